@@ -1,0 +1,112 @@
+// Writing into the frame: clears, direct pixels and rectangles, indexed pixels
+// and tiles, the priority marks and the line clip.
+
+#include "render.hpp"
+#include "render/entry.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace render {
+
+namespace {
+
+constexpr std::int64_t I32_MIN = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t I32_MAX = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+std::int64_t Frame::column(std::int32_t x) const {
+    return std::clamp(std::int64_t{x} + origin_x_, I32_MIN, I32_MAX);
+}
+
+void Frame::clear(Color color) {
+    invalidate();
+    std::fill(pixels_.begin(), pixels_.end(), entry::direct(color));
+    std::fill(high_.begin(), high_.end(), 0);
+    slots_.clear();
+    blends_.clear();
+    changes_.clear();
+    // The recorded sprite table is emptied here, and its recording stopped,
+    // once the frame records one.
+}
+
+void Frame::clear_backdrop(const PaletteRef& palette, std::uint8_t index) {
+    clear(Color{});
+    const Slot s = slot(palette);
+    std::fill(pixels_.begin(), pixels_.end(), entry::indexed(s, index));
+}
+
+void Frame::clip_lines(std::optional<std::size_t> line) {
+    end_ = line ? std::min(*line, HEIGHT) * width_ : width_ * HEIGHT;
+}
+
+void Frame::pixel(std::int32_t x, std::int32_t y, Color color) {
+    const std::int64_t col = column(x);
+    if (col < 0 || col >= static_cast<std::int64_t>(width_) || y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
+    invalidate();
+    put(static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(col), entry::direct(color));
+}
+
+void Frame::index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index) {
+    const std::int64_t col = column(x);
+    if (col < 0 || col >= static_cast<std::int64_t>(width_) || y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
+    invalidate();
+    put(static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(col), entry::indexed(slot, index));
+}
+
+void Frame::rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color) {
+    const auto width = static_cast<std::int64_t>(width_);
+    const std::int64_t c = column(x);
+    const std::int64_t left = std::clamp<std::int64_t>(c, 0, width);
+    const std::int64_t right = std::max(std::clamp<std::int64_t>(std::clamp(c + w, I32_MIN, I32_MAX), 0, width), left);
+    const std::int64_t top = std::max<std::int64_t>(y, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + h, HEIGHT);
+    if (left >= right || top >= bottom) return;
+    invalidate();
+    const std::uint32_t e = entry::direct(color);
+    for (std::int64_t row = top; row < bottom; ++row) {
+        auto* start = pixels_.data() + row * width;
+        std::fill(start + left, start + right, e);
+    }
+}
+
+void Frame::tile(const Tile& tile, const PaletteRef& palette, std::int32_t x, std::int32_t y, Flip flip) {
+    tile_slot(tile, slot(palette), x, y, flip);
+}
+
+void Frame::tile_slot(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip) {
+    tile_rows(tile, slot, x, y, flip, 0xFF);
+}
+
+void Frame::tile_rows(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask) {
+    // High-resolution replacement art, once the frame carries an art pack, is
+    // looked up here and drawn into the HD buffer before the native pixels,
+    // which then go through `put_native`.
+    const std::int64_t c = column(x);
+    const auto width = static_cast<std::int64_t>(width_);
+    const std::int64_t col0 = std::clamp<std::int64_t>(-c, 0, 8);
+    const std::int64_t col1 = std::clamp<std::int64_t>(width - c, 0, 8);
+    const std::int64_t row0 = std::clamp<std::int64_t>(-std::int64_t{y}, 0, 8);
+    const std::int64_t row1 = std::clamp<std::int64_t>(static_cast<std::int64_t>(HEIGHT) - y, 0, 8);
+    if (col0 >= col1 || row0 >= row1) return;
+    invalidate();
+    const std::uint32_t base = entry::indexed(slot, 0);
+    for (std::int64_t dy = row0; dy < row1; ++dy) {
+        if (!(row_mask >> dy & 1)) continue;
+        const auto sy = static_cast<unsigned>(flip.y ? 7 - dy : dy);
+        const std::size_t line = static_cast<std::size_t>((y + dy) * width + c);
+        for (std::int64_t dx = col0; dx < col1; ++dx) {
+            const std::uint8_t index = tile.index(static_cast<unsigned>(flip.x ? 7 - dx : dx), sy);
+            if (index == 0) continue;
+            put(line + static_cast<std::size_t>(dx), base | index);
+        }
+    }
+}
+
+std::uint32_t Frame::add_blend(const PixelBlend& blend) {
+    blends_.push_back(blend);
+    return entry::BLEND | static_cast<std::uint32_t>(blends_.size() - 1);
+}
+
+}  // namespace render
