@@ -247,6 +247,8 @@ private:
     void tile_rows(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask);
     // Column x + origin_x, saturated to 32 bits.
     std::int64_t column(std::int32_t x) const;
+    // The pixel index of screen position (x, y), none outside the frame.
+    std::optional<std::size_t> pixel_at(std::int32_t x, std::int32_t y) const;
     std::uint32_t add_blend(const PixelBlend& blend);
 
     void resolve_pixels(std::span<const std::uint32_t> entries, std::size_t row_width, std::size_t scale,

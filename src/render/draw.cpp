@@ -41,18 +41,26 @@ void Frame::clip_lines(std::optional<std::size_t> line) {
     end_ = line ? std::min(*line, HEIGHT) * width_ : width_ * HEIGHT;
 }
 
-void Frame::pixel(std::int32_t x, std::int32_t y, Color color) {
+std::optional<std::size_t> Frame::pixel_at(std::int32_t x, std::int32_t y) const {
     const std::int64_t col = column(x);
-    if (col < 0 || col >= static_cast<std::int64_t>(width_) || y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
+    if (col < 0 || col >= static_cast<std::int64_t>(width_) || y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(col);
+}
+
+void Frame::pixel(std::int32_t x, std::int32_t y, Color color) {
+    const auto at = pixel_at(x, y);
+    if (!at) return;
     invalidate();
-    put(static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(col), entry::direct(color));
+    put(*at, entry::direct(color));
 }
 
 void Frame::index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index) {
-    const std::int64_t col = column(x);
-    if (col < 0 || col >= static_cast<std::int64_t>(width_) || y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
+    const auto at = pixel_at(x, y);
+    if (!at) return;
     invalidate();
-    put(static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(col), entry::indexed(slot, index));
+    put(*at, entry::indexed(slot, index));
 }
 
 void Frame::rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color) {

@@ -18,9 +18,9 @@ constexpr std::int64_t I64_MAX = std::numeric_limits<std::int64_t>::max();
 
 void Frame::filtered_pixel(std::int32_t x, std::int32_t y, const std::array<std::optional<Sample>, 4>& samples,
                            const std::array<float, 4>& weights) {
-    const std::int64_t col = column(x);
-    if (col < 0 || col >= static_cast<std::int64_t>(width_) || y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
-    const std::size_t index = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(col);
+    const auto at = pixel_at(x, y);
+    if (!at) return;
+    const std::size_t index = *at;
     if (index >= end_ || (behind_ && high_[index])) return;
     bool any = false;
     for (std::size_t tap = 0; tap < 4; ++tap) any = any || (samples[tap] && weights[tap] > 0.0f);
