@@ -1,0 +1,270 @@
+#include "sound/ym2612.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "sound/bits.hpp"
+
+namespace sound::ym2612 {
+
+namespace {
+
+Tables build_tables() {
+    Tables t;
+    for (std::size_t i = 0; i < 1024; ++i) {
+        t.sine[i] = std::sin((static_cast<double>(i) + 0.5) * 2.0 * std::numbers::pi / 1024.0);
+        t.attenuation[i] = std::exp2(-static_cast<double>(i) / 64.0);
+    }
+    // Vibrato depth in cents by FMS.
+    constexpr std::array<double, 8> depth{0.0, 3.4, 6.7, 10.0, 14.0, 20.0, 40.0, 80.0};
+    for (std::size_t f = 0; f < 8; ++f) {
+        for (std::size_t j = 0; j < 15; ++j) {
+            const int step = static_cast<int>(j) - 7;
+            t.phase_modulation[f][j] =
+                (depth[f] == 0.0 || step == 0) ? 1.0 : std::exp2(depth[f] * step / 7.0 / 1200.0);
+        }
+    }
+    return t;
+}
+
+// Modulation input of operators 2..4 before halving, by algorithm.
+std::int32_t modulation_sum(std::uint8_t algorithm, std::size_t k, const std::array<std::int32_t, 4>& o) {
+    switch (algorithm) {
+    case 0: return o[k - 1];
+    case 1: return k == 1 ? 0 : k == 2 ? o[0] + o[1] : o[2];
+    case 2: return k == 1 ? 0 : k == 2 ? o[1] : o[0] + o[2];
+    case 3: return k == 1 ? o[0] : k == 2 ? 0 : o[1] + o[2];
+    case 4: return k == 1 ? o[0] : k == 2 ? 0 : o[2];
+    case 5: return o[0];
+    case 6: return k == 1 ? o[0] : 0;
+    default: return 0;
+    }
+}
+
+bool ssg_enabled(std::uint8_t ssg) { return (ssg & 8) != 0; }
+bool ssg_attack(std::uint8_t ssg) { return (ssg & 4) != 0; }
+
+}  // namespace
+
+const Tables& tables() {
+    static const Tables instance = build_tables();
+    return instance;
+}
+
+ChipClocks ClockState::advance(std::uint8_t lfo_register) {
+    if (lfo_register & 8) {
+        if (++lfo_counter >= LFO_PERIOD[lfo_register & 7]) {
+            lfo_counter = 0;
+            lfo_step = static_cast<std::uint8_t>((lfo_step + 1) & 127);
+        }
+    } else {
+        lfo_counter = 0;
+        lfo_step = 0;
+    }
+    ChipClocks clocks;
+    clocks.am = am_value(lfo_step);
+    clocks.pm = pm_value(lfo_step);
+    if (envelope_sub == 2) {
+        envelope_sub = 0;
+        envelope_counter = static_cast<std::uint16_t>(envelope_counter % 4095 + 1);
+        clocks.envelope_tick = true;
+    } else {
+        ++envelope_sub;
+    }
+    clocks.envelope_counter = envelope_counter;
+    return clocks;
+}
+
+std::uint8_t am_value(std::uint8_t lfo_step) {
+    const unsigned v = ((lfo_step & 63u) * 2u) ^ ((lfo_step & 64u) ? 126u : 0u);
+    return static_cast<std::uint8_t>(v);
+}
+
+std::int8_t pm_value(std::uint8_t lfo_step) {
+    const unsigned p = ((lfo_step >> 2) ^ ((lfo_step & 32u) ? ~0u : 0u)) & 15u;
+    return static_cast<std::int8_t>((lfo_step & 64u) ? -static_cast<int>(p) : static_cast<int>(p));
+}
+
+std::uint8_t key_code(std::uint16_t w) {
+    const unsigned block = (w >> 11) & 7u;
+    return static_cast<std::uint8_t>(block * 4 + KEY_CODE[(w >> 7) & 15u]);
+}
+
+std::uint8_t effective_rate(std::uint8_t base, std::uint8_t kc, std::uint8_t ks_ar) {
+    if (base == 0) return 0;
+    const unsigned ks = ks_ar >> 6;
+    const unsigned r = (2u * base + (static_cast<unsigned>(kc) >> (3 - ks))) & 255u;
+    return static_cast<std::uint8_t>(std::min(63u, r));
+}
+
+std::uint8_t envelope_increment(std::uint8_t r, std::uint16_t counter) {
+    const unsigned shift = r < 48 ? 11u - (r >> 2) : 0u;
+    if ((counter & ((1u << shift) - 1u)) != 0) return 0;
+    const unsigned row = r < 2 ? 18u : r < 48 ? (r & 3u) : std::min<unsigned>(r, 60) - 44u;
+    return ENVELOPE_INCREMENTS[row][(counter >> shift) & 7u];
+}
+
+std::uint32_t phase_increment(std::uint16_t w, std::uint8_t dt_mul, double pm_multiplier) {
+    const unsigned block = (w >> 11) & 7u;
+    std::uint32_t fnum = w & 0x7FFu;
+    if (pm_multiplier != 1.0) {
+        fnum = static_cast<std::uint32_t>(std::trunc(pm_multiplier * static_cast<double>(fnum)));
+        fnum = std::min<std::uint32_t>(fnum, 0xFFF);
+    }
+    std::uint32_t det = DETUNE[(dt_mul >> 4) & 3u][key_code(w)];
+    if (dt_mul & 0x40) det = 0u - det;
+    std::uint32_t inc = det + ((fnum << block) >> 1);
+    const std::uint32_t mul = dt_mul & 15u;
+    return mul != 0 ? (inc & 0x1FFFFu) * mul : (inc >> 1) & 0xFFFFu;
+}
+
+void Operator::end_attack() { envelope = sl_rr < 16 ? SUSTAIN : DECAY; }
+
+void Operator::key_on(std::uint16_t w) {
+    phase = 0;
+    inverted = false;
+    envelope = ATTACK;
+    const std::uint8_t ar = ks_ar & 31;
+    if (ar != 0 && effective_rate(ar, key_code(w), ks_ar) >= 62) {
+        attenuation = 0;
+        end_attack();
+    }
+}
+
+void Operator::key_off() {
+    if (envelope == RELEASE) return;
+    if (ssg_enabled(ssg_eg) && inverted != ssg_attack(ssg_eg)) {
+        attenuation = static_cast<std::uint16_t>((0x200u - attenuation) & 0x3FFu);
+    }
+    inverted = false;
+    envelope = RELEASE;
+}
+
+void Operator::envelope_step(const ChipClocks& clocks, std::uint8_t kc) {
+    std::uint8_t base = 0;
+    switch (envelope) {
+    case ATTACK: base = ks_ar & 31; break;
+    case DECAY: base = am_d1r & 31; break;
+    case SUSTAIN: base = d2r & 31; break;
+    default: base = static_cast<std::uint8_t>(2 * (sl_rr & 15) + 1); break;
+    }
+    const std::uint8_t r = effective_rate(base, kc, ks_ar);
+    if (envelope == ATTACK) {
+        if (r >= 62) {
+            attenuation = 0;
+            end_attack();
+            return;
+        }
+        const std::uint8_t inc = envelope_increment(r, clocks.envelope_counter);
+        if (inc == 0) return;
+        const std::int32_t a = attenuation;
+        const std::int32_t next = a + bits::asr(~a * inc, 4);
+        if (next < 1) {
+            attenuation = 0;
+            end_attack();
+        } else {
+            attenuation = static_cast<std::uint16_t>(next);
+        }
+        return;
+    }
+    unsigned inc = envelope_increment(r, clocks.envelope_counter);
+    if (ssg_enabled(ssg_eg) && envelope != RELEASE) inc = attenuation < 0x200 ? 4 * inc : 0;
+    attenuation = static_cast<std::uint16_t>(std::min(0x3FFu, attenuation + inc));
+    if (envelope == DECAY) {
+        const unsigned sl = sl_rr >> 4;
+        const unsigned sustain_level = sl == 15 ? 0x3E0u : sl * 32u;
+        if (attenuation >= sustain_level) envelope = SUSTAIN;
+    }
+}
+
+void Operator::ssg_eg_step(std::uint8_t kc) {
+    if (!ssg_enabled(ssg_eg) || attenuation < 0x200 || envelope == RELEASE) return;
+    if ((ssg_eg & 1) == 0) {
+        if (ssg_eg & 2) {
+            inverted = !inverted;
+        } else {
+            phase = 0;
+        }
+        if (envelope != ATTACK) {
+            const std::uint8_t ar = ks_ar & 31;
+            if (ar == 0 || effective_rate(ar, kc, ks_ar) < 62) {
+                envelope = ATTACK;
+            } else {
+                attenuation = 0;
+                end_attack();
+            }
+        }
+    } else {
+        if (ssg_eg & 2) inverted = true;
+        if (envelope != ATTACK && inverted == ssg_attack(ssg_eg)) attenuation = 0x3FF;
+    }
+}
+
+std::uint16_t Operator::level() const {
+    if (ssg_enabled(ssg_eg) && envelope != RELEASE && inverted != ssg_attack(ssg_eg)) {
+        return static_cast<std::uint16_t>((0x200u - attenuation) & 0x3FFu);
+    }
+    return attenuation;
+}
+
+bool is_carrier(std::uint8_t algorithm, std::size_t k) {
+    switch (algorithm & 7) {
+    case 0: case 1: case 2: case 3: return k == 3;
+    case 4: return k == 1 || k == 3;
+    case 5: case 6: return k >= 1;
+    default: return true;
+    }
+}
+
+std::uint16_t Voice::operator_word(std::size_t k, std::uint16_t block_frequency) const {
+    static constexpr std::array<std::size_t, 4> offset_of{0, 2, 1, 3};
+    return bits::add16(block_frequency, fm3_offsets[offset_of[k]]);
+}
+
+void Voice::key_on(std::uint16_t block_frequency) {
+    for (std::size_t k = 0; k < 4; ++k) operators[k].key_on(operator_word(k, block_frequency));
+}
+
+void Voice::key_off() {
+    for (auto& op : operators) op.key_off();
+}
+
+std::int32_t Voice::render(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation) {
+    const Tables& t = tables();
+    const double pm_multiplier = t.phase_modulation[ams_fms & 7][static_cast<std::size_t>(clocks.pm + 7)];
+    const unsigned am_shift = AM_SHIFT[(ams_fms >> 4) & 3];
+    const std::int32_t feedback_input =
+        feedback != 0 ? bits::asr(feedback_latest + feedback_previous, 10u - feedback) : 0;
+    const std::uint8_t alg = algorithm & 7;
+
+    std::array<std::int32_t, 4> out{};
+    std::int32_t sum = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        Operator& op = operators[k];
+        const std::int32_t modulation = k == 0 ? feedback_input : bits::asr(modulation_sum(alg, k, out), 1);
+        const std::uint16_t w = operator_word(k, block_frequency);
+        const std::uint8_t kc = key_code(w);
+        if (clocks.envelope_tick) op.envelope_step(clocks, kc);
+        op.ssg_eg_step(kc);
+
+        const bool carrier = is_carrier(alg, k);
+        unsigned tl = op.tl & 0x7Fu;
+        if (carrier) tl = std::min(127u, tl + attenuation);
+        const unsigned am = (op.am_d1r & 0x80) ? static_cast<unsigned>(clocks.am >> am_shift) : 0u;
+        const unsigned total = op.level() + 8 * tl + am;
+
+        const std::uint32_t old_phase = op.phase;
+        op.phase = (old_phase + phase_increment(w, op.dt_mul, pm_multiplier)) & 0xFFFFFu;
+        if (total < 0x3FF) {
+            const std::uint32_t index = (static_cast<std::uint32_t>(modulation) + (old_phase >> 10)) & 0x3FFu;
+            out[k] = static_cast<std::int32_t>(std::trunc(t.sine[index] * t.attenuation[total] * 8191.0));
+        }
+        if (carrier) sum += out[k];
+    }
+    feedback_previous = feedback_latest;
+    feedback_latest = out[0];
+    return std::clamp(sum, -8192, 8191);
+}
+
+}  // namespace sound::ym2612
