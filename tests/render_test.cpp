@@ -234,6 +234,18 @@ TEST(Frame, ClearEmptiesSlotsChangesAndMarksButKeepsModes) {
     EXPECT_EQ(at(f, 0, 100), BLUE);
 }
 
+TEST(Frame, AStaleSlotAfterAClearShowsBlack) {
+    Frame f;
+    f.slot(Palette{});
+    const render::Slot stale = f.slot(Palette{RED, RED});
+    f.clear(WHITE);
+    f.index_pixel(0, 0, stale, 1);
+    f.tile_slot(solid_tile(1), stale, 8, 0);
+    EXPECT_EQ(at(f, 0, 0), BLACK);
+    EXPECT_EQ(at(f, 8, 0), BLACK);
+    EXPECT_EQ(at(f, 1, 0), WHITE);
+}
+
 TEST(Frame, BackdropIsAnIndexedColourThatFollowsChanges) {
     Frame f;
     f.pixel(3, 3, RED);
