@@ -1,10 +1,9 @@
 #include "rom_regions.hpp"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <fmt/format.h>
 
+#include "assets/compression.hpp"
 #include "rom.hpp"
 
 namespace rom::regions {
@@ -87,7 +86,7 @@ Result<Region> identify(Image image) {
     else if (is_converted(image)) dump = image.subspan(DUMP_SIZE);
     else return fail(CHOOSE_IMAGE);
     if (std::memcmp(dump.data() + 0x100, "TOHL", 4) != 0) return fail(CHOOSE_IMAGE);
-    const auto crc = static_cast<std::uint32_t>(crc32_z(0, dump.data(), dump.size()));
+    const std::uint32_t crc = assets::crc32(dump);
     switch (crc) {
         case CRC_NORTH_AMERICAN: return Region::NorthAmerican;
         case CRC_EUROPEAN: return Region::European;

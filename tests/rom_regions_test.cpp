@@ -208,3 +208,81 @@ TEST_F(Rebuild, RefusesBrokenTablesAndWrongSizes) {
 }
 
 }  // namespace
+
+#include "support/cartridge.hpp"
+
+namespace {
+
+using rom::regions::Region;
+using support::Cartridge;
+using support::Release;
+
+const std::string CHOOSE = "Choose a plain 1 MiB Sorvane III / The Super Sorvane II retail cartridge image (.bin).";
+
+// A converted image: a first MiB with "J" at $1F0, then the Japanese dump.
+Bytes converted_image() {
+    Bytes out(MIB);
+    out[0x1F0] = 0x4A;
+    const Bytes jp = Cartridge().image(Release::jp);
+    out.insert(out.end(), jp.begin(), jp.end());
+    return out;
+}
+
+TEST(Identify, RecognisesTheThreeReleasesAndRefusesEverythingElse) {
+    Bytes no_header = Cartridge().raw();
+    no_header[0x100] = 'X';
+    support::force_crc(no_header, support::CRC_PATCH, support::release_crc(Release::us));
+    Bytes other_crc = Cartridge().raw();
+    support::force_crc(other_crc, support::CRC_PATCH, 0x00ABCDEF);
+    Bytes short_image = Cartridge().image();
+    short_image.pop_back();
+    Bytes two_plain = Cartridge().image();
+    two_plain.resize(2 * MIB);
+
+    struct Case {
+        const char* name;
+        Bytes image;
+        Region region;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"US", Cartridge().image(Release::us), Region::NorthAmerican, ""},
+        {"EU", Cartridge().image(Release::eu), Region::European, ""},
+        {"JP", Cartridge().image(Release::jp), Region::Japanese, ""},
+        {"converted JP", converted_image(), Region::Japanese, ""},
+        {"no TOHL, US CRC", no_header, Region::NorthAmerican, CHOOSE},
+        {"unknown CRC", other_crc, Region::NorthAmerican,
+         "Unsupported ROM (CRC32 00abcdef). Supported retail dumps: US 5381506f, EU 0b6d3eb5, JP 5b412816. "
+         "Use a plain binary dump without a copier header or interleaving."},
+        {"one byte short", short_image, Region::NorthAmerican, CHOOSE},
+        {"2 MiB without J", two_plain, Region::NorthAmerican, CHOOSE},
+        {"empty", Bytes{}, Region::NorthAmerican, CHOOSE},
+    };
+    for (const auto& c : cases) {
+        auto r = rom::regions::identify(c.image);
+        if (c.message.empty()) {
+            ASSERT_TRUE(r.has_value()) << c.name << ": " << r.error();
+            EXPECT_EQ(*r, c.region) << c.name;
+        } else {
+            ASSERT_FALSE(r.has_value()) << c.name;
+            EXPECT_EQ(r.error(), c.message) << c.name;
+        }
+    }
+}
+
+TEST(Prepare, PassesReadyImagesThroughAndRefusesTheJapaneseDumpWithoutFullTables) {
+    for (const Bytes& ready : {Cartridge().image(Release::us), Cartridge().image(Release::eu), converted_image()}) {
+        auto r = rom::regions::prepare(ready);
+        ASSERT_TRUE(r.has_value()) << r.error();
+        EXPECT_EQ(*r, ready);
+    }
+    auto jp = rom::regions::prepare(Cartridge().image(Release::jp));
+    ASSERT_FALSE(jp.has_value());
+    EXPECT_EQ(jp.error(),
+              "The Japanese release cannot be rebuilt by this build: its relocation data is incomplete. "
+              "Use the US or EU cartridge image.");
+    Bytes bad = Cartridge().raw();
+    EXPECT_EQ(rom::regions::prepare(bad).error().substr(0, 23), "Unsupported ROM (CRC32 ");
+}
+
+}  // namespace

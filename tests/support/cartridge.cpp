@@ -1,0 +1,233 @@
+#include "support/cartridge.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <stdexcept>
+
+#include "assets/compression.hpp"
+#include "rom_regions.hpp"
+
+namespace support {
+namespace {
+
+constexpr std::uint32_t HEADER_TEXT = 0x100;
+
+std::map<std::string, PresetInfo, std::less<>>& registry() {
+    static std::map<std::string, PresetInfo, std::less<>> presets;
+    return presets;
+}
+
+// The reflected CRC-32 table; used only to run the register backwards.
+const std::array<std::uint32_t, 256>& crc_table() {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The register before a byte step, given the register after it and the byte.
+std::uint32_t crc_step_back(std::uint32_t after, std::uint8_t b) {
+    const auto& t = crc_table();
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        if ((t[i] >> 24) == (after >> 24)) return ((after ^ t[i]) << 8) | (i ^ b);
+    }
+    throw std::logic_error("CRC table has no entry for a top byte");
+}
+
+}  // namespace
+
+std::uint32_t release_crc(Release release) {
+    switch (release) {
+        case Release::us: return rom::regions::CRC_NORTH_AMERICAN;
+        case Release::eu: return rom::regions::CRC_EUROPEAN;
+        case Release::jp: return rom::regions::CRC_JAPANESE;
+    }
+    throw std::invalid_argument("unknown release");
+}
+
+Cartridge::Cartridge() : bytes_(CART_SIZE, 0), claimed_(CART_SIZE, false) {
+    bytes(HEADER_TEXT, {'T', 'O', 'H', 'L'});
+    claim(CRC_PATCH, 4);
+}
+
+void Cartridge::claim(std::uint32_t addr, std::size_t n) {
+    if (addr > CART_SIZE || n > CART_SIZE - addr) {
+        throw std::logic_error(fmt::format("cartridge builder: {} bytes at ${:06x} leave the image", n, addr));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (claimed_[addr + i]) {
+            throw std::logic_error(fmt::format("cartridge builder: ${:06x} written twice", addr + i));
+        }
+    }
+    std::fill_n(claimed_.begin() + addr, n, true);
+}
+
+Cartridge& Cartridge::byte(std::uint32_t addr, std::uint8_t v) { return bytes(addr, {v}); }
+
+Cartridge& Cartridge::word(std::uint32_t addr, std::uint16_t v) {
+    return bytes(addr, {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+}
+
+Cartridge& Cartridge::longword(std::uint32_t addr, std::uint32_t v) {
+    return bytes(addr, {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                        static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+}
+
+Cartridge& Cartridge::bytes(std::uint32_t addr, std::span<const std::uint8_t> data) {
+    claim(addr, data.size());
+    std::copy(data.begin(), data.end(), bytes_.begin() + addr);
+    return *this;
+}
+
+Cartridge& Cartridge::bytes(std::uint32_t addr, std::initializer_list<std::uint8_t> data) {
+    return bytes(addr, std::span<const std::uint8_t>(data.begin(), data.size()));
+}
+
+Cartridge& Cartridge::words(std::uint32_t addr, std::span<const std::uint16_t> data) {
+    std::vector<std::uint8_t> out;
+    for (std::uint16_t w : data) {
+        out.push_back(static_cast<std::uint8_t>(w >> 8));
+        out.push_back(static_cast<std::uint8_t>(w));
+    }
+    return bytes(addr, out);
+}
+
+Cartridge& Cartridge::words(std::uint32_t addr, std::initializer_list<std::uint16_t> data) {
+    return words(addr, std::span<const std::uint16_t>(data.begin(), data.size()));
+}
+
+std::uint32_t Cartridge::kosinski(std::uint32_t addr, std::span<const std::uint8_t> data) {
+    const auto stream = encode_kosinski(data);
+    bytes(addr, stream);
+    return addr + static_cast<std::uint32_t>(stream.size());
+}
+
+std::uint32_t Cartridge::corlith(std::uint32_t addr, std::span<const std::uint8_t> data, unsigned mode) {
+    const auto stream = encode_corlith(data, mode);
+    bytes(addr, stream);
+    return addr + static_cast<std::uint32_t>(stream.size());
+}
+
+std::uint32_t Cartridge::allocate(std::size_t size, std::uint32_t from, std::uint32_t to) const {
+    std::uint32_t at = (from + 1) & ~1u;
+    while (at + size <= std::min(to, CART_SIZE)) {
+        std::size_t run = 0;
+        while (run < size && !claimed_[at + run]) ++run;
+        if (run == size) return at;
+        at = static_cast<std::uint32_t>((at + run + 2) & ~1u);
+    }
+    throw std::logic_error(fmt::format("cartridge builder: no free space for {} bytes in ${:06x}..${:06x}", size, from, to));
+}
+
+std::uint32_t Cartridge::place(std::span<const std::uint8_t> data, std::uint32_t from, std::uint32_t to) {
+    const std::uint32_t at = allocate(data.size(), from, to);
+    bytes(at, data);
+    return at;
+}
+
+Cartridge& Cartridge::preset(std::string_view name) {
+    const PresetInfo* p = find_preset(name);
+    if (!p) throw std::invalid_argument(fmt::format("unknown cartridge preset: {}", name));
+    p->apply(*this);
+    return *this;
+}
+
+std::vector<std::uint8_t> Cartridge::image(Release release) const {
+    std::vector<std::uint8_t> out = bytes_;
+    if (release == Release::jp) {
+        if (claimed_[rom::regions::REGION_BYTE] && out[rom::regions::REGION_BYTE] != 'J') {
+            throw std::logic_error("cartridge builder: $0001f0 holds another region byte");
+        }
+        out[rom::regions::REGION_BYTE] = 'J';
+    }
+    force_crc(out, CRC_PATCH, release_crc(release));
+    return out;
+}
+
+std::vector<std::uint8_t> encode_kosinski(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> out;
+    std::size_t desc_at = 0;
+    unsigned desc = 0;
+    unsigned used = 0;
+    out.assign(2, 0);
+    // A descriptor is refilled as soon as its last bit is taken, so the next
+    // one goes right after the command that took that bit.
+    auto bit = [&](unsigned b) {
+        desc |= b << used;
+        if (++used == 16) {
+            out[desc_at] = static_cast<std::uint8_t>(desc);
+            out[desc_at + 1] = static_cast<std::uint8_t>(desc >> 8);
+            desc_at = out.size();
+            out.push_back(0);
+            out.push_back(0);
+            desc = 0;
+            used = 0;
+        }
+    };
+    for (std::uint8_t b : data) {
+        bit(1);
+        out.push_back(b);
+    }
+    bit(0);
+    bit(1);
+    out.insert(out.end(), {0x00, 0xF0, 0x00});  // full copy with count byte 0: the end
+    out[desc_at] = static_cast<std::uint8_t>(desc);
+    out[desc_at + 1] = static_cast<std::uint8_t>(desc >> 8);
+    return out;
+}
+
+std::vector<std::uint8_t> encode_corlith(std::span<const std::uint8_t> data, unsigned mode) {
+    const std::size_t groups = std::max<std::size_t>(1, (data.size() + 7) / 8);
+    if (mode > 3 || groups > 0x4000) throw std::logic_error("corlith: mode above 3 or more than 128 KiB");
+    const std::size_t header = (std::size_t{mode} << 14) | (groups - 1);
+    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
+    for (std::size_t g = 0; g < groups; ++g) {
+        out.push_back(0);  // eight literals
+        for (std::size_t j = 0; j < 8; ++j) {
+            const std::size_t i = 8 * g + j;
+            out.push_back(i < data.size() ? data[i] : 0);
+        }
+    }
+    return out;
+}
+
+void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t target) {
+    if (at > bytes.size() || bytes.size() - at < 4) throw std::logic_error("force_crc: patch leaves the data");
+    // The register before the patch, and the one the rest of the data must start from.
+    const std::uint32_t before = ~assets::crc32(std::span(bytes).first(at));
+    std::uint32_t after = ~target;
+    for (std::size_t i = bytes.size(); i > at + 4; --i) after = crc_step_back(after, bytes[i - 1]);
+    // Four data bytes xor into the register, then four zero steps follow.
+    std::uint32_t needed = after;
+    for (int i = 0; i < 4; ++i) needed = crc_step_back(needed, 0);
+    const std::uint32_t patch = needed ^ before;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(patch >> (8 * i));
+}
+
+bool register_preset(std::string name, std::string description, PresetFn apply) {
+    auto [it, inserted] = registry().emplace(name, PresetInfo{name, std::move(description), std::move(apply)});
+    if (!inserted) throw std::logic_error("cartridge preset registered twice: " + name);
+    return true;
+}
+
+const PresetInfo* find_preset(std::string_view name) {
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : &it->second;
+}
+
+std::vector<const PresetInfo*> presets() {
+    std::vector<const PresetInfo*> out;
+    for (const auto& [name, info] : registry()) out.push_back(&info);
+    return out;
+}
+
+}  // namespace support

@@ -1,0 +1,104 @@
+#pragma once
+
+// The synthetic cartridge builder: a 1 MiB image written at 68000 addresses,
+// with compressed blocks, the "TOHL" header and the CRC-32 of a supported
+// release forced by four patched bytes.
+//
+// Every byte may be written once: two fixtures claiming one address is a
+// fixture bug, reported by throwing std::logic_error that names the address.
+//
+// Presets fill the tables of one subsystem. Each subsystem keeps its presets
+// in its own file (tests/support/cart_<area>.cpp) and registers them by name
+// with SUPPORT_CARTRIDGE_PRESET; tests apply them by name or call the preset
+// functions their headers declare.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace support {
+
+enum class Release { us, eu, jp };
+
+inline constexpr std::uint32_t CART_SIZE = 0x100000;
+// The four bytes CRC forcing patches: the image's last four, which no table
+// uses (the last table before them ends at $FF2AE).
+inline constexpr std::uint32_t CRC_PATCH = CART_SIZE - 4;
+// First-fit space for blocks that tables reach through pointers.
+inline constexpr std::uint32_t FREE_SPACE = 0xC0000;
+
+// The CRC-32 a release's dump has.
+std::uint32_t release_crc(Release release);
+
+class Cartridge {
+public:
+    // An image of zero bytes with "TOHL" at $100.
+    Cartridge();
+
+    Cartridge& byte(std::uint32_t addr, std::uint8_t v);
+    Cartridge& word(std::uint32_t addr, std::uint16_t v);
+    Cartridge& longword(std::uint32_t addr, std::uint32_t v);
+    // A 32-bit pointer to `target`.
+    Cartridge& pointer(std::uint32_t addr, std::uint32_t target) { return longword(addr, target); }
+    Cartridge& bytes(std::uint32_t addr, std::span<const std::uint8_t> data);
+    Cartridge& bytes(std::uint32_t addr, std::initializer_list<std::uint8_t> data);
+    Cartridge& words(std::uint32_t addr, std::span<const std::uint16_t> data);
+    Cartridge& words(std::uint32_t addr, std::initializer_list<std::uint16_t> data);
+
+    // Writes the data as an all-literal stream and returns the address after it.
+    std::uint32_t kosinski(std::uint32_t addr, std::span<const std::uint8_t> data);
+    // Corlith in the given mode (0..3); the data is padded with zeros to a
+    // multiple of 8 bytes, which is what it decodes to.
+    std::uint32_t corlith(std::uint32_t addr, std::span<const std::uint8_t> data, unsigned mode = 0);
+
+    // The first unclaimed, even-aligned run of `size` bytes within [from, to).
+    std::uint32_t allocate(std::size_t size, std::uint32_t from = FREE_SPACE, std::uint32_t to = CART_SIZE) const;
+    // allocate + bytes: the address where the data went.
+    std::uint32_t place(std::span<const std::uint8_t> data, std::uint32_t from = FREE_SPACE,
+                        std::uint32_t to = CART_SIZE);
+
+    bool claimed(std::uint32_t addr) const { return addr < CART_SIZE && claimed_[addr]; }
+
+    // Applies a registered preset; throws std::invalid_argument for an unknown name.
+    Cartridge& preset(std::string_view name);
+
+    // The dump of a release: "J" at $1F0 for the Japanese one, and the CRC
+    // forced to the release's value.
+    std::vector<std::uint8_t> image(Release release = Release::us) const;
+    // The bytes as written, without CRC forcing.
+    const std::vector<std::uint8_t>& raw() const { return bytes_; }
+
+private:
+    void claim(std::uint32_t addr, std::size_t n);
+
+    std::vector<std::uint8_t> bytes_;
+    std::vector<bool> claimed_;
+};
+
+// Encoders of the two compressed formats, all literals.
+std::vector<std::uint8_t> encode_kosinski(std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> encode_corlith(std::span<const std::uint8_t> data, unsigned mode = 0);
+
+// Patches bytes[at..at+4) so that the CRC-32 of all of `bytes` is `target`.
+void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t target);
+
+// The preset registry.
+using PresetFn = std::function<void(Cartridge&)>;
+struct PresetInfo {
+    std::string name;
+    std::string description;
+    PresetFn apply;
+};
+bool register_preset(std::string name, std::string description, PresetFn apply);
+const PresetInfo* find_preset(std::string_view name);
+std::vector<const PresetInfo*> presets();  // sorted by name
+
+}  // namespace support
+
+// Registers `fn` (a void(Cartridge&) function) as a preset at start-up.
+#define SUPPORT_CARTRIDGE_PRESET(name, description, fn) \
+    static const bool support_preset_registered_##fn = ::support::register_preset(name, description, fn)
