@@ -1,0 +1,153 @@
+#include "headless.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fmt/format.h>
+#include <fstream>
+
+#include "file_io.hpp"
+
+namespace {
+
+Result<void> write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(file_io::system_text(errno));
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// Creates the file (failure: "{path}: {system text}") and writes the frame
+// as PPM into it (failure: the system's text).
+Result<void> write_ppm_file(const std::filesystem::path& path, const render::Frame& frame) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        const int error = errno != 0 ? errno : EIO;
+        return fail(fmt::format("{}: {}", path.string(), file_io::system_text(error)));
+    }
+    return frame.write_ppm(out);
+}
+
+}  // namespace
+
+Result<TraceWriter> TraceWriter::create(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(file_io::system_text(errno));
+    TraceWriter writer(fd);
+    if (auto w = writer.write(TRACE_HEADER); !w) return fail(w.error());
+    return writer;
+}
+
+TraceWriter::TraceWriter(TraceWriter&& other) noexcept
+    : fd_(other.fd_), used_(other.used_), buffer_(other.buffer_) {
+    other.fd_ = -1;
+    other.used_ = 0;
+}
+
+TraceWriter::~TraceWriter() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<void> TraceWriter::write(std::string_view text) {
+    while (!text.empty()) {
+        if (used_ == buffer_.size()) {
+            if (auto f = flush(); !f) return f;
+        }
+        const std::size_t n = std::min(text.size(), buffer_.size() - used_);
+        std::copy_n(text.data(), n, buffer_.data() + used_);
+        used_ += n;
+        text.remove_prefix(n);
+    }
+    return {};
+}
+
+Result<void> TraceWriter::flush() {
+    const std::size_t size = used_;
+    used_ = 0;
+    return write_all(fd_, buffer_.data(), size);
+}
+
+input::Input sound_demo_input(std::uint64_t tick) {
+    if (tick % 120 != 0) return {};
+    const auto attack = input::mask(input::Button::Attack);
+    return {attack, attack};
+}
+
+Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& /*scene*/, const input::Input& /*input*/,
+                               bool /*sound_demo*/, std::span<std::int16_t, TICK_SAMPLES> /*samples*/) {
+    // Without a player nothing is rendered. The engine demo never has one; the
+    // player's own steps join here with the sound player.
+    if (soundtrack == nullptr) return false;
+    return false;
+}
+
+std::uint64_t tick_count(const Options& options, const input::Tape* tape) {
+    if (options.frames) return *options.frames;
+    if (tape) return tape->size();
+    if (options.assets) return 1;
+    return 600;
+}
+
+Result<void> run_headless(const Options& options, Scene& scene, render::Frame& frame,
+                          sound::SoundPlayer* soundtrack, const input::Tape* tape, TraceWriter* trace) {
+    const std::uint64_t count = tick_count(options, tape);
+    std::array<std::int16_t, TICK_SAMPLES> samples{};
+
+    for (std::uint64_t t = 0; t < count; ++t) {
+        input::Input in;
+        if (tape) in = tape->at(t);
+        else if (options.sound && options.scripted) in = sound_demo_input(t);
+        else in = scene.scripted_input(t);
+
+        scene.tick(in, frame.width());
+
+        // Trace rows come from a running game; the scenes built so far have
+        // none, so the trace holds its header alone.
+        (void)trace;
+
+        auto rendered = render_sound_tick(soundtrack, scene, in, options.sound, samples);
+        if (!rendered) return fail(rendered.error());
+        // The WAV collection (--wav, sound demo and play only) joins here with
+        // the sound player; no scene built so far renders sound.
+
+        if (options.dump_frames) {
+            scene.draw(frame);
+            auto path = *options.dump_frames / fmt::format("frame{:06}.ppm", t + 1);
+            if (auto w = write_ppm_file(path, frame); !w) return w;
+        }
+    }
+
+    scene.draw(frame);
+    if (trace) {
+        if (auto f = trace->flush(); !f) return f;
+    }
+    return finish_run(options, scene, frame, count);
+}
+
+Result<void> finish_run(const Options& options, const Scene& scene, const render::Frame& frame,
+                        std::uint64_t ticks) {
+    if (options.capture) {
+        if (auto w = write_ppm_file(*options.capture, frame); !w) return w;
+    }
+    const std::string line = summary_line(options, scene, frame, ticks) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    return {};
+}
+
+std::string summary_line(const Options& /*options*/, const Scene& scene, const render::Frame& frame,
+                         std::uint64_t ticks) {
+    const auto& d = std::get<Scene::Demo>(scene.value).demo;
+    return fmt::format("Engine demo: ticks={} frame={:016x} position=({}, {})", ticks, frame.checksum(), d.x,
+                       d.y);
+}
