@@ -5,6 +5,8 @@
 // CRAM writes part-way down the screen and fades act on what was already drawn.
 
 #include "fatal.hpp"
+#include "render/pixels.hpp"
+#include "render/sat.hpp"
 
 #include <array>
 #include <cstddef>
@@ -26,39 +28,6 @@ inline constexpr std::size_t WIDE_WIDTH = 398;
 inline constexpr std::size_t SLOT_LIMIT = 256;
 // CRAM nibble steps in a complete fade (colours use the even nibbles 0..14).
 inline constexpr std::uint8_t FADE_STEPS = 14;
-
-struct Color {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    bool operator==(const Color&) const = default;
-};
-
-// Test failure messages and diagnostics: "(r, g, b)".
-inline std::ostream& operator<<(std::ostream& out, Color c) {
-    return out << '(' << int{c.r} << ", " << int{c.g} << ", " << int{c.b} << ')';
-}
-
-// 16 colours, indexed by a 4-bit colour index.
-using Palette = std::array<Color, 16>;
-
-// One 8x8 tile in the console's 4-bit format: row y is bytes 4y..4y+3, the
-// high nibble holding the even (left) pixel. Index 0 is transparent when drawn.
-struct Tile {
-    std::array<std::uint8_t, 32> bytes{};
-
-    constexpr std::uint8_t index(unsigned x, unsigned y) const {
-        const std::uint8_t b = bytes[4 * y + x / 2];
-        return (x & 1) ? (b & 0x0F) : (b >> 4);
-    }
-    bool operator==(const Tile&) const = default;
-};
-
-struct Flip {
-    bool x = false;  // mirror left-right
-    bool y = false;  // mirror top-bottom
-    bool operator==(const Flip&) const = default;
-};
 
 // How a draw call names a palette: a CRAM line (0..3) holding these colours at
 // the top of the frame, which follows later writes of that line and fades, or a
@@ -220,6 +189,30 @@ public:
     // How far the centre of the widened view is from the console's camera.
     std::int32_t world_camera_delta() const;
 
+    // --- Sprite table. While it records, sprites are kept in painter's order
+    // and drawn by `draw_sprite_table` after `end_sprite_table` worked out the
+    // console's X-0 line masks; otherwise they are drawn at once.
+
+    // Empties the table and starts recording.
+    void begin_sprite_table();
+    bool recording_sprites() const { return sat_.recording; }
+    // Records one sprite (tiles copied, with the palette's colours and the
+    // current priority marking and line clip), or draws it at once.
+    void sprite(const HwSprite& sprite, const PaletteRef& palette, std::span<const SpriteCell> cells);
+    // `sprite` with an optional high-resolution replacement per cell (null:
+    // none); `art` is empty or as long as `cells`. Used by the player frames.
+    void sprite_art(const HwSprite& sprite, const PaletteRef& palette, std::span<const SpriteCell> cells,
+                    std::span<const Art> art);
+    // Entries recorded so far; callers note it to split the table into ranges.
+    std::size_t sprite_count() const { return sat_.entries.size(); }
+    // An outline among the sprites while recording, else `rect` at once.
+    void overlay_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color);
+    // Stops recording and applies the line masks.
+    void end_sprite_table();
+    // Draws entries [first, last) with their masks, priority and line clip, and
+    // the overlays recorded among them. Ranges lie within 0..sprite_count().
+    void draw_sprite_table(std::size_t first, std::size_t last);
+
     // --- Fades.
     // Fades everything drawn so far; what is drawn later is not faded.
     void fade(const Fade& fade);
@@ -244,7 +237,12 @@ private:
         high_[index] = marking_;
     }
     // `row_mask` bit dy shows screen row dy of the tile (after flipping).
-    void tile_rows(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask);
+    void tile_rows(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask) {
+        tile_rows_with_art(tile, slot, x, y, flip, row_mask, nullptr);
+    }
+    // `tile_rows` with the replacement art the caller gives for this tile.
+    void tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip,
+                            std::uint8_t row_mask, const Art& art);
     // Column x + origin_x, saturated to 32 bits.
     std::int64_t column(std::int32_t x) const;
     // The pixel index of screen position (x, y), none outside the frame.
@@ -272,6 +270,7 @@ private:
     mutable bool rgb_valid_ = false;
     // Scratch colour table of `resolve`, kept to avoid allocating per picture.
     mutable std::vector<Color> table_;
+    sat::Sat sat_;
 };
 
 }  // namespace render

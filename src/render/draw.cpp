@@ -27,8 +27,8 @@ void Frame::clear(Color color) {
     slots_.clear();
     blends_.clear();
     changes_.clear();
-    // The recorded sprite table is emptied here, and its recording stopped,
-    // once the frame records one.
+    sat_.clear();
+    sat_.recording = false;
 }
 
 void Frame::clear_backdrop(const PaletteRef& palette, std::uint8_t index) {
@@ -87,10 +87,12 @@ void Frame::tile_slot(const Tile& tile, Slot slot, std::int32_t x, std::int32_t 
     tile_rows(tile, slot, x, y, flip, 0xFF);
 }
 
-void Frame::tile_rows(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask) {
-    // High-resolution replacement art, once the frame carries an art pack, is
-    // looked up here and drawn into the HD buffer before the native pixels,
+void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip,
+                               std::uint8_t row_mask, const Art& art) {
+    // High-resolution replacement art (the given one, or the art pack's), once
+    // the frame has an HD buffer, is drawn there before the native pixels,
     // which then go through `put_native`.
+    (void)art;
     const std::int64_t c = column(x);
     const auto width = static_cast<std::int64_t>(width_);
     const std::int64_t col0 = std::clamp<std::int64_t>(-c, 0, 8);
