@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <fmt/format.h>
 #include <fstream>
+#include <limits>
+#include <vector>
 
 #include "file_io.hpp"
 
@@ -83,12 +85,32 @@ input::Input sound_demo_input(std::uint64_t tick) {
     return {attack, attack};
 }
 
-Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& /*scene*/, const input::Input& /*input*/,
-                               bool /*sound_demo*/, std::span<std::int16_t, TICK_SAMPLES> /*samples*/) {
-    // Without a player nothing is rendered. The engine demo never has one; the
-    // player's own steps join here with the sound player.
+Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, const input::Input& input,
+                               bool sound_demo, std::span<std::int16_t, TICK_SAMPLES> samples) {
     if (soundtrack == nullptr) return false;
-    return false;
+    // Outside play, Start restarts the demo music.
+    if (!scene.is_play() && input.newly(input::Button::Start)) {
+        soundtrack->stop();
+        if (auto started = soundtrack->play_music(0x93); !started) return fail(started.error());
+    }
+    if (sound_demo && input.newly(input::Button::Attack)) {
+        if (auto started = soundtrack->play_sfx(0x9D); !started) return fail(started.error());
+    }
+    if (auto rendered = soundtrack->render(samples); !rendered) return fail(rendered.error());
+    // The driver's byte for the game; only the mode stack listens to it.
+    soundtrack->take_communication();
+    return true;
+}
+
+Result<void> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples) {
+    auto bytes = sound::wav_bytes(samples, OUTPUT_RATE);
+    if (!bytes) return fail(bytes.error());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(fmt::format("{}: {}", path.string(), file_io::system_text(errno)));
+    auto written = write_all(fd, reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (::close(fd) != 0 && written) written = fail(file_io::system_text(errno));
+    if (!written) return fail(fmt::format("{}: {}", path.string(), written.error()));
+    return {};
 }
 
 std::uint64_t tick_count(const Options& options, const input::Tape* tape) {
@@ -102,6 +124,14 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
                           sound::SoundPlayer* soundtrack, const input::Tape* tape, TraceWriter* trace) {
     const std::uint64_t count = tick_count(options, tape);
     std::array<std::int16_t, TICK_SAMPLES> samples{};
+    // Every tick adds 1600 samples to the WAV; a run whose WAV could never be
+    // written fails before it starts instead of filling memory on the way.
+    const bool collect = options.wav && soundtrack != nullptr;
+    if (collect && (count > std::numeric_limits<std::uint64_t>::max() / TICK_SAMPLES ||
+                    !sound::wav_fits(count * TICK_SAMPLES))) {
+        return fail("WAV exceeds RIFF size limit");
+    }
+    std::vector<std::int16_t> wav;
 
     for (std::uint64_t t = 0; t < count; ++t) {
         input::Input in;
@@ -117,8 +147,7 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
 
         auto rendered = render_sound_tick(soundtrack, scene, in, options.sound, samples);
         if (!rendered) return fail(rendered.error());
-        // The WAV collection (--wav, sound demo and play only) joins here with
-        // the sound player; no scene built so far renders sound.
+        if (*rendered && collect) wav.insert(wav.end(), samples.begin(), samples.end());
 
         if (options.dump_frames) {
             scene.draw(frame);
@@ -130,6 +159,9 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
     scene.draw(frame);
     if (trace) {
         if (auto f = trace->flush(); !f) return f;
+    }
+    if (options.wav) {
+        if (auto w = write_wav(*options.wav, wav); !w) return w;
     }
     return finish_run(options, scene, frame, count);
 }

@@ -12,13 +12,10 @@
 #include "input.hpp"
 #include "render.hpp"
 #include "scene.hpp"
+#include "sound.hpp"
 
-namespace sound {
-class SoundPlayer;
-}
-
-// Interleaved stereo 16-bit samples of one tick at 48000 Hz.
-inline constexpr std::size_t TICK_SAMPLES = 1600;
+// The rate of every sound player and WAV file the entry makes.
+inline constexpr std::uint32_t OUTPUT_RATE = 48000;
 
 inline constexpr std::string_view TRACE_HEADER =
     "tick,part,x_fixed,y_fixed,vy,camera_x,camera_y,grounded,complete,round,substage,health,score,lives\n";
@@ -52,6 +49,9 @@ input::Input sound_demo_input(std::uint64_t tick);
 // is no sound player: nothing is rendered and samples stay as they were.
 Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, const input::Input& input,
                                bool sound_demo, std::span<std::int16_t, TICK_SAMPLES> samples);
+
+// Writes the samples as a 48000 Hz WAV file, replacing any file at path.
+Result<void> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples);
 
 // The number of ticks a headless run lasts.
 std::uint64_t tick_count(const Options& options, const input::Tape* tape);

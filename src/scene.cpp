@@ -43,3 +43,10 @@ bool Scene::quit_requested() const {
                       },
                       value);
 }
+
+bool Scene::is_play() const {
+    return std::visit(Overloaded{
+                          [](const Demo&) { return false; },
+                      },
+                      value);
+}

@@ -24,4 +24,6 @@ struct Scene {
     // The built-in input of tick t for runs without a tape.
     input::Input scripted_input(std::uint64_t t) const;
     bool quit_requested() const;
+    // Whether the scene runs the mode stack (--play and --boot).
+    bool is_play() const;
 };

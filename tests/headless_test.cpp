@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/process.hpp"
 
@@ -96,6 +97,45 @@ TEST(Headless, NoSoundPlayerRendersNothing) {
     ASSERT_TRUE(rendered.has_value());
     EXPECT_FALSE(*rendered);
     for (auto s : samples) ASSERT_EQ(s, 7);
+}
+
+TEST(WriteWav, HeaderThenEverySampleReplacingTheFile) {
+    support::TempDir dir;
+    const auto path = dir / "out.wav";
+    support::write_file(path, std::string(100000, 'x'));
+    std::vector<std::int16_t> samples(3 * TICK_SAMPLES);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 7 - 5000);
+    ASSERT_TRUE(write_wav(path, samples).has_value());
+    const std::string bytes = support::read_file(path);
+    ASSERT_EQ(bytes.size(), 44 + 3 * TICK_SAMPLES * 2);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    // Little-endian 16-bit samples after the header.
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[44]), static_cast<std::uint16_t>(samples[0]) & 0xFF);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[45]), static_cast<std::uint16_t>(samples[0]) >> 8);
+}
+
+TEST(WriteWav, FailuresNameThePath) {
+    support::TempDir dir;
+    const std::int16_t frame[2] = {1, -1};
+    struct Case {
+        std::filesystem::path path;
+        std::string message;
+    } cases[] = {
+        {dir / "none" / "x.wav", (dir / "none" / "x.wav").string() + ": No such file or directory"},
+        {dir.path(), dir.path().string() + ": Is a directory"},
+        {"/dev/full", "/dev/full: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        auto w = write_wav(c.path, frame);
+        ASSERT_FALSE(w.has_value()) << c.path;
+        EXPECT_EQ(w.error(), c.message);
+    }
+    // The sound side's own refusal passes through unchanged.
+    const std::int16_t odd[3] = {1, 2, 3};
+    auto w = write_wav(dir / "odd.wav", odd);
+    ASSERT_FALSE(w.has_value());
+    EXPECT_EQ(w.error(), "PCM buffer must contain complete stereo frames");
 }
 
 TEST(TraceWriter, HeaderThenRowsThroughTheBuffer) {
