@@ -79,7 +79,6 @@ Result<StagePlan> stage_plan(rom::Image image, id::StageId stage, std::uint16_t 
         plan.plane_b_sources.push_back({TRY(lea(image, lea_at)), kind});
         return {};
     };
-    Result<void> sources;
     switch (routine) {
     case 0x1AB2:
         plan.plane_b_note = "boss code draws plane B";
@@ -90,13 +89,15 @@ Result<StagePlan> stage_plan(rom::Image image, id::StageId stage, std::uint16_t 
         break;
     }
     case 0x30F4:
-        sources = source(0x30F4, 0).and_then([&] { return source(0x3100, 0); });
+        TRY(source(0x30F4, 0));
+        TRY(source(0x3100, 0));
         break;
     case 0x310C:
-        sources = source(stage.part == 0 ? 0x3114 : 0x3120, 0);
+        TRY(source(stage.part == 0 ? 0x3114 : 0x3120, 0));
         break;
     case 0x312C:
-        sources = source(0x312C, 1).and_then([&] { return source(0x3140, 0); });
+        TRY(source(0x312C, 1));
+        TRY(source(0x3140, 0));
         break;
     case 0x319A:
         plan.plane_b_note = "procedural boss backdrop";
@@ -105,10 +106,12 @@ Result<StagePlan> stage_plan(rom::Image image, id::StageId stage, std::uint16_t 
         plan.plane_b_note = "plane B cleared";
         break;
     case 0x3272:
-        sources = source(0x3272, 0).and_then([&] { return source(0x327E, 1); });
+        TRY(source(0x3272, 0));
+        TRY(source(0x327E, 1));
         break;
     case 0x3292:
-        sources = source(0x3292, 1).and_then([&] { return source(0x32A6, 0); });
+        TRY(source(0x3292, 1));
+        TRY(source(0x32A6, 0));
         break;
     case 0x32B2: {
         const std::uint32_t table = TRY(lea(image, 0x32B2));
@@ -116,12 +119,11 @@ Result<StagePlan> stage_plan(rom::Image image, id::StageId stage, std::uint16_t 
         break;
     }
     case 0x32E6:
-        sources = source(0x32E6, 0);
+        TRY(source(0x32E6, 0));
         break;
     default:
         return fail(fmt::format("unknown plane B routine ${:04x}", routine));
     }
-    if (!sources) return fail(sources.error());
 
     if (stage.round == 2 && stage.substage == 1) {
         plan.layout_pattern = LayoutPattern{TRY(lea(image, 0x2D3E)), 16};
