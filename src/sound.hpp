@@ -90,7 +90,6 @@ private:
     void clear_driver_state();
     void output_frame(std::int16_t& left, std::int16_t& right);
     void chip_sample();
-    bool channel_taken(std::uint8_t channel) const;
     Result<std::uint8_t> priority(std::uint8_t command) const;
 
     std::vector<std::uint8_t> image_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/alloc_count.hpp"
 #include "support/cart_sound.hpp"
 
 namespace {
@@ -433,6 +434,18 @@ TEST(SoundPlayerCommunication, SequencesRaiseTheByte) {
     EXPECT_EQ(p.communication(), 0x5A);
     EXPECT_EQ(p.take_communication(), 0x5A);
     EXPECT_EQ(p.communication(), 0);
+}
+
+TEST(SoundPlayerMemory, RenderingAndStartingCuesAllocateNothing) {
+    SoundPlayer p = make_player(default_sound());
+    std::vector<std::int16_t> buffer(TICK_SAMPLES);
+    ASSERT_TRUE(p.play_music(0x81));
+    ASSERT_TRUE(p.play_sfx(0x9E));
+    const support::AllocationCount allocations;
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(p.render(buffer));
+    for (std::uint8_t c : {0x9D, 0xDA, 0xB0, 0x93, 0xFC, 0x9E}) p.play_command(c);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(p.render(buffer));
+    EXPECT_EQ(allocations.count(), 0u);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ namespace {
 // takes 80 ms.
 constexpr double GAIN_SLEW = 12.5 / ym2612::CHIP_RATE;
 constexpr double PCM_SCALE = 28000.0;
+// Effects replace each other by channel, so at most one per channel id
+// (the noise channel counting as $c0) plus the DAC cue.
+constexpr std::size_t EFFECT_SLOTS = 257;
 }  // namespace
 
 Biquad Biquad::low_pass(double cutoff, double k) {
@@ -45,11 +48,6 @@ std::int16_t to_pcm(double value) {
     return static_cast<std::int16_t>(std::round(std::clamp(value, -1.0, 1.0) * PCM_SCALE));
 }
 
-bool SoundPlayer::channel_taken(std::uint8_t channel) const {
-    const std::uint8_t key = track::channel_key(channel);
-    return std::any_of(effects_.begin(), effects_.end(),
-                       [key](const track::Track& e) { return track::channel_key(e.channel) == key && e.busy(); });
-}
 
 void SoundPlayer::chip_sample() {
     const ym2612::ChipClocks clocks = clocks_.advance(lfo_copy_);
@@ -62,11 +60,23 @@ void SoundPlayer::chip_sample() {
         return (flags_.stem == STEM_FM && t.kind == track::PSG) || (flags_.stem == STEM_PSG && t.kind != track::PSG);
     };
 
+    // Channels held by busy effects, as they stand before anything renders.
+    std::array<std::uint8_t, EFFECT_SLOTS> taken;  // the first taken_count are set
+    std::size_t taken_count = 0;
+    for (const auto& e : effects_) {
+        if (e.busy() && taken_count < taken.size()) taken[taken_count++] = track::channel_key(e.channel);
+    }
+    auto channel_taken = [&](std::uint8_t channel) {
+        const std::uint8_t key = track::channel_key(channel);
+        return std::find(taken.begin(), taken.begin() + static_cast<long>(taken_count), key) !=
+               taken.begin() + static_cast<long>(taken_count);
+    };
+
     double left = 0.0;
     double right = 0.0;
     for (auto& t : music_) {
         // Masked tracks still run so they pick up where the effect leaves off.
-        const bool masked = flags_.music_paused || (!effects_.empty() && channel_taken(t.channel));
+        const bool masked = flags_.music_paused || channel_taken(t.channel);
         const auto [l, r] = t.render(clocks);
         if (masked || muted_by_stem(t)) continue;
         left += l * gain_;

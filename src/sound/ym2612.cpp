@@ -208,13 +208,10 @@ std::uint16_t Operator::level() const {
     return attenuation;
 }
 
-bool is_carrier(std::uint8_t algorithm, std::size_t k) {
-    switch (algorithm & 7) {
-    case 0: case 1: case 2: case 3: return k == 3;
-    case 4: return k == 1 || k == 3;
-    case 5: case 6: return k >= 1;
-    default: return true;
-    }
+std::uint8_t carrier_mask(std::uint8_t algorithm) {
+    // Bit k set: operator k + 1 is a carrier.
+    static constexpr std::array<std::uint8_t, 8> masks{0x8, 0x8, 0x8, 0x8, 0xA, 0xE, 0xE, 0xF};
+    return masks[algorithm & 7];
 }
 
 std::uint16_t Voice::operator_word(std::size_t k, std::uint16_t block_frequency) const {
@@ -231,12 +228,17 @@ void Voice::key_off() {
 }
 
 std::int32_t Voice::render(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation) {
-    const Tables& t = tables();
-    const double pm_multiplier = t.phase_modulation[ams_fms & 7][static_cast<std::size_t>(clocks.pm + 7)];
+    static const Tables& t = tables();
+    const std::size_t fms = ams_fms & 7;
+    // FMS 0 never modulates: its row is all 1.0.
+    const std::int8_t pm = fms == 0 ? std::int8_t{0} : clocks.pm;
+    const double pm_multiplier = t.phase_modulation[fms][static_cast<std::size_t>(pm + 7)];
+    const auto pm_key = static_cast<std::uint8_t>((fms << 4) | static_cast<unsigned>(pm + 7));
     const unsigned am_shift = AM_SHIFT[(ams_fms >> 4) & 3];
     const std::int32_t feedback_input =
         feedback != 0 ? bits::asr(feedback_latest + feedback_previous, 10u - feedback) : 0;
     const std::uint8_t alg = algorithm & 7;
+    const unsigned carriers = carrier_mask(alg);
 
     std::array<std::int32_t, 4> out{};
     std::int32_t sum = 0;
@@ -244,21 +246,28 @@ std::int32_t Voice::render(const ChipClocks& clocks, std::uint16_t block_frequen
         Operator& op = operators[k];
         const std::int32_t modulation = k == 0 ? feedback_input : bits::asr(modulation_sum(alg, k, out), 1);
         const std::uint16_t w = operator_word(k, block_frequency);
-        const std::uint8_t kc = key_code(w);
-        if (clocks.envelope_tick) op.envelope_step(clocks, kc);
-        op.ssg_eg_step(kc);
+        if (clocks.envelope_tick) op.envelope_step(clocks, key_code(w));
+        if (op.ssg_eg & 8) op.ssg_eg_step(key_code(w));
 
-        const bool carrier = is_carrier(alg, k);
+        const bool carrier = (carriers >> k) & 1u;
         unsigned tl = op.tl & 0x7Fu;
         if (carrier) tl = std::min(127u, tl + attenuation);
         const unsigned am = (op.am_d1r & 0x80) ? static_cast<unsigned>(clocks.am >> am_shift) : 0u;
         const unsigned total = op.level() + 8 * tl + am;
 
+        if (!op.cache_valid || op.cached_word != w || op.cached_dt_mul != op.dt_mul || op.cached_pm != pm_key) {
+            op.cached_increment = phase_increment(w, op.dt_mul, pm_multiplier);
+            op.cached_word = w;
+            op.cached_dt_mul = op.dt_mul;
+            op.cached_pm = pm_key;
+            op.cache_valid = true;
+        }
         const std::uint32_t old_phase = op.phase;
-        op.phase = (old_phase + phase_increment(w, op.dt_mul, pm_multiplier)) & 0xFFFFFu;
+        op.phase = (old_phase + op.cached_increment) & 0xFFFFFu;
         if (total < 0x3FF) {
             const std::uint32_t index = (static_cast<std::uint32_t>(modulation) + (old_phase >> 10)) & 0x3FFu;
-            out[k] = static_cast<std::int32_t>(std::trunc(t.sine[index] * t.attenuation[total] * 8191.0));
+            // The conversion truncates toward zero.
+            out[k] = static_cast<std::int32_t>(t.sine[index] * t.attenuation[total] * 8191.0);
         }
         if (carrier) sum += out[k];
     }

@@ -76,6 +76,7 @@ std::uint8_t effective_rate(std::uint8_t base, std::uint8_t kc, std::uint8_t ks_
 std::uint8_t envelope_increment(std::uint8_t r, std::uint16_t counter);
 // 20-bit phase increment per chip sample.
 std::uint32_t phase_increment(std::uint16_t w, std::uint8_t dt_mul, double pm_multiplier);
+std::uint8_t carrier_mask(std::uint8_t algorithm);
 
 struct Operator {
     std::uint32_t phase = 0;            // 20 bits
@@ -89,6 +90,14 @@ struct Operator {
     std::uint8_t tl = 0;
     std::uint8_t ssg_eg = 0;  // low 4 bits
     bool inverted = false;
+
+    // The last phase increment and what it was computed from; the frequency
+    // rarely changes between chip samples.
+    std::uint16_t cached_word = 0;
+    std::uint8_t cached_dt_mul = 0;
+    std::uint8_t cached_pm = 0;  // FMS << 4 | (PM + 7)
+    bool cache_valid = false;
+    std::uint32_t cached_increment = 0;
 
     // Leaves attack (or an instant attack) for sustain or decay.
     void end_attack();
@@ -120,6 +129,6 @@ struct Voice {
 };
 
 // Whether operator k (0-based) is a carrier of the algorithm.
-bool is_carrier(std::uint8_t algorithm, std::size_t k);
+inline bool is_carrier(std::uint8_t algorithm, std::size_t k) { return (carrier_mask(algorithm) >> k) & 1u; }
 
 }  // namespace sound::ym2612

@@ -1,0 +1,77 @@
+// The sound driver's per-tick costs: sequence ticks of 16 tracks, and one
+// 60 Hz tick of synthesis with a full song and a three-channel effect.
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+#include "sound.hpp"
+#include "support/alloc_count.hpp"
+#include "support/cart_sound.hpp"
+
+namespace {
+
+using namespace support::sound;
+
+constexpr std::uint8_t SONG = 0x81;    // DAC, six FM and three PSG tracks
+constexpr std::uint8_t TRIPLE = 0x9E;  // two FM and one PSG effect track
+constexpr std::uint8_t BUSY = 0xA0;    // three more effect tracks
+
+Sound bench_sound() {
+    Sound s = default_sound();
+    Effect busy;
+    busy.voices = {rich_voice()};
+    busy.channels.push_back({0x80, 1, Seq{0xEF, 0, 0xE4, 0x03, 0x01, 0x01, 0x03, 0x02, 0xF0, 1, 1, 3, 6, A4, 2}.jump(13)});
+    busy.channels.push_back({0x80, 2, Seq{0xEF, 0, 0xF4, 0x01, A4 - 3, 3, A4 + 4, 3}.jump(4)});
+    busy.channels.push_back({0x80, 0xE0, Seq{0xF3, 0x04, 0xF5, 0x01, 0x80, 3}.jump(4)});
+    s.effects[BUSY] = busy;
+    return s;
+}
+
+const std::vector<std::uint8_t>& bench_image() {
+    static const std::vector<std::uint8_t> image = image_with(bench_sound());
+    return image;
+}
+
+sound::SoundPlayer playing_player(bool both_effects) {
+    auto player = sound::SoundPlayer::create(bench_image(), 48000);
+    if (!player) throw std::runtime_error(player.error());
+    if (!player->play_music(SONG) || !player->play_sfx(TRIPLE)) throw std::runtime_error("cue");
+    if (both_effects && !player->play_sfx(BUSY)) throw std::runtime_error("cue");
+    return std::move(*player);
+}
+
+// Sequence work of a driver tick: 16 tracks read, pitched and enveloped.
+void driver_tick_16_tracks(benchmark::State& state) {
+    sound::SoundPlayer player = playing_player(true);
+    std::vector<sound::track::Track> tracks(player.music_tracks().begin(), player.music_tracks().end());
+    tracks.insert(tracks.end(), player.effect_tracks().begin(), player.effect_tracks().end());
+    if (tracks.size() != 16) throw std::runtime_error("expected 16 tracks");
+    const rom::Image image = bench_image();
+    sound::DriverFlags flags;
+    const support::AllocationCount allocations;
+    for (auto _ : state) {
+        for (auto& t : tracks) {
+            if (auto r = t.tick(image, player.samples(), flags); !r) state.SkipWithError(r.error().c_str());
+        }
+        benchmark::DoNotOptimize(tracks.data());
+    }
+    state.counters["allocs"] = static_cast<double>(allocations.count());
+}
+BENCHMARK(driver_tick_16_tracks);
+
+// One 60 Hz tick at 48000 Hz: six FM, three PSG and the DAC track of music
+// plus three effect tracks.
+void render_tick(benchmark::State& state) {
+    sound::SoundPlayer player = playing_player(false);
+    std::vector<std::int16_t> buffer(TICK_SAMPLES);
+    const support::AllocationCount allocations;
+    for (auto _ : state) {
+        if (!player.render(buffer)) state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["allocs"] = static_cast<double>(allocations.count());
+}
+BENCHMARK(render_tick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
