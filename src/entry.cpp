@@ -300,6 +300,9 @@ Result<void> run(std::span<const std::string> args) {
         }
         if (o.frames.value_or(180) > 0xFFFF'FFFFu) return fail("--frames too large");
         if (!image) return fail(image_unavailable(o));
+        auto samples = sound::render_cue(*image, *o.sound_cue, o.frames.value_or(180), OUTPUT_RATE, o.stem);
+        if (!samples) return fail(samples.error());
+        return write_wav(*o.wav, *samples);
     }
 
     // 6 to 11.
@@ -322,6 +325,15 @@ Result<void> run(std::span<const std::string> args) {
     }
 
     // 15. Play and the sound demo get a sound player; the engine demo has none.
+    std::optional<sound::SoundPlayer> soundtrack;
+    if ((o.play || o.sound) && image) {
+        auto created = sound::SoundPlayer::create(*image, OUTPUT_RATE);
+        if (!created) return fail(created.error());
+        soundtrack.emplace(std::move(*created));
+        if (o.sound && !o.play) {
+            if (auto started = soundtrack->play_music(0x93); !started) return fail(started.error());
+        }
+    }
 
     // 16. The tape and the trace.
     std::optional<input::Tape> tape;
@@ -343,7 +355,8 @@ Result<void> run(std::span<const std::string> args) {
     // 17, 18.
     render::Frame frame(o.widescreen ? render::WIDE_WIDTH : render::WIDTH);
     if (o.headless) {
-        return run_headless(o, scene, frame, nullptr, tape ? &*tape : nullptr, trace ? &*trace : nullptr);
+        return run_headless(o, scene, frame, soundtrack ? &*soundtrack : nullptr, tape ? &*tape : nullptr,
+                            trace ? &*trace : nullptr);
     }
     return fail("the desktop window is not part of this build yet; add --headless");
 }
