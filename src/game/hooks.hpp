@@ -10,6 +10,8 @@ namespace game {
 // What the player's tick may touch of the game around it: the part's combat
 // state, and the flags and cast request it leaves for the game.
 struct GameHooks {
+    explicit GameHooks(combat::Combat& combat) : combat(combat) {}
+
     combat::Combat& combat;
     // Non-zero while the boss pad forbids casting.
     std::uint8_t ninjutsu_forbidden = 0;

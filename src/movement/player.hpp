@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/terrain.hpp"
+#include "input.hpp"
 #include "movement/animation.hpp"
 #include "movement/player/event.hpp"
 #include "movement/player/water.hpp"
@@ -42,14 +43,14 @@ constexpr std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
 }
 
 // Buttons as the tick reads them.
-inline constexpr std::uint16_t LEFT = 1u << 0;
-inline constexpr std::uint16_t RIGHT = 1u << 1;
-inline constexpr std::uint16_t UP = 1u << 2;
-inline constexpr std::uint16_t DOWN = 1u << 3;
-inline constexpr std::uint16_t JUMP = 1u << 4;
-inline constexpr std::uint16_t ATTACK = 1u << 5;
-inline constexpr std::uint16_t START = 1u << 6;
-inline constexpr std::uint16_t NINJUTSU = 1u << 7;
+inline constexpr std::uint16_t LEFT = input::mask(input::Button::Left);
+inline constexpr std::uint16_t RIGHT = input::mask(input::Button::Right);
+inline constexpr std::uint16_t UP = input::mask(input::Button::Up);
+inline constexpr std::uint16_t DOWN = input::mask(input::Button::Down);
+inline constexpr std::uint16_t JUMP = input::mask(input::Button::Jump);
+inline constexpr std::uint16_t ATTACK = input::mask(input::Button::Attack);
+inline constexpr std::uint16_t START = input::mask(input::Button::Start);
+inline constexpr std::uint16_t NINJUTSU = input::mask(input::Button::Ninjutsu);
 
 // What combat reported against the player this tick, with the game's forced
 // action.
