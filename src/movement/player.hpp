@@ -215,19 +215,26 @@ struct Player {
     bool on_mud() const { return grounded != 0 && floor_material == 12; }
 
     // The floor under feet row y around centre x, a foot 14 pixels to each side.
-    static collision::FloorContact floor_contact(const game::terrain::Terrain& terrain, std::int32_t x,
-                                                 std::int32_t y);
+    template <class T>
+    static collision::FloorContact floor_contact(const T& terrain, std::int32_t x, std::int32_t y);
     // Whether the 16x56 body box standing at (x, y) overlaps a full block of the
     // stage itself.
     static bool occupied(const game::terrain::Terrain& stage, std::int32_t x, std::int32_t y);
     // Raises the player by up to n pixels, stopping under a full block.
-    void lift(const game::terrain::Terrain& terrain, std::int32_t n);
+    template <class T>
+    void lift(const T& terrain, std::int32_t n);
     // Moves the camera anchor after a tick.
     void follow_camera(std::uint16_t held, std::int32_t gravity);
 
-    // One 1/60 s tick.
-    void tick_with(std::uint16_t held, std::uint16_t pressed, const game::terrain::Terrain& terrain,
-                   const HitReport& report, game::GameHooks& hooks);
+    // One 1/60 s tick. `terrain` is any terrain; the game passes the stage
+    // objects' terrain over the part's stage.
+    template <class T>
+    void tick_with(std::uint16_t held, std::uint16_t pressed, const T& terrain, const HitReport& report,
+                   game::GameHooks& hooks);
 };
 
 }  // namespace movement::player
+
+#include "movement/player/collision.hpp"
+#include "movement/player/handlers.hpp"
+#include "movement/player/update.hpp"

@@ -31,11 +31,6 @@ bool GridTerrain::inside(std::int32_t x, std::int32_t y) const {
     return x >= 0 && y >= 0 && x < width_ && y < height_;
 }
 
-std::uint8_t GridTerrain::material_at(std::int32_t x, std::int32_t y) const {
-    if (!inside(x, y)) return 0;
-    return cells_[static_cast<std::size_t>((y / 8) * columns_ + x / 8)];
-}
-
 bool GridTerrain::solid_at(std::int32_t x, std::int32_t y) const { return t::solid(material_at(x, y)); }
 bool GridTerrain::object_solid_at(std::int32_t x, std::int32_t y, bool priority) const {
     return t::object_solid(material_at(x, y), priority);

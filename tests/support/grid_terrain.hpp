@@ -23,7 +23,10 @@ public:
     std::int32_t height() const override { return height_; }
     bool solid_at(std::int32_t x, std::int32_t y) const override;
     bool object_solid_at(std::int32_t x, std::int32_t y, bool priority) const override;
-    std::uint8_t material_at(std::int32_t x, std::int32_t y) const override;
+    std::uint8_t material_at(std::int32_t x, std::int32_t y) const override {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        return cells_[static_cast<std::size_t>((y >> 3) * columns_ + (x >> 3))];
+    }
     std::uint8_t wall_material_at(std::int32_t x, std::int32_t y) const override { return material_at(x, y); }
     bool object_at(std::int32_t, std::int32_t) const override { return false; }
     bool stands_on(std::int32_t x, std::int32_t y) const override;

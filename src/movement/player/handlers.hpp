@@ -1,13 +1,15 @@
+#pragma once
+
 #include "movement/material.hpp"
 #include "movement/player.hpp"
 
 namespace movement::player {
 
-using material::Material;
-
 // The head line sits 57 pixels above the feet; the hands reach 8 to the left
 // and 7 to the right of centre.
-void Player::lift(const game::terrain::Terrain& terrain, std::int32_t n) {
+template <class T>
+void Player::lift(const T& terrain, std::int32_t n) {
+    using material::Material;
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t px = pixel(x);
         const std::int32_t head = pixel(y) - 57;
