@@ -1,5 +1,6 @@
 #include "sound/dac.hpp"
 #include "sound/ym2612.hpp"
+#include "support/cart_sound.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,26 @@ TEST(SoundDac, PlaybackInterpolatesAndEndsInSilence) {
     EXPECT_NEAR(sound::dac::play(data, position, half_step), -32768.0 / 2 / 32768.0 * 0.45, 1e-12);
     position = 3.0;
     EXPECT_EQ(sound::dac::play(data, position, half_step), 0.0);
+}
+
+TEST(SoundDacSamples, TruncatedImagesEndInAMessage) {
+    support::Cartridge cart;
+    support::sound::write_sound(cart, support::sound::default_sound());
+    struct Case { std::size_t length; const char* message; };
+    const Case cases[] = {
+        {0x6AEA9, "truncated ROM byte at $06aea9"},  // the first descriptor missing
+        {0x6AEAB, "truncated ROM byte at $06aeab"},  // inside its length
+        {0x6AEB0, "truncated ROM byte at $06aeb4"},  // its rate byte
+        {0x6AF05, "DAC sample outside ROM"},         // its data cut short
+        {0x78D90, "truncated ROM byte at $078d91"},  // the first high descriptor's rate byte
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> image(cart.raw().begin(), cart.raw().begin() + static_cast<long>(c.length));
+        const auto samples = sound::dac::Samples::load(image);
+        ASSERT_FALSE(samples) << c.length;
+        EXPECT_EQ(samples.error(), c.message);
+    }
+    EXPECT_TRUE(sound::dac::Samples::load(cart.raw()));
 }
 
 }  // namespace
