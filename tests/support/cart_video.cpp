@@ -1,0 +1,137 @@
+#include "support/cart_video.hpp"
+
+namespace support::video {
+
+std::uint8_t glyph_row(unsigned t, unsigned r) {
+    return static_cast<std::uint8_t>((t * 29 + r * 53 + 7) ^ (r << 5));
+}
+
+std::uint8_t hud_art_pixel(unsigned k, unsigned x, unsigned y) {
+    return static_cast<std::uint8_t>((k + 3 * x + 5 * y) % 16);
+}
+
+std::uint8_t icon_pixel(unsigned s, unsigned j, unsigned x, unsigned y) {
+    return static_cast<std::uint8_t>((4 * s + j + x + 2 * y) & 15);
+}
+
+std::vector<std::uint8_t> tiles_of(unsigned count, std::uint8_t (*pixel)(unsigned, unsigned, unsigned)) {
+    std::vector<std::uint8_t> out(32 * std::size_t{count});
+    for (unsigned k = 0; k < count; ++k) {
+        for (unsigned y = 0; y < 8; ++y) {
+            for (unsigned x = 0; x < 8; x += 2) {
+                out[32 * k + 4 * y + x / 2] = static_cast<std::uint8_t>(pixel(k, x, y) << 4 | pixel(k, x + 1, y));
+            }
+        }
+    }
+    return out;
+}
+
+std::uint16_t palette_word(unsigned p, unsigned i) {
+    return static_cast<std::uint16_t>(((p * 3 + i) & 7) << 9 | ((i * 5 + p) & 7) << 5 | ((i + 7 * p) & 7) << 1);
+}
+
+std::uint8_t char_tile(unsigned c) {
+    return static_cast<std::uint8_t>(c < 32 ? 0 : (c - 31) & 0x7F);
+}
+
+std::array<std::uint16_t, 9> frame_words() {
+    return {0x0050, 0x0851, 0x1052, 0x1853, 0x0054, 0x0855, 0x0056, 0x0057, 0x0058};
+}
+
+void char_map(Cartridge& c) {
+    std::vector<std::uint8_t> map(256);
+    for (unsigned ch = 0; ch < 256; ++ch) map[ch] = char_tile(ch);
+    c.bytes(0x48E2, map);
+}
+
+void font(Cartridge& c, std::uint16_t first, std::uint16_t count) {
+    c.words(0x3A000, {first, static_cast<std::uint16_t>(count - 1)});
+    std::vector<std::uint8_t> glyphs(8 * std::size_t{count});
+    for (unsigned i = 0; i < count; ++i) {
+        for (unsigned r = 0; r < 8; ++r) glyphs[8 * i + r] = glyph_row(first + i, r);
+    }
+    c.bytes(0x3A004, glyphs);
+}
+
+void hud_art(Cartridge& c, std::uint16_t first, std::uint16_t count) {
+    c.words(0x3BFFA, {first, static_cast<std::uint16_t>(count - 1)});
+    c.corlith(0x3BFFE, tiles_of(count, hud_art_pixel));
+}
+
+void palettes(Cartridge& c) {
+    for (unsigned p = 0; p < 8; ++p) {
+        for (unsigned i = 0; i < 16; ++i) c.word(0x42062 + 32 * p + 2 * i, palette_word(p, i));
+    }
+    c.bytes(0x41F1A, {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 6, 6, 6, 6});
+}
+
+void words(Cartridge& c) {
+    const auto w = frame_words();
+    c.words(0xA498, w);
+}
+
+void font_preset(Cartridge& c) {
+    char_map(c);
+    font(c);
+    hud_art(c);
+    palettes(c);
+    words(c);
+}
+
+void hud_tables(Cartridge& c) {
+    // Frame table: base, 39, 2, then 120 bytes: char-map bytes and frame words.
+    c.words(0xA34E, {0x0000, 39, 2});
+    std::vector<std::uint8_t> frame(120);
+    for (unsigned i = 0; i < 120; ++i) frame[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 97 + i % 9 : 33 + i % 60);
+    c.bytes(0xA354, frame);
+    // The six draw tables: a long, base, width - 1, height - 1, entries.
+    const auto word_table = [&](std::uint32_t at, std::uint16_t first) {
+        c.longword(at, 0x40000003);
+        c.words(at + 4, {0x0000, 2, 2});
+        for (unsigned i = 0; i < 9; ++i) c.word(at + 10 + 2 * i, static_cast<std::uint16_t>(first + i));
+    };
+    word_table(0xA3CC, 0x41);
+    word_table(0xA3E8, 0x4A);
+    word_table(0xA404, 0x53);
+    word_table(0xA442, 0x5C);
+    c.longword(0xA47C, 0x40000003);
+    c.words(0xA480, {0x0040, 3, 0});
+    c.bytes(0xA486, {0x20, 0x21, 0x22, 0x23});
+    c.longword(0xA48A, 0x40000003);
+    c.words(0xA48E, {0x0040, 2, 0});
+    c.bytes(0xA494, {0x24, 0x25, 0x26});
+    // Lives block: a 1x1 header and its two words.
+    c.words(0xA424, {0x0040, 0, 0, 0x0028, 0x0029});
+    // Health colours and the digits' tiles.
+    for (unsigned h = 0; h < 17; ++h) c.word(0xA87E + 2 * h, static_cast<std::uint16_t>(h * 0x0022));
+    for (unsigned k = 0; k < 10; ++k) {
+        c.bytes(0xAA2A + 4 * k, {static_cast<std::uint8_t>(0x40 + 3 * k), static_cast<std::uint8_t>(0x41 + 3 * k),
+                                  static_cast<std::uint8_t>(0x42 + 3 * k), 0});
+    }
+    // The four ninjutsu icon sets: tiles $72..$77 each.
+    for (unsigned s = 0; s < 4; ++s) {
+        std::vector<std::uint8_t> art(6 * 32);
+        for (unsigned j = 0; j < 6; ++j) {
+            for (unsigned y = 0; y < 8; ++y) {
+                for (unsigned x = 0; x < 8; x += 2) {
+                    art[32 * j + 4 * y + x / 2] =
+                        static_cast<std::uint8_t>(icon_pixel(s, j, x, y) << 4 | icon_pixel(s, j, x + 1, y));
+                }
+            }
+        }
+        const std::uint32_t at = c.allocate(16 + art.size() * 2);
+        c.words(at, {0x72, 5});
+        c.corlith(at + 4, art);
+        c.pointer(0x3C88A + 4 * s, at);
+    }
+}
+
+void hud_preset(Cartridge& c) {
+    font_preset(c);
+    hud_tables(c);
+}
+
+SUPPORT_CARTRIDGE_PRESET("font", "cartridge font, character map, HUD art, palettes and frame words", font_preset);
+SUPPORT_CARTRIDGE_PRESET("hud", "the font's data plus the HUD tables, digits, health colours and icons", hud_preset);
+
+}  // namespace support::video

@@ -1,0 +1,56 @@
+#pragma once
+
+// Builder presets of the picture's own cartridge data: the font and its
+// character map, the HUD art, tables and icons, front-end palettes.
+//
+// The contents are simple functions of the tile and position, exported so
+// tests can tell which byte went where.
+
+#include "support/cartridge.hpp"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace support::video {
+
+// Default layout of the presets.
+inline constexpr std::uint16_t FONT_FIRST = 1;
+inline constexpr std::uint16_t FONT_COUNT = 100;  // tiles 1..100
+inline constexpr std::uint16_t HUD_ART_FIRST = 0x40;
+inline constexpr std::uint16_t HUD_ART_COUNT = 0x32;  // tiles $40..$71
+
+// Row r of the glyph of font tile t.
+std::uint8_t glyph_row(unsigned t, unsigned r);
+// Colour index of pixel (x, y) of HUD art tile k (counted from the art's first tile).
+std::uint8_t hud_art_pixel(unsigned k, unsigned x, unsigned y);
+// Colour index of pixel (x, y) of tile j of ninjutsu icon set s.
+std::uint8_t icon_pixel(unsigned s, unsigned j, unsigned x, unsigned y);
+// Tiles in the console's 4-bit format from a pixel function.
+std::vector<std::uint8_t> tiles_of(unsigned count, std::uint8_t (*pixel)(unsigned, unsigned, unsigned));
+// CRAM word of palette p, colour i ($42062 + 32p; palette 6 is the HUD's).
+std::uint16_t palette_word(unsigned p, unsigned i);
+// The tile the character map gives character c.
+std::uint8_t char_tile(unsigned c);
+// The nine HUD frame words at $A498.
+std::array<std::uint16_t, 9> frame_words();
+
+// $48E2: 256 bytes.
+void char_map(Cartridge& c);
+// $3A000: first tile, count - 1, glyphs.
+void font(Cartridge& c, std::uint16_t first = FONT_FIRST, std::uint16_t count = FONT_COUNT);
+// $3BFFA: first tile, count - 1, corlith art.
+void hud_art(Cartridge& c, std::uint16_t first = HUD_ART_FIRST, std::uint16_t count = HUD_ART_COUNT);
+// Palettes 0..7 at $42062 and the palette sets 0..3 at $41F1A.
+void palettes(Cartridge& c);
+// $A498: the frame words.
+void words(Cartridge& c);
+// Everything the font reads.
+void font_preset(Cartridge& c);
+
+// The HUD's tables around $A34E, digits, health colours, lives block and icons.
+void hud_tables(Cartridge& c);
+// Everything the HUD reads (the font's data included).
+void hud_preset(Cartridge& c);
+
+}  // namespace support::video
