@@ -78,22 +78,27 @@ void font_preset(Cartridge& c) {
     words(c);
 }
 
-void hud_tables(Cartridge& c) {
-    // Frame table: base, 39, 2, then 120 bytes: char-map bytes and frame words.
-    c.words(0xA34E, {0x0000, 39, 2});
+std::uint8_t frame_byte(unsigned i) {
+    return static_cast<std::uint8_t>(i % 3 == 0 ? 97 + i % 9 : 33 + i % 60);
+}
+
+void hud_tables(Cartridge& c, const HudLayout& layout) {
+    // Frame table: base, width - 1, height - 1, then 120 bytes.
+    c.words(0xA34E, {0x0000, static_cast<std::uint16_t>(layout.frame_width - 1),
+                     static_cast<std::uint16_t>(layout.frame_height - 1)});
     std::vector<std::uint8_t> frame(120);
-    for (unsigned i = 0; i < 120; ++i) frame[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 97 + i % 9 : 33 + i % 60);
+    for (unsigned i = 0; i < 120; ++i) frame[i] = frame_byte(i);
     c.bytes(0xA354, frame);
     // The six draw tables: a long, base, width - 1, height - 1, entries.
-    const auto word_table = [&](std::uint32_t at, std::uint16_t first) {
+    const auto word_table = [&](std::uint32_t at, std::uint16_t first, std::uint16_t height = 3) {
         c.longword(at, 0x40000003);
-        c.words(at + 4, {0x0000, 2, 2});
+        c.words(at + 4, {0x0000, 2, static_cast<std::uint16_t>(height - 1)});
         for (unsigned i = 0; i < 9; ++i) c.word(at + 10 + 2 * i, static_cast<std::uint16_t>(first + i));
     };
     word_table(0xA3CC, 0x41);
     word_table(0xA3E8, 0x4A);
     word_table(0xA404, 0x53);
-    word_table(0xA442, 0x5C);
+    word_table(0xA442, 0x5C, layout.table_a442_height);
     c.longword(0xA47C, 0x40000003);
     c.words(0xA480, {0x0040, 3, 0});
     c.bytes(0xA486, {0x20, 0x21, 0x22, 0x23});
@@ -101,7 +106,7 @@ void hud_tables(Cartridge& c) {
     c.words(0xA48E, {0x0040, 2, 0});
     c.bytes(0xA494, {0x24, 0x25, 0x26});
     // Lives block: a 1x1 header and its two words.
-    c.words(0xA424, {0x0040, 0, 0, 0x0028, 0x0029});
+    c.words(0xA424, {0x0040, static_cast<std::uint16_t>(layout.lives_width - 1), 0, 0x0028, 0x0029});
     // Health colours and the digits' tiles.
     for (unsigned h = 0; h < 17; ++h) c.word(0xA87E + 2 * h, static_cast<std::uint16_t>(h * 0x0022));
     for (unsigned k = 0; k < 10; ++k) {
@@ -119,8 +124,13 @@ void hud_tables(Cartridge& c) {
                 }
             }
         }
+        if (s == 3) art.resize(layout.icon3_bytes);
         const std::uint32_t at = c.allocate(16 + art.size() * 2);
-        c.words(at, {0x72, 5});
+        if (s == 2) {
+            c.words(at, {layout.icon2_first, static_cast<std::uint16_t>(layout.icon2_count - 1)});
+        } else {
+            c.words(at, {0x72, 5});
+        }
         c.corlith(at + 4, art);
         c.pointer(0x3C88A + 4 * s, at);
     }

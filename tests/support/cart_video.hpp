@@ -48,8 +48,22 @@ void words(Cartridge& c);
 // Everything the font reads.
 void font_preset(Cartridge& c);
 
+// Sizes and headers of the HUD tables, for corrupt variants.
+struct HudLayout {
+    std::uint16_t frame_width = 40;
+    std::uint16_t frame_height = 3;
+    std::uint16_t lives_width = 1;
+    std::uint16_t table_a442_height = 3;
+    std::uint16_t icon2_first = 0x72;
+    std::uint16_t icon2_count = 6;
+    std::size_t icon3_bytes = 6 * 32;
+};
+
+// Frame table byte i (row-major): a frame word (97 and up) or a character.
+std::uint8_t frame_byte(unsigned i);
+
 // The HUD's tables around $A34E, digits, health colours, lives block and icons.
-void hud_tables(Cartridge& c);
+void hud_tables(Cartridge& c, const HudLayout& layout = {});
 // Everything the HUD reads (the font's data included).
 void hud_preset(Cartridge& c);
 
