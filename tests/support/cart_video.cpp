@@ -1,5 +1,7 @@
 #include "support/cart_video.hpp"
 
+#include "support/cart_player.hpp"
+
 namespace support::video {
 
 std::uint8_t glyph_row(unsigned t, unsigned r) {
@@ -141,6 +143,80 @@ void hud_preset(Cartridge& c) {
     hud_tables(c);
 }
 
+std::uint8_t resident_pixel(unsigned tile, unsigned x, unsigned y) {
+    return static_cast<std::uint8_t>((tile * 3 + x + 5 * y) % 15 + 1);
+}
+
+std::uint8_t dma_pixel(unsigned block, unsigned x, unsigned y) {
+    return static_cast<std::uint8_t>((block * 7 + 2 * x + y) % 16);
+}
+
+std::array<std::uint8_t, 32> tile_bytes(unsigned k, std::uint8_t (*pixel)(unsigned, unsigned, unsigned)) {
+    std::array<std::uint8_t, 32> out{};
+    for (unsigned y = 0; y < 8; ++y) {
+        for (unsigned x = 0; x < 8; x += 2) out[4 * y + x / 2] = static_cast<std::uint8_t>(pixel(k, x, y) << 4 | pixel(k, x + 1, y));
+    }
+    return out;
+}
+
+PlayerFrames player_frames(Cartridge& c) {
+    player_animation_tables(c);
+    PlayerFrames out;
+    std::vector<std::uint8_t> resident;
+    for (unsigned t = RESIDENT_FIRST; t < RESIDENT_FIRST + RESIDENT_COUNT; ++t) {
+        const auto b = tile_bytes(t, resident_pixel);
+        resident.insert(resident.end(), b.begin(), b.end());
+    }
+    out.resident_block = c.allocate(resident.size() * 2);
+    c.words(out.resident_block, {RESIDENT_FIRST, RESIDENT_COUNT - 1});
+    c.corlith(out.resident_block + 4, resident);
+    const std::uint32_t inner = c.allocate(4);
+    c.pointer(inner, out.resident_block);
+    c.pointer(0x80000, inner);
+
+    std::vector<std::uint8_t> art;
+    for (unsigned k = 0; k < 204; ++k) {
+        const auto b = tile_bytes(k, dma_pixel);
+        art.insert(art.end(), b.begin(), b.end());
+    }
+    out.art = c.place(art);
+
+    std::uint32_t r = 0x23E06;
+    const auto record = [&](unsigned block, unsigned tile, bool last) {
+        const std::uint32_t source = out.art + 32 * block;
+        c.bytes(r, {16, 0, 0x97, static_cast<std::uint8_t>(source / 0x20000)});
+        c.words(r + 4, {static_cast<std::uint16_t>((source % 0x20000) / 2), static_cast<std::uint16_t>(tile * 32),
+                        static_cast<std::uint16_t>(last ? 1 : 0)});
+        r += 10;
+    };
+    for (unsigned f = 0; f < 202; ++f) {
+        out.records[f] = r;
+        c.word(0x23AE0 + 4 * f, static_cast<std::uint16_t>(r - 0x23ADE));
+        if (f == 63) {
+            record(f, f + 1, false);
+            record(202, 65, true);
+        } else if (f == 64) {
+            record(f, 66, true);
+        } else if (f == 191) {
+            record(f, f + 1, false);
+            record(203, 183, true);
+        } else if (f == 182) {
+            record(f, 400, true);
+        } else if (f == 65) {
+            record(f, 401, true);
+        } else {
+            record(f, f + 1, true);
+        }
+    }
+    return out;
+}
+
+void player_frames_preset(Cartridge& c) {
+    player_frames(c);
+}
+
+SUPPORT_CARTRIDGE_PRESET("player-frames", "the player preset plus resident tiles, DMA records and art of every frame",
+                         player_frames_preset);
 SUPPORT_CARTRIDGE_PRESET("font", "cartridge font, character map, HUD art, palettes and frame words", font_preset);
 SUPPORT_CARTRIDGE_PRESET("hud", "the font's data plus the HUD tables, digits, health colours and icons", hud_preset);
 

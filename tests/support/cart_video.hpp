@@ -67,4 +67,26 @@ void hud_tables(Cartridge& c, const HudLayout& layout = {});
 // Everything the HUD reads (the font's data included).
 void hud_preset(Cartridge& c);
 
+// The hero's frames on top of the "player" animation preset: resident tiles
+// 1..100 behind $80000, and for every frame f one DMA record that streams
+// art block f to video-memory tile f + 1, the tile its mapping shows; with the
+// cartridge's exceptions exercised:
+// - frame 63 also streams art block 202 to tile 65, frame 64's tile, and
+//   frame 64 streams its own block to tile 66 (frame 65's), and frame 65
+//   its own to the unused tile 401;
+// - frame 191 also streams art block 203 to tile 183 (frame 182's), and
+//   frame 182 streams its own block to the unused tile 400.
+struct PlayerFrames {
+    std::uint32_t resident_block = 0;
+    std::uint32_t art = 0;  // 204 blocks of 32 bytes
+    std::array<std::uint32_t, 202> records{};  // each frame's first DMA record
+};
+inline constexpr std::uint16_t RESIDENT_FIRST = 1;
+inline constexpr std::uint16_t RESIDENT_COUNT = 100;
+std::uint8_t resident_pixel(unsigned tile, unsigned x, unsigned y);
+std::uint8_t dma_pixel(unsigned block, unsigned x, unsigned y);
+// The 32 bytes of a tile made from a pixel function.
+std::array<std::uint8_t, 32> tile_bytes(unsigned k, std::uint8_t (*pixel)(unsigned, unsigned, unsigned));
+PlayerFrames player_frames(Cartridge& c);
+
 }  // namespace support::video
