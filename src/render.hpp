@@ -159,6 +159,8 @@ public:
     void clip_lines(std::optional<std::size_t> line);
 
     void pixel(std::int32_t x, std::int32_t y, Color color);
+    // `pixel` for a run of colours from (x, y) rightwards, clipped once.
+    void pixels(std::int32_t x, std::int32_t y, std::span<const Color> colors);
     // Colour `index` of the slot; index 0 is a colour here, not transparency.
     void index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index);
     // A direct-colour rectangle. Ignores the line clip and priority.

@@ -89,12 +89,16 @@ void Vdp::plane_line(std::uint16_t address, std::size_t plane, std::size_t line,
         const auto line_base = static_cast<std::uint8_t>(((word >> 13) & 3) * 16);
         const unsigned row = (word & 0x1000) ? 7 - (py & 7) : (py & 7);
         const std::uint32_t tile = word & 0x7FFu;
-        // The rest of this cell, up to 8 pixels from one name table word.
+        // The tile row's four bytes, read once for up to 8 pixels of this cell.
+        std::array<std::uint8_t, 4> bytes;
+        for (unsigned b = 0; b < 4; ++b) bytes[b] = vram[(tile * 32 + row * 4 + b) & 0xFFFF];
         const std::size_t run = std::min<std::size_t>(8 - (px & 7), out.size() - x);
         for (std::size_t k = 0; k < run; ++k) {
-            const unsigned c = (px + k) & 7;
+            const unsigned c = (px + static_cast<unsigned>(k)) & 7;
             const unsigned col = (word & 0x0800) ? 7 - c : c;
-            out[x + k] = Dot{priority, static_cast<std::uint8_t>(line_base | tile_index(vram, tile, row, col))};
+            const std::uint8_t b = bytes[col / 2];
+            const auto index = static_cast<std::uint8_t>((col & 1) ? (b & 15) : (b >> 4));
+            out[x + k] = Dot{priority, static_cast<std::uint8_t>(line_base | index)};
         }
         x += run;
     }
@@ -147,6 +151,7 @@ void Vdp::render(render::Frame& frame, const render::Fade& fade) const {
     Line spr{};
     Line a{};
     Line b{};
+    std::array<render::Color, render::WIDTH> row{};
     for (std::size_t y = 0; y < render::HEIGHT; ++y) {
         sprite_line(y, spr);
         plane_line(plane_b, 1, y, b);
@@ -199,8 +204,9 @@ void Vdp::render(render::Frame& frame, const render::Fade& fade) const {
                 }
             }
             const std::uint8_t c = shown.opaque() ? static_cast<std::uint8_t>(shown.color & 63) : back;
-            frame.pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), colors[c][level]);
+            row[x] = colors[c][level];
         }
+        frame.pixels(0, static_cast<std::int32_t>(y), row);
     }
 }
 

@@ -56,6 +56,20 @@ void Frame::pixel(std::int32_t x, std::int32_t y, Color color) {
     put(*at, entry::direct(color));
 }
 
+void Frame::pixels(std::int32_t x, std::int32_t y, std::span<const Color> colors) {
+    if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
+    const std::int64_t c = column(x);
+    const auto width = static_cast<std::int64_t>(width_);
+    const std::int64_t first = std::clamp<std::int64_t>(-c, 0, static_cast<std::int64_t>(colors.size()));
+    const std::int64_t last = std::clamp<std::int64_t>(width - c, 0, static_cast<std::int64_t>(colors.size()));
+    if (first >= last) return;
+    invalidate();
+    const std::size_t row = static_cast<std::size_t>(y) * width_;
+    for (std::int64_t i = first; i < last; ++i) {
+        put(row + static_cast<std::size_t>(c + i), entry::direct(colors[static_cast<std::size_t>(i)]));
+    }
+}
+
 void Frame::index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index) {
     const auto at = pixel_at(x, y);
     if (!at) return;
