@@ -1,5 +1,7 @@
 #include "combat/mapping.hpp"
 
+#include "support/cartridge.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -158,6 +160,32 @@ TEST(MappingDraw, ObjectsAreCulledAroundTheView) {
         draw_pieces(f, pieces, lines(), c.base, c.x, c.y, false, c.writer, store.source());
         EXPECT_EQ(f.sprite_count(), c.recorded ? 1u : 0u) << c.x << ", " << c.y;
     }
+}
+
+TEST(MappingLoad, ReadsPiecesAndBoxUpToTheVerifiedTable) {
+    support::Cartridge c;
+    const std::uint32_t m = c.allocate(32, rom::SPRITE_MAPPINGS + 0x1000, rom::SPRITE_MAPPINGS + 0x10000);
+    // Box (-3, 5) with half sizes 200 and 7; two pieces.
+    c.bytes(m, {0xFD, 0x05, 0xC8, 0x07, 0xF8, 0x10, 0x20, 0x05, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    c.word(rom::SPRITE_MAPPINGS + 2 * 958, static_cast<std::uint16_t>(m - rom::SPRITE_MAPPINGS));
+    c.word(rom::SPRITE_MAPPINGS + 2 * 959, static_cast<std::uint16_t>(m - rom::SPRITE_MAPPINGS));
+    const auto image = c.image();
+    const auto m958 = combat::mapping::Mapping::load(image, 958);
+    ASSERT_TRUE(m958) << m958.error();
+    EXPECT_EQ(m958->box_x, -3);
+    EXPECT_EQ(m958->box_y, 5);
+    EXPECT_EQ(m958->box_half_width, 200u);
+    EXPECT_EQ(m958->box_half_height, 7u);
+    ASSERT_EQ(m958->pieces.size(), 2u);
+    EXPECT_EQ(m958->pieces[0], (SpritePiece{.x = -8, .y = 16, .tile = 0x2005, .width = 2, .height = 2}));
+    EXPECT_EQ(m958->pieces[1], (SpritePiece{.x = 0, .y = 0, .tile = 0x0001, .width = 1, .height = 1}));
+    const auto m959 = combat::mapping::Mapping::load(image, 959);
+    ASSERT_FALSE(m959);
+    EXPECT_EQ(m959.error(), "combat mapping outside verified table");
+    // The reader's own messages pass through.
+    const auto cut = combat::mapping::Mapping::load(std::span(image).first(rom::SPRITE_MAPPINGS + 7), 3);
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error(), "truncated ROM word at $043228");
 }
 
 TEST(MappingBox, OverlapIsStrict) {
