@@ -11,6 +11,7 @@
 #include "headless.hpp"
 #include "number_text.hpp"
 #include "render.hpp"
+#include "rom_source.hpp"
 #include "scene.hpp"
 
 const std::string_view HELP_TEXT =
@@ -221,7 +222,7 @@ namespace {
 
 using Image = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-// What a run needs the cartridge image for, named for the message below.
+// The use a run asked for, named for the message below.
 std::string_view image_use(const Options& o) {
     if (o.sound_cue || o.stem != 0) return "an isolated sound cue";
     if (o.assets) return "the asset viewer";
@@ -231,7 +232,7 @@ std::string_view image_use(const Options& o) {
 }
 
 std::string image_unavailable(const Options& o) {
-    return fmt::format("{} needs a cartridge image, which this build cannot read yet", image_use(o));
+    return fmt::format("{} is not part of this build yet", image_use(o));
 }
 
 // Step 2: exactly one mode. Without a flag, options that only make sense in
@@ -292,6 +293,12 @@ Result<void> run(std::span<const std::string> args) {
     // 4. The cartridge image, for every mode but the engine demo, which works
     // with none.
     Image image;
+    if (o.assets || o.play || o.sound) {
+        auto read = rom_source::read(rom_source::resolve(o.rom));
+        // The desktop's ROM picker is not part of this build; both ends say how to supply one.
+        if (!read) return fail(read.error() + "\nSupply a supported US, EU or JP ROM with --rom FILE or TAVREL_ROM.");
+        image = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
+    }
 
     // 5. An isolated cue builds no scene.
     if (o.sound_cue || o.stem != 0) {
@@ -299,7 +306,6 @@ Result<void> run(std::span<const std::string> args) {
             return fail("--sound-cue/--stem require --headless --sound --sound-cue HEX --wav FILE");
         }
         if (o.frames.value_or(180) > 0xFFFF'FFFFu) return fail("--frames too large");
-        if (!image) return fail(image_unavailable(o));
         auto samples = sound::render_cue(*image, *o.sound_cue, o.frames.value_or(180), OUTPUT_RATE, o.stem);
         if (!samples) return fail(samples.error());
         return write_wav(*o.wav, *samples);
@@ -310,7 +316,7 @@ Result<void> run(std::span<const std::string> args) {
     if (!effects) return fail(effects.error());
 
     // 12. The scene.
-    if (!o.demo && !image) return fail(image_unavailable(o));
+    if (!o.demo) return fail(image_unavailable(o));
     Scene scene{Scene::Demo{}};
 
     // 13, 14. Output folders and files that need a headless run.

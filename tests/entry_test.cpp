@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "headless.hpp"
+#include "support/cartridge.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -148,8 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "--sound-cue/--stem require --headless --sound --sound-cue HEX --wav FILE"},
         Refusal{{"--demo", "--headless", "--sound-cue", "b0", "--wav", "x.wav"},
                 "--sound-cue/--stem require --headless --sound --sound-cue HEX --wav FILE"},
-        Refusal{{"--sound", "--headless", "--sound-cue", "$b0", "--wav", "x.wav", "--frames", "4294967296"},
-                "--frames too large"},
         Refusal{{"--demo", "--view", "scene"}, "asset options require --assets"},
         Refusal{{"--demo", "--page", "1"}, "asset options require --assets"},
         Refusal{{"--demo", "--palette", "0"}, "asset options require --assets"},
@@ -165,6 +164,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "--input-script and --trace require --headless --play"},
         Refusal{{"--demo", "--headless", "--trace", "t.csv"},
                 "--input-script and --trace require --headless --play"}));
+
+// The cue's tick count is checked after the image has been read (step 4).
+TEST(EntryChecks, IsolatedCueTickCountMustFit32Bits) {
+    support::TempDir dir;
+    const auto image = support::Cartridge().image();
+    support::write_file(dir / "us.bin", std::string(image.begin(), image.end()));
+    auto r = support::run_native({"--sound", "--headless", "--sound-cue", "$b0", "--wav", "x.wav", "--frames",
+                                  "4294967296", "--rom", (dir / "us.bin").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ROM: USA (1993 retail) \u2014 native 60 Hz timing\nerror: --frames too large\n");
+}
 
 // The first checks fail before anything is written: the output files named
 // on the command line are never created.

@@ -115,6 +115,7 @@ RunResult run_native(const std::vector<std::string>& args, std::map<std::string,
     TempDir config;
     if (!env.contains("TAVREL_CONFIG")) env["TAVREL_CONFIG"] = (config.path() / "settings.ini").string();
     if (!env.contains("TAVREL_ROM")) env["TAVREL_ROM"] = "\x01unset";
+    if (!env.contains("XDG_CONFIG_HOME")) env["XDG_CONFIG_HOME"] = "\x01unset";
     if (!env.contains("HOME")) env["HOME"] = config.path().string();
     return run(native, args, env);
 }
