@@ -178,4 +178,32 @@ TEST(SoundRender, SequenceErrorEndsRenderWithZerosAfterIt) {
     EXPECT_EQ(peak(std::vector<std::int16_t>(buffer.begin() + 16 * 1600, buffer.end())), 0);
 }
 
+// FNV-1a over the samples, pinning the whole synthesis bit for bit.
+std::uint64_t checksum(const std::vector<std::int16_t>& samples) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const std::int16_t s : samples) {
+        for (const unsigned byte : {static_cast<unsigned>(s) & 0xFFu, (static_cast<unsigned>(s) >> 8) & 0xFFu}) {
+            h = (h ^ byte) * 0x100000001b3ull;
+        }
+    }
+    return h;
+}
+
+TEST(SoundRender, SongAndEffectsArePinnedBitForBit) {
+    auto player = sound::SoundPlayer::create(tone_image(), 48000);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->play_music(0x81));
+    std::vector<std::int16_t> all;
+    std::vector<std::int16_t> tick(TICK_SAMPLES);
+    for (int t = 0; t < 120; ++t) {
+        if (t == 20) player->play_command(0x9E);
+        if (t == 50) player->play_command(0xDA);
+        if (t == 70) player->play_command(0xFC);
+        ASSERT_TRUE(player->render(tick));
+        all.insert(all.end(), tick.begin(), tick.end());
+    }
+    EXPECT_GT(peak(all), 2000);
+    EXPECT_EQ(checksum(all), 0xa5850d95820cd575ull) << std::hex << checksum(all);
+}
+
 }  // namespace

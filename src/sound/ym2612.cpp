@@ -29,7 +29,7 @@ Tables build_tables() {
 }
 
 // Modulation input of operators 2..4 before halving, by algorithm.
-std::int32_t modulation_sum(std::uint8_t algorithm, std::size_t k, const std::array<std::int32_t, 4>& o) {
+constexpr std::int32_t modulation_sum(std::uint8_t algorithm, std::size_t k, const std::array<std::int32_t, 4>& o) {
     switch (algorithm) {
     case 0: return o[k - 1];
     case 1: return k == 1 ? 0 : k == 2 ? o[0] + o[1] : o[2];
@@ -208,11 +208,6 @@ std::uint16_t Operator::level() const {
     return attenuation;
 }
 
-std::uint8_t carrier_mask(std::uint8_t algorithm) {
-    // Bit k set: operator k + 1 is a carrier.
-    static constexpr std::array<std::uint8_t, 8> masks{0x8, 0x8, 0x8, 0x8, 0xA, 0xE, 0xE, 0xF};
-    return masks[algorithm & 7];
-}
 
 std::uint16_t Voice::operator_word(std::size_t k, std::uint16_t block_frequency) const {
     static constexpr std::array<std::size_t, 4> offset_of{0, 2, 1, 3};
@@ -227,7 +222,8 @@ void Voice::key_off() {
     for (auto& op : operators) op.key_off();
 }
 
-std::int32_t Voice::render(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation) {
+template <std::uint8_t ALG>
+std::int32_t Voice::render_algorithm(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation) {
     static const Tables& t = tables();
     const std::size_t fms = ams_fms & 7;
     // FMS 0 never modulates: its row is all 1.0.
@@ -237,16 +233,18 @@ std::int32_t Voice::render(const ChipClocks& clocks, std::uint16_t block_frequen
     const unsigned am_shift = AM_SHIFT[(ams_fms >> 4) & 3];
     const std::int32_t feedback_input =
         feedback != 0 ? bits::asr(feedback_latest + feedback_previous, 10u - feedback) : 0;
-    const std::uint8_t alg = algorithm & 7;
-    const unsigned carriers = carrier_mask(alg);
+    constexpr unsigned carriers = carrier_mask(ALG);
 
     std::array<std::int32_t, 4> out{};
     std::int32_t sum = 0;
     for (std::size_t k = 0; k < 4; ++k) {
         Operator& op = operators[k];
-        const std::int32_t modulation = k == 0 ? feedback_input : bits::asr(modulation_sum(alg, k, out), 1);
+        const std::int32_t modulation = k == 0 ? feedback_input : bits::asr(modulation_sum(ALG, k, out), 1);
         const std::uint16_t w = operator_word(k, block_frequency);
-        if (clocks.envelope_tick) op.envelope_step(clocks, key_code(w));
+        // A released operator at the silent level stays there.
+        if (clocks.envelope_tick && !(op.envelope == RELEASE && op.attenuation == 0x3FF)) {
+            op.envelope_step(clocks, key_code(w));
+        }
         if (op.ssg_eg & 8) op.ssg_eg_step(key_code(w));
 
         const bool carrier = (carriers >> k) & 1u;
@@ -274,6 +272,19 @@ std::int32_t Voice::render(const ChipClocks& clocks, std::uint16_t block_frequen
     feedback_previous = feedback_latest;
     feedback_latest = out[0];
     return std::clamp(sum, -8192, 8191);
+}
+
+std::int32_t Voice::render(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation) {
+    switch (algorithm & 7) {
+    case 0: return render_algorithm<0>(clocks, block_frequency, attenuation);
+    case 1: return render_algorithm<1>(clocks, block_frequency, attenuation);
+    case 2: return render_algorithm<2>(clocks, block_frequency, attenuation);
+    case 3: return render_algorithm<3>(clocks, block_frequency, attenuation);
+    case 4: return render_algorithm<4>(clocks, block_frequency, attenuation);
+    case 5: return render_algorithm<5>(clocks, block_frequency, attenuation);
+    case 6: return render_algorithm<6>(clocks, block_frequency, attenuation);
+    default: return render_algorithm<7>(clocks, block_frequency, attenuation);
+    }
 }
 
 }  // namespace sound::ym2612

@@ -76,7 +76,11 @@ std::uint8_t effective_rate(std::uint8_t base, std::uint8_t kc, std::uint8_t ks_
 std::uint8_t envelope_increment(std::uint8_t r, std::uint16_t counter);
 // 20-bit phase increment per chip sample.
 std::uint32_t phase_increment(std::uint16_t w, std::uint8_t dt_mul, double pm_multiplier);
-std::uint8_t carrier_mask(std::uint8_t algorithm);
+// Bit k set: operator k + 1 is a carrier of the algorithm.
+constexpr std::uint8_t carrier_mask(std::uint8_t algorithm) {
+    constexpr std::array<std::uint8_t, 8> masks{0x8, 0x8, 0x8, 0x8, 0xA, 0xE, 0xE, 0xF};
+    return masks[algorithm & 7];
+}
 
 struct Operator {
     std::uint32_t phase = 0;            // 20 bits
@@ -126,6 +130,10 @@ struct Voice {
     void key_off();
     // One chip sample: the carriers' sum clamped to −8192..8191.
     std::int32_t render(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation);
+
+private:
+    template <std::uint8_t ALG>
+    std::int32_t render_algorithm(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation);
 };
 
 // Whether operator k (0-based) is a carrier of the algorithm.
