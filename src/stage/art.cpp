@@ -29,8 +29,9 @@ constexpr std::uint32_t OBJECT_PALETTE_HALVES = 0x42DA2;
 constexpr std::uint32_t OBJECT_B4_LINE = 0x42FD2;  // objects $B4 and $B8
 constexpr std::uint32_t OBJECT_F8_LINE = 0x43012;
 
-// The art lists end only at a terminating entry; a list that runs on past
-// this many entries is not art.
+// The art lists end only at a terminating entry; a list that has not ended
+// after this many entries is not art (a zero-filled list would otherwise
+// decode art again and again to the end of the image).
 constexpr std::size_t MAX_ART_ENTRIES = 256;
 
 constexpr std::uint16_t BOSS_ARENA = 0x1000;
@@ -125,7 +126,6 @@ Result<void> StageData::load_art(rom::Image rom) {
         const std::uint32_t v = TRY(rom::raw_pointer(rom, std::size_t{per_object} + rec[3]));
         const std::uint32_t x = TRY(rom::pointer(rom, std::size_t{v} + list_offset));
         for (std::size_t e = 0;; ++e) {
-            if (e == MAX_ART_ENTRIES) return fail(fmt::format("{}: unterminated object art list at ${:06x}", stage, x));
             const std::size_t entry = std::size_t{x} + 4 * e;
             const std::int32_t o = TRY(rom::signed_word(rom, entry));
             const std::uint16_t k = TRY(rom::word(rom, entry + 2));
@@ -133,6 +133,7 @@ Result<void> StageData::load_art(rom::Image rom) {
                 base = static_cast<std::uint16_t>(base + k);
                 break;
             }
+            if (e == MAX_ART_ENTRIES) return fail(fmt::format("{}: unterminated object art list at ${:06x}", stage, x));
             ArtBlock block = TRY(art_block(rom, headers, k));
             const bool remap = rec[0] != 0;
             if (remap)
@@ -153,10 +154,10 @@ Result<void> StageData::load_boss_art(rom::Image rom, std::uint32_t index) {
     const std::uint32_t headers = TRY(rom::pointer(rom, entry_table));
     const std::uint32_t list = TRY(rom::pointer(rom, std::size_t{entry_table} + 4));
     for (std::size_t e = 0;; ++e) {
-        if (e == MAX_ART_ENTRIES) return fail(fmt::format("{}: unterminated boss art list at ${:06x}", stage, list));
         const std::size_t entry = std::size_t{list} + 6 * e;
         const std::uint16_t first = TRY(rom::word(rom, entry));
         if ((first & 0x8000) != 0) break;
+        if (e == MAX_ART_ENTRIES) return fail(fmt::format("{}: unterminated boss art list at ${:06x}", stage, list));
         const std::uint16_t k = TRY(rom::word(rom, entry + 2));
         ArtBlock block = TRY(art_block(rom, headers, k));
         TileUpload upload{UploadKind::Boss, fmt::format("boss ${:02x}", k), block.data, block.end, first, block.count, 0, false};

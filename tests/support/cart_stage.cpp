@@ -284,7 +284,7 @@ Spec default_stages() {
     for (std::uint16_t p = 0; p < 8; ++p)
         spec.part_maps.push_back(small_map(static_cast<std::uint16_t>(0x7000 + p), 0x60800003, 2, 2, false,
                                            static_cast<std::uint16_t>(0x100 * p)));
-    spec.part_maps[0].placements.push_back({0x61000003, 0x1000});
+    spec.part_maps[0].placements.push_back({0x61800003, 0x1000});
 
     spec.layout_patterns = {Bytes(16, 0), Bytes(16, 0), Bytes(32, 0)};
     for (std::size_t k = 0; k < 3; ++k)
