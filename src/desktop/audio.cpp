@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "sound_events.hpp"
 
 namespace desktop::audio {
@@ -62,6 +65,28 @@ std::string_view trim(std::string_view s) {
 }
 
 }  // namespace
+
+bool AudioOutput::push_tick(std::span<const std::int16_t> samples, bool rendered, float gain,
+                            std::vector<float>& floats) {
+    floats.clear();
+    for (std::size_t f = 0; f < samples.size() / 2; ++f) {
+        float beep = 0.0f;
+        if (demo_remaining > 0) {
+            const double c = demo_remaining;
+            beep = static_cast<float>(std::sin((DEMO_BEEP_FRAMES - c) * 660.0 * 2.0 * std::numbers::pi / 48000.0) * c /
+                                      DEMO_BEEP_FRAMES * 0.08);
+            --demo_remaining;
+        }
+        if (rendered) {
+            floats.push_back(gain * (beep + static_cast<float>(samples[2 * f]) / 32768.0f));
+            floats.push_back(gain * (beep + static_cast<float>(samples[2 * f + 1]) / 32768.0f));
+        } else {
+            floats.push_back(gain * beep);
+            floats.push_back(gain * beep);
+        }
+    }
+    return producer.push(floats);
+}
 
 std::string track_name(std::span<const std::uint8_t> image, std::optional<std::uint8_t> music) {
     if (!music) return "None";

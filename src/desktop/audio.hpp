@@ -8,8 +8,27 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "audio_output.hpp"
 
 namespace desktop::audio {
+
+// The open output: the ring's producer end and the engine demo's beep. The
+// SDL device and its pull callback join it when the desktop shell opens one.
+struct AudioOutput {
+    explicit AudioOutput(audio_output::AudioProducer producer_) : producer(std::move(producer_)) {}
+
+    audio_output::AudioProducer producer;
+    std::uint32_t demo_remaining = 0;  // frames of the demo beep still to sound
+
+    // One tick of 16-bit samples (or silence when not rendered) with the
+    // beep mixed in, scaled by `gain`; false when the ring dropped it.
+    bool push_tick(std::span<const std::int16_t> samples, bool rendered, float gain, std::vector<float>& floats);
+};
+
+// Frames of the engine demo's beep: a 660 Hz tone fading out over 50 ms.
+inline constexpr std::uint32_t DEMO_BEEP_FRAMES = 2400;
 
 // The music's name from the sound-test table, "None" without music, or the
 // command alone when no row names it.
