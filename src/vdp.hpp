@@ -14,12 +14,19 @@
 
 namespace vdp {
 
-// A pixel of a plane or sprite line: the attribute's priority bit and
-// colour line * 16 + index. Index 0 is transparent.
+// A pixel of a plane or sprite line: the attribute's priority bit (bit 7)
+// and colour line * 16 + index (bits 0-5). Index 0 is transparent.
 struct Dot {
-    bool priority = false;
-    std::uint8_t color = 0;
-    bool opaque() const { return (color & 15) != 0; }
+    std::uint8_t bits = 0;
+
+    static constexpr Dot make(bool priority, std::uint8_t color) {
+        return Dot{static_cast<std::uint8_t>((priority ? 0x80 : 0) | (color & 63))};
+    }
+    constexpr bool priority() const { return bits & 0x80; }
+    constexpr std::uint8_t color() const { return bits & 63; }
+    constexpr bool opaque() const { return (bits & 15) != 0; }
+    // High priority and opaque.
+    constexpr bool high_opaque() const { return (bits & 0x8F) > 0x80; }
 };
 
 using Line = std::array<Dot, render::WIDTH>;
