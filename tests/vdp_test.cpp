@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -239,6 +240,56 @@ TEST(Vdp, ShadowHighlightLevels) {
     v.write_word(0xC004, 0x8001);               // high: normal -> highlight
     v.render(f, FULL);
     EXPECT_EQ(at(f, 19, 3), grey(163));
+}
+
+TEST(Vdp, ShadowHighlightRules) {
+    // Levels: plane colour 1 is level 2, sprite colours 14 and 30 level 3,
+    // colour 5 level 5, the backdrop level 1.
+    struct Case {
+        std::uint16_t cell;  // plane A's name table word at column 0
+        std::optional<std::uint16_t> sprite;  // attribute word
+        std::uint8_t expected;
+    };
+    constexpr std::uint16_t HIGH = 0x8000;
+    constexpr std::uint16_t LINE1 = 0x2000;
+    constexpr std::uint16_t LINE3 = 0x6000;
+    const Case cases[] = {
+        {0x0001, std::nullopt, 36},           // low plane: shadow
+        {0x8001, std::nullopt, 72},           // high plane: normal
+        {0x8000, std::nullopt, 36},           // high transparent cell: backdrop at normal
+        {0x0000, std::nullopt, 18},           // nothing: backdrop in shadow
+        {0x0001, HIGH | LINE3 | 2, 72},       // 62 brightens shadow to normal
+        {0x8001, HIGH | LINE3 | 2, 163},      // and normal to highlight
+        {0x8001, HIGH | LINE3 | 3, 36},       // 63 darkens
+        {0x0001, HIGH | 4, 182},              // high sprite at normal
+        {0x8001, 4, 72},                      // high plane covers a low sprite
+        {0x0001, 4, 91},                      // low sprite at the plane's level
+        {0x0001, 2, 109},                     // colour 14 always normal
+        {0x0001, LINE1 | 2, 109},             // and 30
+        {0x0001, LINE3 | 2, 72},              // a low 62 still brightens
+        {0x0001, LINE3 | 3, 36},              // a low 63 darkens
+        {0x8001, LINE3 | 2, 72},              // unless the high plane covers it
+        {0x0000, HIGH | LINE3 | 2, 36},       // brightened backdrop
+        {0x8000, 4, 182},                     // a transparent high cell covers nothing
+    };
+    for (const Case& c : cases) {
+        Frame f;
+        Vdp v;
+        v.shadow_highlight = true;
+        solid_tile(v, 1, 1);
+        solid_tile(v, 2, 14);
+        solid_tile(v, 3, 15);
+        solid_tile(v, 4, 5);
+        v.cram[0] = 0x0222;
+        v.cram[1] = 0x0444;
+        v.cram[14] = 0x0666;
+        v.cram[30] = 0x0666;
+        v.cram[5] = 0x0AAA;
+        v.write_word(0xC000, c.cell);
+        if (c.sprite) set_sprite(v, 0, 0, 0, 1, 1, *c.sprite, 0);
+        v.render(f, FULL);
+        EXPECT_EQ(at(f, 3, 3), grey(c.expected)) << std::hex << c.cell << " " << c.sprite.value_or(0);
+    }
 }
 
 TEST(Vdp, WritesWrapAt64KiB) {
