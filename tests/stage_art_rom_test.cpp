@@ -16,10 +16,10 @@ struct Built {
     cs::Written written;
 };
 
-Built build(const cs::Spec& spec = cs::default_stages()) {
+Built build(const cs::Stages& stages = cs::default_stages()) {
     support::Cartridge cart;
     Built b;
-    b.written = cs::write_stages(cart, spec);
+    b.written = cs::write_stages(cart, stages);
     b.image = cart.image();
     return b;
 }
@@ -43,8 +43,8 @@ std::vector<std::uint8_t> tile_range(const StageData& data, std::size_t first, s
 }
 
 TEST(StageArt, UploadsOfAPart) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     StageData data = part(b.image, {1, 1, 0});
     ASSERT_TRUE(data.load_art(b.image).has_value());
     ASSERT_EQ(data.uploads.size(), 5u);
@@ -74,10 +74,10 @@ TEST(StageArt, UploadsOfAPart) {
     EXPECT_EQ(data.uploads[0].start, b.written.backgrounds.at({1, 1}));
     EXPECT_EQ(data.uploads[2].start, b.written.arts[0]);
     EXPECT_EQ(data.uploads[2].end, b.written.arts[0] + 2 + 9 * 32);
-    EXPECT_EQ(tile_range(data, 0x300, 8), spec.rounds[0].substages[0].background.data);
-    EXPECT_EQ(tile_range(data, 0x001, 32), spec.rounds[0].substages[0].foreground.data);
-    EXPECT_EQ(tile_range(data, 0x408, 8), spec.arts[1].data);
-    std::vector<std::uint8_t> remapped = spec.arts[2].data;
+    EXPECT_EQ(tile_range(data, 0x300, 8), stages.rounds[0].substages[0].background.data);
+    EXPECT_EQ(tile_range(data, 0x001, 32), stages.rounds[0].substages[0].foreground.data);
+    EXPECT_EQ(tile_range(data, 0x408, 8), stages.arts[1].data);
+    std::vector<std::uint8_t> remapped = stages.arts[2].data;
     remap_object_pixels(remapped);
     EXPECT_EQ(tile_range(data, 0x410, 8), remapped);
     EXPECT_FALSE(data.loaded[0]);
@@ -89,11 +89,11 @@ TEST(StageArt, UploadsOfAPart) {
 }
 
 TEST(StageArt, RunningTileBase) {
-    cs::Spec spec = cs::default_stages();
-    spec.object_art[0x30] = {{0, 3}, {-1, 20}};
-    spec.object_art[0x34] = {{5, 4}, {-1, 0}};
-    spec.rounds[0].substages[0].parts[0].objects = {{0, 0, 0, 0x30}, {0, 0, 0, 0x34}};
-    const Built b = build(spec);
+    cs::Stages stages = cs::default_stages();
+    stages.object_art[0x30] = {{0, 3}, {-1, 20}};
+    stages.object_art[0x34] = {{5, 4}, {-1, 0}};
+    stages.rounds[0].substages[0].parts[0].objects = {{0, 0, 0, 0x30}, {0, 0, 0, 0x34}};
+    const Built b = build(stages);
     StageData data = part(b.image, {1, 1, 0});
     ASSERT_TRUE(data.load_art(b.image).has_value());
     ASSERT_EQ(data.uploads.size(), 4u);
@@ -120,12 +120,12 @@ TEST(StageArt, BossArena) {
 }
 
 TEST(StageArt, Records) {
-    cs::Spec spec = cs::default_stages();
-    auto& p = spec.rounds[0].substages[0].parts[0];
+    cs::Stages stages = cs::default_stages();
+    auto& p = stages.rounds[0].substages[0].parts[0];
     p.objects = {{0, 0, 0, 0x20}, {0, 0, 0, 0x20}, {0, 0, 0, 0x20}, {0, 0, 0, 0x20}};
     p.spawns.clear();
     for (std::uint16_t i = 0; i < 32; ++i) p.spawns.push_back({i, 0, 0, 0x20});
-    const Built b = build(spec);
+    const Built b = build(stages);
     StageData data = part(b.image, {1, 1, 0});
     ASSERT_TRUE(data.load_art(b.image).has_value());
     EXPECT_EQ(data.object_records.size(), 4u);
@@ -140,23 +140,23 @@ TEST(StageArt, Records) {
 
 TEST(StageArt, Failures) {
     struct Case {
-        std::function<void(cs::Spec&)> change;
+        std::function<void(cs::Stages&)> change;
         stage::id::StageId id;
         std::string message;  // "{}" stands for the list's address
         std::function<std::uint32_t(const cs::Written&)> address;
     };
     const Case cases[] = {
-        {[](cs::Spec& s) { s.object_art[0x10] = {{0x7FC, 0}, {-1, 0}}; }, {1, 1, 0}, "1-1 part 0: invalid tile transfer object $00", {}},
-        {[](cs::Spec& s) { s.rounds[0].substages[0].foreground.first = 0x7F0; }, {1, 1, 0}, "1-1 part 0: invalid tile transfer foreground", {}},
-        {[](cs::Spec& s) { s.object_art[0x10] = std::vector<std::pair<std::int16_t, std::uint16_t>>(257, {0, 0}); },
+        {[](cs::Stages& s) { s.object_art[0x10] = {{0x7FC, 0}, {-1, 0}}; }, {1, 1, 0}, "1-1 part 0: invalid tile transfer object $00", {}},
+        {[](cs::Stages& s) { s.rounds[0].substages[0].foreground.first = 0x7F0; }, {1, 1, 0}, "1-1 part 0: invalid tile transfer foreground", {}},
+        {[](cs::Stages& s) { s.object_art[0x10] = std::vector<std::pair<std::int16_t, std::uint16_t>>(257, {0, 0}); },
          {1, 1, 0}, "1-1 part 0: unterminated object art list at ${:06x}", [](const cs::Written& w) { return w.object_art_lists.at(0x10); }},
-        {[](cs::Spec& s) { s.rounds[0].boss_art = std::vector<std::pair<std::uint16_t, std::uint16_t>>(257, {0, 0}); },
+        {[](cs::Stages& s) { s.rounds[0].boss_art = std::vector<std::pair<std::uint16_t, std::uint16_t>>(257, {0, 0}); },
          {1, 3, 0}, "1-3 part 0: unterminated boss art list at ${:06x}", [](const cs::Written& w) { return w.boss_art_lists.at(0); }},
     };
     for (const Case& c : cases) {
-        cs::Spec spec = cs::default_stages();
-        c.change(spec);
-        const Built b = build(spec);
+        cs::Stages stages = cs::default_stages();
+        c.change(stages);
+        const Built b = build(stages);
         StageData data = part(b.image, c.id);
         auto r = data.load_art(b.image);
         ASSERT_FALSE(r.has_value());
@@ -165,26 +165,26 @@ TEST(StageArt, Failures) {
 }
 
 TEST(StageArt, ListsOfExactlyTheBoundAreAccepted) {
-    cs::Spec spec = cs::default_stages();
+    cs::Stages stages = cs::default_stages();
     std::vector<std::pair<std::int16_t, std::uint16_t>> list(256, {0, 0});
     list.push_back({-1, 0});
-    spec.object_art[0x10] = list;
-    const Built b = build(spec);
+    stages.object_art[0x10] = list;
+    const Built b = build(stages);
     StageData data = part(b.image, {1, 1, 0});
     ASSERT_TRUE(data.load_art(b.image).has_value());
 }
 
 TEST(StageArt, ShortArtIsPaddedWithZeros) {
-    cs::Spec spec = cs::default_stages();
-    spec.rounds[0].substages[0].background.count = 4;
-    spec.rounds[0].substages[0].background.data.resize(100);
-    const Built b = build(spec);
+    cs::Stages stages = cs::default_stages();
+    stages.rounds[0].substages[0].background.count = 4;
+    stages.rounds[0].substages[0].background.data.resize(100);
+    const Built b = build(stages);
     StageData data = part(b.image, {1, 1, 0});
     ASSERT_TRUE(data.load_art(b.image).has_value());
     EXPECT_EQ(data.uploads[0].count, 4u);
     EXPECT_EQ(data.uploads[0].missing, 28u);
     const auto tiles = tile_range(data, 0x300, 4);
-    EXPECT_EQ(std::vector<std::uint8_t>(tiles.begin(), tiles.begin() + 100), spec.rounds[0].substages[0].background.data);
+    EXPECT_EQ(std::vector<std::uint8_t>(tiles.begin(), tiles.begin() + 100), stages.rounds[0].substages[0].background.data);
     EXPECT_EQ(std::vector<std::uint8_t>(tiles.begin() + 100, tiles.end()), std::vector<std::uint8_t>(28, 0));
 }
 
@@ -202,8 +202,8 @@ TEST(StageArt, TruncatedBlockNamesTheMissingByte) {
 }
 
 TEST(StagePalettes, LinesAndObjectPatches) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     struct Case {
         stage::id::StageId id;
         std::uint32_t set;
@@ -215,45 +215,45 @@ TEST(StagePalettes, LinesAndObjectPatches) {
         ASSERT_TRUE(data.load_art(b.image).has_value());
         ASSERT_TRUE(data.load_palettes(b.image).has_value());
         EXPECT_EQ(data.palette_set, c.set) << fmt::format("{}", c.id);
-        const auto& ids = spec.rounds[c.id.round - 1].substages[c.id.substage - 1].parts[c.id.part].palette_ids;
+        const auto& ids = stages.rounds[c.id.round - 1].substages[c.id.substage - 1].parts[c.id.part].palette_ids;
         EXPECT_EQ(data.palette_ids, ids);
-        EXPECT_EQ(data.cram[0], spec.colour_lines[ids[0]]);
-        EXPECT_EQ(data.cram[3], spec.colour_lines[ids[3]]);
+        EXPECT_EQ(data.cram[0], stages.colour_lines[ids[0]]);
+        EXPECT_EQ(data.cram[3], stages.colour_lines[ids[3]]);
     }
 
     // 1-1 part 0: record (0, 2, ..) patches colours 1..8 from half 2, record (1, 3, ..) colours 9..15.
     StageData data = part(b.image, {1, 1, 0});
     ASSERT_TRUE(data.load_art(b.image).has_value());
     ASSERT_TRUE(data.load_palettes(b.image).has_value());
-    const auto& ids = spec.rounds[0].substages[0].parts[0].palette_ids;
-    EXPECT_EQ(data.cram[1][0], spec.colour_lines[ids[1]][0]);
-    for (std::size_t c = 1; c <= 8; ++c) EXPECT_EQ(data.cram[1][c], spec.palette_halves[2][c - 1]) << c;
-    for (std::size_t c = 9; c <= 15; ++c) EXPECT_EQ(data.cram[1][c], spec.palette_halves[3][c - 8]) << c;
+    const auto& ids = stages.rounds[0].substages[0].parts[0].palette_ids;
+    EXPECT_EQ(data.cram[1][0], stages.colour_lines[ids[1]][0]);
+    for (std::size_t c = 1; c <= 8; ++c) EXPECT_EQ(data.cram[1][c], stages.palette_halves[2][c - 1]) << c;
+    for (std::size_t c = 9; c <= 15; ++c) EXPECT_EQ(data.cram[1][c], stages.palette_halves[3][c - 8]) << c;
 }
 
 TEST(StagePalettes, WholeLinesStopThePatching) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     // 1-1 part 1: an object $B4 record before one with w0 = 7, which is never looked at.
     StageData b4 = part(b.image, {1, 1, 1});
     ASSERT_TRUE(b4.load_art(b.image).has_value());
     ASSERT_TRUE(b4.load_palettes(b.image).has_value());
-    EXPECT_EQ(b4.cram[1], spec.line_b4);
+    EXPECT_EQ(b4.cram[1], stages.line_b4);
     StageData f8 = part(b.image, {1, 2, 1});
     ASSERT_TRUE(f8.load_art(b.image).has_value());
     ASSERT_TRUE(f8.load_palettes(b.image).has_value());
-    EXPECT_EQ(f8.cram[1], spec.line_f8);
+    EXPECT_EQ(f8.cram[1], stages.line_f8);
 }
 
 TEST(StagePalettes, BossArenaAndUnsupportedRemaps) {
-    cs::Spec spec = cs::default_stages();
-    spec.rounds[1].substages[0].parts[0].objects = {{2, 0, 0, 0x10}};
-    const Built b = build(spec);
+    cs::Stages stages = cs::default_stages();
+    stages.rounds[1].substages[0].parts[0].objects = {{2, 0, 0, 0x10}};
+    const Built b = build(stages);
     StageData arena = part(b.image, {1, 3, 0});
     ASSERT_TRUE(arena.load_art(b.image).has_value());
     ASSERT_TRUE(arena.load_palettes(b.image).has_value());
     EXPECT_EQ(arena.palette_set, 0x43202u);
-    EXPECT_EQ(arena.cram[2], spec.colour_lines[59]);
+    EXPECT_EQ(arena.cram[2], stages.colour_lines[59]);
 
     StageData bad = part(b.image, {2, 1, 0});
     ASSERT_TRUE(bad.load_art(b.image).has_value());

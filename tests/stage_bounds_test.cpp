@@ -47,9 +47,9 @@ TEST(CameraBounds, FromTheRowAndTheSection) {
 }
 
 TEST(CameraBounds, OddStridesAreReadAsStored) {
-    cs::Spec spec = cs::default_stages();
-    spec.strides[0] = 31;
-    const auto image = cs::image_with(spec);
+    cs::Stages stages = cs::default_stages();
+    stages.strides[0] = 31;
+    const auto image = cs::image_with(stages);
     auto b = CameraBounds::for_section(image, section(image, 0, 0, 0));
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(b->stride, 31);

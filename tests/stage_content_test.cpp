@@ -16,10 +16,10 @@ struct Built {
     cs::Written written;
 };
 
-Built build(const cs::Spec& spec = cs::default_stages()) {
+Built build(const cs::Stages& stages = cs::default_stages()) {
     support::Cartridge cart;
     Built b;
-    b.written = cs::write_stages(cart, spec);
+    b.written = cs::write_stages(cart, stages);
     b.image = cart.image();
     return b;
 }
@@ -92,9 +92,9 @@ TEST(StagePlan, LayoutPatterns) {
 }
 
 TEST(StagePlan, Overlays) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
-    auto check = [&](const stage::content::Overlay& o, const cs::OverlaySpec& want) {
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
+    auto check = [&](const stage::content::Overlay& o, const cs::OverlayDef& want) {
         std::vector<std::uint32_t> vram;
         for (std::uint32_t c : want.commands) vram.push_back(((c & 3) << 14) | ((c >> 16) & 0x3FFF));
         EXPECT_EQ(o.destinations, vram);
@@ -109,14 +109,14 @@ TEST(StagePlan, Overlays) {
     auto round2 = stage::content::stage_plan(b.image, {2, 3, 0}, cs::MODE_OVERLAY);
     ASSERT_TRUE(round2.has_value()) << round2.error();
     ASSERT_EQ(round2->overlays.size(), 2u);
-    check(round2->overlays[0], spec.overlays[0]);
-    check(round2->overlays[1], spec.overlays[1]);
+    check(round2->overlays[0], stages.overlays[0]);
+    check(round2->overlays[1], stages.overlays[1]);
     EXPECT_EQ(round2->overlays[1].destinations, (std::vector<std::uint32_t>{0xC100, 0xC108, 0xC110, 0xC118}));
 
     auto round4 = stage::content::stage_plan(b.image, {4, 1, 1}, cs::MODE_OVERLAY);
     ASSERT_TRUE(round4.has_value()) << round4.error();
     ASSERT_EQ(round4->overlays.size(), 1u);
-    check(round4->overlays[0], spec.overlays[2]);
+    check(round4->overlays[0], stages.overlays[2]);
     // Part 2 of round 4 has none, nor does a part without mode bit 4, nor another round.
     EXPECT_TRUE(stage::content::stage_plan(b.image, {4, 1, 2}, cs::MODE_OVERLAY)->overlays.empty());
     EXPECT_TRUE(stage::content::stage_plan(b.image, {4, 1, 1}, 0)->overlays.empty());
@@ -124,9 +124,9 @@ TEST(StagePlan, Overlays) {
 }
 
 TEST(StagePlan, CommandOfPlaneB) {
-    cs::Spec spec = cs::default_stages();
-    spec.overlays[0].commands = {0x60000003};
-    const Built b = build(spec);
+    cs::Stages stages = cs::default_stages();
+    stages.overlays[0].commands = {0x60000003};
+    const Built b = build(stages);
     auto plan = stage::content::stage_plan(b.image, {2, 1, 0}, cs::MODE_OVERLAY);
     ASSERT_TRUE(plan.has_value());
     EXPECT_EQ(plan->overlays[0].destinations, std::vector<std::uint32_t>{0xE000});

@@ -41,20 +41,20 @@ TEST(StageIdentity, CountsRoundsAndSubstages) {
 }
 
 TEST(StageIdentity, SubstageCountsFollowEachRound) {
-    cs::Spec spec = cs::default_stages();
-    spec.rounds.resize(2);
-    spec.rounds[1].substages.resize(1);
-    const auto image = cs::image_with(spec);
+    cs::Stages stages = cs::default_stages();
+    stages.rounds.resize(2);
+    stages.rounds[1].substages.resize(1);
+    const auto image = cs::image_with(stages);
     auto all = stage::id::all_substages(image);
     ASSERT_TRUE(all.has_value()) << all.error();
     EXPECT_EQ(*all, (std::vector<StageId>{{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {2, 1, 0}}));
 }
 
 TEST(StageIdentity, RoutinesOfEachStage) {
-    cs::Spec spec = cs::default_stages();
-    spec.rounds[2].substages[1].animation = 0x123456;
-    spec.rounds[2].substages[1].scenery = 0x0ABCDE;
-    const auto image = cs::image_with(spec);
+    cs::Stages stages = cs::default_stages();
+    stages.rounds[2].substages[1].animation = 0x123456;
+    stages.rounds[2].substages[1].scenery = 0x0ABCDE;
+    const auto image = cs::image_with(stages);
     auto routines = stage::id::stage_routines(image, 2, 1);
     ASSERT_TRUE(routines.has_value()) << routines.error();
     EXPECT_EQ(*routines, (stage::id::StageRoutines{0x1F68, 0x32E6, 0x1000 + 0x30 + 2, 0x123456, 0x0ABCDE}));
@@ -65,9 +65,9 @@ TEST(StageIdentity, RoutinesOfEachStage) {
 }
 
 TEST(StageIdentity, Music) {
-    cs::Spec spec = cs::default_stages();
-    spec.rounds[1].substages[1].parts[1].music_row = 5;  // at $60D6 + 16 + 8 + 1 = $60EF
-    const auto image = cs::image_with(spec, music_rows);
+    cs::Stages stages = cs::default_stages();
+    stages.rounds[1].substages[1].parts[1].music_row = 5;  // at $60D6 + 16 + 8 + 1 = $60EF
+    const auto image = cs::image_with(stages, music_rows);
     EXPECT_EQ(image[0x60EF], 5);
     EXPECT_EQ(stage::id::stage_music(image, {2, 2, 1}), 0x86);
     // Substage 3 reads substage 1's rows.
@@ -87,10 +87,10 @@ TEST(StageIdentity, ModeFlagsOfAPart) {
 }
 
 TEST(Sections, ReadsEveryPart) {
-    const cs::Spec spec = cs::default_stages();
+    const cs::Stages stages = cs::default_stages();
     cs::Written written;
     support::Cartridge cart;
-    written = cs::write_stages(cart, spec);
+    written = cs::write_stages(cart, stages);
     const auto image = cart.image();
     auto list = stage::sections::sections(image, 0, 1);
     ASSERT_TRUE(list.has_value()) << list.error();
@@ -98,7 +98,7 @@ TEST(Sections, ReadsEveryPart) {
     const std::uint32_t record = written.substage_records.at({1, 2});
     for (unsigned p = 0; p < 3; ++p) {
         const auto& sec = (*list)[p];
-        const auto& words = spec.rounds[0].substages[1].parts[p].words;
+        const auto& words = stages.rounds[0].substages[1].parts[p].words;
         EXPECT_EQ(sec.words, words);
         EXPECT_EQ(sec.address, record + 2 + 32 * p);
         EXPECT_EQ(sec.part_table, written.layouts.at({1, 2, p}));
@@ -110,7 +110,7 @@ TEST(Sections, ReadsEveryPart) {
     EXPECT_EQ(vertical.values, (std::array<std::int32_t, 4>{0, 0x300, 64, 0x3E0}));
     EXPECT_EQ(vertical.exit, std::make_pair(200, 16));
     // Negative words are sign-extended.
-    cs::Spec negative = spec;
+    cs::Stages negative = stages;
     auto& words = negative.rounds[0].substages[0].parts[1].words;
     words[5] = 0xFFF0;
     words[9] = 0x8000;
@@ -124,11 +124,11 @@ TEST(Sections, ReadsEveryPart) {
 }
 
 TEST(Sections, EightPartsAreAcceptedNineAreNot) {
-    cs::Spec spec = cs::default_stages();
-    auto& parts = spec.rounds[0].substages[0].parts;
+    cs::Stages stages = cs::default_stages();
+    auto& parts = stages.rounds[0].substages[0].parts;
     while (parts.size() < 8) parts.push_back(parts.back());
     support::Cartridge cart;
-    const cs::Written written = cs::write_stages(cart, spec);
+    const cs::Written written = cs::write_stages(cart, stages);
     auto image = cart.image();
     auto list = stage::sections::sections(image, 0, 0);
     ASSERT_TRUE(list.has_value()) << list.error();

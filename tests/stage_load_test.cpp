@@ -13,39 +13,39 @@ namespace cs = support::stage;
 using stage::id::StageId;
 using stage::scroll::CameraBounds;
 
-std::vector<StageId> every_part(const cs::Spec& spec) {
+std::vector<StageId> every_part(const cs::Stages& stages) {
     std::vector<StageId> out;
-    for (std::size_t r = 0; r < spec.rounds.size(); ++r)
-        for (std::size_t s = 0; s < spec.rounds[r].substages.size(); ++s)
-            for (std::size_t p = 0; p < spec.rounds[r].substages[s].parts.size(); ++p)
+    for (std::size_t r = 0; r < stages.rounds.size(); ++r)
+        for (std::size_t s = 0; s < stages.rounds[r].substages.size(); ++s)
+            for (std::size_t p = 0; p < stages.rounds[r].substages[s].parts.size(); ++p)
                 out.push_back({static_cast<std::uint8_t>(r + 1), static_cast<std::uint8_t>(s + 1), static_cast<std::uint8_t>(p)});
     return out;
 }
 
 // The layout and metatiles as the stage loader reads them.
-void with_layout(stage::data::StageData& data, const cs::SubstageSpec& sub) {
+void with_layout(stage::data::StageData& data, const cs::SubstageDef& sub) {
     data.layout = sub.parts[data.stage.part].layout;
     data.metatiles.assign(sub.metatiles.begin(), sub.metatiles.end());
 }
 
 TEST(StageExtraction, EveryPartOfThePreset) {
-    const cs::Spec spec = cs::default_stages();
-    const auto image = cs::image_with(spec);
-    const auto parts = every_part(spec);
+    const cs::Stages stages = cs::default_stages();
+    const auto image = cs::image_with(stages);
+    const auto parts = every_part(stages);
     EXPECT_EQ(parts.size(), 35u);
     for (const StageId& id : parts) {
         auto part = cs::extract(image, id);
         ASSERT_TRUE(part.has_value()) << fmt::format("{}", id) << ": " << part.error();
-        EXPECT_EQ(part->data.section.words, spec.rounds[id.round - 1].substages[id.substage - 1].parts[id.part].words);
+        EXPECT_EQ(part->data.section.words, stages.rounds[id.round - 1].substages[id.substage - 1].parts[id.part].words);
         EXPECT_FALSE(part->data.uploads.empty());
-        const std::uint16_t routine = spec.rounds[id.round - 1].substages[id.substage - 1].scroll_routine;
+        const std::uint16_t routine = stages.rounds[id.round - 1].substages[id.substage - 1].scroll_routine;
         EXPECT_EQ(part->scroll.routine, (id == StageId{3, 1, 0} ? 0x1F68 : routine));
     }
 }
 
 TEST(StageExtraction, EachKindOfPart) {
-    const cs::Spec spec = cs::default_stages();
-    const auto image = cs::image_with(spec);
+    const cs::Stages stages = cs::default_stages();
+    const auto image = cs::image_with(stages);
     struct Case {
         StageId id;
         const char* kind;
@@ -88,8 +88,8 @@ TEST(StageExtraction, EachKindOfPart) {
 }
 
 TEST(StageExtraction, BossRastersOfTheArenas) {
-    const cs::Spec spec = cs::default_stages();
-    const auto image = cs::image_with(spec);
+    const cs::Stages stages = cs::default_stages();
+    const auto image = cs::image_with(stages);
     struct Case {
         StageId id;
         bool plane_a, plane_b;
@@ -113,16 +113,16 @@ TEST(StageExtraction, BossRastersOfTheArenas) {
 }
 
 TEST(StageExtraction, Round6ArenaFromTheLayout) {
-    const cs::Spec spec = cs::default_stages();
-    const auto image = cs::image_with(spec);
+    const cs::Stages stages = cs::default_stages();
+    const auto image = cs::image_with(stages);
     auto part = cs::extract(image, {6, 3, 0});
     ASSERT_TRUE(part.has_value()) << part.error();
-    with_layout(part->data, spec.rounds[5].substages[2]);
+    with_layout(part->data, stages.rounds[5].substages[2]);
     auto raster = stage::planes::BossRaster::for_stage(part->data);
     ASSERT_TRUE(raster && raster->plane_a);
     const auto& cells = raster->plane_a->cells.cells;
-    const auto& layout = spec.rounds[5].substages[2].parts[0].layout;  // vertical: 32 metatiles a row
-    const auto& metatiles = spec.rounds[5].substages[2].metatiles;
+    const auto& layout = stages.rounds[5].substages[2].parts[0].layout;  // vertical: 32 metatiles a row
+    const auto& metatiles = stages.rounds[5].substages[2].metatiles;
     EXPECT_EQ(raster->plane_a->cells.written(), 4096u);
     for (std::size_t row : {0, 1, 17, 63})
         for (std::size_t col : {0, 1, 30, 63}) {
@@ -133,32 +133,32 @@ TEST(StageExtraction, Round6ArenaFromTheLayout) {
 }
 
 TEST(StageExtraction, HorizontalArenaLayoutIsReadByColumns) {
-    cs::Spec spec = cs::default_stages();
-    auto& p = spec.rounds[5].substages[2].parts[0];
+    cs::Stages stages = cs::default_stages();
+    auto& p = stages.rounds[5].substages[2].parts[0];
     p.words[4] = 0;  // horizontal: each 32-byte layout row is one column
     p.layout.assign(2 * 32, 0);
     p.layout[32 + 3] = 5;  // metatile column 1, row 3
-    const auto image = cs::image_with(spec);
+    const auto image = cs::image_with(stages);
     auto part = cs::extract(image, {6, 3, 0});
     ASSERT_TRUE(part.has_value()) << part.error();
-    with_layout(part->data, spec.rounds[5].substages[2]);
+    with_layout(part->data, stages.rounds[5].substages[2]);
     auto raster = stage::planes::BossRaster::for_stage(part->data);
     ASSERT_TRUE(raster && raster->plane_a);
     const auto& cells = raster->plane_a->cells.cells;
-    const auto& m5 = spec.rounds[5].substages[2].metatiles[5];
+    const auto& m5 = stages.rounds[5].substages[2].metatiles[5];
     EXPECT_EQ(cells[6 * 64 + 2], m5[0]);
     EXPECT_EQ(cells[7 * 64 + 3], m5[3]);
-    EXPECT_EQ(cells[0], spec.rounds[5].substages[2].metatiles[0][0]);
+    EXPECT_EQ(cells[0], stages.rounds[5].substages[2].metatiles[0][0]);
     EXPECT_EQ(cells[0 * 64 + 4], 0);  // past the layout's two columns
 }
 
 // Corrupted and truncated images end in a message or load; nothing reads outside the image.
 TEST(StageExtraction, CorruptedImagesNeverCrash) {
-    const cs::Spec spec = cs::default_stages();
+    const cs::Stages stages = cs::default_stages();
     support::Cartridge cart;
-    const cs::Written written = cs::write_stages(cart, spec);
+    const cs::Written written = cs::write_stages(cart, stages);
     const auto image = cart.image();
-    const auto parts = every_part(spec);
+    const auto parts = every_part(stages);
     std::mt19937 random(4);
     std::vector<std::uint32_t> hot;  // addresses the loaders read
     for (const auto& [k, v] : written.object_lists) hot.push_back(v);

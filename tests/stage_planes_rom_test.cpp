@@ -18,10 +18,10 @@ struct Built {
     cs::Written written;
 };
 
-Built build(const cs::Spec& spec = cs::default_stages()) {
+Built build(const cs::Stages& stages = cs::default_stages()) {
     support::Cartridge cart;
     Built b;
-    b.written = cs::write_stages(cart, spec);
+    b.written = cs::write_stages(cart, stages);
     b.image = cart.image();
     return b;
 }
@@ -31,17 +31,17 @@ std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at) 
 }
 
 TEST(PlaneMapLoad, EachDataKind) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     struct Case {
         std::uint32_t address;
         MapData data;
-        const cs::PlaneMapSpec& want;
+        const cs::PlaneMapDef& want;
     };
     const Case cases[] = {
-        {b.written.lea_maps.at(0x30F4), MapData::Compressed, spec.lea_maps.at(0x30F4)},
-        {b.written.lea_maps.at(0x312C), MapData::Raw, spec.lea_maps.at(0x312C)},
-        {long_at(b.image, long_at(b.image, 0x32B4)), MapData::Indirect, spec.part_maps[0]},
+        {b.written.lea_maps.at(0x30F4), MapData::Compressed, stages.lea_maps.at(0x30F4)},
+        {b.written.lea_maps.at(0x312C), MapData::Raw, stages.lea_maps.at(0x312C)},
+        {long_at(b.image, long_at(b.image, 0x32B4)), MapData::Indirect, stages.part_maps[0]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(name(c.data)));
@@ -77,8 +77,8 @@ TEST(PlaneMapLoad, EachDataKind) {
 }
 
 TEST(PlaneMapLoad, ShortAndTruncatedData) {
-    cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     const std::uint32_t compressed = b.written.lea_maps.at(0x30F4);
     const std::uint32_t raw = b.written.lea_maps.at(0x312C);
     struct Case {
@@ -128,12 +128,12 @@ TEST(BossPlanesLoad, OnlyThirdSubstagesOfRounds3To5) {
 }
 
 TEST(BossPlanesLoad, Corridor) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     auto planes = BossPlanes::load(b.image, 3, 3);
     ASSERT_TRUE(planes.has_value() && planes->has_value()) << planes.error();
     const auto& corridor = std::get<Corridor>((*planes)->kind);
-    const cs::CorridorSpec& c = spec.corridor;
+    const cs::CorridorDef& c = stages.corridor;
     // The map at $C000: 16 × 4 cells of base $2000 + byte.
     EXPECT_EQ(at(corridor.plane_a, 0, 0), 0x2001);
     EXPECT_EQ(at(corridor.plane_a, 3, 15), 0x2000 + 64);
@@ -159,14 +159,14 @@ TEST(BossPlanesLoad, Corridor) {
 }
 
 TEST(BossPlanesLoad, GeneratedFloorListsInOrder) {
-    cs::Spec spec = cs::default_stages();
-    spec.corridor.floor_repeat = 0;
-    spec.corridor.floor_width = 16;  // both lists: 16 bytes in one row
-    spec.corridor.floor_height = 1;
-    spec.corridor.p = 0x00000001;
-    spec.corridor.q = 0x00000010;
-    spec.corridor.s = 0x00000100;
-    const Built b = build(spec);
+    cs::Stages stages = cs::default_stages();
+    stages.corridor.floor_repeat = 0;
+    stages.corridor.floor_width = 16;  // both lists: 16 bytes in one row
+    stages.corridor.floor_height = 1;
+    stages.corridor.p = 0x00000001;
+    stages.corridor.q = 0x00000010;
+    stages.corridor.s = 0x00000100;
+    const Built b = build(stages);
     auto planes = BossPlanes::load(b.image, 3, 3);
     ASSERT_TRUE(planes.has_value() && planes->has_value()) << planes.error();
     const auto& a = std::get<Corridor>((*planes)->kind).plane_a;
@@ -177,19 +177,19 @@ TEST(BossPlanesLoad, GeneratedFloorListsInOrder) {
 
 TEST(BossPlanesLoad, ShortCorridorData) {
     struct Case {
-        std::function<void(cs::Spec&)> change;
+        std::function<void(cs::Stages&)> change;
         std::string message;
     };
     const Case cases[] = {
-        {[](cs::Spec& s) { s.corridor.height = 5; }, "short 3-3 corridor map"},
-        {[](cs::Spec& s) { s.corridor.strip_length = 9; }, "short 3-3 corridor strips"},
-        {[](cs::Spec& s) { s.corridor.floor_height = 5; }, "short generated 3-3 floor"},
-        {[](cs::Spec& s) { s.corridor.floor_command = 0x60000003; }, "name-table write outside plane: $e000"},
+        {[](cs::Stages& s) { s.corridor.height = 5; }, "short 3-3 corridor map"},
+        {[](cs::Stages& s) { s.corridor.strip_length = 9; }, "short 3-3 corridor strips"},
+        {[](cs::Stages& s) { s.corridor.floor_height = 5; }, "short generated 3-3 floor"},
+        {[](cs::Stages& s) { s.corridor.floor_command = 0x60000003; }, "name-table write outside plane: $e000"},
     };
     for (const Case& c : cases) {
-        cs::Spec spec = cs::default_stages();
-        c.change(spec);
-        const Built b = build(spec);
+        cs::Stages stages = cs::default_stages();
+        c.change(stages);
+        const Built b = build(stages);
         auto planes = BossPlanes::load(b.image, 3, 3);
         ASSERT_FALSE(planes.has_value());
         EXPECT_EQ(planes.error(), c.message);
@@ -197,8 +197,8 @@ TEST(BossPlanesLoad, ShortCorridorData) {
 }
 
 TEST(BossPlanesLoad, GunboatAndMech) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     auto gunboat = BossPlanes::load(b.image, 4, 3);
     ASSERT_TRUE(gunboat.has_value() && gunboat->has_value()) << gunboat.error();
     const auto& hull = std::get<GunboatHull>((*gunboat)->kind).plane_a;
@@ -211,8 +211,8 @@ TEST(BossPlanesLoad, GunboatAndMech) {
     const auto& body = std::get<MechBody>((*mech)->kind);
     EXPECT_EQ(at(body.plane_b, 45, 0), 0x2420);
     EXPECT_EQ(at(body.plane_b, 47, 20), 0x2420 + 62);
-    EXPECT_EQ(body.palettes[0], spec.colour_lines[59]);
-    EXPECT_EQ(body.palettes[1], spec.colour_lines[67]);
+    EXPECT_EQ(body.palettes[0], stages.colour_lines[59]);
+    EXPECT_EQ(body.palettes[1], stages.colour_lines[67]);
 }
 
 TEST(LzWordMap, RecognisesTheCallOnly) {
@@ -237,8 +237,8 @@ TEST(LzWordMap, RecognisesTheCallOnly) {
 }
 
 TEST(BossRasterRom, KabukiDoors) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     BossRaster raster(BossPlanes{Corridor{}});
     struct Case {
         std::uint8_t door, frame;
@@ -248,7 +248,7 @@ TEST(BossRasterRom, KabukiDoors) {
     const Case cases[] = {{0, 2, 1, 3, 10, 20}, {2, 5, 1, 27, 10, 20}, {3, 6, 12, 3, 11, 0}, {5, 1, 12, 27, 11, 0}};
     for (const Case& c : cases) {
         ASSERT_TRUE(raster.apply(b.image, Signal::with_tag(0).set_byte(1, c.door).set_byte(2, c.frame)).has_value());
-        const auto& source = spec.kabuki_sources[c.frame % 6];
+        const auto& source = stages.kabuki_sources[c.frame % 6];
         const auto word = [&](std::size_t r, std::size_t k) {
             const std::size_t i = c.skip + 20 * r + 2 * k;
             return static_cast<std::uint16_t>((source[i] << 8 | source[i + 1]) + 0x6080);
@@ -263,8 +263,8 @@ TEST(BossRasterRom, KabukiDoors) {
 }
 
 TEST(BossRasterRom, MapsFromSignals) {
-    const cs::Spec spec = cs::default_stages();
-    Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    Built b = build(stages);
     // A byte map at the end of the image: command $C000, base $0100, 2 × 1, bytes 7, 8.
     const std::uint32_t byte_map = static_cast<std::uint32_t>(b.image.size() - 12);
     const std::uint8_t bytes[12] = {0x40, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 7, 8};

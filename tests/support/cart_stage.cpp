@@ -81,7 +81,7 @@ std::uint32_t place_corlith(Cartridge& cart, const Bytes& data) {
 }
 
 // A plane map with its data stored as `kind` (0 compressed, 1 raw, 2 indirect).
-std::uint32_t place_plane_map(Cartridge& cart, const PlaneMapSpec& map, std::uint8_t kind) {
+std::uint32_t place_plane_map(Cartridge& cart, const PlaneMapDef& map, std::uint8_t kind) {
     Bytes out;
     push_word(out, map.base_word);
     out.push_back(static_cast<std::uint8_t>(map.width - 1));
@@ -112,7 +112,7 @@ std::uint32_t place_plane_map(Cartridge& cart, const PlaneMapSpec& map, std::uin
     return cart.place(out);
 }
 
-Bytes word_map_bytes(const WordMapSpec& map) {
+Bytes word_map_bytes(const WordMapDef& map) {
     Bytes out;
     push_long(out, map.command);
     push_word(out, map.base_word);
@@ -132,9 +132,9 @@ void once(std::set<std::uint32_t>& seen, std::uint32_t at, Write write) {
     if (seen.insert(at).second) write();
 }
 
-PlaneMapSpec small_map(std::uint16_t base_word, std::uint32_t command, std::uint8_t width, std::uint8_t height,
+PlaneMapDef small_map(std::uint16_t base_word, std::uint32_t command, std::uint8_t width, std::uint8_t height,
                        bool byte_cells, std::uint16_t first) {
-    PlaneMapSpec m;
+    PlaneMapDef m;
     m.base_word = base_word;
     m.width = width;
     m.height = height;
@@ -160,8 +160,8 @@ std::array<std::uint16_t, 16> part_words(std::int16_t camera_x, std::int16_t cam
     return w;
 }
 
-PartSpec horizontal_part(unsigned seed, std::uint16_t mode = 0) {
-    PartSpec p;
+PartDef horizontal_part(unsigned seed, std::uint16_t mode = 0) {
+    PartDef p;
     p.words = part_words(0, 288, 48, 432, 0, 1000, 432, mode, 288);
     p.layout = horizontal_layout(64, 28, 1);
     p.objects = {{0, 2, 0, 0x10}, {1, 3, 0, 0x14}};
@@ -172,16 +172,16 @@ PartSpec horizontal_part(unsigned seed, std::uint16_t mode = 0) {
     return p;
 }
 
-PartSpec vertical_part(unsigned seed, std::uint16_t mode = 0) {
-    PartSpec p = horizontal_part(seed, mode);
+PartDef vertical_part(unsigned seed, std::uint16_t mode = 0) {
+    PartDef p = horizontal_part(seed, mode);
     p.words = part_words(0, 0x300, 64, 0x3E0, VERTICAL, 200, 16, mode, 0x300);
     p.layout = vertical_layout(64, 1);
     p.objects = {{0, 4, 0, 0x10}};
     return p;
 }
 
-PartSpec boss_part(unsigned seed, bool vertical = false) {
-    PartSpec p = horizontal_part(seed, MODE_BOSS);
+PartDef boss_part(unsigned seed, bool vertical = false) {
+    PartDef p = horizontal_part(seed, MODE_BOSS);
     if (vertical) p.words[4] = VERTICAL;
     p.words[12] = 256;  // the arena's camera y
     p.layout = horizontal_layout(32, 28, 1);
@@ -190,8 +190,8 @@ PartSpec boss_part(unsigned seed, bool vertical = false) {
     return p;
 }
 
-SubstageSpec substage(unsigned r, unsigned s, std::uint16_t scroll, std::uint16_t plane_b, std::vector<PartSpec> parts) {
-    SubstageSpec sub;
+SubstageDef substage(unsigned r, unsigned s, std::uint16_t scroll, std::uint16_t plane_b, std::vector<PartDef> parts) {
+    SubstageDef sub;
     sub.scroll_routine = scroll;
     sub.plane_b_routine = plane_b;
     sub.palette_routine = static_cast<std::uint16_t>(0x1000 + 0x10 * r + s);
@@ -248,153 +248,153 @@ Bytes encode_layout_rle(const Bytes& layout) {
     return out;
 }
 
-Spec default_stages() {
-    Spec spec;
+Stages default_stages() {
+    Stages stages;
     // Horizontal rows 0 and 2, vertical rows 1 and 3.
-    spec.camera_rows = {{{0, 0x300, 0}, {0, 0xC0, 0}, {16, 0x200, 8}, {0, 0x100, 0}}};
+    stages.camera_rows = {{{0, 0x300, 0}, {0, 0xC0, 0}, {16, 0x200, 8}, {0, 0x100, 0}}};
 
     for (std::uint16_t id = 0; id < 106; ++id) {
         ColourLine line;
         for (std::uint16_t c = 0; c < 16; ++c) line[c] = static_cast<std::uint16_t>(((id * 2 + c) & 0x777) << 1 & 0x0EEE);
-        spec.colour_lines.push_back(line);
+        stages.colour_lines.push_back(line);
     }
     for (std::uint16_t h = 0; h < 35; ++h) {
         std::array<std::uint16_t, 8> half;
         for (std::uint16_t c = 0; c < 8; ++c) half[c] = static_cast<std::uint16_t>(0x0E00 | (h * 8 + c) % 0xEE);
-        spec.palette_halves.push_back(half);
+        stages.palette_halves.push_back(half);
     }
-    spec.line_b4.fill(0x00B4);
-    spec.line_f8.fill(0x00F8);
+    stages.line_b4.fill(0x00B4);
+    stages.line_f8.fill(0x00F8);
 
-    for (std::uint32_t k = 0; k < 6; ++k) spec.arts.push_back({0, 8, tile_bytes(1000 + k, 8)});
-    spec.object_art[0x10] = {{0x400, 0}, {0x408, 1}, {-1, 16}};
-    spec.object_art[0x14] = {{0x400, 2}, {-1, 8}};
-    spec.object_art[0x20] = {{-1, 0}};
-    spec.object_art[0xB4] = {{0x400, 3}, {-1, 8}};
-    spec.object_art[0xF8] = {{0x400, 4}, {-1, 8}};
+    for (std::uint32_t k = 0; k < 6; ++k) stages.arts.push_back({0, 8, tile_bytes(1000 + k, 8)});
+    stages.object_art[0x10] = {{0x400, 0}, {0x408, 1}, {-1, 16}};
+    stages.object_art[0x14] = {{0x400, 2}, {-1, 8}};
+    stages.object_art[0x20] = {{-1, 0}};
+    stages.object_art[0xB4] = {{0x400, 3}, {-1, 8}};
+    stages.object_art[0xF8] = {{0x400, 4}, {-1, 8}};
 
     // Plane B sources.
     for (const auto& [at, kind] : LEA_KINDS)
-        spec.lea_maps[at] = small_map(static_cast<std::uint16_t>(0x4000 + at), 0x60000003 + (at & 0x7E) * 0x10000, 4, 2,
+        stages.lea_maps[at] = small_map(static_cast<std::uint16_t>(0x4000 + at), 0x60000003 + (at & 0x7E) * 0x10000, 4, 2,
                                       kind != 1, static_cast<std::uint16_t>(at & 0xF));
     for (unsigned r = 1; r <= 7; ++r)
         for (unsigned s = 1; s <= 4; ++s)
-            spec.table_maps[{r, s}] =
+            stages.table_maps[{r, s}] =
                 small_map(static_cast<std::uint16_t>(0x6000 + 16 * r + s), 0x60000003, 8, 4, true, static_cast<std::uint16_t>(r + s));
     for (std::uint16_t p = 0; p < 8; ++p)
-        spec.part_maps.push_back(small_map(static_cast<std::uint16_t>(0x7000 + p), 0x60800003, 2, 2, false,
+        stages.part_maps.push_back(small_map(static_cast<std::uint16_t>(0x7000 + p), 0x60800003, 2, 2, false,
                                            static_cast<std::uint16_t>(0x100 * p)));
-    spec.part_maps[0].placements.push_back({0x61800003, 0x1000});
+    stages.part_maps[0].placements.push_back({0x61800003, 0x1000});
 
-    spec.layout_patterns = {Bytes(16, 0), Bytes(16, 0), Bytes(32, 0)};
+    stages.layout_patterns = {Bytes(16, 0), Bytes(16, 0), Bytes(32, 0)};
     for (std::size_t k = 0; k < 3; ++k)
-        for (std::size_t i = 0; i < spec.layout_patterns[k].size(); ++i)
-            spec.layout_patterns[k][i] = static_cast<std::uint8_t>((i + k) % 3);
+        for (std::size_t i = 0; i < stages.layout_patterns[k].size(); ++i)
+            stages.layout_patterns[k][i] = static_cast<std::uint8_t>((i + k) % 3);
 
-    spec.overlays[0] = {{0x40880003}, 0x8100, 4, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
-    spec.overlays[1] = {{0x41000003, 0x41080003, 0x41100003, 0x41180003}, 0x8200, 2, 2, {9, 10, 11, 12}};
-    spec.overlays[2] = {{0x42000003, 0x42400003}, 0x8300, 3, 1, {13, 14, 15}};
+    stages.overlays[0] = {{0x40880003}, 0x8100, 4, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    stages.overlays[1] = {{0x41000003, 0x41080003, 0x41100003, 0x41180003}, 0x8200, 2, 2, {9, 10, 11, 12}};
+    stages.overlays[2] = {{0x42000003, 0x42400003}, 0x8300, 3, 1, {13, 14, 15}};
 
-    CorridorSpec& c = spec.corridor;
+    CorridorDef& c = stages.corridor;
     c.cells.resize(std::size_t{c.width} * c.height);
     for (std::size_t i = 0; i < c.cells.size(); ++i) c.cells[i] = static_cast<std::uint8_t>(i + 1);
     for (unsigned i = 0; i < 8; ++i) c.strip_commands[i] = 0x44000003 + 0x800000 * i;
     c.hydra = {0x68000003, 0x0300, 4, 3, {}};
     for (std::uint16_t i = 0; i < 12; ++i) c.hydra.cells.push_back(static_cast<std::uint16_t>(0x10 + i));
 
-    spec.mech = {0x76800003, 0x2400, 21, 3, {}};
-    for (std::uint16_t i = 0; i < 63; ++i) spec.mech.cells.push_back(static_cast<std::uint16_t>(0x20 + i));
-    spec.gunboat = {0x40000003, 0x4000, 6, 2, {}};
-    for (std::uint16_t i = 0; i < 12; ++i) spec.gunboat.cells.push_back(static_cast<std::uint16_t>(0x30 + i));
+    stages.mech = {0x76800003, 0x2400, 21, 3, {}};
+    for (std::uint16_t i = 0; i < 63; ++i) stages.mech.cells.push_back(static_cast<std::uint16_t>(0x20 + i));
+    stages.gunboat = {0x40000003, 0x4000, 6, 2, {}};
+    for (std::uint16_t i = 0; i < 12; ++i) stages.gunboat.cells.push_back(static_cast<std::uint16_t>(0x30 + i));
     for (std::size_t d = 0; d < 6; ++d) {
-        spec.kabuki_sources[d].resize(20 + 11 * 20);
-        for (std::size_t i = 0; i < spec.kabuki_sources[d].size(); ++i)
-            spec.kabuki_sources[d][i] = static_cast<std::uint8_t>(d * 16 + i);
+        stages.kabuki_sources[d].resize(20 + 11 * 20);
+        for (std::size_t i = 0; i < stages.kabuki_sources[d].size(); ++i)
+            stages.kabuki_sources[d][i] = static_cast<std::uint8_t>(d * 16 + i);
     }
 
     // Seven rounds of three substages; the scroll routines are all different.
     auto seamless = [](unsigned seed) {
-        std::vector<PartSpec> parts{horizontal_part(seed), horizontal_part(seed + 1)};
+        std::vector<PartDef> parts{horizontal_part(seed), horizontal_part(seed + 1)};
         parts[1].words[9] = 0x0400;  // hand-off origin
         parts[1].words[10] = 0x0000;
         parts[1].objects = {{0, 5, 0, 0xB4}, {7, 0, 0, 0x10}};
         return parts;
     };
     auto door_substage = [](unsigned seed) {
-        PartSpec door = horizontal_part(seed + 1, MODE_DOOR);
+        PartDef door = horizontal_part(seed + 1, MODE_DOOR);
         door.words[4] = DOOR_ENTRANCE | DOOR_EXIT;
         door.objects = {{0, 1, 0, 0xF8}};
-        PartSpec reload = horizontal_part(seed + 2, MODE_RELOAD);
+        PartDef reload = horizontal_part(seed + 2, MODE_RELOAD);
         reload.words[4] = 2;  // camera row 2
         reload.words[11] = 0x0280;
-        return std::vector<PartSpec>{vertical_part(seed), door, reload};
+        return std::vector<PartDef>{vertical_part(seed), door, reload};
     };
     auto overlay_parts = [](unsigned seed, std::uint16_t mode) {
-        return std::vector<PartSpec>{horizontal_part(seed, static_cast<std::uint16_t>(mode | MODE_OVERLAY)),
+        return std::vector<PartDef>{horizontal_part(seed, static_cast<std::uint16_t>(mode | MODE_OVERLAY)),
                                      horizontal_part(seed + 1, mode)};
     };
     auto round4_parts = [](unsigned seed, std::uint16_t mode) {
-        std::vector<PartSpec> parts;
+        std::vector<PartDef> parts;
         for (unsigned p = 0; p < 3; ++p) parts.push_back(horizontal_part(seed + p, static_cast<std::uint16_t>(mode | MODE_OVERLAY)));
         return parts;
     };
 
-    spec.rounds.resize(7);
-    spec.rounds[0].substages = {substage(1, 1, 0x1E18, 0x303C, seamless(1)),
+    stages.rounds.resize(7);
+    stages.rounds[0].substages = {substage(1, 1, 0x1E18, 0x303C, seamless(1)),
                                 substage(1, 2, 0x1E88, 0x30F4, door_substage(3)),
                                 substage(1, 3, 0x2366, 0x1AB2, {boss_part(6)})};
-    spec.rounds[1].substages = {substage(2, 1, 0x1ED4, 0x310C, overlay_parts(7, MODE_HORSE)),
+    stages.rounds[1].substages = {substage(2, 1, 0x1ED4, 0x310C, overlay_parts(7, MODE_HORSE)),
                                 substage(2, 2, 0x202C, 0x312C, overlay_parts(9, 0)),
                                 substage(2, 3, 0x207C, 0x3272, {horizontal_part(11), boss_part(12)})};
-    spec.rounds[2].substages = {substage(3, 1, 0x1F52, 0x3292, {vertical_part(13), vertical_part(14)}),
+    stages.rounds[2].substages = {substage(3, 1, 0x1F52, 0x3292, {vertical_part(13), vertical_part(14)}),
                                 substage(3, 2, 0x1F68, 0x32E6, {vertical_part(15)}),
                                 substage(3, 3, 0x1F7E, 0x319A, {boss_part(16)})};
-    spec.rounds[3].substages = {substage(4, 1, 0x2386, 0x32B2, round4_parts(17, MODE_SURF)),
+    stages.rounds[3].substages = {substage(4, 1, 0x2386, 0x32B2, round4_parts(17, MODE_SURF)),
                                 substage(4, 2, 0x24AE, 0x303C, {horizontal_part(20)}),
                                 substage(4, 3, 0x23C0, 0x326C, {boss_part(21)})};
-    spec.rounds[4].substages = {substage(5, 1, 0x254A, 0x303C, {horizontal_part(22), vertical_part(23)}),
+    stages.rounds[4].substages = {substage(5, 1, 0x254A, 0x303C, {horizontal_part(22), vertical_part(23)}),
                                 substage(5, 2, 0x261C, 0x30F4, {vertical_part(24)}),
                                 substage(5, 3, 0x2776, 0x1AB2, {boss_part(25)})};
-    spec.rounds[5].substages = {substage(6, 1, 0x2710, 0x310C, {horizontal_part(26), horizontal_part(27)}),
+    stages.rounds[5].substages = {substage(6, 1, 0x2710, 0x310C, {horizontal_part(26), horizontal_part(27)}),
                                 substage(6, 2, 0x27AA, 0x312C, {horizontal_part(28), horizontal_part(29), horizontal_part(30)}),
                                 substage(6, 3, 0x1F84, 0x326C, {boss_part(31, true)})};
-    spec.rounds[6].substages = {substage(7, 1, 0x291C, 0x3272, {horizontal_part(32), horizontal_part(33)}),
+    stages.rounds[6].substages = {substage(7, 1, 0x291C, 0x3272, {horizontal_part(32), horizontal_part(33)}),
                                 substage(7, 2, 0x1E16, 0x3292, {horizontal_part(34)}),
                                 substage(7, 3, 0x295E, 0x1AB2, {boss_part(35)})};
     // Round 6's arena is drawn from its layout: give it a pattern of metatiles.
-    Bytes& arena = spec.rounds[5].substages[2].parts[0].layout;
+    Bytes& arena = stages.rounds[5].substages[2].parts[0].layout;
     for (std::size_t i = 0; i < arena.size(); ++i) arena[i] = static_cast<std::uint8_t>(i % 7);
     for (unsigned r = 0; r < 7; ++r) {
-        spec.rounds[r].boss_music_row = static_cast<std::uint8_t>(8 + r);
-        spec.rounds[r].boss_palette_ids = {static_cast<std::uint8_t>(50 + r), static_cast<std::uint8_t>(51 + r),
+        stages.rounds[r].boss_music_row = static_cast<std::uint8_t>(8 + r);
+        stages.rounds[r].boss_palette_ids = {static_cast<std::uint8_t>(50 + r), static_cast<std::uint8_t>(51 + r),
                                            static_cast<std::uint8_t>(59), static_cast<std::uint8_t>(67)};
-        spec.rounds[r].boss_art = {{0x500, 5}, {0x508, static_cast<std::uint16_t>(r % 5)}};
+        stages.rounds[r].boss_art = {{0x500, 5}, {0x508, static_cast<std::uint16_t>(r % 5)}};
     }
     // Substages 1 and 3 share their palette sets and music rows; keep them equal.
-    for (auto& round : spec.rounds)
+    for (auto& round : stages.rounds)
         for (std::size_t p = 0; p < round.substages[2].parts.size() && p < round.substages[0].parts.size(); ++p) {
             round.substages[2].parts[p].palette_ids = round.substages[0].parts[p].palette_ids;
             round.substages[2].parts[p].music_row = round.substages[0].parts[p].music_row;
         }
-    return spec;
+    return stages;
 }
 
-Written write_stages(Cartridge& cart, const Spec& spec) {
+Written write_stages(Cartridge& cart, const Stages& stages) {
     Written out;
-    const unsigned rounds = static_cast<unsigned>(spec.rounds.size());
+    const unsigned rounds = static_cast<unsigned>(stages.rounds.size());
     cart.word(ROUND_COUNT, static_cast<std::uint16_t>(rounds));
 
     // Camera rows.
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t row = CAMERA_ROWS + 16 * k;
-        for (std::uint32_t i = 0; i < 3; ++i) cart.word(row + 2 * i, static_cast<std::uint16_t>(spec.camera_rows[k][i]));
-        cart.word(row + 12, spec.strides[k]);
+        for (std::uint32_t i = 0; i < 3; ++i) cart.word(row + 2 * i, static_cast<std::uint16_t>(stages.camera_rows[k][i]));
+        cart.word(row + 12, stages.strides[k]);
     }
 
     // Art tables shared by every stage.
     std::vector<std::uint32_t> art_streams;
     Bytes headers;
-    for (const TileBlock& art : spec.arts) {
+    for (const TileBlock& art : stages.arts) {
         const std::uint32_t stream = place_corlith(cart, art.data);
         art_streams.push_back(stream);
         push_word(headers, static_cast<std::uint16_t>(art.count - 1));
@@ -406,7 +406,7 @@ Written write_stages(Cartridge& cart, const Spec& spec) {
 
     // Object art: a per-code pointer table to records holding the list pointer.
     Bytes per_object_table(0x104, 0);
-    for (const auto& [code, entries] : spec.object_art) {
+    for (const auto& [code, entries] : stages.object_art) {
         Bytes list;
         for (const auto& [o, k] : entries) {
             push_word(list, static_cast<std::uint16_t>(o));
@@ -414,23 +414,23 @@ Written write_stages(Cartridge& cart, const Spec& spec) {
         }
         const std::uint32_t list_at = cart.place(list);
         out.object_art_lists[code] = list_at;
-        Bytes record(spec.object_art_offset + 4, 0);
-        record[spec.object_art_offset] = static_cast<std::uint8_t>(list_at >> 24);
-        record[spec.object_art_offset + 1] = static_cast<std::uint8_t>(list_at >> 16);
-        record[spec.object_art_offset + 2] = static_cast<std::uint8_t>(list_at >> 8);
-        record[spec.object_art_offset + 3] = static_cast<std::uint8_t>(list_at);
+        Bytes record(stages.object_art_offset + 4, 0);
+        record[stages.object_art_offset] = static_cast<std::uint8_t>(list_at >> 24);
+        record[stages.object_art_offset + 1] = static_cast<std::uint8_t>(list_at >> 16);
+        record[stages.object_art_offset + 2] = static_cast<std::uint8_t>(list_at >> 8);
+        record[stages.object_art_offset + 3] = static_cast<std::uint8_t>(list_at);
         const std::uint32_t record_at = cart.place(record);
         for (int b = 0; b < 4; ++b) per_object_table[code + b] = static_cast<std::uint8_t>(record_at >> (24 - 8 * b));
     }
     const std::uint32_t per_object = cart.place(per_object_table);
     Bytes object_art;
     push_long(object_art, per_object);
-    push_long(object_art, spec.object_art_offset);
+    push_long(object_art, stages.object_art_offset);
     cart.pointer(OBJECT_ART, cart.place(object_art));
 
     // Boss art per round.
     Bytes boss_table;
-    for (const RoundSpec& round : spec.rounds) {
+    for (const RoundDef& round : stages.rounds) {
         Bytes list;
         for (const auto& [first, k] : round.boss_art) {
             push_word(list, first);
@@ -450,12 +450,12 @@ Written write_stages(Cartridge& cart, const Spec& spec) {
     cart.pointer(BOSS_ART, cart.place(boss_table));
 
     // Colour lines and palette sets.
-    for (std::size_t id = 0; id < spec.colour_lines.size(); ++id)
-        cart.words(static_cast<std::uint32_t>(COLOUR_LINES + 32 * id), spec.colour_lines[id]);
-    for (std::size_t h = 0; h < spec.palette_halves.size(); ++h)
-        cart.words(static_cast<std::uint32_t>(PALETTE_HALVES + 16 * h), spec.palette_halves[h]);
-    cart.words(LINE_B4, spec.line_b4);
-    cart.words(LINE_F8, spec.line_f8);
+    for (std::size_t id = 0; id < stages.colour_lines.size(); ++id)
+        cart.words(static_cast<std::uint32_t>(COLOUR_LINES + 32 * id), stages.colour_lines[id]);
+    for (std::size_t h = 0; h < stages.palette_halves.size(); ++h)
+        cart.words(static_cast<std::uint32_t>(PALETTE_HALVES + 16 * h), stages.palette_halves[h]);
+    cart.words(LINE_B4, stages.line_b4);
+    cart.words(LINE_F8, stages.line_f8);
 
     // Per-round and per-substage tables.
     Bytes round_pointers(4 * rounds, 0);
@@ -467,7 +467,7 @@ Written write_stages(Cartridge& cart, const Spec& spec) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
     };
     for (unsigned r = 0; r < rounds; ++r) {
-        const RoundSpec& round = spec.rounds[r];
+        const RoundDef& round = stages.rounds[r];
         const unsigned substages = static_cast<unsigned>(round.substages.size());
         Bytes round_record;
         push_word(round_record, static_cast<std::uint16_t>(substages));
@@ -477,7 +477,7 @@ Written write_stages(Cartridge& cart, const Spec& spec) {
         cart.bytes(BOSS_PALETTE_SETS + 4 * r, round.boss_palette_ids);
 
         for (unsigned s = 0; s < substages; ++s) {
-            const SubstageSpec& sub = round.substages[s];
+            const SubstageDef& sub = round.substages[s];
             cart.word(SCROLL_ROUTINES + 8 * r + 2 * s, sub.scroll_routine);
             cart.word(PLANE_B_ROUTINES + 8 * r + 2 * s, sub.plane_b_routine);
             cart.word(PALETTE_ROUTINES + 8 * r + 2 * s, sub.palette_routine);
@@ -517,7 +517,7 @@ Written write_stages(Cartridge& cart, const Spec& spec) {
             push_word(record, static_cast<std::uint16_t>(parts));
             Bytes lists(4 * std::max(1u, parts), 0);
             for (unsigned p = 0; p < parts; ++p) {
-                const PartSpec& part = sub.parts[p];
+                const PartDef& part = sub.parts[p];
                 for (std::uint16_t w : part.words) push_word(record, w);
 
                 const std::uint32_t layout = cart.place(encode_layout_rle(part.layout));
@@ -561,25 +561,25 @@ Written write_stages(Cartridge& cart, const Spec& spec) {
     cart.pointer(FOREGROUND_ART, cart.place(foreground_table));
 
     // Plane B routines: the LEAs that name their maps.
-    for (const auto& [at, map] : spec.lea_maps) {
+    for (const auto& [at, map] : stages.lea_maps) {
         const auto kind = LEA_KINDS.find(at);
         const std::uint32_t map_at = place_plane_map(cart, map, kind == LEA_KINDS.end() ? 0 : kind->second);
         lea(cart, at, map_at);
         out.lea_maps[at] = map_at;
     }
     Bytes by_stage(16 * 7, 0);
-    for (const auto& [rs, map] : spec.table_maps)
+    for (const auto& [rs, map] : stages.table_maps)
         put_long(by_stage, 16 * (rs.first - 1) + 4 * (rs.second - 1), place_plane_map(cart, map, 0));
     lea(cart, 0x3000, cart.place(by_stage));
-    Bytes by_part(4 * std::max<std::size_t>(1, spec.part_maps.size()), 0);
-    for (std::size_t p = 0; p < spec.part_maps.size(); ++p) put_long(by_part, 4 * p, place_plane_map(cart, spec.part_maps[p], 2));
+    Bytes by_part(4 * std::max<std::size_t>(1, stages.part_maps.size()), 0);
+    for (std::size_t p = 0; p < stages.part_maps.size(); ++p) put_long(by_part, 4 * p, place_plane_map(cart, stages.part_maps[p], 2));
     lea(cart, 0x32B2, cart.place(by_part));
 
     // Layout patterns and plane A overlays.
-    for (std::size_t k = 0; k < 3; ++k) lea(cart, PATTERN_LEAS[k], cart.place(spec.layout_patterns[k]));
+    for (std::size_t k = 0; k < 3; ++k) lea(cart, PATTERN_LEAS[k], cart.place(stages.layout_patterns[k]));
     for (std::size_t k = 0; k < 3; ++k) {
         const OverlaySite& site = OVERLAY_SITES[k];
-        const OverlaySpec& o = spec.overlays[k];
+        const OverlayDef& o = stages.overlays[k];
         lea(cart, site.data, place_corlith(cart, o.cells));
         for (std::size_t d = 0; d < site.destinations.size(); ++d)
             cart.word(site.destinations[d], MOVE_L_D0).longword(site.destinations[d] + 2, o.commands.at(d));
@@ -589,7 +589,7 @@ Written write_stages(Cartridge& cart, const Spec& spec) {
     }
 
     // The 3-3 corridor.
-    const CorridorSpec& c = spec.corridor;
+    const CorridorDef& c = stages.corridor;
     out.corridor_stream = place_corlith(cart, c.cells);
     cart.longword(0x319C, c.command).word(0x31A2, c.base);
     cart.word(0x31A6, static_cast<std::uint16_t>(c.width - 1)).word(0x31AA, static_cast<std::uint16_t>(c.height - 1));
@@ -605,17 +605,17 @@ Written write_stages(Cartridge& cart, const Spec& spec) {
     cart.longword(0x2C1FA, c.hydra_first).longword(0x2C302, c.hydra_second);
 
     // The 4-3 gunboat hull through Func_00429A, the 5-3 mech body.
-    out.gunboat_stream = place_corlith(cart, words_be(spec.gunboat.cells));
+    out.gunboat_stream = place_corlith(cart, words_be(stages.gunboat.cells));
     cart.word(0x2DC18, 0x43F9).longword(0x2DC1A, out.gunboat_stream);
-    cart.word(0x2DC1E, MOVE_L_D0).longword(0x2DC20, spec.gunboat.command);
-    cart.word(0x2DC24, 0x363C).word(0x2DC26, spec.gunboat.base_word);
-    cart.byte(0x2DC28, 0x72).byte(0x2DC29, static_cast<std::uint8_t>(spec.gunboat.width - 1));
-    cart.byte(0x2DC2A, 0x74).byte(0x2DC2B, static_cast<std::uint8_t>(spec.gunboat.height - 1));
+    cart.word(0x2DC1E, MOVE_L_D0).longword(0x2DC20, stages.gunboat.command);
+    cart.word(0x2DC24, 0x363C).word(0x2DC26, stages.gunboat.base_word);
+    cart.byte(0x2DC28, 0x72).byte(0x2DC29, static_cast<std::uint8_t>(stages.gunboat.width - 1));
+    cart.byte(0x2DC2A, 0x74).byte(0x2DC2B, static_cast<std::uint8_t>(stages.gunboat.height - 1));
     cart.word(0x2DC2C, 0x4EB9).longword(0x2DC2E, 0x429A);
-    cart.bytes(0x35A28, word_map_bytes(spec.mech));
+    cart.bytes(0x35A28, word_map_bytes(stages.mech));
 
     Bytes kabuki;
-    for (const Bytes& source : spec.kabuki_sources) push_long(kabuki, cart.place(source));
+    for (const Bytes& source : stages.kabuki_sources) push_long(kabuki, cart.place(source));
     cart.bytes(KABUKI_SOURCES, kabuki);
     return out;
 }
@@ -636,9 +636,9 @@ SUPPORT_CARTRIDGE_PRESET("stage",
                          "seven rounds of stages: sections, layouts, art, palettes, plane B routines, overlays, boss planes",
                          stages);
 
-std::vector<std::uint8_t> image_with(const Spec& spec, const std::function<void(Cartridge&)>& extra) {
+std::vector<std::uint8_t> image_with(const Stages& stages, const std::function<void(Cartridge&)>& extra) {
     Cartridge cart;
-    write_stages(cart, spec);
+    write_stages(cart, stages);
     if (extra) extra(cart);
     return cart.image();
 }

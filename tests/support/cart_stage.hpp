@@ -46,7 +46,7 @@ inline constexpr std::size_t LAYOUT_ROW = 32;
 // 32 bytes of tile `n` of an art block: distinct per seed and tile.
 Bytes tile_bytes(std::uint32_t seed, std::size_t tiles);
 
-struct PartSpec {
+struct PartDef {
     std::array<std::uint16_t, 16> words{};  // the section record
     Bytes layout;                           // decoded, LAYOUT_ROW bytes per row
     std::vector<Record> objects;            // at most 4
@@ -62,7 +62,7 @@ struct TileBlock {
     Bytes data;
 };
 
-struct SubstageSpec {
+struct SubstageDef {
     std::uint16_t scroll_routine = 0x1E88;
     std::uint16_t plane_b_routine = 0x326C;
     std::uint16_t palette_routine = 0;
@@ -72,11 +72,11 @@ struct SubstageSpec {
     TileBlock foreground;
     std::vector<Metatile> metatiles;
     std::array<std::uint8_t, 256> collision{};
-    std::vector<PartSpec> parts;
+    std::vector<PartDef> parts;
 };
 
-struct RoundSpec {
-    std::vector<SubstageSpec> substages;
+struct RoundDef {
+    std::vector<SubstageDef> substages;
     std::uint8_t boss_music_row = 0;
     std::array<std::uint8_t, 4> boss_palette_ids{};
     // Boss art: (first tile, art number) per entry.
@@ -84,7 +84,7 @@ struct RoundSpec {
 };
 
 // A plane map as stored: header, placements (VDP command, flags), cells.
-struct PlaneMapSpec {
+struct PlaneMapDef {
     std::uint16_t base_word = 0;
     std::uint8_t width = 1;   // cells
     std::uint8_t height = 1;
@@ -94,7 +94,7 @@ struct PlaneMapSpec {
 };
 
 // A word map as `write_word_map` reads it.
-struct WordMapSpec {
+struct WordMapDef {
     std::uint32_t command = 0;
     std::uint16_t base_word = 0;
     std::uint16_t width = 1;
@@ -103,7 +103,7 @@ struct WordMapSpec {
 };
 
 // A plane A overlay: corlith-compressed cell bytes stamped at each destination.
-struct OverlaySpec {
+struct OverlayDef {
     std::vector<std::uint32_t> commands;  // VDP commands of the destinations
     std::uint16_t base = 0;
     std::uint16_t width = 1;
@@ -111,7 +111,7 @@ struct OverlaySpec {
     Bytes cells;
 };
 
-struct CorridorSpec {
+struct CorridorDef {
     std::uint32_t command = 0x40000003;
     std::uint16_t base = 0x2000;
     std::uint16_t width = 16;
@@ -126,12 +126,12 @@ struct CorridorSpec {
     std::uint16_t floor_base = 0x2200;
     std::uint16_t floor_width = 8;
     std::uint16_t floor_height = 2;
-    WordMapSpec hydra;
+    WordMapDef hydra;
     std::uint32_t hydra_first = 0x0040FFFF, hydra_second = 0xFFF00000;
 };
 
-struct Spec {
-    std::vector<RoundSpec> rounds;
+struct Stages {
+    std::vector<RoundDef> rounds;
     // Camera rows at $1A0C: x min, x max, y min, stride (+12).
     std::array<std::array<std::int16_t, 3>, 4> camera_rows{};
     std::array<std::uint16_t, 4> strides{32, 32, 32, 32};
@@ -146,18 +146,18 @@ struct Spec {
     std::uint32_t object_art_offset = 8;  // the per-object record offset of the list pointer
     // Plane B sources: maps by the LEA address that names them, the $303C
     // table by (round, substage) and the $32B2 table by part.
-    std::map<std::uint32_t, PlaneMapSpec> lea_maps;
-    std::map<std::pair<unsigned, unsigned>, PlaneMapSpec> table_maps;
-    std::vector<PlaneMapSpec> part_maps;  // indirect
+    std::map<std::uint32_t, PlaneMapDef> lea_maps;
+    std::map<std::pair<unsigned, unsigned>, PlaneMapDef> table_maps;
+    std::vector<PlaneMapDef> part_maps;  // indirect
     std::array<Bytes, 3> layout_patterns;  // at the LEAs $2D3E, $2D48, $2D7A
-    std::array<OverlaySpec, 3> overlays;   // round 2 first and second, round 4
-    CorridorSpec corridor;
-    WordMapSpec mech;  // its palettes are colour lines 59 and 67
-    WordMapSpec gunboat;  // through the LZ word-map call: the words are corlith-compressed
+    std::array<OverlayDef, 3> overlays;   // round 2 first and second, round 4
+    CorridorDef corridor;
+    WordMapDef mech;  // its palettes are colour lines 59 and 67
+    WordMapDef gunboat;  // through the LZ word-map call: the words are corlith-compressed
     std::array<Bytes, 6> kabuki_sources;
 };
 
-Spec default_stages();
+Stages default_stages();
 
 // Where things went, for tests that corrupt or truncate an image.
 struct Written {
@@ -175,14 +175,14 @@ struct Written {
     std::uint32_t gunboat_stream = 0;
 };
 
-Written write_stages(Cartridge& cart, const Spec& spec);
+Written write_stages(Cartridge& cart, const Stages& stages);
 
 // The "stage" preset.
 void stages(Cartridge& cart);
 
-// A cartridge with `spec` written, and `extra` writing further bytes, with the
+// A cartridge with `stages` written, and `extra` writing further bytes, with the
 // North-American CRC.
-std::vector<std::uint8_t> image_with(const Spec& spec, const std::function<void(Cartridge&)>& extra = {});
+std::vector<std::uint8_t> image_with(const Stages& stages, const std::function<void(Cartridge&)>& extra = {});
 
 // Layout helpers: a horizontal part `columns` 16-pixel columns wide with a
 // floor of metatile `floor` below row `ground`; a vertical part `rows` rows high.
