@@ -1,6 +1,8 @@
 #include "rom_source.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -74,6 +76,28 @@ bool valid_utf8(const std::string& s) {
     return true;
 }
 
+// The file's bytes, read straight into one buffer of the dump's size: fresh
+// pages are touched once. A file that changed size since it was measured
+// comes back shorter or longer and fails identification.
+Result<std::vector<std::uint8_t>> read_dump(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(file_io::system_text(errno));
+    std::vector<std::uint8_t> image(rom::regions::DUMP_SIZE + 1);
+    std::size_t got = 0;
+    int error = 0;
+    while (got < image.size()) {
+        const ssize_t n = ::read(fd, image.data() + got, image.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (error != 0) return fail(file_io::system_text(error));
+    image.resize(got);
+    return image;
+}
+
 }  // namespace
 
 fs::path resolve(const std::optional<fs::path>& rom) {
@@ -114,11 +138,9 @@ Result<std::vector<std::uint8_t>> read(const fs::path& path) {
     if (size != rom::regions::DUMP_SIZE) {
         return fail("Choose a plain 1 MiB Sorvane III US/EU or Super Sorvane II JP cartridge image (.bin).");
     }
-    auto text = file_io::read_bounded(
-        path, rom::regions::DUMP_SIZE,
-        "Choose a plain 1 MiB Sorvane III US/EU or Super Sorvane II JP cartridge image (.bin).");
-    if (!text) return fail(fmt::format("{}: {}", path.string(), text.error()));
-    std::vector<std::uint8_t> image(text->begin(), text->end());
+    auto bytes = read_dump(path);
+    if (!bytes) return fail(fmt::format("{}: {}", path.string(), bytes.error()));
+    std::vector<std::uint8_t> image = std::move(*bytes);
     auto region = rom::regions::identify(image);
     if (!region) return fail(std::move(region.error()));
     const std::string line = fmt::format("ROM: {} \u2014 native 60 Hz timing\n", rom::regions::display_name(*region));

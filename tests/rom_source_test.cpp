@@ -104,6 +104,7 @@ TEST_F(RomSource, ReadRefusesWhatIsNotASupportedImage) {
         {"a folder", std::nullopt, "folder.bin", "{path}: Is a directory"},
         {"one byte short", short_image, "short.bin", CHOOSE_SIZE},
         {"2 MiB", long_image, "long.bin", CHOOSE_SIZE},
+        {"under a file", std::nullopt, "short.bin/us.bin", "{path}: Not a directory"},
         {"empty", Bytes{}, "empty.bin", CHOOSE_SIZE},
         {"no TOHL", no_header, "header.bin",
          "Choose a plain 1 MiB Sorvane III / The Super Sorvane II retail cartridge image (.bin)."},
