@@ -1,0 +1,106 @@
+#pragma once
+
+// Stage effects for synthetic cartridges: the palette routines' tables, the
+// tile-animation routines' frame lists and art streams, the scenery routine's
+// operands with scenery tables and sprite mappings, the sine table and the
+// forest event's background and palettes.
+//
+// A test starts from `default_effects()`, changes what it needs and writes it
+// with `write_effects`. Written alone it also fills the art-table pointers at
+// $80010 and $80014; beside the stage preset (which owns those tables) set
+// `art_tables` to false and hand the art to the stage spec instead.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "rom.hpp"
+#include "support/cartridge.hpp"
+
+namespace support::effects {
+
+using Bytes = std::vector<std::uint8_t>;
+using ColourLine = std::array<std::uint16_t, 16>;
+// One frame-list entry: a RAM source address and a destination tile.
+using Entry = std::pair<std::uint32_t, std::uint16_t>;
+
+inline constexpr std::uint32_t PALETTE_TABLES = 0xA86;
+inline constexpr std::uint32_t PALETTE_TABLES_END = 0x1300;
+inline constexpr std::uint32_t SOUND_ROW = 0xE75;
+inline constexpr std::uint32_t EFFECT_ROWS = 0x5B56;
+inline constexpr std::uint32_t FOREGROUND_ART = 0x80010;
+inline constexpr std::uint32_t BACKGROUND_ART = 0x80014;
+inline constexpr std::uint32_t ART_RAM = 0xFF5F10;
+inline constexpr std::uint32_t EVENT_BACKGROUND = 0x3E450;
+inline constexpr std::uint32_t EVENT_PALETTES = 0x4307E;
+inline constexpr std::uint32_t COLOUR_LINES = 0x42062;
+inline constexpr std::uint32_t SINE = 0x9748;
+
+// The animation routines the loader knows.
+inline constexpr std::uint32_t NO_ANIMATION = 0x390E0;
+inline constexpr std::uint32_t TWO_LISTS = 0x390F4;
+inline constexpr std::uint32_t FIVE_CHANNELS = 0x3929E;
+inline constexpr std::uint32_t ASSEMBLED = 0x393CA;
+
+struct SceneryRecord {
+    std::uint16_t kind = 0;
+    std::int16_t anchor_x = 0;
+    std::uint16_t mapping = 0;  // read for kind 12 only
+};
+
+struct SceneryTable {
+    bool empty = false;  // bit 15 of the first word
+    std::vector<SceneryRecord> records;
+    bool terminated = true;  // an end record follows the records
+};
+
+// A scenery piece as stored in a mapping: x, y, tile word, size byte.
+struct Piece {
+    std::int8_t x = 0;
+    std::int8_t y = 0;
+    std::uint16_t tile = 0;
+    std::uint8_t size = 0;  // bits 3-4 width − 1, bits 1-2 height − 1
+};
+
+struct Spec {
+    Bytes palette_tables;  // $A86..$12FF; its byte at $E75 picks the sound row
+    std::uint8_t sound_command = 0xB5;
+    bool art_tables = true;
+    // Decoded animation art by offset into the art tables.
+    std::map<std::uint32_t, Bytes> foreground_art;
+    std::map<std::uint32_t, Bytes> background_art;
+    std::map<std::uint32_t, std::vector<Entry>> animation_lists;
+    // The scenery routine's operands.
+    std::uint16_t kind0_mapping = 901;
+    std::uint16_t kind4_mapping = 902;
+    std::uint16_t kind4_anchor_y = 0x0150;
+    std::uint16_t kind12_anchor_y = 0x0160;
+    std::array<std::uint16_t, 8> kind0_positions{};
+    std::map<std::uint16_t, std::vector<Piece>> mappings;
+    std::vector<SceneryTable> scenery_tables;
+    std::array<std::int16_t, 1024> sine{};
+    Bytes event_background;  // decoded bytes
+    std::array<std::uint8_t, 4> event_palettes{};
+    // Colour lines written at $42062 + 32 n (the stage preset writes its own).
+    std::map<std::uint8_t, ColourLine> colour_lines;
+};
+
+Spec default_effects();
+
+struct Written {
+    std::vector<std::uint32_t> scenery_tables;  // in spec order
+    std::uint32_t positions = 0;                // the kind-0 position table
+    std::map<std::uint32_t, std::uint32_t> foreground_streams;  // by table offset
+    std::map<std::uint32_t, std::uint32_t> background_streams;
+    std::uint32_t foreground_table = 0;
+    std::uint32_t background_table = 0;
+};
+
+Written write_effects(Cartridge& cart, const Spec& spec);
+
+// The tile `n` of a test art block: 32 bytes distinct per seed and tile.
+Bytes art_tiles(std::uint32_t seed, std::size_t tiles);
+
+}  // namespace support::effects
