@@ -108,7 +108,7 @@ Written write_effects(Cartridge& cart, const Spec& spec) {
     cart.bytes(PALETTE_TABLES, spec.palette_tables);
     const std::uint8_t row = spec.palette_tables.size() > SOUND_ROW - PALETTE_TABLES
                                  ? spec.palette_tables[SOUND_ROW - PALETTE_TABLES] : 0;
-    if (!cart.claimed(EFFECT_ROWS + 16u * row)) cart.byte(EFFECT_ROWS + 16u * row, spec.sound_command);
+    if (spec.sound_command) cart.byte(EFFECT_ROWS + 16u * row, *spec.sound_command);
 
     if (spec.art_tables) {
         out.foreground_table = place_table(cart, spec.foreground_art, out.foreground_streams);
@@ -172,6 +172,30 @@ Written write_effects(Cartridge& cart, const Spec& spec) {
     cart.bytes(EVENT_PALETTES, spec.event_palettes);
     for (const auto& [n, line] : spec.colour_lines) cart.words(COLOUR_LINES + 32u * n, line);
     return out;
+}
+
+stage::Spec attach(Cartridge& cart, stage::Spec stages, Spec effects) {
+    effects.art_tables = false;
+    effects.sound_command.reset();
+    effects.colour_lines.clear();
+    const Written written = write_effects(cart, effects);
+    constexpr std::uint32_t ANIMATIONS[] = {TWO_LISTS, FIVE_CHANNELS, ASSEMBLED, NO_ANIMATION};
+    for (std::size_t r = 0; r < stages.rounds.size(); ++r)
+        for (std::size_t s = 0; s < stages.rounds[r].substages.size(); ++s) {
+            auto& sub = stages.rounds[r].substages[s];
+            sub.palette_routine = PALETTE_ROUTINES[(3 * r + s) % std::size(PALETTE_ROUTINES)];
+            sub.animation = ANIMATIONS[(3 * r + s) % std::size(ANIMATIONS)];
+            if (!written.scenery_tables.empty()) sub.scenery = written.scenery_tables[(r + s) % written.scenery_tables.size()];
+        }
+    for (const auto& [offset, data] : effects.foreground_art) stages.foreground_streams[offset] = data;
+    for (const auto& [offset, data] : effects.background_art) stages.background_streams[offset] = data;
+    return stages;
+}
+
+std::vector<std::uint8_t> stage_image(const stage::Spec& stages, const Spec& effects) {
+    Cartridge cart;
+    stage::write_stages(cart, attach(cart, stages, effects));
+    return cart.image();
 }
 
 }  // namespace support::effects

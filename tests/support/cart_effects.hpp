@@ -16,7 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include <optional>
+
 #include "rom.hpp"
+#include "support/cart_stage.hpp"
 #include "support/cartridge.hpp"
 
 namespace support::effects {
@@ -66,7 +69,8 @@ struct Piece {
 
 struct Spec {
     Bytes palette_tables;  // $A86..$12FF; its byte at $E75 picks the sound row
-    std::uint8_t sound_command = 0xB5;
+    // Written in that sound row when set (the sound preset owns the rows).
+    std::optional<std::uint8_t> sound_command = 0xB5;
     bool art_tables = true;
     // Decoded animation art by offset into the art tables.
     std::map<std::uint32_t, Bytes> foreground_art;
@@ -102,5 +106,21 @@ Written write_effects(Cartridge& cart, const Spec& spec);
 
 // The tile `n` of a test art block: 32 bytes distinct per seed and tile.
 Bytes art_tiles(std::uint32_t seed, std::size_t tiles);
+
+// The palette routines, in the order `attach` hands them out.
+inline constexpr std::uint16_t PALETTE_ROUTINES[] = {0xBC8, 0xD38, 0x12B0, 0xC5C, 0xFA6, 0x1036, 0x106C,
+                                                     0x10A2, 0x10C4, 0x10EA, 0x1120, 0x114C, 0x11E0, 0xA00};
+
+// Writes `effects` beside a stage spec that is written afterwards: returns the
+// spec with each substage's palette routine, animation routine and scenery
+// table set and the animation art in its art tables. Substage s of round r
+// gets palette routine PALETTE_ROUTINES[(3 r + s) mod 14] (both from 0), the
+// animation routines cycle through $390F4, $3929E, $393CA and $390E0 (round 1
+// substage 1 has $390F4), and scenery table (r + s) mod (table count). Sound
+// rows and colour lines are left to the sound and stage presets.
+stage::Spec attach(Cartridge& cart, stage::Spec stages, Spec effects = default_effects());
+
+// A cartridge with `stages` and `effects` written, with the North-American CRC.
+std::vector<std::uint8_t> stage_image(const stage::Spec& stages, const Spec& effects = default_effects());
 
 }  // namespace support::effects

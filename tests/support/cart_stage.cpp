@@ -1,5 +1,7 @@
 #include "support/cart_stage.hpp"
 
+#include "support/cart_effects.hpp"
+
 #include <set>
 #include <stdexcept>
 
@@ -461,7 +463,7 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     Bytes round_pointers(4 * rounds, 0);
     Bytes part_table_pointers(4 * rounds, 0);
     Bytes object_list_pointers(4 * rounds, 0);
-    Bytes background_table(16 * 7, 0), foreground_table(16 * 7, 0);
+    Bytes background_table(16 * 8, 0), foreground_table(16 * 8, 0);
     std::set<std::uint32_t> seen;
     const auto put_long = [](Bytes& b, std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
@@ -557,6 +559,8 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     cart.bytes(ROUND_TABLE, round_pointers);
     cart.bytes(PART_TABLES, part_table_pointers);
     cart.bytes(OBJECT_LISTS, object_list_pointers);
+    for (const auto& [offset, data] : spec.background_streams) put_long(background_table, offset, place_corlith(cart, data));
+    for (const auto& [offset, data] : spec.foreground_streams) put_long(foreground_table, offset, place_corlith(cart, data));
     cart.pointer(BACKGROUND_ART, cart.place(background_table));
     cart.pointer(FOREGROUND_ART, cart.place(foreground_table));
 
@@ -630,7 +634,7 @@ std::uint32_t move_to_end(std::vector<std::uint8_t>& image, std::uint32_t pointe
     return to;
 }
 
-void stages(Cartridge& cart) { write_stages(cart, default_stages()); }
+void stages(Cartridge& cart) { write_stages(cart, effects::attach(cart, default_stages())); }
 
 SUPPORT_CARTRIDGE_PRESET("stage",
                          "seven rounds of stages: sections, layouts, art, palettes, plane B routines, overlays, boss planes",

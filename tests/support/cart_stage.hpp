@@ -7,7 +7,7 @@
 // and the boss planes of rounds 3, 4 and 5.
 //
 // A test starts from `default_stages()`, changes what it needs and writes it
-// with `write_stages`; the "stage" preset writes the default unchanged. The
+// with `write_stages`; the "stage" preset writes the default with effects. The
 // default has seven rounds of three substages; among its parts are horizontal
 // and vertical ones, seamless hand-offs, a door part, a reload part, riding
 // and surf parts, overlays and boss arenas.
@@ -155,6 +155,10 @@ struct Stages {
     WordMapDef mech;  // its palettes are colour lines 59 and 67
     WordMapDef gunboat;  // through the LZ word-map call: the words are corlith-compressed
     std::array<Bytes, 6> kabuki_sources;
+    // Further corlith streams in the foreground ($80010) and background ($80014)
+    // art tables, by byte offset (tile-animation art sits at offsets 12 + 16 k,
+    // which no substage uses, and at 116).
+    std::map<std::uint32_t, Bytes> foreground_streams, background_streams;
 };
 
 Stages default_stages();
@@ -177,7 +181,8 @@ struct Written {
 
 Written write_stages(Cartridge& cart, const Stages& stages);
 
-// The "stage" preset.
+// The "stage" preset: the default stages with the default stage effects
+// (support/cart_effects.hpp) attached.
 void stages(Cartridge& cart);
 
 // A cartridge with `stages` written, and `extra` writing further bytes, with the
