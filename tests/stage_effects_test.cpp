@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "rom_regions.hpp"
 #include "support/cart_effects.hpp"
 #include "support/cartridge.hpp"
 
@@ -270,6 +271,35 @@ TEST(ForestEventLoad, BytesBecomeNameTableWords) {
     EXPECT_EQ(e->tiles[1], 0x4080);
     EXPECT_EQ(e->tiles[399], 0x417F);
     for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(e->lines[k], spec.colour_lines.at(spec.event_palettes[k]));
+}
+
+}  // namespace
+
+namespace {
+
+// On a converted Japanese image the event stream is read where the Japanese
+// dump keeps it; the palette numbers stay at their North-American address.
+TEST(ForestEventLoad, ConvertedJapaneseImagesReadTheStreamFromTheDump) {
+    fx::Spec spec = fx::default_effects();
+    spec.event_background.assign(400, 0x01);  // what the first MiB holds
+    support::Cartridge cart;
+    fx::write_effects(cart, spec);
+    Image image = cart.image();
+    image.resize(0x200000, 0);
+    image[0x1F0] = 0x4A;
+    const std::size_t at = rom::regions::source(image, fx::EVENT_BACKGROUND);
+    ASSERT_GE(at, 0x100000u);
+    fx::Bytes moved(400);
+    for (std::size_t i = 0; i < moved.size(); ++i) moved[i] = static_cast<std::uint8_t>(i % 50 + 2);
+    const fx::Bytes stream = support::encode_corlith(moved);
+    ASSERT_LE(at + stream.size(), image.size());
+    std::copy(stream.begin(), stream.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+
+    const auto e = ForestEvent::load(image);
+    ASSERT_TRUE(e.has_value()) << e.error();
+    EXPECT_EQ(e->tiles[0], 0x4080 + 2);
+    EXPECT_EQ(e->tiles[399], 0x4080 + 399 % 50 + 2);
+    EXPECT_EQ(e->lines[1], spec.colour_lines.at(spec.event_palettes[1]));
 }
 
 }  // namespace
