@@ -19,10 +19,10 @@ struct Built {
     cs::Written written;
 };
 
-Built build(const cs::Spec& spec = cs::default_stages()) {
+Built build(const cs::Stages& stages = cs::default_stages()) {
     support::Cartridge cart;
     Built b;
-    b.written = cs::write_stages(cart, spec);
+    b.written = cs::write_stages(cart, stages);
     b.image = cart.image();
     return b;
 }
@@ -42,16 +42,16 @@ TEST(StageDataLoad, BadPartsEndInTheirMessage) {
     struct Case {
         const char* what;
         stage::id::StageId stage;
-        std::function<void(cs::Spec&)> edit;
+        std::function<void(cs::Stages&)> edit;
         std::function<void(Image&, const cs::Written&)> patch;
         std::string message;
     };
     const Case cases[] = {
         {"part past the last", {1, 1, 2}, {}, {}, "1-1 part 2: substage has 2 parts"},
-        {"stride 31", {1, 1, 0}, [](cs::Spec& s) { s.strides[0] = 31; }, {}, "1-1 part 0: unsupported layout stride 31"},
+        {"stride 31", {1, 1, 0}, [](cs::Stages& s) { s.strides[0] = 31; }, {}, "1-1 part 0: unsupported layout stride 31"},
         {"pattern past the image", {2, 1, 0}, {}, [](Image& b, const cs::Written&) { put_long(b, 0x2D40, 0xFFFF8); },
          "short layout pattern"},
-        {"layout of 2049 bytes", {1, 1, 0}, [](cs::Spec& s) { s.rounds[0].substages[0].parts[0].layout.push_back(1); }, {},
+        {"layout of 2049 bytes", {1, 1, 0}, [](cs::Stages& s) { s.rounds[0].substages[0].parts[0].layout.push_back(1); }, {},
          "1-1 part 0: incomplete layout line"},
         {"metatile end before start", {1, 1, 0}, {},
          [](Image& b, const cs::Written& w) { put_long(b, metatile_pair(b) + 4, w.metatile_tables.at({1, 1}).first - 8); },
@@ -62,7 +62,7 @@ TEST(StageDataLoad, BadPartsEndInTheirMessage) {
         {"ragged metatile table", {1, 1, 0}, {},
          [](Image& b, const cs::Written& w) { put_long(b, metatile_pair(b) + 4, w.metatile_tables.at({1, 1}).first + 12); },
          "1-1 part 0: metatile table of 12 bytes is not whole metatiles"},
-        {"layout byte 16 of 16 metatiles", {1, 1, 0}, [](cs::Spec& s) { s.rounds[0].substages[0].parts[0].layout[40] = 16; },
+        {"layout byte 16 of 16 metatiles", {1, 1, 0}, [](cs::Stages& s) { s.rounds[0].substages[0].parts[0].layout[40] = 16; },
          {}, "1-1 part 0: layout references unknown metatile"},
         {"collision past the image", {1, 1, 0}, {},
          [](Image& b, const cs::Written&) {
@@ -72,15 +72,15 @@ TEST(StageDataLoad, BadPartsEndInTheirMessage) {
          "short collision table"},
         {"metatile pointers cut", {1, 1, 0}, {}, [](Image& b, const cs::Written&) { b.resize(0xFF240); },
          "truncated ROM word at $0ff240"},
-        {"overlay on plane B", {2, 1, 0}, [](cs::Spec& s) { s.overlays[0].commands = {0x60000003}; }, {},
+        {"overlay on plane B", {2, 1, 0}, [](cs::Stages& s) { s.overlays[0].commands = {0x60000003}; }, {},
          "name-table write outside plane: $e000"},
-        {"overlay one row short", {2, 1, 0}, [](cs::Spec& s) { s.overlays[0].height = 3; }, {}, "short plane A overlay"},
+        {"overlay one row short", {2, 1, 0}, [](cs::Stages& s) { s.overlays[0].height = 3; }, {}, "short plane A overlay"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cs::Spec spec = cs::default_stages();
-        if (c.edit) c.edit(spec);
-        Built b = build(spec);
+        cs::Stages stages = cs::default_stages();
+        if (c.edit) c.edit(stages);
+        Built b = build(stages);
         if (c.patch) c.patch(b.image, b.written);
         const auto d = StageData::load(b.image, c.stage);
         ASSERT_FALSE(d.has_value());
@@ -98,8 +98,8 @@ TEST(StageDataLoad, MetatileTablesUpTo256Metatiles) {
 }
 
 TEST(StageDataLoad, PartFieldsFromTheSection) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     struct Case {
         stage::id::StageId stage;
         stage::data::Orientation orientation;
@@ -124,7 +124,7 @@ TEST(StageDataLoad, PartFieldsFromTheSection) {
         SCOPED_TRACE(fmt::format("{}", c.stage));
         const auto d = StageData::load(b.image, c.stage);
         ASSERT_TRUE(d.has_value()) << d.error();
-        const auto& part = spec.rounds[c.stage.round - 1u].substages[c.stage.substage - 1u].parts[c.stage.part];
+        const auto& part = stages.rounds[c.stage.round - 1u].substages[c.stage.substage - 1u].parts[c.stage.part];
         EXPECT_EQ(d->stage, c.stage);
         EXPECT_EQ(d->section.words, part.words);
         EXPECT_EQ(d->mode_flags, part.words[7]);
@@ -142,10 +142,10 @@ TEST(StageDataLoad, PartFieldsFromTheSection) {
 }
 
 TEST(StageDataLoad, LayoutFromPatternOrStream) {
-    cs::Spec spec = cs::default_stages();
+    cs::Stages stages = cs::default_stages();
     // 300 rows: the stream is cut at 256.
-    spec.rounds[0].substages[0].parts[1].layout = cs::horizontal_layout(300, 28, 1);
-    const Built b = build(spec);
+    stages.rounds[0].substages[0].parts[1].layout = cs::horizontal_layout(300, 28, 1);
+    const Built b = build(stages);
 
     const auto pattern = StageData::load(b.image, {4, 1, 0});
     ASSERT_TRUE(pattern.has_value()) << pattern.error();
@@ -153,17 +153,17 @@ TEST(StageDataLoad, LayoutFromPatternOrStream) {
     EXPECT_EQ(pattern->layout_source, stage::data::LayoutSource(stage::data::Pattern{at, 16}));
     ASSERT_EQ(pattern->layout.size(), 8192u);
     for (std::size_t row : {0u, 255u}) {
-        for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(pattern->layout[32 * row + i], spec.layout_patterns[1][i]);
+        for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(pattern->layout[32 * row + i], stages.layout_patterns[1][i]);
         for (std::size_t i = 16; i < 32; ++i) EXPECT_EQ(pattern->layout[32 * row + i], 0);
     }
 
     const auto whole = StageData::load(b.image, {1, 1, 0});
     ASSERT_TRUE(whole.has_value()) << whole.error();
     const std::uint32_t start = b.written.layouts.at({1, 1, 0});
-    const auto encoded = cs::encode_layout_rle(spec.rounds[0].substages[0].parts[0].layout);
+    const auto encoded = cs::encode_layout_rle(stages.rounds[0].substages[0].parts[0].layout);
     EXPECT_EQ(whole->layout_source,
               stage::data::LayoutSource(stage::data::Rle{start, start + static_cast<std::uint32_t>(encoded.size()), false}));
-    EXPECT_EQ(whole->layout, spec.rounds[0].substages[0].parts[0].layout);
+    EXPECT_EQ(whole->layout, stages.rounds[0].substages[0].parts[0].layout);
 
     const auto cut = StageData::load(b.image, {1, 1, 1});
     ASSERT_TRUE(cut.has_value()) << cut.error();
@@ -309,22 +309,22 @@ TEST(StageDataLoad, RuntimeFlagsFromSectionWords) {
         {0x0C40, 0x0000, 0x0C40},
     };
     for (const Case& c : cases) {
-        cs::Spec spec = cs::default_stages();
-        spec.rounds[0].substages[0].parts[0].words[4] = c.word4;
-        spec.rounds[0].substages[0].parts[0].words[7] = c.mode;
-        const auto d = StageData::load(build(spec).image, {1, 1, 0});
+        cs::Stages stages = cs::default_stages();
+        stages.rounds[0].substages[0].parts[0].words[4] = c.word4;
+        stages.rounds[0].substages[0].parts[0].words[7] = c.mode;
+        const auto d = StageData::load(build(stages).image, {1, 1, 0});
         ASSERT_TRUE(d.has_value()) << d.error();
         EXPECT_EQ(d->runtime_flags, c.runtime) << std::hex << c.word4 << " " << c.mode;
     }
 }
 
 TEST(StageDataReport, WholeReportOfAPart) {
-    const cs::Spec spec = cs::default_stages();
-    const Built b = build(spec);
+    const cs::Stages stages = cs::default_stages();
+    const Built b = build(stages);
     const auto d = StageData::load(b.image, {1, 2, 0});
     ASSERT_TRUE(d.has_value()) << d.error();
 
-    const auto& sub = spec.rounds[0].substages[1];
+    const auto& sub = stages.rounds[0].substages[1];
     const std::uint32_t record = b.written.substage_records.at({1, 2}) + 2;
     const std::uint32_t layout = b.written.layouts.at({1, 2, 0});
     const auto layout_end = layout + static_cast<std::uint32_t>(cs::encode_layout_rle(sub.parts[0].layout).size());
@@ -335,13 +335,13 @@ TEST(StageDataReport, WholeReportOfAPart) {
         return block + 4 + static_cast<std::uint32_t>(support::encode_kosinski(data).size());
     };
     const auto art_end = [&](std::size_t k) {
-        return b.written.arts[k] + static_cast<std::uint32_t>(support::encode_corlith(spec.arts[k].data).size());
+        return b.written.arts[k] + static_cast<std::uint32_t>(support::encode_corlith(stages.arts[k].data).size());
     };
     std::string maps;
     for (std::uint32_t lea : {0x30F4u, 0x3100u}) {
         const std::uint32_t map = b.written.lea_maps.at(lea);
         cs::Bytes cells;
-        for (std::uint16_t c : spec.lea_maps.at(lea).cells) cells.push_back(static_cast<std::uint8_t>(c));
+        for (std::uint16_t c : stages.lea_maps.at(lea).cells) cells.push_back(static_cast<std::uint8_t>(c));
         maps += fmt::format("Plane B map ${:06x} Compressed: 4x2 stream ${:06x}..${:06x}, 1 placements\n", map, map + 12,
                             map + 12 + support::encode_corlith(cells).size());
     }

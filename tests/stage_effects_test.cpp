@@ -23,15 +23,15 @@ struct Stage {
     unsigned round, substage;  // from 1
     std::uint16_t palette;
     std::uint32_t animation;
-    std::size_t scenery_table;  // index into the spec's tables
+    std::size_t scenery_table;  // index into the effects's tables
 };
 
-// The effects of `spec` with the routines of each stage written in the
+// The effects of `effects` with the routines of each stage written in the
 // per-stage tables.
-Image image_of(const fx::Spec& spec, const std::vector<Stage>& stages,
+Image image_of(const fx::Effects& effects, const std::vector<Stage>& stages,
                const std::function<void(support::Cartridge&, const fx::Written&)>& extra = {}) {
     support::Cartridge cart;
-    const fx::Written written = fx::write_effects(cart, spec);
+    const fx::Written written = fx::write_effects(cart, effects);
     for (const Stage& s : stages) {
         const unsigned r = s.round - 1, b = s.substage - 1;
         cart.word(PALETTE_ROUTINES + 8 * r + 2 * b, s.palette);
@@ -45,8 +45,8 @@ Image image_of(const fx::Spec& spec, const std::vector<Stage>& stages,
 const std::vector<Stage> STAGES = {{1, 1, 0xBC8, fx::TWO_LISTS, 0}, {2, 2, 0xD38, fx::ASSEMBLED, 1}};
 
 TEST(StageEffectsLoad, GathersEveryEffectOfThePart) {
-    const fx::Spec spec = fx::default_effects();
-    const Image image = image_of(spec, STAGES);
+    const fx::Effects effects = fx::default_effects();
+    const Image image = image_of(effects, STAGES);
     const auto e = StageEffects::load(image, {1, 1, 0}, false);
     ASSERT_TRUE(e.has_value()) << e.error();
     EXPECT_EQ(e->palette_effect.routine, 0xBC8);
@@ -80,7 +80,7 @@ TEST(StageEffectsLoad, GathersEveryEffectOfThePart) {
     ASSERT_TRUE(e->forest_event.has_value());
     EXPECT_EQ(e->forest_event->tiles[0], 0x4080);
     EXPECT_EQ(e->forest_event->tiles[399], 0x4080 + 399 % 97);
-    EXPECT_EQ(e->forest_event->lines[2], spec.colour_lines.at(12));
+    EXPECT_EQ(e->forest_event->lines[2], effects.colour_lines.at(12));
 }
 
 TEST(StageEffectsLoad, ArenasAnimateNoTilesAndOnlyTheForestHasAnEvent) {
@@ -124,18 +124,18 @@ TEST(StageEffectsLoad, SceneryTables) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fx::Spec spec = fx::default_effects();
-        spec.scenery_tables = {c.table};
-        const Image image = image_of(spec, {{1, 2, 0xA00, fx::NO_ANIMATION, 0}});
+        fx::Effects effects = fx::default_effects();
+        effects.scenery_tables = {c.table};
+        const Image image = image_of(effects, {{1, 2, 0xA00, fx::NO_ANIMATION, 0}});
         const auto e = StageEffects::load(image, {1, 2, 0}, false);
         ASSERT_TRUE(e.has_value()) << e.error();
         EXPECT_EQ(e->scenery.size(), c.count);
     }
 
     // Kinds 0 and 4 take their sprite from the routine's code, so all kind-4 records look alike.
-    fx::Spec spec = fx::default_effects();
-    spec.scenery_tables = {{false, {{4, 1, 903}, {4, 2, 901}, {12, 3, 901}}, true}};
-    const auto e = StageEffects::load(image_of(spec, {{1, 2, 0xA00, fx::NO_ANIMATION, 0}}), {1, 2, 0}, false);
+    fx::Effects effects = fx::default_effects();
+    effects.scenery_tables = {{false, {{4, 1, 903}, {4, 2, 901}, {12, 3, 901}}, true}};
+    const auto e = StageEffects::load(image_of(effects, {{1, 2, 0xA00, fx::NO_ANIMATION, 0}}), {1, 2, 0}, false);
     ASSERT_TRUE(e.has_value()) << e.error();
     EXPECT_EQ(e->scenery[0].mapping, 902);
     EXPECT_EQ(e->scenery[1].mapping, 902);
@@ -169,10 +169,10 @@ TEST(StageEffectsLoad, CorruptSceneryRoutinesEndInAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fx::Spec spec = fx::default_effects();
-        spec.scenery_tables = {{false, c.records, true}};
+        fx::Effects effects = fx::default_effects();
+        effects.scenery_tables = {{false, c.records, true}};
         std::uint32_t table = 0;
-        Image image = image_of(spec, {{1, 2, 0xA00, fx::NO_ANIMATION, 0}},
+        Image image = image_of(effects, {{1, 2, 0xA00, fx::NO_ANIMATION, 0}},
                                [&](support::Cartridge&, const fx::Written& w) { table = w.scenery_tables[0]; });
         if (c.patch) c.patch(image);
         const auto e = StageEffects::load(image, {1, 2, 0}, false);
@@ -196,9 +196,9 @@ TEST(StageEffectsLoad, RoutinesAndTablesThatFailPassTheirMessageOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fx::Spec spec = fx::default_effects();
-        spec.scenery_tables = {{false, {}, true}};
-        const Image image = image_of(spec, {c.stage});
+        fx::Effects effects = fx::default_effects();
+        effects.scenery_tables = {{false, {}, true}};
+        const Image image = image_of(effects, {c.stage});
         const auto e = StageEffects::load(image, {1, 2, 0}, false);
         ASSERT_FALSE(e.has_value());
         EXPECT_EQ(e.error(), c.message);
@@ -222,29 +222,29 @@ fx::Bytes stream_of_399() {
 TEST(ForestEventLoad, BackgroundAndPalettes) {
     struct Case {
         const char* what;
-        std::function<void(fx::Spec&)> edit;
+        std::function<void(fx::Effects&)> edit;
         std::function<void(Image&)> patch;
         std::string message;  // empty: loads
     };
     const Case cases[] = {
         {"400 bytes", {}, {}, ""},
-        {"392 bytes", [](fx::Spec& s) { s.event_background.resize(392); }, {}, "short event background"},
-        {"399 bytes", [](fx::Spec& s) { s.event_background.clear(); },
+        {"392 bytes", [](fx::Effects& s) { s.event_background.resize(392); }, {}, "short event background"},
+        {"399 bytes", [](fx::Effects& s) { s.event_background.clear(); },
          [](Image& b) {
              const fx::Bytes s = stream_of_399();
              std::copy(s.begin(), s.end(), b.begin() + fx::EVENT_BACKGROUND);
          },
          "short event background"},
         {"palette number cut", {}, [](Image& b) { b.resize(fx::EVENT_PALETTES + 2); }, "truncated ROM byte at $043080"},
-        {"colour line cut", [](fx::Spec& s) { s.event_palettes[3] = 200; }, [](Image& b) { b.resize(0x42062 + 32 * 200 + 30); },
+        {"colour line cut", [](fx::Effects& s) { s.event_palettes[3] = 200; }, [](Image& b) { b.resize(0x42062 + 32 * 200 + 30); },
          "truncated ROM word at $043980"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fx::Spec spec = fx::default_effects();
-        if (c.edit) c.edit(spec);
+        fx::Effects effects = fx::default_effects();
+        if (c.edit) c.edit(effects);
         support::Cartridge cart;
-        fx::write_effects(cart, spec);
+        fx::write_effects(cart, effects);
         Image image = cart.image();
         if (c.patch) c.patch(image);
         const auto e = ForestEvent::load(image);
@@ -258,19 +258,19 @@ TEST(ForestEventLoad, BackgroundAndPalettes) {
 }
 
 TEST(ForestEventLoad, BytesBecomeNameTableWords) {
-    fx::Spec spec = fx::default_effects();
-    spec.event_background.assign(408, 0x7F);
-    spec.event_background[1] = 0x00;
-    spec.event_background[399] = 0xFF;
-    spec.event_background[400] = 0x01;  // past the 400 cells: unused
+    fx::Effects effects = fx::default_effects();
+    effects.event_background.assign(408, 0x7F);
+    effects.event_background[1] = 0x00;
+    effects.event_background[399] = 0xFF;
+    effects.event_background[400] = 0x01;  // past the 400 cells: unused
     support::Cartridge cart;
-    fx::write_effects(cart, spec);
+    fx::write_effects(cart, effects);
     const auto e = ForestEvent::load(cart.image());
     ASSERT_TRUE(e.has_value()) << e.error();
     EXPECT_EQ(e->tiles[0], 0x40FF);
     EXPECT_EQ(e->tiles[1], 0x4080);
     EXPECT_EQ(e->tiles[399], 0x417F);
-    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(e->lines[k], spec.colour_lines.at(spec.event_palettes[k]));
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(e->lines[k], effects.colour_lines.at(effects.event_palettes[k]));
 }
 
 }  // namespace
@@ -280,10 +280,10 @@ namespace {
 // On a converted Japanese image the event stream is read where the Japanese
 // dump keeps it; the palette numbers stay at their North-American address.
 TEST(ForestEventLoad, ConvertedJapaneseImagesReadTheStreamFromTheDump) {
-    fx::Spec spec = fx::default_effects();
-    spec.event_background.assign(400, 0x01);  // what the first MiB holds
+    fx::Effects effects = fx::default_effects();
+    effects.event_background.assign(400, 0x01);  // what the first MiB holds
     support::Cartridge cart;
-    fx::write_effects(cart, spec);
+    fx::write_effects(cart, effects);
     Image image = cart.image();
     image.resize(0x200000, 0);
     image[0x1F0] = 0x4A;
@@ -299,7 +299,7 @@ TEST(ForestEventLoad, ConvertedJapaneseImagesReadTheStreamFromTheDump) {
     ASSERT_TRUE(e.has_value()) << e.error();
     EXPECT_EQ(e->tiles[0], 0x4080 + 2);
     EXPECT_EQ(e->tiles[399], 0x4080 + 399 % 50 + 2);
-    EXPECT_EQ(e->lines[1], spec.colour_lines.at(spec.event_palettes[1]));
+    EXPECT_EQ(e->lines[1], effects.colour_lines.at(effects.event_palettes[1]));
 }
 
 }  // namespace

@@ -22,18 +22,18 @@ struct Tables {
 };
 
 std::vector<std::uint8_t> image_with(const Tables& t) {
-    fx::Spec spec;
-    spec.palette_tables.assign(fx::PALETTE_TABLES_END - fx::PALETTE_TABLES, 0);
-    spec.palette_tables[fx::SOUND_ROW - fx::PALETTE_TABLES] = 3;
+    fx::Effects effects;
+    effects.palette_tables.assign(fx::PALETTE_TABLES_END - fx::PALETTE_TABLES, 0);
+    effects.palette_tables[fx::SOUND_ROW - fx::PALETTE_TABLES] = 3;
     for (const auto& [a, v] : t.words) {
-        spec.palette_tables.at(a - fx::PALETTE_TABLES) = static_cast<std::uint8_t>(v >> 8);
-        spec.palette_tables.at(a + 1 - fx::PALETTE_TABLES) = static_cast<std::uint8_t>(v);
+        effects.palette_tables.at(a - fx::PALETTE_TABLES) = static_cast<std::uint8_t>(v >> 8);
+        effects.palette_tables.at(a + 1 - fx::PALETTE_TABLES) = static_cast<std::uint8_t>(v);
     }
-    for (const auto& [a, v] : t.bytes) spec.palette_tables.at(a - fx::PALETTE_TABLES) = v;
-    spec.art_tables = false;
-    spec.event_background.clear();
+    for (const auto& [a, v] : t.bytes) effects.palette_tables.at(a - fx::PALETTE_TABLES) = v;
+    effects.art_tables = false;
+    effects.event_background.clear();
     support::Cartridge cart;
-    fx::write_effects(cart, spec);
+    fx::write_effects(cart, effects);
     return cart.image();
 }
 

@@ -15,9 +15,9 @@ using namespace stage::tile_anim;
 namespace fx = support::effects;
 using Image = std::vector<std::uint8_t>;
 
-Image image_of(const fx::Spec& spec, const std::function<void(support::Cartridge&)>& extra = {}) {
+Image image_of(const fx::Effects& effects, const std::function<void(support::Cartridge&)>& extra = {}) {
     support::Cartridge cart;
-    fx::write_effects(cart, spec);
+    fx::write_effects(cart, effects);
     if (extra) extra(cart);
     return cart.image();
 }
@@ -30,8 +30,8 @@ std::vector<render::Tile> tiles_at(const fx::Bytes& bytes, std::size_t at, std::
 }
 
 TEST(TileAnimationLoad, EachRoutineBuildsItsChannels) {
-    const fx::Spec spec = fx::default_effects();
-    const Image image = image_of(spec);
+    const fx::Effects effects = fx::default_effects();
+    const Image image = image_of(effects);
     struct ChannelShape {
         std::size_t frames, tiles;
         Timing timing;
@@ -87,28 +87,28 @@ TEST(TileAnimationLoad, EachRoutineBuildsItsChannels) {
 }
 
 TEST(TileAnimationLoad, FramesComeFromTheirStreamsAtTheirBufferOffsets) {
-    const fx::Spec spec = fx::default_effects();
-    const Image image = image_of(spec);
+    const fx::Effects effects = fx::default_effects();
+    const Image image = image_of(effects);
     const auto two = TileAnimation::load(image, 0x390F4, 0).value().value();
     // Each list reads its own stream: frame 3 of the first list is the 4th group of 4 tiles of
     // the stream at offset 12, frame 1 of the second list the 2nd group of the stream at 116.
-    EXPECT_EQ(two.channels[0].frames[3].tiles, tiles_at(spec.foreground_art.at(12), 3 * 128, 4));
-    EXPECT_EQ(two.second_channels[0].frames[1].tiles, tiles_at(spec.foreground_art.at(116), 128, 4));
+    EXPECT_EQ(two.channels[0].frames[3].tiles, tiles_at(effects.foreground_art.at(12), 3 * 128, 4));
+    EXPECT_EQ(two.second_channels[0].frames[1].tiles, tiles_at(effects.foreground_art.at(116), 128, 4));
 
     const auto five = TileAnimation::load(image, 0x3929E, 0).value().value();
-    EXPECT_EQ(five.channels[4].frames[2].tiles, tiles_at(spec.foreground_art.at(60), 0x700 + 2 * 64, 2));
+    EXPECT_EQ(five.channels[4].frames[2].tiles, tiles_at(effects.foreground_art.at(60), 0x700 + 2 * 64, 2));
 
     // $393CA: offset 92 at 0, 108 at $400, background 44 at $B00, 28 at $D00.
     const auto part1 = TileAnimation::load(image, 0x393CA, 1).value().value();
-    fx::Bytes joined = spec.foreground_art.at(108);  // $400..$B00, then $B00..$D00 and $D00..
-    joined.insert(joined.end(), spec.background_art.at(44).begin(), spec.background_art.at(44).end());
-    joined.insert(joined.end(), spec.foreground_art.at(28).begin(), spec.foreground_art.at(28).end());
+    fx::Bytes joined = effects.foreground_art.at(108);  // $400..$B00, then $B00..$D00 and $D00..
+    joined.insert(joined.end(), effects.background_art.at(44).begin(), effects.background_art.at(44).end());
+    joined.insert(joined.end(), effects.foreground_art.at(28).begin(), effects.foreground_art.at(28).end());
     EXPECT_EQ(part1.channels[0].frames[0].tiles, tiles_at(joined, 0x800 - 0x400, 24));
     EXPECT_EQ(part1.channels[0].frames[1].tiles, tiles_at(joined, 0xB00 - 0x400, 24));
-    EXPECT_EQ(part1.channels[1].frames[5].tiles, tiles_at(spec.foreground_art.at(28), 5 * 256, 8));
+    EXPECT_EQ(part1.channels[1].frames[5].tiles, tiles_at(effects.foreground_art.at(28), 5 * 256, 8));
     const auto part0 = TileAnimation::load(image, 0x393CA, 0).value().value();
-    EXPECT_EQ(part0.channels[0].frames[1].tiles, tiles_at(spec.foreground_art.at(92), 256, 8));
-    EXPECT_EQ(part0.channels[0].frames[4].tiles, tiles_at(spec.foreground_art.at(108), 0, 8));
+    EXPECT_EQ(part0.channels[0].frames[1].tiles, tiles_at(effects.foreground_art.at(92), 256, 8));
+    EXPECT_EQ(part0.channels[0].frames[4].tiles, tiles_at(effects.foreground_art.at(108), 0, 8));
 }
 
 TEST(TileAnimationLoad, AssembledBufferOverlapsAndGaps) {
@@ -129,19 +129,19 @@ TEST(TileAnimationLoad, AssembledBufferOverlapsAndGaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tiles92 << "/" << c.tiles108 << " frame " << c.frame);
-        fx::Spec spec = fx::default_effects();
-        spec.foreground_art[92] = fx::art_tiles(40, c.tiles92);
-        spec.foreground_art[108] = fx::art_tiles(41, c.tiles108);
+        fx::Effects effects = fx::default_effects();
+        effects.foreground_art[92] = fx::art_tiles(40, c.tiles92);
+        effects.foreground_art[108] = fx::art_tiles(41, c.tiles108);
         // Keep the other channels inside what the buffer now holds.
-        spec.animation_lists[0x394C4] = std::vector<fx::Entry>(6, {fx::ART_RAM + 0xD00, 0x158});
-        spec.animation_lists[0x394E8] = std::vector<fx::Entry>(8, {fx::ART_RAM + 0xD00, 0x160});
-        const auto anim = TileAnimation::load(image_of(spec), 0x393CA, 0);
+        effects.animation_lists[0x394C4] = std::vector<fx::Entry>(6, {fx::ART_RAM + 0xD00, 0x158});
+        effects.animation_lists[0x394E8] = std::vector<fx::Entry>(8, {fx::ART_RAM + 0xD00, 0x160});
+        const auto anim = TileAnimation::load(image_of(effects), 0x393CA, 0);
         ASSERT_TRUE(anim.has_value()) << anim.error();
         const auto& tiles = (*anim)->channels[0].frames[c.frame].tiles;
         std::vector<render::Tile> want(8);
-        if (c.source == Case::FROM92) want = tiles_at(spec.foreground_art[92], c.offset, 8);
+        if (c.source == Case::FROM92) want = tiles_at(effects.foreground_art[92], c.offset, 8);
         if (c.source == Case::FROM108) {
-            const fx::Bytes& b = spec.foreground_art[108];
+            const fx::Bytes& b = effects.foreground_art[108];
             for (std::size_t k = 0; k < 8 && 32 * (k + 1) <= b.size(); ++k) want[k] = tiles_at(b, 32 * k, 1)[0];
         }
         EXPECT_EQ(tiles, want);
@@ -162,12 +162,12 @@ TEST(TileAnimationLoad, CorruptListsAndArtEndInAMessage) {
     struct Case {
         const char* what;
         std::uint32_t routine;
-        std::function<void(fx::Spec&)> edit;
+        std::function<void(fx::Effects&)> edit;
         std::function<void(Image&)> cut;
         std::string message;
     };
     const auto entry = [](std::uint32_t list, std::size_t i, fx::Entry e) {
-        return [=](fx::Spec& s) { s.animation_lists[list][i] = e; };
+        return [=](fx::Effects& s) { s.animation_lists[list][i] = e; };
     };
     const Case cases[] = {
         {"source below the buffer", 0x390F4, entry(0x39144, 7, {fx::ART_RAM - 2, 0x100}), {},
@@ -185,9 +185,9 @@ TEST(TileAnimationLoad, CorruptListsAndArtEndInAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fx::Spec spec = fx::default_effects();
-        if (c.edit) c.edit(spec);
-        Image image = image_of(spec);
+        fx::Effects effects = fx::default_effects();
+        if (c.edit) c.edit(effects);
+        Image image = image_of(effects);
         if (c.cut) c.cut(image);
         const auto anim = TileAnimation::load(image, c.routine, 1);
         ASSERT_FALSE(anim.has_value());
@@ -196,9 +196,9 @@ TEST(TileAnimationLoad, CorruptListsAndArtEndInAMessage) {
 }
 
 TEST(TileAnimationLoad, EdgeDestinationsAndSourcesLoad) {
-    fx::Spec spec = fx::default_effects();
-    spec.animation_lists[0x392E2][0] = {fx::ART_RAM + 64 * 32 - 128, 2044};  // last 4 tiles of the stream, last slot
-    const auto anim = TileAnimation::load(image_of(spec), 0x3929E, 0);
+    fx::Effects effects = fx::default_effects();
+    effects.animation_lists[0x392E2][0] = {fx::ART_RAM + 64 * 32 - 128, 2044};  // last 4 tiles of the stream, last slot
+    const auto anim = TileAnimation::load(image_of(effects), 0x3929E, 0);
     ASSERT_TRUE(anim.has_value()) << anim.error();
     EXPECT_EQ((*anim)->channels[0].frames[0].tile, 2044u);
 }

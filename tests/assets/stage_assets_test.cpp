@@ -85,7 +85,7 @@ TEST(StageAssetsLoad, PartsOfEachKind) {
 }
 
 TEST(StageAssetsLoad, ForestEventComesFromItsStream) {
-    const fx::Spec effects = fx::default_effects();
+    const fx::Effects effects = fx::default_effects();
     const auto a = StageAssets::load_stage(fx::stage_image(cs::default_stages(), effects), {1, 1, 0});
     ASSERT_TRUE(a.has_value()) << a.error();
     ASSERT_TRUE(a->effects.forest_event.has_value());
@@ -96,10 +96,10 @@ TEST(StageAssetsLoad, ForestEventComesFromItsStream) {
 }
 
 TEST(StageAssetsLoad, TileZeroIsClearAndPreloadedFramesAreWrittenIn) {
-    cs::Spec spec = cs::default_stages();
-    spec.rounds[0].substages[0].foreground.first = 0;  // the foreground art writes tile 0
-    const fx::Spec effects = fx::default_effects();
-    const auto a = StageAssets::load_stage(fx::stage_image(spec, effects), {1, 1, 0});
+    cs::Stages stages = cs::default_stages();
+    stages.rounds[0].substages[0].foreground.first = 0;  // the foreground art writes tile 0
+    const fx::Effects effects = fx::default_effects();
+    const auto a = StageAssets::load_stage(fx::stage_image(stages, effects), {1, 1, 0});
     ASSERT_TRUE(a.has_value()) << a.error();
     EXPECT_NE(a->data.tiles[0], render::Tile{});
     EXPECT_EQ(a->tiles[0], render::Tile{});
@@ -116,10 +116,10 @@ TEST(StageAssetsLoad, TileZeroIsClearAndPreloadedFramesAreWrittenIn) {
 }
 
 TEST(StageAssetsLoad, TileRangesOfEachKind) {
-    cs::Spec spec = cs::default_stages();
+    cs::Stages stages = cs::default_stages();
     // An arena part with object records as well as boss art.
-    spec.rounds[1].substages[2].parts[1].objects = {{0, 2, 0, 0x10}};
-    const Image image = fx::stage_image(spec);
+    stages.rounds[1].substages[2].parts[1].objects = {{0, 2, 0, 0x10}};
+    const Image image = fx::stage_image(stages);
     struct Case {
         stage::id::StageId stage;
         TileRange foreground, background, object;
@@ -143,23 +143,23 @@ TEST(StageAssetsLoad, FailuresPassThroughUnchanged) {
     struct Case {
         const char* what;
         stage::id::StageId stage;
-        std::function<void(cs::Spec&)> edit;
+        std::function<void(cs::Stages&)> edit;
         std::function<void(Image&)> patch;
         std::string message;
     };
     const Case cases[] = {
         {"unidentified image", {1, 1, 0}, {}, [](Image& b) { b[0x1000] ^= 1; }, "Unsupported ROM (CRC32 "},
         {"part past the last", {1, 1, 2}, {}, {}, "1-1 part 2: substage has 2 parts"},
-        {"palette routine", {1, 2, 0}, [](cs::Spec& s) { s.rounds[0].substages[1].palette_routine = 0x0A02; }, {},
+        {"palette routine", {1, 2, 0}, [](cs::Stages& s) { s.rounds[0].substages[1].palette_routine = 0x0A02; }, {},
          "palette routine $0a02 is not interpreted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cs::Spec spec = cs::default_stages();
-        if (c.edit) c.edit(spec);
+        cs::Stages stages = cs::default_stages();
+        if (c.edit) c.edit(stages);
         support::Cartridge cart;
-        // The edits to the spec's routines must survive `attach`.
-        cs::Spec attached = fx::attach(cart, spec);
+        // The edits to the routines must survive `attach`.
+        cs::Stages attached = fx::attach(cart, stages);
         if (c.edit) c.edit(attached);
         cs::write_stages(cart, attached);
         Image image = cart.image();

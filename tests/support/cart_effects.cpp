@@ -43,8 +43,8 @@ Bytes art_tiles(std::uint32_t seed, std::size_t tiles) {
     return out;
 }
 
-Spec default_effects() {
-    Spec s;
+Effects default_effects() {
+    Effects s;
     s.palette_tables.resize(PALETTE_TABLES_END - PALETTE_TABLES);
     for (std::size_t i = 0; i < s.palette_tables.size(); ++i)
         s.palette_tables[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0x0E);
@@ -103,19 +103,19 @@ Spec default_effects() {
     return s;
 }
 
-Written write_effects(Cartridge& cart, const Spec& spec) {
+Written write_effects(Cartridge& cart, const Effects& e) {
     Written out;
-    cart.bytes(PALETTE_TABLES, spec.palette_tables);
-    const std::uint8_t row = spec.palette_tables.size() > SOUND_ROW - PALETTE_TABLES
-                                 ? spec.palette_tables[SOUND_ROW - PALETTE_TABLES] : 0;
-    if (spec.sound_command) cart.byte(EFFECT_ROWS + 16u * row, *spec.sound_command);
+    cart.bytes(PALETTE_TABLES, e.palette_tables);
+    const std::uint8_t row = e.palette_tables.size() > SOUND_ROW - PALETTE_TABLES
+                                 ? e.palette_tables[SOUND_ROW - PALETTE_TABLES] : 0;
+    if (e.sound_command) cart.byte(EFFECT_ROWS + 16u * row, *e.sound_command);
 
-    if (spec.art_tables) {
-        out.foreground_table = place_table(cart, spec.foreground_art, out.foreground_streams);
-        out.background_table = place_table(cart, spec.background_art, out.background_streams);
+    if (e.art_tables) {
+        out.foreground_table = place_table(cart, e.foreground_art, out.foreground_streams);
+        out.background_table = place_table(cart, e.background_art, out.background_streams);
         cart.pointer(FOREGROUND_ART, out.foreground_table).pointer(BACKGROUND_ART, out.background_table);
     }
-    for (const auto& [list, entries] : spec.animation_lists) {
+    for (const auto& [list, entries] : e.animation_lists) {
         Bytes bytes;
         for (const auto& [source, destination] : entries) {
             push_word(bytes, static_cast<std::uint16_t>(source >> 16));
@@ -127,14 +127,14 @@ Written write_effects(Cartridge& cart, const Spec& spec) {
 
     // The scenery routine's instructions and their operands.
     Bytes positions;
-    for (std::uint16_t w : spec.kind0_positions) push_word(positions, w);
+    for (std::uint16_t w : e.kind0_positions) push_word(positions, w);
     out.positions = cart.place(positions);
-    cart.word(0x39D50, MOVE_W_IMM_D_A1).word(0x39D52, spec.kind0_mapping);
+    cart.word(0x39D50, MOVE_W_IMM_D_A1).word(0x39D52, e.kind0_mapping);
     cart.word(0x39D56, LEA_ABS_A2).pointer(0x39D58, out.positions);
-    cart.word(0x39D94, MOVE_W_IMM_D_A1).word(0x39D96, spec.kind4_mapping);
-    cart.word(0x39D9A, MOVE_W_IMM_D_A1).word(0x39D9C, spec.kind4_anchor_y);
-    cart.word(0x39DD6, MOVE_W_IMM_D_A1).word(0x39DD8, spec.kind12_anchor_y);
-    for (const SceneryTable& table : spec.scenery_tables) {
+    cart.word(0x39D94, MOVE_W_IMM_D_A1).word(0x39D96, e.kind4_mapping);
+    cart.word(0x39D9A, MOVE_W_IMM_D_A1).word(0x39D9C, e.kind4_anchor_y);
+    cart.word(0x39DD6, MOVE_W_IMM_D_A1).word(0x39DD8, e.kind12_anchor_y);
+    for (const SceneryTable& table : e.scenery_tables) {
         Bytes bytes;
         push_word(bytes, table.empty ? 0x8000 : 0x0000);
         push_word(bytes, 0);
@@ -150,7 +150,7 @@ Written write_effects(Cartridge& cart, const Spec& spec) {
 
     // Mappings lie within 64 KiB of the table's start.
     const std::uint32_t data_from = rom::SPRITE_MAPPINGS + 2 * rom::SPRITE_MAPPING_COUNT;
-    for (const auto& [number, pieces] : spec.mappings) {
+    for (const auto& [number, pieces] : e.mappings) {
         Bytes bytes{0, 0, 0, 0};
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Piece& p = pieces[i];
@@ -165,16 +165,16 @@ Written write_effects(Cartridge& cart, const Spec& spec) {
     }
 
     Bytes sine;
-    for (std::int16_t v : spec.sine) push_word(sine, static_cast<std::uint16_t>(v));
+    for (std::int16_t v : e.sine) push_word(sine, static_cast<std::uint16_t>(v));
     cart.bytes(SINE, sine);
 
-    if (!spec.event_background.empty()) cart.bytes(EVENT_BACKGROUND, encode_corlith(spec.event_background));
-    cart.bytes(EVENT_PALETTES, spec.event_palettes);
-    for (const auto& [n, line] : spec.colour_lines) cart.words(COLOUR_LINES + 32u * n, line);
+    if (!e.event_background.empty()) cart.bytes(EVENT_BACKGROUND, encode_corlith(e.event_background));
+    cart.bytes(EVENT_PALETTES, e.event_palettes);
+    for (const auto& [n, line] : e.colour_lines) cart.words(COLOUR_LINES + 32u * n, line);
     return out;
 }
 
-stage::Spec attach(Cartridge& cart, stage::Spec stages, Spec effects) {
+stage::Stages attach(Cartridge& cart, stage::Stages stages, Effects effects) {
     effects.art_tables = false;
     effects.sound_command.reset();
     effects.colour_lines.clear();
@@ -192,7 +192,7 @@ stage::Spec attach(Cartridge& cart, stage::Spec stages, Spec effects) {
     return stages;
 }
 
-std::vector<std::uint8_t> stage_image(const stage::Spec& stages, const Spec& effects) {
+std::vector<std::uint8_t> stage_image(const stage::Stages& stages, const Effects& effects) {
     Cartridge cart;
     stage::write_stages(cart, attach(cart, stages, effects));
     return cart.image();

@@ -8,7 +8,7 @@
 // A test starts from `default_effects()`, changes what it needs and writes it
 // with `write_effects`. Written alone it also fills the art-table pointers at
 // $80010 and $80014; beside the stage preset (which owns those tables) set
-// `art_tables` to false and hand the art to the stage spec instead.
+// `art_tables` to false and hand the art to the stage description instead.
 
 #include <array>
 #include <cstdint>
@@ -67,7 +67,7 @@ struct Piece {
     std::uint8_t size = 0;  // bits 3-4 width − 1, bits 1-2 height − 1
 };
 
-struct Spec {
+struct Effects {
     Bytes palette_tables;  // $A86..$12FF; its byte at $E75 picks the sound row
     // Written in that sound row when set (the sound preset owns the rows).
     std::optional<std::uint8_t> sound_command = 0xB5;
@@ -91,10 +91,10 @@ struct Spec {
     std::map<std::uint8_t, ColourLine> colour_lines;
 };
 
-Spec default_effects();
+Effects default_effects();
 
 struct Written {
-    std::vector<std::uint32_t> scenery_tables;  // in spec order
+    std::vector<std::uint32_t> scenery_tables;  // in the order given
     std::uint32_t positions = 0;                // the kind-0 position table
     std::map<std::uint32_t, std::uint32_t> foreground_streams;  // by table offset
     std::map<std::uint32_t, std::uint32_t> background_streams;
@@ -102,7 +102,7 @@ struct Written {
     std::uint32_t background_table = 0;
 };
 
-Written write_effects(Cartridge& cart, const Spec& spec);
+Written write_effects(Cartridge& cart, const Effects& effects);
 
 // The tile `n` of a test art block: 32 bytes distinct per seed and tile.
 Bytes art_tiles(std::uint32_t seed, std::size_t tiles);
@@ -111,16 +111,16 @@ Bytes art_tiles(std::uint32_t seed, std::size_t tiles);
 inline constexpr std::uint16_t PALETTE_ROUTINES[] = {0xBC8, 0xD38, 0x12B0, 0xC5C, 0xFA6, 0x1036, 0x106C,
                                                      0x10A2, 0x10C4, 0x10EA, 0x1120, 0x114C, 0x11E0, 0xA00};
 
-// Writes `effects` beside a stage spec that is written afterwards: returns the
-// spec with each substage's palette routine, animation routine and scenery
+// Writes `effects` beside stages that are written afterwards: returns the
+// stages with each substage's palette routine, animation routine and scenery
 // table set and the animation art in its art tables. Substage s of round r
 // gets palette routine PALETTE_ROUTINES[(3 r + s) mod 14] (both from 0), the
 // animation routines cycle through $390F4, $3929E, $393CA and $390E0 (round 1
 // substage 1 has $390F4), and scenery table (r + s) mod (table count). Sound
 // rows and colour lines are left to the sound and stage presets.
-stage::Spec attach(Cartridge& cart, stage::Spec stages, Spec effects = default_effects());
+stage::Stages attach(Cartridge& cart, stage::Stages stages, Effects effects = default_effects());
 
 // A cartridge with `stages` and `effects` written, with the North-American CRC.
-std::vector<std::uint8_t> stage_image(const stage::Spec& stages, const Spec& effects = default_effects());
+std::vector<std::uint8_t> stage_image(const stage::Stages& stages, const Effects& effects = default_effects());
 
 }  // namespace support::effects

@@ -559,8 +559,8 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     cart.bytes(ROUND_TABLE, round_pointers);
     cart.bytes(PART_TABLES, part_table_pointers);
     cart.bytes(OBJECT_LISTS, object_list_pointers);
-    for (const auto& [offset, data] : spec.background_streams) put_long(background_table, offset, place_corlith(cart, data));
-    for (const auto& [offset, data] : spec.foreground_streams) put_long(foreground_table, offset, place_corlith(cart, data));
+    for (const auto& [offset, data] : stages.background_streams) put_long(background_table, offset, place_corlith(cart, data));
+    for (const auto& [offset, data] : stages.foreground_streams) put_long(foreground_table, offset, place_corlith(cart, data));
     cart.pointer(BACKGROUND_ART, cart.place(background_table));
     cart.pointer(FOREGROUND_ART, cart.place(foreground_table));
 
