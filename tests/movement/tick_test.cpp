@@ -1,9 +1,7 @@
-#include "combat/combat.hpp"
-#include "game/hooks.hpp"
 #include "movement/player.hpp"
 #include "support/cart_movement.hpp"
-#include "support/grid_terrain.hpp"
 #include "support/movement_fixture.hpp"
+#include "support/movement_world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +16,8 @@ namespace {
 
 class Tick : public support::MovementTablesTest {};
 
-// A player on a small grid stage with the part's combat state.
-struct World {
-    support::GridTerrain grid;
-    combat::Combat combat;
-    Player player;
-    bool damaged = false;
-
-    World(std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y)
-        : grid(width, height), player(x, y) {}
-
-    void tick(std::uint16_t held, std::uint16_t pressed = 0, const HitReport& report = {}) {
-        game::GameHooks hooks(combat);
-        player.tick_with(held, pressed, grid, report, hooks);
-        damaged = hooks.damaged;
-    }
-
-    // Lets the player settle on the ground.
-    void settle() {
-        for (int i = 0; i < 3; ++i) tick(0);
-    }
-};
-
-// A stage 512 wide with a floor of `material` from line 200 down to 263.
-World on_floor(std::uint8_t material, std::int32_t x = 100) {
-    World w(512, 512, x, 200);
-    w.grid.fill(0, 200, 512, 64, material);
-    w.settle();
-    return w;
-}
+using World = support::MovementWorld;
+using support::on_floor;
 
 }  // namespace
 

@@ -54,11 +54,15 @@ void movement_tables(Cartridge& cart) {
         cart.word(pa::CEILING_STEPS + 2 * i, static_cast<std::uint16_t>(T::CEILING_STEPS[i]));
         cart.byte(pa::CEILING_FRAMES + i, T::CEILING_FRAMES[i]);
     }
-    // Every frame shows mapping 1, whose header puts the head 48 pixels up.
+    // Frames show mapping 1 or, hanging, mapping 2; their headers place the head.
     const std::uint32_t header = rom::SPRITE_MAPPINGS + 2 * rom::SPRITE_MAPPING_COUNT;
     cart.word(rom::SPRITE_MAPPINGS + 2, static_cast<std::uint16_t>(header - rom::SPRITE_MAPPINGS));
     cart.bytes(header, {0, static_cast<std::uint8_t>(T::HEAD_OFFSET), 0, 0});
-    for (std::uint32_t f = 0; f < pa::FRAME_COUNT; ++f) cart.word(pa::FRAME_TABLE + 4 * f, 1);
+    cart.word(rom::SPRITE_MAPPINGS + 4, static_cast<std::uint16_t>(header + 4 - rom::SPRITE_MAPPINGS));
+    cart.bytes(header + 4, {0, static_cast<std::uint8_t>(T::HANG_HEAD_OFFSET), 0, 0});
+    for (std::uint32_t f = 0; f < pa::FRAME_COUNT; ++f) {
+        cart.word(pa::FRAME_TABLE + 4 * f, T::hanging_frame(f) ? 2 : 1);
+    }
 }
 
 SUPPORT_CARTRIDGE_PRESET("movement", "player tables shaped for movement scenarios", movement_tables);

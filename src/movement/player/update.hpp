@@ -423,10 +423,12 @@ void Player::tick_with(std::uint16_t held, std::uint16_t pressed, const T& terra
         return c;
     };
     std::uint32_t q = 0;
+    std::uint16_t q_index = 0;
     {
         PlayerAnimator copy = animator;
         copy.handle(context());
         q = copy.pose;
+        q_index = copy.frame_index();
     }
     if ((any_of(phys, {1, 2, 3, 4, 16, 17, 28, 32}) || in_range(phys, 8, 11) || (phys == 22 && !grounded0)) &&
         dir != 0) {
@@ -489,7 +491,7 @@ refuses_ninjutsu(q) || hooks.ninjutsu_forbidden != 0 || fight.player_dead != 0 |
             drop = 1;
             drop_timer = 13;
         }
-        if (allows_jump(q, animator.frame_index()) && !head_in_way && !jump_phase && drop == 0) {
+        if (allows_jump(q, q_index) && !head_in_way && !jump_phase && drop == 0) {
             jump_phase = 3;
             pre_launch = 1;
             jump_press = 1;
