@@ -36,43 +36,42 @@ void PlayerAnimator::fall(const AnimContext& ctx) {
     set(POSE_AIR, c);
 }
 
-// Back on the ground (or still in the air) after an action: the roll a dash
-// left pending goes on, otherwise stand or crouch.
+// On the ground: the roll a dash left pending goes on, otherwise stand or crouch.
+void PlayerAnimator::land_or_roll(const AnimContext& ctx) {
+    if (landing && pose == POSE_ROLL) {
+        counter = 0;
+    } else {
+        land(ctx);
+    }
+    landing = false;
+    finished = false;
+}
+
+bool PlayerAnimator::fell(const AnimContext& ctx) {
+    if (ctx.grounded0 || ctx.near_floor) return false;
+    fall(ctx);
+    return true;
+}
+
+// Back on the ground (or still in the air) after an action.
 void PlayerAnimator::settle(const AnimContext& ctx) {
     air_entry = 0;
     if (ctx.hanging) {
         set(POSE_HANG, 0);
-    } else if (ctx.grounded0 || ctx.near_floor) {
-        if (landing && pose == POSE_ROLL) {
-            counter = 0;
-        } else {
-            land(ctx);
-        }
-        landing = false;
-        finished = false;
-    } else {
-        fall(ctx);
+    } else if (!fell(ctx)) {
+        land_or_roll(ctx);
     }
 }
 
 void PlayerAnimator::guard(const AnimContext& ctx) {
-    if (!ctx.grounded0 && !ctx.near_floor) {
-        fall(ctx);
-        return;
-    }
+    if (fell(ctx)) return;
     if (!ctx.attack_held) {
         air_entry = 0;
         if (ctx.hanging) {
             set(POSE_HANG, 0);
-            return;
-        }
-        if (landing && pose == POSE_ROLL) {
-            counter = 0;
         } else {
-            land(ctx);
+            land_or_roll(ctx);
         }
-        landing = false;
-        finished = false;
         return;
     }
     const std::uint32_t walk = ctx.powered ? 27 : 4;
@@ -95,10 +94,7 @@ void PlayerAnimator::guard(const AnimContext& ctx) {
 }
 
 void PlayerAnimator::crouch_guard(const AnimContext& ctx) {
-    if (!ctx.grounded0 && !ctx.near_floor) {
-        fall(ctx);
-        return;
-    }
+    if (fell(ctx)) return;
     if (!ctx.attack_held) {
         set(POSE_CROUCH, 0);
         return;
@@ -178,10 +174,7 @@ void PlayerAnimator::hang(const AnimContext& ctx) {
 }
 
 void PlayerAnimator::ground_rules(const AnimContext& ctx) {
-    if (!ctx.grounded0 && !ctx.near_floor) {
-        fall(ctx);
-        return;
-    }
+    if (fell(ctx)) return;
     if (pose == POSE_CROUCH || pose == 9) {
         if (ctx.crouch && ctx.dir != 0) {
             pose = 9;
@@ -206,13 +199,9 @@ void PlayerAnimator::ground_rules(const AnimContext& ctx) {
         air_entry = 0;
         if (ctx.hanging) {
             set(POSE_HANG, 0);
-        } else if (landing) {
-            counter = 0;
         } else {
-            land(ctx);
+            land_or_roll(ctx);
         }
-        landing = false;
-        finished = false;
         return;
     }
     if (ctx.crouch) {

@@ -103,6 +103,9 @@ struct PlayerAnimator {
 private:
     void land(const AnimContext& ctx);
     void fall(const AnimContext& ctx);
+    void land_or_roll(const AnimContext& ctx);
+    // Falls when neither on the ground nor near it; says whether it did.
+    bool fell(const AnimContext& ctx);
     void ground_rules(const AnimContext& ctx);
 };
 

@@ -28,6 +28,22 @@ HitReport knock(std::uint8_t kind, std::uint8_t damage, std::uint8_t source = 0,
     return r;
 }
 
+// Rising in the air under a ceiling 64 pixels thick (lines 64..127), the head
+// having touched it last tick at line `probe_y`.
+MovementWorld rising_under_ceiling(std::int32_t probe_y) {
+    MovementWorld w = on_floor(1);
+    w.grid.fill(0, 64, 512, 64, 1);
+    w.player.y = 186 * 256;
+    w.player.grounded = 0;
+    w.player.vy = -300;
+    w.player.animator.pose = 16;
+    w.player.animator.counter = 288;
+    w.player.head_contact = 1;
+    w.player.head_material = 1;
+    w.player.head_probe_y = probe_y;
+    return w;
+}
+
 }  // namespace
 
 TEST_F(TickActions, KnockbackByDamageAndSource) {
@@ -201,17 +217,7 @@ TEST_F(TickActions, WallJumpNeedsALowWallContact) {
 }
 
 TEST_F(TickActions, GrabHangStepAndDrop) {
-    // Rising with Up held, the head touched the lowest cell of a ceiling last tick.
-    MovementWorld w = on_floor(1);
-    w.grid.fill(0, 64, 512, 64, 1);
-    w.player.y = 186 * 256;
-    w.player.grounded = 0;
-    w.player.vy = -300;
-    w.player.animator.pose = 16;
-    w.player.animator.counter = 288;
-    w.player.head_contact = 1;
-    w.player.head_material = 1;
-    w.player.head_probe_y = 124;
+    MovementWorld w = rising_under_ceiling(124);
     w.tick(mp::UP);
     EXPECT_EQ(w.player.air_action, 2);
     EXPECT_EQ(w.player.animator.pose, 32u);
@@ -242,16 +248,7 @@ TEST_F(TickActions, GrabHangStepAndDrop) {
 }
 
 TEST_F(TickActions, AGrabNeedsTheLowestCeilingCell) {
-    MovementWorld w = on_floor(1);
-    w.grid.fill(0, 64, 512, 64, 1);
-    w.player.y = 186 * 256;
-    w.player.grounded = 0;
-    w.player.vy = -300;
-    w.player.animator.pose = 16;
-    w.player.animator.counter = 288;
-    w.player.head_contact = 1;
-    w.player.head_material = 1;
-    w.player.head_probe_y = 112;
+    MovementWorld w = rising_under_ceiling(112);
     w.tick(mp::UP);
     EXPECT_EQ(w.player.air_action, 255);
     EXPECT_NE(w.player.animator.pose, 32u);

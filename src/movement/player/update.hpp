@@ -110,6 +110,12 @@ void Player::tick_with(std::uint16_t held, std::uint16_t pressed, const T& terra
     const std::int32_t x0 = x;
 
     // 4. Hits and the thrown sequence.
+    const auto end_jump = [this] {
+        hanging = 0;
+        jump_phase.reset();
+        jump_budget = 0;
+        running = 0;
+    };
     const bool hit = report.hit.has_value();
     std::optional<std::uint32_t> forced;
     std::uint32_t decision = decision_pose(animator.pose);
@@ -122,10 +128,7 @@ void Player::tick_with(std::uint16_t held, std::uint16_t pressed, const T& terra
             thrown_damage = report.damage;
             throw_flag = action == PlayerEvent::ThrownRight;
             facing = throw_flag;
-            hanging = 0;
-            jump_phase.reset();
-            jump_budget = 0;
-            running = 0;
+            end_jump();
             dash_pending = 0;
             hurt_request = 96;
             decision = animation::POSE_THROWN;
@@ -151,10 +154,7 @@ void Player::tick_with(std::uint16_t held, std::uint16_t pressed, const T& terra
             } else {
                 vy = hanging != 0 ? 0 : -512;
             }
-            hanging = 0;
-            jump_phase.reset();
-            jump_budget = 0;
-            running = 0;
+            end_jump();
             dash_pending = 0;
         }
     } else if (animator.pose == 44) {
@@ -179,11 +179,8 @@ void Player::tick_with(std::uint16_t held, std::uint16_t pressed, const T& terra
                         animator.finished = false;
                         vx = 0;
                         vy = 0;
-                        jump_phase.reset();
-                        jump_budget = 0;
-                        running = 0;
+                        end_jump();
                         guard_timer = 0;
-                        hanging = 0;
                         decision = animation::POSE_THROWN_END;
                     }
                 }
