@@ -1,3 +1,4 @@
+#include "assets/player_animation.hpp"
 #include "movement/animation.hpp"
 #include "support/cart_movement.hpp"
 #include "support/movement_fixture.hpp"
@@ -313,4 +314,16 @@ TEST_F(Animator, GroundRules) {
         EXPECT_EQ(a.counter, r.expected_counter);
         EXPECT_EQ(a.landing, r.expected_landing);
     }
+}
+
+TEST(AnimatorDeathTest, StopsWhenThePlayerTablesWereNeverLoaded) {
+    if (assets::player_animation::PLAYER_TABLES.get() != nullptr) {
+        GTEST_SKIP() << "the player tables are already loaded in this process";
+    }
+    EXPECT_DEATH(
+        {
+            PlayerAnimator a;
+            a.tick(AnimContext{});
+        },
+        "^load PlayerAssets before player tables\n");
 }
