@@ -308,6 +308,62 @@ TEST(HudDraw, RowTwentyTwoShowsTwiceAndItemsStayNearTheStrip) {
     for (std::size_t x = 0; x < f.width(); ++x) EXPECT_EQ(at(f, x, 26), (Color{1, 2, 3})) << x;
 }
 
+// A hand-made renderer: everything blank but digit 7, whose three tiles hold
+// ink of colour `ink` in the given strip rows (0..23).
+Renderer centring_renderer(std::uint32_t ink_rows, std::uint8_t ink) {
+    Renderer r;
+    r.art_first = 0x40;
+    r.art.assign(0x38, render::Tile{});
+    r.font.assign(0x40, std::nullopt);
+    for (unsigned k = 0; k < 10; ++k) {
+        r.digits[k] = {static_cast<std::uint8_t>(0x48 + 3 * k), static_cast<std::uint8_t>(0x49 + 3 * k),
+                       static_cast<std::uint8_t>(0x4A + 3 * k)};
+    }
+    for (unsigned row = 0; row < 24; ++row) {
+        if (!(ink_rows >> row & 1)) continue;
+        render::Tile& t = r.art[0x48 + 3 * 7 + row / 8 - 0x40];
+        for (unsigned b = 0; b < 4; ++b) t.bytes[4 * (row % 8) + b] = static_cast<std::uint8_t>(ink << 4);
+    }
+    r.palette[0] = Color{0, 0, 0};
+    r.palette[1] = Color{255, 0, 0};
+    r.palette[9] = Color{0, 0, 255};
+    r.lives_words = {0x40, 0x40};
+    r.frame_map.fill(0x40);
+    r.box_map.fill(0x40);
+    return r;
+}
+
+TEST(HudDraw, ItemsAreCentredInTheStrip) {
+    struct Case {
+        std::uint32_t rows;
+        std::uint8_t ink;
+        std::int32_t first_line;  // where the first showing row lands; -1: not drawn
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {0b111u << 10, 1, 12, 3},       // h = 3: (25 - 3) / 2 = 11, one lower for the lives digit
+        {0b11u << 10, 1, 13, 2},        // h = 2: one more line above
+        {0xFFFFFFu, 1, 2, 24},          // h = 24: from line 2 down to line 25
+        {1u, 1, 13, 1},                 // a single row
+        {0b111u << 10, 9, -1, 0},       // colour 9 (the paper) never shows
+    };
+    for (const Case& c : cases) {
+        const Renderer r = centring_renderer(c.rows, c.ink);
+        Frame f;
+        f.clear(Color{7, 7, 7});
+        r.draw(f, HudState{.lives = 7, .melee_only = true});
+        // The item: cell column 4 (pixels 32..39); only its left pixel of each pair is inked.
+        for (std::int32_t line = 0; line < 30; ++line) {
+            const bool inked = c.first_line >= 0 && line >= c.first_line && line < c.first_line + c.count;
+            const Color expected = inked ? Color{255, 0, 0} : line < 25 ? Color{0, 0, 0} : Color{7, 7, 7};
+            EXPECT_EQ(at(f, 32, static_cast<std::size_t>(line)), expected) << std::hex << c.rows << std::dec << " line " << line;
+            if (line < 25 || inked) {
+                EXPECT_EQ(at(f, 33, static_cast<std::size_t>(line)), Color{}) << line;
+            }
+        }
+    }
+}
+
 TEST(HudMasks, SixExactSpritesOnlyWhileRecording) {
     Frame f;
     hud::window_masks(f);
