@@ -47,41 +47,15 @@ BENCHMARK(BM_Readers);
 // Kosinski data as art compresses: runs of literals between inline and full
 // copies, 64 KiB of output.
 Bytes kosinski_sample() {
-    Bytes out(2, 0);
-    std::size_t desc_at = 0;
-    unsigned desc = 0;
-    unsigned used = 0;
-    auto bit = [&](unsigned b) {
-        desc |= b << used;
-        if (++used == 16) {
-            out[desc_at] = static_cast<std::uint8_t>(desc);
-            out[desc_at + 1] = static_cast<std::uint8_t>(desc >> 8);
-            desc_at = out.size();
-            out.insert(out.end(), {0, 0});
-            desc = used = 0;
-        }
-    };
+    support::KosinskiWriter w;
     std::size_t produced = 0;
-    for (; produced < 48; ++produced) {  // enough output for the copies to reach back
-        bit(1);
-        out.push_back(static_cast<std::uint8_t>(produced));
-    }
+    for (; produced < 48; ++produced) w.literal(static_cast<std::uint8_t>(produced));  // sources for the copies
     for (std::uint32_t i = 0; produced < 0x10000 - 64; ++i) {
-        for (int k = 0; k < 6; ++k, ++produced) {
-            bit(1);
-            out.push_back(static_cast<std::uint8_t>(i * 31 + k));
-        }
-        bit(0), bit(0), bit(1), bit(1);  // inline copy of 5 bytes, distance 4
-        out.push_back(0xFC);
-        bit(0), bit(1);  // full copy of 24 bytes, distance 40
-        out.insert(out.end(), {0xD8, 0xF8, 23});
-        produced += 5 + 24;
+        for (int k = 0; k < 6; ++k) w.literal(static_cast<std::uint8_t>(i * 31 + k));
+        w.inline_copy(4, 5).full_copy(40, 24);
+        produced += 6 + 5 + 24;
     }
-    bit(0), bit(1);
-    out.insert(out.end(), {0x00, 0xF0, 0x00});
-    out[desc_at] = static_cast<std::uint8_t>(desc);
-    out[desc_at + 1] = static_cast<std::uint8_t>(desc >> 8);
-    return out;
+    return w.finish();
 }
 
 // Corlith groups in mode 0: five literals and three 9-byte copies each.

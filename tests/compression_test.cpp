@@ -69,14 +69,25 @@ TEST(Kosinski, EveryCutNamesTheFirstMissingByte) {
     EXPECT_EQ(assets::kosinski(Bytes(4), 9, 100).error(), "truncated data at $000009");
 }
 
+// A stream that must end in a message, decoded from address 0.
+struct Refusal {
+    const char* name;
+    Bytes stream;
+    std::size_t limit;
+    std::string message;
+};
+
+template <typename Decoder>
+void expect_refusals(Decoder decode, const std::vector<Refusal>& cases) {
+    for (const auto& c : cases) {
+        auto r = decode(c.stream, 0, c.limit);
+        ASSERT_FALSE(r.has_value()) << c.name;
+        EXPECT_EQ(r.error(), c.message) << c.name;
+    }
+}
+
 TEST(Kosinski, RefusesCorruptStreams) {
-    struct Case {
-        const char* name;
-        Bytes stream;
-        std::size_t limit;
-        std::string message;
-    };
-    const Case cases[] = {
+    const std::vector<Refusal> cases = {
         // bits 0 0 0 0 (inline count 2, distance 1) before any output | 0 1
         {"copy before any output", {0x20, 0x00, 0xFF, 0x00, 0xF0, 0x00}, 100, "back-reference precedes decoded data"},
         // bits 1 | 0 1 (distance $2000) | 0 1
@@ -86,11 +97,7 @@ TEST(Kosinski, RefusesCorruptStreams) {
          "decoded data exceeds output limit"},
         {"copy past the limit", {0x93, 0x00, 'A', 'B', 0xFE, 0x00, 0xF0, 0x00}, 5, "decoded data exceeds output limit"},
     };
-    for (const auto& c : cases) {
-        auto r = assets::kosinski(c.stream, 0, c.limit);
-        ASSERT_FALSE(r.has_value()) << c.name;
-        EXPECT_EQ(r.error(), c.message) << c.name;
-    }
+    expect_refusals(assets::kosinski, cases);
     EXPECT_TRUE(assets::kosinski(cases[3].stream, 0, 6).has_value());  // exactly the limit
 }
 
@@ -143,13 +150,7 @@ TEST(Corlith, SmallestStreamIsOneGroup) {
 }
 
 TEST(Corlith, RefusesBadStreams) {
-    struct Case {
-        const char* name;
-        Bytes stream;
-        std::size_t limit;
-        std::string message;
-    };
-    const Case cases[] = {
+    const std::vector<Refusal> cases = {
         {"copy before any output", {0x00, 0x00, 0x80, 0x00, 1, 2, 3, 4, 5, 6, 7}, 100,
          "back-reference precedes decoded data"},
         {"ninth byte past a limit of 8", {0x00, 0x01, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 9, 9, 9, 9, 9, 9, 9}, 8,
@@ -160,11 +161,7 @@ TEST(Corlith, RefusesBadStreams) {
         {"cut inside the header", {0x00}, 100, "truncated data at $000001"},
         {"a bad copy comes before a cut", {0x00, 0x01, 0x80, 0x00, 1}, 100, "back-reference precedes decoded data"},
     };
-    for (const auto& c : cases) {
-        auto r = assets::corlith(c.stream, 0, c.limit);
-        ASSERT_FALSE(r.has_value()) << c.name;
-        EXPECT_EQ(r.error(), c.message) << c.name;
-    }
+    expect_refusals(assets::corlith, cases);
     EXPECT_EQ(assets::corlith(Bytes(3), 7, 100).error(), "truncated data at $000007");
 }
 
@@ -217,6 +214,32 @@ TEST(Encoders, RoundTripThroughTheDecoders) {
             EXPECT_EQ(c->end, cor.size());
         }
     }
+}
+
+TEST(Encoders, KosinskiWriterCopiesDecodeAsWritten) {
+    struct Copy {
+        bool full;
+        std::size_t distance;
+        std::size_t count;
+    };
+    const Copy copies[] = {{false, 1, 2}, {false, 256, 5}, {false, 3, 4}, {true, 1, 3},   {true, 0x2000, 9},
+                           {true, 7, 10}, {true, 300, 256}, {true, 17, 200}, {false, 100, 3}};
+    support::KosinskiWriter w;
+    Bytes expected;
+    for (std::size_t i = 0; i < 0x2000; ++i) {
+        w.literal(static_cast<std::uint8_t>(i * 13 + 5));
+        expected.push_back(static_cast<std::uint8_t>(i * 13 + 5));
+    }
+    for (const auto& c : copies) {
+        (c.full ? w.full_copy(c.distance, c.count) : w.inline_copy(c.distance, c.count)).literal(0x5A);
+        for (std::size_t k = 0; k < c.count; ++k) expected.push_back(expected[expected.size() - c.distance]);
+        expected.push_back(0x5A);
+    }
+    const Bytes stream = w.finish();
+    auto r = assets::kosinski(stream, 0, expected.size());
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(r->bytes, expected);
+    EXPECT_EQ(r->end, stream.size());
 }
 
 TEST(Crc32, IsTheStandardCrc) {

@@ -153,36 +153,61 @@ std::vector<std::uint8_t> Cartridge::image(Release release) const {
     return out;
 }
 
-std::vector<std::uint8_t> encode_kosinski(std::span<const std::uint8_t> data) {
-    std::vector<std::uint8_t> out;
-    std::size_t desc_at = 0;
-    unsigned desc = 0;
-    unsigned used = 0;
-    out.assign(2, 0);
-    // A descriptor is refilled as soon as its last bit is taken, so the next
-    // one goes right after the command that took that bit.
-    auto bit = [&](unsigned b) {
-        desc |= b << used;
-        if (++used == 16) {
-            out[desc_at] = static_cast<std::uint8_t>(desc);
-            out[desc_at + 1] = static_cast<std::uint8_t>(desc >> 8);
-            desc_at = out.size();
-            out.push_back(0);
-            out.push_back(0);
-            desc = 0;
-            used = 0;
-        }
-    };
-    for (std::uint8_t b : data) {
-        bit(1);
-        out.push_back(b);
+KosinskiWriter::KosinskiWriter() : out_(2, 0) {}
+
+void KosinskiWriter::bit(unsigned b) {
+    desc_ |= b << used_;
+    if (++used_ == 16) {
+        out_[desc_at_] = static_cast<std::uint8_t>(desc_);
+        out_[desc_at_ + 1] = static_cast<std::uint8_t>(desc_ >> 8);
+        desc_at_ = out_.size();
+        out_.insert(out_.end(), {0, 0});
+        desc_ = 0;
+        used_ = 0;
     }
+}
+
+KosinskiWriter& KosinskiWriter::literal(std::uint8_t b) {
+    bit(1);
+    out_.push_back(b);
+    return *this;
+}
+
+KosinskiWriter& KosinskiWriter::inline_copy(std::size_t distance, std::size_t count) {
+    if (distance < 1 || distance > 0x100 || count < 2 || count > 5) throw std::logic_error("kosinski: bad inline copy");
+    bit(0);
+    bit(0);
+    bit(static_cast<unsigned>((count - 2) >> 1));
+    bit(static_cast<unsigned>((count - 2) & 1));
+    out_.push_back(static_cast<std::uint8_t>(0x100 - distance));
+    return *this;
+}
+
+KosinskiWriter& KosinskiWriter::full_copy(std::size_t distance, std::size_t count) {
+    if (distance < 1 || distance > 0x2000 || count < 3 || count > 256) throw std::logic_error("kosinski: bad full copy");
+    const std::size_t offset = 0x2000 - distance;
+    const bool short_count = count <= 9;
     bit(0);
     bit(1);
-    out.insert(out.end(), {0x00, 0xF0, 0x00});  // full copy with count byte 0: the end
-    out[desc_at] = static_cast<std::uint8_t>(desc);
-    out[desc_at + 1] = static_cast<std::uint8_t>(desc >> 8);
-    return out;
+    out_.push_back(static_cast<std::uint8_t>(offset));
+    out_.push_back(static_cast<std::uint8_t>(((offset >> 5) & 0xF8) | (short_count ? count - 2 : 0)));
+    if (!short_count) out_.push_back(static_cast<std::uint8_t>(count - 1));
+    return *this;
+}
+
+std::vector<std::uint8_t> KosinskiWriter::finish() {
+    bit(0);
+    bit(1);
+    out_.insert(out_.end(), {0x00, 0xF0, 0x00});  // full copy with count byte 0: the end
+    out_[desc_at_] = static_cast<std::uint8_t>(desc_);
+    out_[desc_at_ + 1] = static_cast<std::uint8_t>(desc_ >> 8);
+    return std::move(out_);
+}
+
+std::vector<std::uint8_t> encode_kosinski(std::span<const std::uint8_t> data) {
+    KosinskiWriter w;
+    for (std::uint8_t b : data) w.literal(b);
+    return w.finish();
 }
 
 std::vector<std::uint8_t> encode_corlith(std::span<const std::uint8_t> data, unsigned mode) {

@@ -79,6 +79,28 @@ private:
     std::vector<bool> claimed_;
 };
 
+// Assembles a Kosinski stream command by command, putting each descriptor
+// word where the decoder reads it: as soon as the previous one's last bit is
+// taken, before the data bytes of the command that took it.
+class KosinskiWriter {
+public:
+    KosinskiWriter();
+    KosinskiWriter& literal(std::uint8_t b);
+    // Distance 1..256, count 2..5.
+    KosinskiWriter& inline_copy(std::size_t distance, std::size_t count);
+    // Distance 1..$2000, count 3..256 (3..9 fit the offset word).
+    KosinskiWriter& full_copy(std::size_t distance, std::size_t count);
+    // The end marker; the writer is done afterwards.
+    std::vector<std::uint8_t> finish();
+
+private:
+    void bit(unsigned b);
+    std::vector<std::uint8_t> out_;
+    std::size_t desc_at_ = 0;
+    unsigned desc_ = 0;
+    unsigned used_ = 0;
+};
+
 // Encoders of the two compressed formats, all literals.
 std::vector<std::uint8_t> encode_kosinski(std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> encode_corlith(std::span<const std::uint8_t> data, unsigned mode = 0);
