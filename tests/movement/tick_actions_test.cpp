@@ -1,6 +1,7 @@
 #include "movement/player.hpp"
 #include "support/cart_movement.hpp"
 #include "support/movement_fixture.hpp"
+#include "stage_objects/terrain.hpp"
 #include "support/movement_world.hpp"
 
 #include <gtest/gtest.h>
@@ -271,4 +272,34 @@ TEST_F(TickActions, ClimbingOntoAThinCeiling) {
     EXPECT_EQ(w.player.grounded, 1);
     EXPECT_EQ(w.player.y, 120 * 256);
     EXPECT_EQ(w.player.floor_material, 2);
+}
+
+TEST_F(TickActions, StandingOnAPlatformObjectMarksItForTheObjectsTick) {
+    MovementWorld w(512, 512, 100, 150);
+    stage_objects::Object platform;
+    platform.record = 6;
+    platform.solid = true;
+    platform.material = 7;
+    platform.x = 100;
+    platform.y = 204;
+    platform.hitbox = {0, 0, 32, 4};
+    const std::vector<stage_objects::Object> objects = {platform};
+    std::uint32_t touched = 0;
+    for (int tick = 0; tick < 60 && w.player.grounded == 0; ++tick) {
+        const stage_objects::terrain::ObjectTerrain terrain(w.grid, objects, false);
+        game::GameHooks hooks(w.combat);
+        w.player.tick_with(0, 0, terrain, {}, hooks);
+        touched = terrain.touched;
+    }
+    EXPECT_EQ(w.player.grounded, 1);
+    // Landing on an object from the air settles one pixel into its top (200).
+    EXPECT_EQ(w.player.position().second, 201);
+    EXPECT_EQ(w.player.floor_material, 7);
+    EXPECT_EQ(touched, 1u << 6);
+    // On another layer the platform is not there.
+    const stage_objects::terrain::ObjectTerrain other(w.grid, objects, true);
+    game::GameHooks hooks(w.combat);
+    w.player.tick_with(0, 0, other, {}, hooks);
+    EXPECT_EQ(w.player.grounded, 0);
+    EXPECT_EQ(other.touched, 0u);
 }
