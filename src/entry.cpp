@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -270,6 +272,44 @@ Result<EffectSwitches> check_combinations(const Options& o) {
 
 }  // namespace
 
+Result<Scene> asset_scene(const Options& o, const EffectSwitches& effects, std::span<const std::uint8_t> image) {
+    const stage::id::StageId id{o.round.value_or(1), o.substage.value_or(1), static_cast<std::uint8_t>(o.part)};
+    auto loaded = assets::StageAssets::load_stage(image, id);
+    if (!loaded) return fail(loaded.error());
+    auto v = std::make_unique<viewer::Viewer>(std::move(*loaded), o.view.value_or(viewer::View::Scene));
+    v->effects = viewer::Effects{effects.palette, effects.parallax, effects.priority, effects.vegetation};
+    if (o.page) {
+        if (*o.page == 0 || *o.page > v->pages()) {
+            return fail(fmt::format("page must be 1..{} for this view", v->pages()));
+        }
+        v->page = static_cast<std::size_t>(*o.page - 1);
+    }
+    if (o.palette) {
+        if (*o.palette > 3) return fail("palette must be 0..3");
+        v->palette_line = static_cast<std::uint8_t>(*o.palette);
+    }
+    if (o.camera) {
+        const auto [max_x, max_y] = v->camera_limits();
+        const auto [x, y] = *o.camera;
+        if (x < 0 || y < 0 || x > max_x || y > max_y) {
+            return fail(fmt::format("camera must be X=0..{}, Y=0..{}", max_x, max_y));
+        }
+        v->camera = *o.camera;
+        v->camera_y_fixed = std::int64_t{y} * 65536;
+    }
+    if (o.asset_report) {
+        errno = 0;
+        std::ofstream out(*o.asset_report, std::ios::binary | std::ios::trunc);
+        const std::string report = v->assets.report();
+        if (out) out.write(report.data(), static_cast<std::streamsize>(report.size()));
+        if (!out || !out.flush()) {
+            const int error = errno != 0 ? errno : EIO;
+            return fail(fmt::format("{}: {}", o.asset_report->string(), file_io::system_text(error)));
+        }
+    }
+    return Scene{Scene::Assets{std::move(v)}};
+}
+
 Result<void> run(std::span<const std::string> args) {
     auto parsed = parse_options(args);
     if (!parsed) return fail(parsed.error());
@@ -318,6 +358,11 @@ Result<void> run(std::span<const std::string> args) {
     // 12. The scene.
     if (!o.demo) return fail(image_unavailable(o));
     Scene scene{Scene::Demo{}};
+    if (o.assets || (o.sound && !o.play)) {
+        auto built = asset_scene(o, *effects, *image);
+        if (!built) return fail(built.error());
+        scene = std::move(*built);
+    }
 
     // 13, 14. Output folders and files that need a headless run.
     if (o.dump_frames) {

@@ -13,6 +13,8 @@
 #include "input.hpp"
 #include "viewer.hpp"
 
+struct Scene;
+
 // The parsed command line. Absent options keep these defaults.
 struct Options {
     std::optional<std::uint64_t> frames;  // never 0
@@ -73,6 +75,10 @@ Result<EffectSwitches> effect_switches(const std::vector<std::string>& disabled)
 
 // Reads and parses an input tape; messages carry the path.
 Result<input::Tape> read_tape(const std::filesystem::path& path);
+
+// Step 12 for --assets and --sound: the stage part's viewer with the options
+// applied, and the asset report written when asked for.
+Result<Scene> asset_scene(const Options& options, const EffectSwitches& effects, std::span<const std::uint8_t> image);
 
 // The whole program after the process has started: options, checks, scene,
 // and the headless loop or the desktop shell.

@@ -177,8 +177,16 @@ Result<void> finish_run(const Options& options, const Scene& scene, const render
     return {};
 }
 
-std::string summary_line(const Options& /*options*/, const Scene& scene, const render::Frame& frame,
+std::string summary_line(const Options& options, const Scene& scene, const render::Frame& frame,
                          std::uint64_t ticks) {
+    if (const auto* a = std::get_if<Scene::Assets>(&scene.value)) {
+        if (options.sound) return fmt::format("Sound demo: ticks={} frame={:016x}", ticks, frame.checksum());
+        const viewer::Viewer& v = *a->viewer;
+        const auto& id = v.assets.data.stage;
+        return fmt::format("Asset viewer: round={}-{} part={} view={} page={} ticks={} frame={:016x} camera=({}, {})",
+                           id.round, id.substage, id.part, viewer::name(v.view), v.page + 1, ticks, frame.checksum(),
+                           v.camera.first, v.camera.second);
+    }
     const auto& d = std::get<Scene::Demo>(scene.value).demo;
     return fmt::format("Engine demo: ticks={} frame={:016x} position=({}, {})", ticks, frame.checksum(), d.x,
                        d.y);

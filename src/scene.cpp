@@ -12,6 +12,7 @@ struct Overloaded : F... {
 bool Scene::tick(const input::Input& input, std::size_t /*frame_width*/) {
     return std::visit(Overloaded{
                           [&](Demo& d) { return d.demo.tick(input.held, input.pressed); },
+                          [&](Assets& a) { return a.viewer->tick(input); },
                       },
                       value);
 }
@@ -19,6 +20,7 @@ bool Scene::tick(const input::Input& input, std::size_t /*frame_width*/) {
 void Scene::draw(render::Frame& frame) const {
     std::visit(Overloaded{
                    [&](const Demo& d) { d.demo.draw(frame); },
+                   [&](const Assets& a) { a.viewer->draw(frame); },
                },
                value);
 }
@@ -33,6 +35,7 @@ input::Input Scene::scripted_input(std::uint64_t t) const {
                               else if (t % 90 == 50) in.pressed = input::mask(Button::Attack);
                               return in;
                           },
+                          [](const Assets&) { return input::Input{}; },
                       },
                       value);
 }
@@ -40,6 +43,7 @@ input::Input Scene::scripted_input(std::uint64_t t) const {
 bool Scene::quit_requested() const {
     return std::visit(Overloaded{
                           [](const Demo&) { return false; },
+                          [](const Assets&) { return false; },
                       },
                       value);
 }
@@ -47,6 +51,7 @@ bool Scene::quit_requested() const {
 bool Scene::is_play() const {
     return std::visit(Overloaded{
                           [](const Demo&) { return false; },
+                          [](const Assets&) { return false; },
                       },
                       value);
 }

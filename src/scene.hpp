@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <variant>
 
 #include "demo.hpp"
 #include "input.hpp"
 #include "render.hpp"
+#include "viewer.hpp"
 
 // What both main loops advance and draw. The variant never changes during a
 // run. The asset viewer (the --assets and --sound scene) and the mode stack
@@ -16,7 +18,12 @@ struct Scene {
         demo::Demo demo;
     };
 
-    std::variant<Demo> value;
+    // The asset viewer (--assets) and the sound demo's picture (--sound).
+    struct Assets {
+        std::unique_ptr<viewer::Viewer> viewer;
+    };
+
+    std::variant<Demo, Assets> value;
 
     // True when the desktop should start its sound-demo playback window.
     bool tick(const input::Input& input, std::size_t frame_width);
