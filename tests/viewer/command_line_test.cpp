@@ -1,0 +1,168 @@
+#include "entry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "headless.hpp"
+#include "scene.hpp"
+#include "support/cartridge.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+const std::vector<std::uint8_t>& image() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        support::Cartridge cart;
+        cart.preset("stage");
+        return cart.image();
+    }();
+    return bytes;
+}
+
+Options asset_options() {
+    Options o;
+    o.assets = true;
+    o.headless = true;
+    return o;
+}
+
+TEST(AssetViewerCommandLine, OutOfRangeOptionsGiveTheirMessages) {
+    struct Case {
+        const char* what;
+        std::function<void(Options&)> set;
+        std::string message;
+    };
+    // Stage 2-1 part 0: horizontal, 3 layout rows wide enough for X up to the
+    // extent less 320; stage 3-1 is vertical.
+    const auto limits = [](stage::id::StageId id) {
+        auto a = assets::StageAssets::load_stage(image(), id);
+        return viewer::Viewer(std::move(*a), viewer::View::Scene).camera_limits();
+    };
+    const auto [hx, hy] = limits({2, 1, 0});
+    const auto [vx, vy] = limits({3, 1, 0});
+    ASSERT_EQ(hy, 320);
+    ASSERT_EQ(vx, 192);
+    const Case cases[] = {
+        {"page 0", [](Options& o) { o.page = 0; }, "page must be 1..1 for this view"},
+        {"page past the end", [](Options& o) { o.page = 2; }, "page must be 1..1 for this view"},
+        {"metatile page past the end",
+         [](Options& o) {
+             o.view = viewer::View::Metatiles;
+             o.page = 99;
+         },
+         "page must be 1..1 for this view"},
+        {"palette 4", [](Options& o) { o.palette = 4; }, "palette must be 0..3"},
+        {"camera X -1", [](Options& o) { o.camera = std::pair{-1, 0}; },
+         fmt::format("camera must be X=0..{}, Y=0..{}", hx, hy)},
+        {"camera Y past the limit", [hy](Options& o) { o.camera = std::pair{0, hy + 1}; },
+         fmt::format("camera must be X=0..{}, Y=0..{}", hx, hy)},
+        {"camera X past a vertical part",
+         [](Options& o) {
+             o.round = 3;
+             o.camera = std::pair{193, 0};
+         },
+         fmt::format("camera must be X=0..{}, Y=0..{}", vx, vy)},
+        {"a part the substage lacks", [](Options& o) { o.part = 9; },
+         assets::StageAssets::load_stage(image(), {2, 1, 9}).error()},
+    };
+    for (const Case& c : cases) {
+        Options o = asset_options();
+        o.round = 2;
+        o.substage = 1;
+        c.set(o);
+        const auto scene = asset_scene(o, EffectSwitches{}, image());
+        ASSERT_FALSE(scene.has_value()) << c.what;
+        EXPECT_EQ(scene.error(), c.message) << c.what;
+    }
+}
+
+TEST(AssetViewerCommandLine, OptionsReachTheViewer) {
+    Options o = asset_options();
+    o.round = 3;
+    o.view = viewer::View::Objects;
+    o.page = 1;
+    o.palette = 0;
+    o.camera = std::pair{192, 16};
+    const auto scene = asset_scene(o, EffectSwitches{true, false, true, false}, image());
+    ASSERT_TRUE(scene.has_value()) << scene.error();
+    const viewer::Viewer& v = *std::get<Scene::Assets>(scene->value).viewer;
+    EXPECT_EQ(v.view, viewer::View::Objects);
+    EXPECT_EQ(v.page, 0u);
+    EXPECT_EQ(v.palette_line, 0u);
+    EXPECT_EQ(v.camera, (std::pair<std::int32_t, std::int32_t>{192, 16}));
+    EXPECT_EQ(v.camera_y_fixed, 16 * 65536);
+    EXPECT_TRUE(v.effects.palette);
+    EXPECT_FALSE(v.effects.parallax);
+    EXPECT_FALSE(v.effects.vegetation);
+}
+
+TEST(AssetViewerCommandLine, AssetReport) {
+    support::TempDir dir;
+    Options o = asset_options();
+    o.asset_report = dir.path() / "report.txt";
+    const auto scene = asset_scene(o, EffectSwitches{}, image());
+    ASSERT_TRUE(scene.has_value()) << scene.error();
+    const auto expected = assets::StageAssets::load_stage(image(), {1, 1, 0})->report();
+    EXPECT_EQ(support::read_file(dir.path() / "report.txt"), expected);
+
+    o.asset_report = dir.path() / "missing" / "report.txt";
+    const auto failed = asset_scene(o, EffectSwitches{}, image());
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), (dir.path() / "missing" / "report.txt").string() + ": No such file or directory");
+}
+
+TEST(AssetViewerCommandLine, SummaryLines) {
+    Options o = asset_options();
+    auto scene = asset_scene(o, EffectSwitches{}, image());
+    ASSERT_TRUE(scene.has_value()) << scene.error();
+    render::Frame frame;
+    scene->tick(input::Input{}, frame.width());
+    scene->draw(frame);
+    const std::string line = summary_line(o, *scene, frame, 1);
+    EXPECT_EQ(line, fmt::format("Asset viewer: round=1-1 part=0 view=Scene page=1 ticks=1 frame={:016x} camera=(0, 304)",
+                                frame.checksum()));
+    o.assets = false;
+    o.sound = true;
+    EXPECT_EQ(summary_line(o, *scene, frame, 7), fmt::format("Sound demo: ticks=7 frame={:016x}", frame.checksum()));
+}
+
+// However the image is cut or overwritten, the viewer either refuses it with
+// a message or draws every view.
+TEST(AssetViewerCommandLine, CorruptImagesNeverCrash) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"empty", [](auto& b) { b.clear(); }},
+        {"first 64 KiB", [](auto& b) { b.resize(0x10000); }},
+        {"first 320 KiB", [](auto& b) { b.resize(0x50000); }},
+        {"last half gone", [](auto& b) { b.resize(b.size() / 2); }},
+        {"tables overwritten with $FF", [](auto& b) { std::fill(b.begin() + 0x40000, b.begin() + 0x50000, 0xFF); }},
+        {"every byte $FF", [](auto& b) { std::fill(b.begin(), b.end(), 0xFF); }},
+        {"art overwritten with $00", [](auto& b) { std::fill(b.begin() + 0x80000, b.end(), 0x00); }},
+    };
+    for (const Case& c : cases) {
+        for (std::uint8_t round : {1, 3, 6}) {
+            std::vector<std::uint8_t> bytes = image();
+            c.damage(bytes);
+            Options o = asset_options();
+            o.round = round;
+            auto scene = asset_scene(o, EffectSwitches{}, bytes);
+            if (!scene) {
+                EXPECT_FALSE(scene.error().empty()) << c.what;
+                continue;
+            }
+            render::Frame frame(render::WIDE_WIDTH);
+            for (int view = 0; view < 6; ++view) {
+                input::Input in{};
+                if (view > 0) in = input::Input{input::mask(input::Button::Jump), input::mask(input::Button::Jump)};
+                scene->tick(in, frame.width());
+                scene->draw(frame);
+            }
+        }
+    }
+}
+
+}  // namespace
