@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 #include "viewer/scene.hpp"
 
@@ -291,6 +292,28 @@ TEST(ViewerPlanes, WorldPaddingFillsWhatLiesOutsideTheStage) {
         }
         EXPECT_EQ(at(f, 0, 10), (Color{1, 2, 3}));
         EXPECT_EQ(at(f, 319, 223), (Color{1, 2, 3}));
+    }
+}
+
+TEST(ViewerPlanes, LaterFramesAllocateNothing) {
+    for (const std::size_t width : {render::WIDTH, std::size_t{4096}}) {
+        auto a = assets::StageAssets::load_stage(image(), {1, 1, 1});
+        ASSERT_TRUE(a.has_value()) << a.error();
+        Viewer v(std::move(*a), viewer::View::Scene);
+        ASSERT_FALSE(v.assets.effects.scenery.empty());
+        render::Frame f(width);
+        const auto picture = [&] {
+            f.clear(BLACK);
+            v.scene_viewport(f, 0, 224, std::nullopt);
+            v.plane_b_layer(f, 0, 224, 1);
+            v.plane_a_layer(f, 0, 224, 1);
+            v.clear_world_padding(f);
+            return f.rgb().size();
+        };
+        picture();
+        const support::AllocationCount count;
+        picture();
+        EXPECT_EQ(count.count(), 0u) << width;
     }
 }
 

@@ -1,0 +1,42 @@
+// A full stage scene: both planes in both priority passes, the scenery
+// sprites and the world padding, then the picture resolved to RGB.
+
+#include "viewer.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include "support/cartridge.hpp"
+
+namespace {
+
+viewer::Viewer stage_viewer(stage::id::StageId id) {
+    support::Cartridge cart;
+    cart.preset("stage");
+    const auto image = cart.image();
+    auto a = assets::StageAssets::load_stage(image, id);
+    if (!a) throw std::runtime_error(a.error());
+    return viewer::Viewer(std::move(*a), viewer::View::Scene);
+}
+
+void draw_scene(const viewer::Viewer& v, render::Frame& frame) {
+    frame.clear(render::Color{});
+    frame.align_world(v.camera.first, 4096);
+    v.scene_viewport(frame, 0, 224, std::nullopt);
+    v.plane_b_layer(frame, 0, 224, 1);
+    v.plane_a_layer(frame, 0, 224, 1);
+    v.clear_world_padding(frame);
+}
+
+void scene(benchmark::State& state) {
+    // Round 3 substage 1: a vertical part with a plane-B name table and the
+    // layout-source plane A; round 1 substage 1: the forest's banded plane B.
+    viewer::Viewer v = stage_viewer({static_cast<std::uint8_t>(state.range(1)), 1, 0});
+    render::Frame frame(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        draw_scene(v, frame);
+        benchmark::DoNotOptimize(frame.rgb().data());
+    }
+}
+BENCHMARK(scene)->ArgsProduct({{320, 4096}, {1, 3}})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
