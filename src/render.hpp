@@ -163,6 +163,12 @@ public:
     void pixels(std::int32_t x, std::int32_t y, std::span<const Color> colors);
     // Colour `index` of the slot; index 0 is a colour here, not transparency.
     void index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index);
+    // `index_pixel` for a run of colour indices from (x, y) rightwards, clipped
+    // once; index 0 is transparent here and leaves the pixel below.
+    void index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices);
+    // Colour `index` of the slot on `count` pixels from (x, y) rightwards, as
+    // `index_pixel` writes them, clipped once.
+    void index_fill(std::int32_t x, std::int32_t y, std::int64_t count, Slot slot, std::uint8_t index);
     // A direct-colour rectangle. Ignores the line clip and priority.
     void rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color);
     void tile(const Tile& tile, const PaletteRef& palette, std::int32_t x, std::int32_t y, Flip flip = {});

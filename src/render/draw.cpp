@@ -77,6 +77,34 @@ void Frame::index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t 
     put(*at, entry::indexed(slot, index));
 }
 
+void Frame::index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices) {
+    if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
+    const std::int64_t c = column(x);
+    const auto n = static_cast<std::int64_t>(indices.size());
+    const std::int64_t left = std::clamp<std::int64_t>(-c, 0, n);
+    const std::int64_t right = std::clamp<std::int64_t>(static_cast<std::int64_t>(width_) - c, 0, n);
+    if (left >= right) return;
+    invalidate();
+    const std::uint32_t base = entry::indexed(slot, 0);
+    const std::size_t row = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(c);
+    for (std::int64_t k = left; k < right; ++k) {
+        const std::uint8_t index = indices[static_cast<std::size_t>(k)];
+        if (index != 0) put(row + static_cast<std::size_t>(k), base | index);
+    }
+}
+
+void Frame::index_fill(std::int32_t x, std::int32_t y, std::int64_t count, Slot slot, std::uint8_t index) {
+    if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT) || count <= 0) return;
+    const std::int64_t c = column(x);
+    const std::int64_t left = std::clamp<std::int64_t>(c, 0, static_cast<std::int64_t>(width_));
+    const std::int64_t right = std::clamp<std::int64_t>(c + count, 0, static_cast<std::int64_t>(width_));
+    if (left >= right) return;
+    invalidate();
+    const std::uint32_t e = entry::indexed(slot, index);
+    const std::size_t row = static_cast<std::size_t>(y) * width_;
+    for (std::int64_t k = left; k < right; ++k) put(row + static_cast<std::size_t>(k), e);
+}
+
 void Frame::rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color) {
     const auto width = static_cast<std::int64_t>(width_);
     const std::int64_t c = column(x);

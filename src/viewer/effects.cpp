@@ -170,8 +170,8 @@ void Viewer::clear_world_padding(render::Frame& frame) const {
     const std::int64_t l = std::clamp<std::int64_t>(std::int64_t{left} - camera.first, vl, vr);
     const std::int64_t r = std::clamp<std::int64_t>(std::int64_t{right} - camera.first, vl, vr);
     for (std::int32_t y = 0; y < static_cast<std::int32_t>(render::HEIGHT); ++y) {
-        for (std::int64_t x = vl; x < l; ++x) frame.index_pixel(static_cast<std::int32_t>(x), y, slot, index);
-        for (std::int64_t x = r; x < vr; ++x) frame.index_pixel(static_cast<std::int32_t>(x), y, slot, index);
+        frame.index_fill(static_cast<std::int32_t>(vl), y, l - vl, slot, index);
+        frame.index_fill(static_cast<std::int32_t>(r), y, vr - r, slot, index);
     }
 }
 

@@ -95,12 +95,13 @@ void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::
             const render::Tile& tile = tile_of(layer, word);
             const auto row = static_cast<unsigned>((word & 0x1000u) ? 7 - mod(wy, 8) : mod(wy, 8));
             const bool hflip = (word & 0x0800u) != 0;
-            const render::Slot slot = slot_of(layer, word);
+            std::array<std::uint8_t, 8> indices{};
             for (std::int64_t k = 0; k < run; ++k) {
                 const auto column = static_cast<unsigned>(px + k);
-                const std::uint8_t index = tile.index(hflip ? 7 - column : column, row);
-                if (index != 0) frame.index_pixel(static_cast<std::int32_t>(x + k), y, slot, index);
+                indices[static_cast<std::size_t>(k)] = tile.index(hflip ? 7 - column : column, row);
             }
+            frame.index_run(static_cast<std::int32_t>(x), y, slot_of(layer, word),
+                            std::span<const std::uint8_t>(indices.data(), static_cast<std::size_t>(run)));
         }
         x += run;
     }
