@@ -356,12 +356,13 @@ Result<void> run(std::span<const std::string> args) {
     if (!effects) return fail(effects.error());
 
     // 12. The scene.
-    if (!o.demo) return fail(image_unavailable(o));
     Scene scene{Scene::Demo{}};
     if (o.assets || (o.sound && !o.play)) {
         auto built = asset_scene(o, *effects, *image);
         if (!built) return fail(built.error());
         scene = std::move(*built);
+    } else if (!o.demo) {
+        return fail(image_unavailable(o));
     }
 
     // 13, 14. Output folders and files that need a headless run.

@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include <fmt/ranges.h>
+
 #include "headless.hpp"
 #include "scene.hpp"
 #include "support/cartridge.hpp"
@@ -163,6 +165,74 @@ TEST(AssetViewerCommandLine, CorruptImagesNeverCrash) {
             }
         }
     }
+}
+
+// The executable on a builder image, as a user runs it.
+TEST(AssetViewerExecutable, HeadlessRuns) {
+    support::TempDir dir;
+    const auto rom = dir.path() / "stage.bin";
+    support::write_file(rom, std::string(image().begin(), image().end()));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // a regular expression for the whole of standard output
+        std::string err;  // the last line of standard error
+    };
+    const std::string frame = "frame=[0-9a-f]{16}";
+    const Case cases[] = {
+        {{}, 0, "Asset viewer: round=1-1 part=0 view=Scene page=1 ticks=1 frame=ca593e656bcbc71d camera=\\(0, 304\\)\n", ""},
+        {{"--view", "palettes", "--round", "2", "--frames", "3"}, 0,
+         "Asset viewer: round=2-1 part=0 view=Palettes page=1 ticks=3 " + frame + " camera=\\(0, 288\\)\n", ""},
+        {{"--view", "objects", "--palette", "2", "--widescreen"}, 0,
+         "Asset viewer: round=1-1 part=0 view=Objects page=1 ticks=1 " + frame + " camera=\\(0, 304\\)\n", ""},
+        {{"--camera", "16,8", "--disable-effect", "parallax", "--disable-effect", "priority"}, 0,
+         "Asset viewer: round=1-1 part=0 view=Scene page=1 ticks=1 " + frame + " camera=\\(16, 8\\)\n", ""},
+        {{"--page", "0"}, 1, "", "error: page must be 1..1 for this view"},
+        {{"--palette", "4"}, 1, "", "error: palette must be 0..3"},
+        {{"--camera", "9999,0"}, 1, "", "error: camera must be X=0..704, Y=0..320"},
+        {{"--view", "tiles"}, 1, "", "error: unknown asset view: tiles"},
+        {{"--disable-effect", "fog"}, 1, "", "error: unknown effect"},
+        {{"--round", "2", "--part", "7"}, 1, "",
+         "error: " + assets::StageAssets::load_stage(image(), {2, 1, 7}).error()},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--assets", "--headless", "--rom", rom.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = support::run_native(args);
+        const std::string what = fmt::format("{}", fmt::join(c.args, " "));
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+        EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << what << ": " << r.out;
+        if (!c.err.empty()) {
+            EXPECT_TRUE(r.err.ends_with(c.err + "\n")) << what << ": " << r.err;
+        }
+    }
+}
+
+TEST(AssetViewerExecutable, ReportCaptureAndFrameDumps) {
+    support::TempDir dir;
+    const auto rom = dir.path() / "stage.bin";
+    support::write_file(rom, std::string(image().begin(), image().end()));
+    const auto r = support::run_native({"--assets", "--headless", "--rom", rom.string(), "--frames", "2", "--capture",
+                                        (dir.path() / "last.ppm").string(), "--dump-frames",
+                                        (dir.path() / "frames").string(), "--asset-report",
+                                        (dir.path() / "report.txt").string(), "--widescreen"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(support::read_file(dir.path() / "report.txt"),
+              assets::StageAssets::load_stage(image(), {1, 1, 0})->report());
+    const std::string header = fmt::format("P6\n{} 224\n255\n", render::WIDE_WIDTH);
+    EXPECT_TRUE(support::read_file(dir.path() / "last.ppm").starts_with(header));
+    EXPECT_EQ(support::read_file(dir.path() / "last.ppm").size(), header.size() + render::WIDE_WIDTH * 224 * 3);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "frames" / "frame000001.ppm"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "frames" / "frame000002.ppm"));
+}
+
+TEST(AssetViewerExecutable, SoundDemoShowsStageOneOne) {
+    support::TempDir dir;
+    const auto rom = dir.path() / "stage.bin";
+    support::write_file(rom, std::string(image().begin(), image().end()));
+    const auto r = support::run_native({"--sound", "--headless", "--rom", rom.string(), "--frames", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Sound demo: ticks=1 frame=ca593e656bcbc71d\n");
 }
 
 }  // namespace
