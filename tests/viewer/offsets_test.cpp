@@ -136,4 +136,55 @@ TEST(ViewerOffsets, SmoothSineInterpolatesTheTable) {
     EXPECT_FLOAT_EQ(viewer::scene::smooth_sine(sine, 2048.0f + 20.0f), 80.0f);
 }
 
+TEST(ViewerEffects, DriftStopsGrowing) {
+    Viewer v = viewer_for({5, 2, 0});
+    ASSERT_EQ(v.assets.data.scroll_routine, 0x261C);
+    for (int t = 0; t < 7372; ++t) v.advance_effects();
+    EXPECT_EQ(v.drift, 0xA00 * 7372);
+    v.advance_effects();
+    EXPECT_EQ(v.drift, 0x1200000);
+    v.advance_effects();
+    EXPECT_EQ(v.drift, 0x1200000);
+}
+
+TEST(ViewerEffects, ForestEventStartsPastX255InPartTwo) {
+    struct Case {
+        std::uint8_t part;
+        std::int32_t camera_x;
+        std::optional<std::uint32_t> after_one_frame;
+    };
+    const Case cases[] = {{2, 255, std::nullopt}, {2, 256, 1u}, {1, 4000, std::nullopt}, {0, 256, std::nullopt}};
+    for (const Case& c : cases) {
+        Viewer v = viewer_for({1, 1, 1});
+        ASSERT_TRUE(v.assets.effects.forest_event.has_value());
+        v.assets.data.stage.part = c.part;  // the builder's forest has two parts
+        v.camera.first = c.camera_x;
+        v.advance_effects();
+        EXPECT_EQ(v.forest_event, c.after_one_frame) << int{c.part} << " " << c.camera_x;
+        if (c.after_one_frame) {
+            EXPECT_TRUE(v.assets.effects.palette_effect.event_flag);
+            for (int t = 0; t < 5; ++t) v.advance_effects();
+            EXPECT_EQ(v.forest_event, 6u);
+            EXPECT_EQ(v.assets.cram[2], v.assets.effects.forest_event->lines[2]);
+        }
+    }
+}
+
+TEST(ViewerEffects, SwitchedOffEffectsLeaveColoursAndTilesAlone) {
+    Viewer v = viewer_for({2, 1, 0});
+    v.effects.palette = false;
+    v.effects.vegetation = false;
+    const auto cram = v.assets.cram;
+    const auto tiles = v.assets.tiles;
+    for (int t = 0; t < 200; ++t) v.advance_effects();
+    EXPECT_EQ(v.assets.cram, cram);
+    EXPECT_EQ(v.assets.tiles, tiles);
+    EXPECT_TRUE(v.sounds.empty());
+    v.effects.palette = true;
+    v.effects.vegetation = true;
+    for (int t = 0; t < 200; ++t) v.advance_effects();
+    EXPECT_NE(v.assets.cram, cram);
+    EXPECT_NE(v.assets.tiles, tiles);
+}
+
 }  // namespace

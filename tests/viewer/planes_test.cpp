@@ -317,4 +317,61 @@ TEST(ViewerPlanes, LaterFramesAllocateNothing) {
     }
 }
 
+TEST(ViewerScenery, PlacesSpritesBySpriteTableCoordinates) {
+    struct Case {
+        const char* what;
+        bool anchored;
+        std::pair<std::int32_t, std::int32_t> at;  // anchor, or the position in every part
+        std::int32_t lift;
+        std::pair<std::int32_t, std::int32_t> shows;  // screen pixel of the sprite's first cell
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"anchored", true, {228, 228}, 0, {100, 100}, true},
+        {"anchored at plane B's offset", true, {512, 228}, 0, {-28, 100}, false},
+        {"placed per part", false, {236, 228}, 0, {108, 100}, true},
+        {"placed, lifted by half", false, {236, 228}, 6, {108, 103}, true},
+        {"wrapping at 512", false, {236 + 512, 228 + 512}, 0, {108, 100}, true},
+    };
+    for (const Case& c : cases) {
+        Viewer v = plain_viewer();
+        stage::scenery::Scenery record;
+        record.pieces = {rom::SpritePiece{0, 0, 0x0001, 1, 1}};
+        record.anchored = c.anchored;
+        record.anchor_x = c.at.first;
+        record.anchor_y = c.at.second;
+        record.positions.fill(c.at);
+        v.assets.effects.scenery = {record};
+        v.lift = c.lift;
+        render::Frame f;
+        v.scene_viewport(f, 0, 224, std::nullopt);
+        const auto [x, y] = c.shows;
+        if (c.drawn) {
+            EXPECT_EQ(at(f, x, y), colour(0, 5)) << c.what;
+            EXPECT_EQ(at(f, x + 7, y + 7), colour(0, 5)) << c.what;
+            EXPECT_EQ(at(f, x - 1, y), BLACK) << c.what;
+            EXPECT_EQ(at(f, x, y - 1), BLACK) << c.what;
+        } else {
+            render::Frame empty;
+            EXPECT_EQ(f.checksum(), empty.checksum()) << c.what;
+        }
+    }
+}
+
+TEST(ViewerScenery, CutLineAndTheForestEventHideIt) {
+    Viewer v = plain_viewer();
+    stage::scenery::Scenery record;
+    record.pieces = {rom::SpritePiece{0, 0, 0x0001, 1, 1}};
+    record.positions.fill({228, 228});
+    v.assets.effects.scenery = {record};
+    render::Frame cut;
+    v.scene_viewport(cut, 0, 224, std::size_t{104});
+    EXPECT_EQ(at(cut, 100, 103), colour(0, 5));
+    EXPECT_EQ(at(cut, 100, 104), BLACK);
+    v.forest_event = 6;
+    render::Frame hidden;
+    v.scene_viewport(hidden, 0, 224, std::nullopt);
+    EXPECT_EQ(at(hidden, 100, 100), BLACK);
+}
+
 }  // namespace
