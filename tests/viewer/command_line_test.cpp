@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include <fmt/ranges.h>
 
@@ -167,6 +166,14 @@ TEST(AssetViewerCommandLine, CorruptImagesNeverCrash) {
     }
 }
 
+// The output with the 16 hexadecimal digits after "frame=" replaced by "*",
+// where the expected text has "frame=*".
+std::string masked(std::string out, const std::string& expected) {
+    const auto at = expected.find("frame=*");
+    if (at == std::string::npos || out.size() < at + 6 + 16) return out;
+    return out.replace(at + 6, 16, "*");
+}
+
 // The executable on a builder image, as a user runs it.
 TEST(AssetViewerExecutable, HeadlessRuns) {
     support::TempDir dir;
@@ -175,18 +182,18 @@ TEST(AssetViewerExecutable, HeadlessRuns) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string out;  // a regular expression for the whole of standard output
+        std::string out;  // the whole of standard output
         std::string err;  // the last line of standard error
     };
-    const std::string frame = "frame=[0-9a-f]{16}";
+    const std::string frame = "frame=*";
     const Case cases[] = {
-        {{}, 0, "Asset viewer: round=1-1 part=0 view=Scene page=1 ticks=1 frame=ca593e656bcbc71d camera=\\(0, 304\\)\n", ""},
+        {{}, 0, "Asset viewer: round=1-1 part=0 view=Scene page=1 ticks=1 frame=ca593e656bcbc71d camera=(0, 304)\n", ""},
         {{"--view", "palettes", "--round", "2", "--frames", "3"}, 0,
-         "Asset viewer: round=2-1 part=0 view=Palettes page=1 ticks=3 " + frame + " camera=\\(0, 288\\)\n", ""},
+         "Asset viewer: round=2-1 part=0 view=Palettes page=1 ticks=3 " + frame + " camera=(0, 288)\n", ""},
         {{"--view", "objects", "--palette", "2", "--widescreen"}, 0,
-         "Asset viewer: round=1-1 part=0 view=Objects page=1 ticks=1 " + frame + " camera=\\(0, 304\\)\n", ""},
+         "Asset viewer: round=1-1 part=0 view=Objects page=1 ticks=1 " + frame + " camera=(0, 304)\n", ""},
         {{"--camera", "16,8", "--disable-effect", "parallax", "--disable-effect", "priority"}, 0,
-         "Asset viewer: round=1-1 part=0 view=Scene page=1 ticks=1 " + frame + " camera=\\(16, 8\\)\n", ""},
+         "Asset viewer: round=1-1 part=0 view=Scene page=1 ticks=1 " + frame + " camera=(16, 8)\n", ""},
         {{"--page", "0"}, 1, "", "error: page must be 1..1 for this view"},
         {{"--palette", "4"}, 1, "", "error: palette must be 0..3"},
         {{"--camera", "9999,0"}, 1, "", "error: camera must be X=0..704, Y=0..320"},
@@ -201,7 +208,7 @@ TEST(AssetViewerExecutable, HeadlessRuns) {
         const auto r = support::run_native(args);
         const std::string what = fmt::format("{}", fmt::join(c.args, " "));
         EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
-        EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << what << ": " << r.out;
+        EXPECT_EQ(masked(r.out, c.out), c.out) << what;
         if (!c.err.empty()) {
             EXPECT_TRUE(r.err.ends_with(c.err + "\n")) << what << ": " << r.err;
         }
