@@ -45,7 +45,18 @@ double catmull_rom(double p0, double p1, double p2, double p3, double t) {
 }
 
 std::int16_t to_pcm(double value) {
-    return static_cast<std::int16_t>(std::round(std::clamp(value, -1.0, 1.0) * PCM_SCALE));
+    // Rounds half away from zero like std::round, without the library call:
+    // the scaled value is at most 28000 in magnitude, so the truncation and
+    // the fraction left over are exact.
+    const double scaled = std::clamp(value, -1.0, 1.0) * PCM_SCALE;
+    auto whole = static_cast<std::int32_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
+    if (fraction >= 0.5) {
+        ++whole;
+    } else if (fraction <= -0.5) {
+        --whole;
+    }
+    return static_cast<std::int16_t>(whole);
 }
 
 

@@ -209,6 +209,10 @@ std::uint16_t Operator::level() const {
 }
 
 
+bool Voice::silent() const {
+    return std::ranges::all_of(operators, [](const Operator& op) { return op.envelope == RELEASE && op.attenuation == 0x3FF; });
+}
+
 std::uint16_t Voice::operator_word(std::size_t k, std::uint16_t block_frequency) const {
     static constexpr std::array<std::size_t, 4> offset_of{0, 2, 1, 3};
     return bits::add16(block_frequency, fm3_offsets[offset_of[k]]);
@@ -235,8 +239,22 @@ std::int32_t Voice::render_algorithm(const ChipClocks& clocks, std::uint16_t blo
         feedback != 0 ? bits::asr(feedback_latest + feedback_previous, 10u - feedback) : 0;
     constexpr unsigned carriers = carrier_mask(ALG);
 
+    // Released operators at the silent level neither step their envelope nor
+    // sound: only their phases move on, and operator 1's output is 0.
+    if (silent()) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            Operator& op = operators[k];
+            op.phase = (op.phase + op.increment(operator_word(k, block_frequency), pm_key, pm_multiplier)) & 0xFFFFFu;
+        }
+        feedback_previous = feedback_latest;
+        feedback_latest = 0;
+        return 0;
+    }
+
     std::array<std::int32_t, 4> out{};
     std::int32_t sum = 0;
+    // Unrolled so the algorithm's routing and carrier set fold per operator.
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < 4; ++k) {
         Operator& op = operators[k];
         const std::int32_t modulation = k == 0 ? feedback_input : bits::asr(modulation_sum(ALG, k, out), 1);
@@ -253,15 +271,8 @@ std::int32_t Voice::render_algorithm(const ChipClocks& clocks, std::uint16_t blo
         const unsigned am = (op.am_d1r & 0x80) ? static_cast<unsigned>(clocks.am >> am_shift) : 0u;
         const unsigned total = op.level() + 8 * tl + am;
 
-        if (!op.cache_valid || op.cached_word != w || op.cached_dt_mul != op.dt_mul || op.cached_pm != pm_key) {
-            op.cached_increment = phase_increment(w, op.dt_mul, pm_multiplier);
-            op.cached_word = w;
-            op.cached_dt_mul = op.dt_mul;
-            op.cached_pm = pm_key;
-            op.cache_valid = true;
-        }
         const std::uint32_t old_phase = op.phase;
-        op.phase = (old_phase + op.cached_increment) & 0xFFFFFu;
+        op.phase = (old_phase + op.increment(w, pm_key, pm_multiplier)) & 0xFFFFFu;
         if (total < 0x3FF) {
             const std::uint32_t index = (static_cast<std::uint32_t>(modulation) + (old_phase >> 10)) & 0x3FFu;
             // The conversion truncates toward zero.

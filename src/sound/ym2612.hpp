@@ -95,14 +95,23 @@ struct Operator {
     std::uint8_t ssg_eg = 0;  // low 4 bits
     bool inverted = false;
 
-    // The last phase increment and what it was computed from; the frequency
-    // rarely changes between chip samples.
-    std::uint16_t cached_word = 0;
-    std::uint8_t cached_dt_mul = 0;
-    std::uint8_t cached_pm = 0;  // FMS << 4 | (PM + 7)
-    bool cache_valid = false;
+    // The last phase increment and what it was computed from, packed as
+    // bit 31 | FMS/PM key << 24 | DT/MUL << 16 | frequency word (0: none yet);
+    // the frequency rarely changes between chip samples.
+    std::uint32_t cached_key = 0;
     std::uint32_t cached_increment = 0;
 
+    // The phase increment for word w, recomputed only when w, DT/MUL or the
+    // FMS/PM key (FMS << 4 | (PM + 7), below $80) changed.
+    std::uint32_t increment(std::uint16_t w, std::uint8_t pm_key, double pm_multiplier) {
+        const std::uint32_t key = 0x80000000u | static_cast<std::uint32_t>(pm_key) << 24 |
+                                  static_cast<std::uint32_t>(dt_mul) << 16 | w;
+        if (cached_key != key) {
+            cached_increment = phase_increment(w, dt_mul, pm_multiplier);
+            cached_key = key;
+        }
+        return cached_increment;
+    }
     // Leaves attack (or an instant attack) for sustain or decay.
     void end_attack();
     void key_on(std::uint16_t w);
@@ -128,6 +137,8 @@ struct Voice {
     std::uint16_t operator_word(std::size_t k, std::uint16_t block_frequency) const;
     void key_on(std::uint16_t block_frequency);
     void key_off();
+    // Every operator released and at the silent level.
+    bool silent() const;
     // One chip sample: the carriers' sum clamped to −8192..8191.
     std::int32_t render(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation);
 
