@@ -1,4 +1,5 @@
 #include "combat/mapping.hpp"
+#include "support/frame_probe.hpp"
 
 #include "support/cartridge.hpp"
 
@@ -20,11 +21,7 @@ using render::SatWriter;
 using render::Tile;
 using rom::SpritePiece;
 
-Color at(const Frame& f, std::size_t col, std::size_t row) {
-    const auto rgb = f.rgb();
-    const std::size_t i = 3 * (row * f.width() + col);
-    return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+using support::at;
 
 // Tile i of the store is solid in colour index (i & 15) | 1, except that its
 // top-left pixel is index 15: the corner tells flips apart.

@@ -1,4 +1,5 @@
 #include "hud.hpp"
+#include "support/frame_probe.hpp"
 
 #include "support/cart_video.hpp"
 #include "support/cartridge.hpp"
@@ -250,11 +251,7 @@ TEST(HudTilemap, WritesTheStateIntoTheBoxes) {
     }
 }
 
-Color at(const Frame& f, std::size_t col, std::size_t row) {
-    const auto rgb = f.rgb();
-    const std::size_t i = 3 * (row * f.width() + col);
-    return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+using support::at;
 
 const HudState SAMPLE{.score = 48210, .shurikens = 42, .health = 5, .max_health = 9, .lives = 3,
                       .ninjutsu_count = 2, .ninjutsu = 1};

@@ -1,4 +1,5 @@
 #include "assets/player_assets.hpp"
+#include "support/frame_probe.hpp"
 
 #include "support/cart_player.hpp"
 #include "support/cart_video.hpp"
@@ -221,11 +222,7 @@ Color shade(std::uint8_t line, std::uint8_t index) {
     return Color{static_cast<std::uint8_t>(index * 16), static_cast<std::uint8_t>(line * 80), 1};
 }
 
-Color at(const Frame& f, std::size_t col, std::size_t row) {
-    const auto rgb = f.rgb();
-    const std::size_t i = 3 * (row * f.width() + col);
-    return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+using support::at;
 
 // Pixel (c, r) of the tile is index (c + 2r) % 15 + 1: nothing transparent.
 render::Tile marked_tile() {

@@ -1,4 +1,5 @@
 #include "render.hpp"
+#include "support/frame_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@ using render::Frame;
 using render::Palette;
 using render::PaletteRef;
 
-Color at(const Frame& f, std::size_t col, std::size_t row) {
-    const auto rgb = f.rgb();
-    const std::size_t i = 3 * (row * f.width() + col);
-    return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+using support::at;
 
 TEST(OrriskColor, ConvertsEachLevelAt255Over7) {
     const struct {

@@ -1,4 +1,5 @@
 #include "render.hpp"
+#include "support/frame_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@ namespace {
 using render::Color;
 using render::Frame;
 
-Color at(const Frame& f, std::size_t col, std::size_t row) {
-    const auto rgb = f.rgb();
-    const std::size_t i = 3 * (row * f.width() + col);
-    return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+using support::at;
 
 TEST(FramePixels, RunsAreClippedOnceAndFollowTheOrigin) {
     struct Case {

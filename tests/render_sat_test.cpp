@@ -1,4 +1,5 @@
 #include "render.hpp"
+#include "support/frame_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,7 @@ constexpr Color GREEN{0, 255, 0};
 constexpr Color BLUE{0, 0, 255};
 constexpr Color WHITE{255, 255, 255};
 
-Color at(const Frame& f, std::size_t col, std::size_t row) {
-    const auto rgb = f.rgb();
-    const std::size_t i = 3 * (row * f.width() + col);
-    return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+using support::at;
 
 Palette solid_palette(Color c) {
     Palette p{};

@@ -1,4 +1,5 @@
 #include "render.hpp"
+#include "support/frame_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,7 @@ constexpr Color BLUE{0, 0, 255};
 constexpr Color BLACK{0, 0, 0};
 constexpr Color WHITE{255, 255, 255};
 
-Color at(const Frame& f, std::size_t col, std::size_t row) {
-    const auto rgb = f.rgb();
-    const std::size_t i = 3 * (row * f.width() + col);
-    return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+using support::at;
 
 // Colour i of the palette is (i * 16, seed, 0): every index tells itself apart.
 Palette ramp(std::uint8_t seed) {

@@ -1,4 +1,5 @@
 #include "text.hpp"
+#include "support/frame_probe.hpp"
 
 #include "support/cart_video.hpp"
 #include "support/cartridge.hpp"
@@ -18,11 +19,7 @@ using text::Font;
 using text::TextBlock;
 using text::TileStyle;
 
-Color at(const Frame& f, std::size_t col, std::size_t row) {
-    const auto rgb = f.rgb();
-    const std::size_t i = 3 * (row * f.width() + col);
-    return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+using support::at;
 
 constexpr Color INK{255, 255, 0};
 constexpr Color PAPER{0, 0, 200};

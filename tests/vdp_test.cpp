@@ -1,4 +1,5 @@
 #include "vdp.hpp"
+#include "support/frame_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@ using render::Fade;
 using render::Frame;
 using vdp::Vdp;
 
-Color at(const Frame& f, std::size_t col, std::size_t row) {
-    const auto rgb = f.rgb();
-    const std::size_t i = 3 * (row * f.width() + col);
-    return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+using support::at;
 
 constexpr Fade FULL = Fade::Out(0);
 
