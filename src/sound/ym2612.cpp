@@ -169,6 +169,8 @@ void Operator::envelope_step(const ChipClocks& clocks, std::uint8_t kc) {
         return;
     }
     unsigned inc = envelope_increment(r, clocks.envelope_counter);
+    // No step due: the level stays, and only decay has a check to make.
+    if (inc == 0 && envelope != DECAY) return;
     if (ssg_enabled(ssg_eg) && envelope != RELEASE) inc = attenuation < 0x200 ? 4 * inc : 0;
     attenuation = static_cast<std::uint16_t>(std::min(0x3FFu, attenuation + inc));
     if (envelope == DECAY) {
