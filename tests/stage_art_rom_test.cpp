@@ -11,18 +11,8 @@ namespace {
 namespace cs = support::stage;
 using namespace stage::data;
 
-struct Built {
-    std::vector<std::uint8_t> image;
-    cs::Written written;
-};
-
-Built build(const cs::Stages& stages = cs::default_stages()) {
-    support::Cartridge cart;
-    Built b;
-    b.written = cs::write_stages(cart, stages);
-    b.image = cart.image();
-    return b;
-}
+using cs::build;
+using cs::Built;
 
 // The part's data as far as the art and palette loaders need it.
 StageData part(const std::vector<std::uint8_t>& image, stage::id::StageId id) {

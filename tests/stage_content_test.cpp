@@ -11,22 +11,10 @@ namespace cs = support::stage;
 using stage::content::PlaneBSource;
 using stage::content::StagePlan;
 
-struct Built {
-    std::vector<std::uint8_t> image;
-    cs::Written written;
-};
+using cs::build;
+using cs::Built;
 
-Built build(const cs::Stages& stages = cs::default_stages()) {
-    support::Cartridge cart;
-    Built b;
-    b.written = cs::write_stages(cart, stages);
-    b.image = cart.image();
-    return b;
-}
-
-std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at) {
-    return static_cast<std::uint32_t>(image[at] << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3]);
-}
+using cs::long_at;
 
 void put_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t v) {
     image[at] = static_cast<std::uint8_t>(v >> 8);

@@ -14,22 +14,10 @@ namespace cs = support::stage;
 using stage::data::StageData;
 using Image = std::vector<std::uint8_t>;
 
-struct Built {
-    Image image;
-    cs::Written written;
-};
+using cs::build;
+using cs::Built;
 
-Built build(const cs::Stages& stages = cs::default_stages()) {
-    support::Cartridge cart;
-    Built b;
-    b.written = cs::write_stages(cart, stages);
-    b.image = cart.image();
-    return b;
-}
-
-std::uint32_t long_at(const Image& image, std::uint32_t at) {
-    return static_cast<std::uint32_t>(image[at] << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3]);
-}
+using cs::long_at;
 
 void put_long(Image& image, std::uint32_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));

@@ -21,9 +21,7 @@ void put_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t 
     image[at + 1] = static_cast<std::uint8_t>(v);
 }
 
-std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at) {
-    return static_cast<std::uint32_t>(image[at] << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3]);
-}
+using cs::long_at;
 
 TEST(StageIdentity, CountsRoundsAndSubstages) {
     const auto image = cs::image_with(cs::default_stages());

@@ -13,22 +13,10 @@ using namespace stage::planes;
 
 std::optional<std::uint16_t> at(const NameTable& t, std::size_t row, std::size_t col) { return t.cells[row * COLUMNS + col]; }
 
-struct Built {
-    std::vector<std::uint8_t> image;
-    cs::Written written;
-};
+using cs::build;
+using cs::Built;
 
-Built build(const cs::Stages& stages = cs::default_stages()) {
-    support::Cartridge cart;
-    Built b;
-    b.written = cs::write_stages(cart, stages);
-    b.image = cart.image();
-    return b;
-}
-
-std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at) {
-    return static_cast<std::uint32_t>(image[at] << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3]);
-}
+using cs::long_at;
 
 TEST(PlaneMapLoad, EachDataKind) {
     const cs::Stages stages = cs::default_stages();

@@ -647,4 +647,16 @@ std::vector<std::uint8_t> image_with(const Stages& stages, const std::function<v
     return cart.image();
 }
 
+Built build(const Stages& stages) {
+    Cartridge cart;
+    Built b;
+    b.written = write_stages(cart, stages);
+    b.image = cart.image();
+    return b;
+}
+
+std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at) {
+    return static_cast<std::uint32_t>(image[at] << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3]);
+}
+
 }  // namespace support::stage

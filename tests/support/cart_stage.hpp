@@ -202,4 +202,14 @@ std::uint32_t move_to_end(std::vector<std::uint8_t>& image, std::uint32_t pointe
 // The layout as the cartridge stores it: runs of equal bytes, then FF FF.
 Bytes encode_layout_rle(const Bytes& layout);
 
+// A builder image holding `stages`, and where the writer put everything.
+struct Built {
+    std::vector<std::uint8_t> image;
+    Written written;
+};
+Built build(const Stages& stages = default_stages());
+
+// The big-endian long at `at` of an image.
+std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at);
+
 }  // namespace support::stage
