@@ -161,6 +161,8 @@ public:
     void pixel(std::int32_t x, std::int32_t y, Color color);
     // `pixel` for a run of colours from (x, y) rightwards, clipped once.
     void pixels(std::int32_t x, std::int32_t y, std::span<const Color> colors);
+    // `pixels` for colours packed 0xRRGGBB (bits 24-31 ignored).
+    void direct_pixels(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> rgb);
     // Colour `index` of the slot; index 0 is a colour here, not transparency.
     void index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index);
     // `index_pixel` for a run of colour indices from (x, y) rightwards, clipped
@@ -253,6 +255,10 @@ private:
                             std::uint8_t row_mask, const Art& art);
     // Column x + origin_x, saturated to 32 bits.
     std::int64_t column(std::int32_t x) const;
+    // A run of `count` direct entries from (x, y), clipped once; `entry_at(i)`
+    // gives the i-th.
+    template <class EntryAt>
+    void direct_run(std::int32_t x, std::int32_t y, std::size_t count, EntryAt entry_at);
     // The pixel index of screen position (x, y), none outside the frame.
     std::optional<std::size_t> pixel_at(std::int32_t x, std::int32_t y) const;
     std::uint32_t add_blend(const PixelBlend& blend);

@@ -3,6 +3,8 @@
 #include "vdp.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace vdp {
 
@@ -43,16 +45,29 @@ std::uint16_t read_word(const std::array<std::uint8_t, 0x10000>& vram, std::uint
     return static_cast<std::uint16_t>(vram[a] << 8 | vram[a + 1]);
 }
 
-std::uint8_t tile_index(const std::array<std::uint8_t, 0x10000>& vram, std::uint32_t tile, unsigned row,
-                        unsigned col) {
-    const std::uint8_t b = vram[(tile * 32 + row * 4 + col / 2) & 0xFFFF];
-    return (col & 1) ? (b & 15) : (b >> 4);
-}
-
 // Non-negative remainder.
 std::int64_t wrap(std::int64_t v, std::int64_t m) {
     const std::int64_t r = v % m;
     return r < 0 ? r + m : r;
+}
+
+// Nibble pairs of a byte, left pixel in the lower byte (the first in memory).
+constexpr std::array<std::uint16_t, 256> NIBBLES = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = static_cast<std::uint16_t>((b & 15u) << 8 | b >> 4);
+    return t;
+}();
+
+// The 8 colour indices of one tile row at `at` (a multiple of 4, so the row
+// never straddles the 64 KiB wrap), mirrored when asked, one per byte in
+// screen order, each ORed with `high`.
+std::uint64_t tile_row(const std::array<std::uint8_t, 0x10000>& vram, std::uint32_t at, bool mirror,
+                       std::uint8_t high) {
+    const std::uint32_t a = at & 0xFFFC;
+    std::uint64_t row = std::uint64_t{NIBBLES[vram[a]]} | std::uint64_t{NIBBLES[vram[a + 1]]} << 16 |
+                        std::uint64_t{NIBBLES[vram[a + 2]]} << 32 | std::uint64_t{NIBBLES[vram[a + 3]]} << 48;
+    if (mirror) row = __builtin_bswap64(row);
+    return row | std::uint64_t{high} * 0x0101010101010101ull;
 }
 
 // The first opaque of: A if high, B if high, A, B; transparent with
@@ -65,114 +80,140 @@ Dot plane_dot(Dot a, Dot b) {
     return Dot{};
 }
 
-using Row = std::array<render::Color, render::WIDTH>;
+// Lines inside the renderer hold keys: a dot's priority in bit 6 and its
+// colour in bits 0-5, small enough to index the composition tables.
+using Keys = std::array<std::uint8_t, render::WIDTH>;
 
-void compose(const Line& a, const Line& b, const Line& spr, const Colors& colors, std::uint8_t back, Row& row) {
-    for (std::size_t x = 0; x < render::WIDTH; ++x) {
-        const Dot plane = plane_dot(a[x], b[x]);
-        const Dot s = spr[x];
-        // A low sprite falls behind a high opaque plane pixel only.
-        const bool sprite_shows = s.opaque() && (s.priority() || !plane.high_opaque());
-        const Dot shown = sprite_shows ? s : plane;
-        const std::uint8_t c = shown.opaque() ? shown.color() : back;
-        row[x] = colors[c][NORMAL];
-    }
+constexpr std::uint8_t key(Dot d) { return static_cast<std::uint8_t>((d.bits & 63u) | (d.bits >> 1 & 64u)); }
+constexpr Dot unkey(unsigned k) { return Dot::make(k & 64u, static_cast<std::uint8_t>(k & 63u)); }
+constexpr std::uint8_t key_high(std::uint16_t attr) {
+    return static_cast<std::uint8_t>((attr >> 9 & 0x40) | ((attr >> 13) & 3) * 16);
 }
 
-void compose_shadow_highlight(const Line& a, const Line& b, const Line& spr, const Colors& colors,
-                              std::uint8_t back, Row& row) {
-    for (std::size_t x = 0; x < render::WIDTH; ++x) {
-        const Dot plane = plane_dot(a[x], b[x]);
-        const Dot s = spr[x];
-        // Either plane's priority bit lifts the area to normal, opaque or not.
-        const std::uint8_t plane_level = (a[x].priority() || b[x].priority()) ? NORMAL : SHADOW;
-        std::uint8_t level = plane_level;
-        Dot shown = plane;
-        const bool operator_color = s.color() == BRIGHTEN || s.color() == DARKEN;
-        const auto apply_operator = [&] {
-            level = s.color() == BRIGHTEN ? static_cast<std::uint8_t>(std::min<int>(plane_level + 1, HIGHLIGHT)) : static_cast<std::uint8_t>(SHADOW);
-        };
-        if (!s.opaque()) {
-            // the plane pixel at the plane level
-        } else if (s.priority()) {
-            if (operator_color) {
-                apply_operator();
-            } else {
-                shown = s;
-                level = NORMAL;
-            }
-        } else if (plane.high_opaque()) {
-            // the high plane covers a low sprite
-        } else if (s.color() == 14 || s.color() == 30 || s.color() == 46) {
-            shown = s;
-            level = NORMAL;
-        } else if (operator_color) {
+void to_dots(const std::uint8_t* keys, Line& out) {
+    for (std::size_t x = 0; x < out.size(); ++x) out[x] = unkey(keys[x]);
+}
+
+// What one pixel shows, before the colour lookup: level * 65 + colour, where
+// colour 64 stands for the backdrop.
+constexpr std::uint8_t BACK = 64;
+constexpr std::uint8_t shown_at(std::uint8_t level, Dot shown) {
+    return static_cast<std::uint8_t>(level * 65 + (shown.opaque() ? shown.color() : BACK));
+}
+
+std::uint8_t compose_dot(Dot plane, Dot s) {
+    // A low sprite falls behind a high opaque plane pixel only.
+    const bool sprite_shows = s.opaque() && (s.priority() || !plane.high_opaque());
+    return shown_at(NORMAL, sprite_shows ? s : plane);
+}
+
+// `lifted`: either plane's priority bit lifts the area to normal, opaque or not.
+std::uint8_t compose_shadow_highlight_dot(Dot plane, bool lifted, Dot s) {
+    const std::uint8_t plane_level = lifted ? NORMAL : SHADOW;
+    std::uint8_t level = plane_level;
+    Dot shown = plane;
+    const bool operator_color = s.color() == BRIGHTEN || s.color() == DARKEN;
+    const auto apply_operator = [&] {
+        level = s.color() == BRIGHTEN ? static_cast<std::uint8_t>(std::min<int>(plane_level + 1, HIGHLIGHT))
+                                      : static_cast<std::uint8_t>(SHADOW);
+    };
+    if (!s.opaque()) {
+        // the plane pixel at the plane level
+    } else if (s.priority()) {
+        if (operator_color) {
             apply_operator();
         } else {
             shown = s;
+            level = NORMAL;
         }
-        const std::uint8_t c = shown.opaque() ? shown.color() : back;
-        row[x] = colors[c][level];
+    } else if (plane.high_opaque()) {
+        // the high plane covers a low sprite
+    } else if (s.color() == 14 || s.color() == 30 || s.color() == 46) {
+        shown = s;
+        level = NORMAL;
+    } else if (operator_color) {
+        apply_operator();
+    } else {
+        shown = s;
+    }
+    return shown_at(level, shown);
+}
+
+// Every combination of plane and sprite keys precomputed: composing a pixel
+// is two table reads instead of a chain of branches.
+struct Tables {
+    // key(a) << 7 | key(b) -> lifted << 7 | key(plane_dot(a, b))
+    std::array<std::uint8_t, 128 * 128> planes{};
+    // plane entry << 7 | key(sprite) -> shown
+    std::array<std::uint8_t, 256 * 128> normal{};
+    std::array<std::uint8_t, 256 * 128> shadow{};
+
+    Tables() {
+        for (unsigned p = 0; p < 128; ++p) {
+            for (unsigned q = 0; q < 128; ++q) {
+                const Dot a = unkey(p);
+                const Dot b = unkey(q);
+                const unsigned lifted = (a.priority() || b.priority()) ? 128u : 0u;
+                planes[p << 7 | q] = static_cast<std::uint8_t>(lifted | key(plane_dot(a, b)));
+            }
+        }
+        for (unsigned p = 0; p < 256; ++p) {
+            for (unsigned s = 0; s < 128; ++s) {
+                normal[p << 7 | s] = compose_dot(unkey(p & 127u), unkey(s));
+                shadow[p << 7 | s] = compose_shadow_highlight_dot(unkey(p & 127u), p >= 128, unkey(s));
+            }
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+// Packed 0xRRGGBB per shown value.
+using Shown = std::array<std::uint32_t, 3 * 65>;
+using Row = std::array<std::uint32_t, render::WIDTH>;
+
+void compose(const std::uint8_t* a, const std::uint8_t* b, const Keys& spr, const std::array<std::uint8_t, 256 * 128>& table,
+             const std::array<std::uint8_t, 128 * 128>& planes, const Shown& colors, Row& row) {
+    for (std::size_t x = 0; x < render::WIDTH; ++x) {
+        const unsigned plane = planes[static_cast<unsigned>(a[x]) << 7 | b[x]];
+        row[x] = colors[table[plane << 7 | spr[x]]];
     }
 }
 
-}  // namespace
+// A plane line as whole cells: the display line starts `skip` keys in.
+struct PlaneKeys {
+    std::array<std::uint8_t, render::WIDTH + 16> cells;
+    std::size_t skip = 0;
+    const std::uint8_t* line() const { return cells.data() + skip; }
+};
 
-void Vdp::write_word(std::uint16_t address, std::uint16_t value) {
-    const std::uint16_t a = address & 0xFFFE;
-    vram[a] = static_cast<std::uint8_t>(value >> 8);
-    vram[a + 1u] = static_cast<std::uint8_t>(value);
-}
-
-void Vdp::write_tiles(std::uint16_t tile, std::span<const std::uint8_t> bytes) {
-    const std::uint32_t start = (tile & 0x7FFu) * 32;
-    for (std::size_t i = 0; i < bytes.size(); ++i) vram[(start + i) & 0xFFFF] = bytes[i];
-}
-
-void Vdp::write_map(std::uint16_t address, std::size_t width, std::uint16_t base,
-                    std::span<const std::uint16_t> cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::size_t at = address + (i / width) * 128 + (i % width) * 2;
-        write_word(static_cast<std::uint16_t>(at & 0xFFFE), static_cast<std::uint16_t>(base + cells[i]));
-    }
-}
-
-void Vdp::plane_line(std::uint16_t address, std::size_t plane, std::size_t line, Line& out) const {
-    const auto pw = static_cast<std::int64_t>(plane_width) * 8;
-    const auto ph = static_cast<std::int64_t>(plane_height) * 8;
-    const auto py = static_cast<std::uint32_t>(wrap(static_cast<std::int64_t>(line) + vscroll[plane], ph));
+// One display line of a plane.
+void plane_keys(const Vdp& v, std::uint16_t address, std::size_t plane, std::size_t line, PlaneKeys& out) {
+    const auto pw = static_cast<std::int64_t>(v.plane_width) * 8;
+    const auto ph = static_cast<std::int64_t>(v.plane_height) * 8;
+    const auto py = static_cast<std::uint32_t>(wrap(static_cast<std::int64_t>(line) + v.vscroll[plane], ph));
     const auto row_start =
-        static_cast<std::uint16_t>(address + static_cast<std::uint32_t>(plane_width) * (py / 8) * 2);
+        static_cast<std::uint16_t>(address + static_cast<std::uint32_t>(v.plane_width) * (py / 8) * 2);
     // Screen column 0 shows plane column -h; the rest follow cell by cell.
-    const auto px = static_cast<std::uint32_t>(wrap(-static_cast<std::int64_t>(hscroll[line][plane]), pw));
+    const auto px = static_cast<std::uint32_t>(wrap(-static_cast<std::int64_t>(v.hscroll[line][plane]), pw));
     std::size_t cell = px / 8;
-    std::size_t skip = px & 7;
-    std::size_t x = 0;
-    while (x < out.size()) {
-        const std::uint16_t word = read_word(vram, row_start + static_cast<std::uint32_t>(cell) * 2);
-        const bool priority = word & 0x8000;
-        const auto line_base = static_cast<std::uint8_t>(((word >> 13) & 3) * 16);
+    out.skip = px & 7;
+    for (std::size_t x = 0; x < out.skip + render::WIDTH; x += 8) {
+        // One name table word gives 8 pixels.
+        const std::uint16_t word = read_word(v.vram, row_start + static_cast<std::uint32_t>(cell) * 2);
         const unsigned row = (word & 0x1000) ? 7 - (py & 7) : (py & 7);
-        const std::uint32_t at = (word & 0x7FFu) * 32 + row * 4;
-        // One name table word gives up to 8 pixels.
-        std::array<std::uint8_t, 8> index;
-        for (unsigned k = 0; k < 4; ++k) {
-            const std::uint8_t byte = vram[(at + k) & 0xFFFF];
-            index[2 * k] = byte >> 4;
-            index[2 * k + 1] = byte & 15;
+        const std::uint64_t dots = tile_row(v.vram, (word & 0x7FFu) * 32 + row * 4, word & 0x0800, key_high(word));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out.cells.data() + x, &dots, 8);
+        } else {
+            for (std::size_t k = 0; k < 8; ++k) out.cells[x + k] = static_cast<std::uint8_t>(dots >> (8 * k));
         }
-        if (word & 0x0800) std::reverse(index.begin(), index.end());
-        const std::size_t run = std::min<std::size_t>(8 - skip, out.size() - x);
-        for (std::size_t k = 0; k < run; ++k) {
-            out[x + k] = Dot::make(priority, static_cast<std::uint8_t>(line_base | index[skip + k]));
-        }
-        x += run;
-        skip = 0;
-        if (++cell == plane_width) cell = 0;
+        if (++cell == v.plane_width) cell = 0;
     }
 }
-
-namespace {
 
 // One sprite entry as the walk meets it.
 struct Walked {
@@ -199,10 +240,10 @@ std::size_t link_walk(const std::array<std::array<std::uint16_t, 4>, 80>& sprite
     return n;
 }
 
-void walked_line(const std::array<std::uint8_t, 0x10000>& vram, std::span<const Walked> walk, std::int32_t y,
-                 Line& out) {
-    out.fill(Dot{});
-    std::array<bool, render::WIDTH> taken{};
+void sprite_keys(const std::array<std::uint8_t, 0x10000>& vram, std::span<const Walked> walk, std::int32_t y,
+                 Keys& out) {
+    // A pixel is taken once it holds a nonzero colour index.
+    out.fill(0);
     bool met_nonzero = false;
     for (const Walked& s : walk) {
         if (y < s.top || y >= s.top + 8 * s.height) continue;
@@ -211,27 +252,61 @@ void walked_line(const std::array<std::uint8_t, 0x10000>& vram, std::span<const 
         if (s.x9 != 0) met_nonzero = true;
         std::int32_t r = y - s.top;
         if (s.attr & 0x1000) r = 8 * s.height - 1 - r;
-        const auto line_base = static_cast<std::uint8_t>(((s.attr >> 13) & 3) * 16);
-        for (std::int32_t c = 0; c < 8 * s.width; ++c) {
-            const std::int32_t sx = s.x9 - 128 + c;
-            if (sx < 0 || sx >= static_cast<std::int32_t>(render::WIDTH) || taken[static_cast<std::size_t>(sx)]) continue;
-            const std::int32_t sc = (s.attr & 0x0800) ? 8 * s.width - 1 - c : c;
-            const auto tile = static_cast<std::uint32_t>((s.attr & 0x7FF) + r / 8 + s.height * (sc / 8));
-            const std::uint8_t index = tile_index(vram, tile, static_cast<unsigned>(r & 7), static_cast<unsigned>(sc & 7));
-            if (index == 0) continue;
-            // The earlier sprite in link order wins.
-            taken[static_cast<std::size_t>(sx)] = true;
-            out[static_cast<std::size_t>(sx)] = Dot::make(s.attr & 0x8000, static_cast<std::uint8_t>(line_base | index));
+        const bool mirror = s.attr & 0x0800;
+        const std::uint8_t high = key_high(s.attr);
+        for (std::int32_t cx = 0; cx < s.width; ++cx) {
+            const std::int32_t left = s.x9 - 128 + 8 * cx;
+            if (left + 8 <= 0 || left >= static_cast<std::int32_t>(render::WIDTH)) continue;
+            // Cells run down the columns; a mirrored sprite reads its columns backwards.
+            const std::int32_t column = mirror ? s.width - 1 - cx : cx;
+            const auto tile = static_cast<std::uint32_t>((s.attr & 0x7FF) + r / 8 + s.height * column);
+            const std::uint64_t dots = tile_row(vram, tile * 32 + static_cast<std::uint32_t>(r & 7) * 4, mirror, 0);
+            if (dots == 0) continue;
+            for (std::int32_t k = 0; k < 8; ++k) {
+                const std::int32_t sx = left + k;
+                const auto index = static_cast<std::uint8_t>(dots >> (8 * k));
+                if (index == 0 || sx < 0 || sx >= static_cast<std::int32_t>(render::WIDTH)) continue;
+                std::uint8_t& at = out[static_cast<std::size_t>(sx)];
+                // The earlier sprite in link order wins.
+                if ((at & 15) == 0) at = static_cast<std::uint8_t>(high | index);
+            }
         }
     }
 }
 
 }  // namespace
 
+void Vdp::write_word(std::uint16_t address, std::uint16_t value) {
+    const std::uint16_t a = address & 0xFFFE;
+    vram[a] = static_cast<std::uint8_t>(value >> 8);
+    vram[a + 1u] = static_cast<std::uint8_t>(value);
+}
+
+void Vdp::write_tiles(std::uint16_t tile, std::span<const std::uint8_t> bytes) {
+    const std::uint32_t start = (tile & 0x7FFu) * 32;
+    for (std::size_t i = 0; i < bytes.size(); ++i) vram[(start + i) & 0xFFFF] = bytes[i];
+}
+
+void Vdp::write_map(std::uint16_t address, std::size_t width, std::uint16_t base,
+                    std::span<const std::uint16_t> cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::size_t at = address + (i / width) * 128 + (i % width) * 2;
+        write_word(static_cast<std::uint16_t>(at & 0xFFFE), static_cast<std::uint16_t>(base + cells[i]));
+    }
+}
+
+void Vdp::plane_line(std::uint16_t address, std::size_t plane, std::size_t line, Line& out) const {
+    PlaneKeys keys;
+    plane_keys(*this, address, plane, line, keys);
+    to_dots(keys.line(), out);
+}
+
 void Vdp::sprite_line(std::size_t line, Line& out) const {
     std::array<Walked, 80> walk;
     const std::size_t n = link_walk(sprites, walk);
-    walked_line(vram, std::span<const Walked>(walk.data(), n), static_cast<std::int32_t>(line), out);
+    Keys keys;
+    sprite_keys(vram, std::span<const Walked>(walk.data(), n), static_cast<std::int32_t>(line), keys);
+    to_dots(keys.data(), out);
 }
 
 void Vdp::render(render::Frame& frame, const render::Fade& fade) const {
@@ -239,22 +314,27 @@ void Vdp::render(render::Frame& frame, const render::Fade& fade) const {
     const std::uint8_t back = backdrop & 63;
     frame.clear(colors[back][NORMAL]);
     if (!display) return;
-    Line spr{};
-    Line a{};
-    Line b{};
-    Row row{};
+    Shown shown{};
+    for (std::uint8_t level = SHADOW; level <= HIGHLIGHT; ++level) {
+        for (std::size_t c = 0; c <= BACK; ++c) {
+            const render::Color rgb = colors[c == BACK ? back : c][level];
+            shown[level * 65u + c] = std::uint32_t{rgb.r} << 16 | std::uint32_t{rgb.g} << 8 | rgb.b;
+        }
+    }
+    const Tables& t = tables();
+    const auto& table = shadow_highlight ? t.shadow : t.normal;
+    Keys spr;
+    PlaneKeys a;
+    PlaneKeys b;
+    Row row;
     std::array<Walked, 80> walk;
     const std::size_t walked = link_walk(sprites, walk);
     for (std::size_t y = 0; y < render::HEIGHT; ++y) {
-        walked_line(vram, std::span<const Walked>(walk.data(), walked), static_cast<std::int32_t>(y), spr);
-        plane_line(plane_b, 1, y, b);
-        plane_line(plane_a, 0, y, a);
-        if (shadow_highlight) {
-            compose_shadow_highlight(a, b, spr, colors, back, row);
-        } else {
-            compose(a, b, spr, colors, back, row);
-        }
-        frame.pixels(0, static_cast<std::int32_t>(y), row);
+        sprite_keys(vram, std::span<const Walked>(walk.data(), walked), static_cast<std::int32_t>(y), spr);
+        plane_keys(*this, plane_b, 1, y, b);
+        plane_keys(*this, plane_a, 0, y, a);
+        compose(a.line(), b.line(), spr, table, t.planes, shown, row);
+        frame.direct_pixels(0, static_cast<std::int32_t>(y), row);
     }
 }
 

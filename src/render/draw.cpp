@@ -56,18 +56,36 @@ void Frame::pixel(std::int32_t x, std::int32_t y, Color color) {
     put(*at, entry::direct(color));
 }
 
-void Frame::pixels(std::int32_t x, std::int32_t y, std::span<const Color> colors) {
+template <class EntryAt>
+void Frame::direct_run(std::int32_t x, std::int32_t y, std::size_t count, EntryAt entry_at) {
     if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
     const std::int64_t c = column(x);
     const auto width = static_cast<std::int64_t>(width_);
-    const std::int64_t first = std::clamp<std::int64_t>(-c, 0, static_cast<std::int64_t>(colors.size()));
-    const std::int64_t last = std::clamp<std::int64_t>(width - c, 0, static_cast<std::int64_t>(colors.size()));
+    const auto n = static_cast<std::int64_t>(count);
+    const std::int64_t first = std::clamp<std::int64_t>(-c, 0, n);
+    const std::int64_t last = std::clamp<std::int64_t>(width - c, 0, n);
     if (first >= last) return;
     invalidate();
     const std::size_t row = static_cast<std::size_t>(y) * width_;
-    for (std::int64_t i = first; i < last; ++i) {
-        put(row + static_cast<std::size_t>(c + i), entry::direct(colors[static_cast<std::size_t>(i)]));
+    const std::size_t begin = row + static_cast<std::size_t>(c + first);
+    const auto length = static_cast<std::size_t>(last - first);
+    if (behind_ || begin + length > end_) {
+        for (std::int64_t i = first; i < last; ++i) put(row + static_cast<std::size_t>(c + i), entry_at(static_cast<std::size_t>(i)));
+        return;
     }
+    // Nothing in the run can be refused: write it straight through.
+    std::uint32_t* dst = pixels_.data() + begin;
+    const auto from = static_cast<std::size_t>(first);
+    for (std::size_t i = 0; i < length; ++i) dst[i] = entry_at(from + i);
+    std::fill_n(high_.begin() + static_cast<std::ptrdiff_t>(begin), length, static_cast<std::uint8_t>(marking_));
+}
+
+void Frame::pixels(std::int32_t x, std::int32_t y, std::span<const Color> colors) {
+    direct_run(x, y, colors.size(), [&](std::size_t i) { return entry::direct(colors[i]); });
+}
+
+void Frame::direct_pixels(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> rgb) {
+    direct_run(x, y, rgb.size(), [&](std::size_t i) { return entry::DIRECT | (rgb[i] & 0x00FF'FFFFu); });
 }
 
 void Frame::index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index) {
