@@ -4,7 +4,7 @@
 
 #include "assets/compression.hpp"
 #include "render.hpp"
-#include "sound/try.hpp"
+#include "try.hpp"
 #include "text.hpp"
 
 #include <fmt/format.h>
@@ -41,8 +41,8 @@ std::uint16_t nibble_step(std::uint16_t word, std::uint16_t target, bool in) {
 }
 
 Result<void> decoded_tiles(FrontVdp& f, rom::Image image, std::uint32_t address, std::uint16_t tile, Decoder decode) {
-    TRY_ASSIGN(decoded, decode(image, std::size_t{address} + 4, DECODE_LIMIT));
-    TRY_ASSIGN(last, rom::word(image, std::size_t{address} + 2));
+    auto decoded = TRY(decode(image, std::size_t{address} + 4, DECODE_LIMIT));
+    auto last = TRY(rom::word(image, std::size_t{address} + 2));
     const auto bytes = tiles(std::move(decoded.bytes), last);
     f.vdp.write_tiles(tile, bytes);
     return {};
@@ -51,8 +51,8 @@ Result<void> decoded_tiles(FrontVdp& f, rom::Image image, std::uint32_t address,
 }  // namespace
 
 Result<MapHeader> map_header(rom::Image image, std::uint32_t address) {
-    TRY_ASSIGN(command, rom::raw_pointer(image, address));
-    TRY_ASSIGN(rest, (rom::words<3>(image, std::size_t{address} + 4)));
+    auto command = TRY(rom::raw_pointer(image, address));
+    auto rest = TRY((rom::words<3>(image, std::size_t{address} + 4)));
     return MapHeader{text::vram_address(command), rest[0], std::size_t{rest[1]} + 1, std::size_t{rest[2]} + 1};
 }
 
@@ -67,15 +67,15 @@ Result<std::vector<std::uint16_t>> text_cells(rom::Image image, std::span<const 
 Result<std::array<std::array<std::uint16_t, 16>, 4>> palette_set(rom::Image image, std::uint16_t set) {
     std::array<std::array<std::uint16_t, 16>, 4> lines{};
     for (std::size_t k = 0; k < 4; ++k) {
-        TRY_ASSIGN(p, rom::byte(image, PALETTE_SETS + 4 * std::size_t{set} + k));
-        TRY_ASSIGN(words, (rom::words<16>(image, PALETTES + 32 * std::size_t{p})));
+        auto p = TRY(rom::byte(image, PALETTE_SETS + 4 * std::size_t{set} + k));
+        auto words = TRY((rom::words<16>(image, PALETTES + 32 * std::size_t{p})));
         lines[k] = words;
     }
     return lines;
 }
 
 Result<std::uint32_t> art(rom::Image image, std::uint32_t bank, std::uint32_t entry) {
-    TRY_ASSIGN(table, rom::pointer(image, std::size_t{ART_BANKS} + bank));
+    auto table = TRY(rom::pointer(image, std::size_t{ART_BANKS} + bank));
     return rom::pointer(image, std::size_t{table} + entry);
 }
 
@@ -85,8 +85,8 @@ std::vector<std::uint8_t> tiles(std::vector<std::uint8_t> decoded, std::uint16_t
 }
 
 Result<OneBpp> one_bpp(rom::Image image, std::uint32_t address, std::uint8_t bg, std::uint8_t fg) {
-    TRY_ASSIGN(tile, rom::word(image, address));
-    TRY_ASSIGN(count, rom::word(image, std::size_t{address} + 2));
+    auto tile = TRY(rom::word(image, address));
+    auto count = TRY(rom::word(image, std::size_t{address} + 2));
     const std::size_t start = std::size_t{address} + 4;
     const std::size_t n = 8 * (std::size_t{count} + 1);
     if (start > image.size() || n > image.size() - start) {
@@ -105,7 +105,7 @@ Result<OneBpp> one_bpp(rom::Image image, std::uint32_t address, std::uint8_t bg,
 }
 
 Result<void> FrontVdp::one_bpp_tiles(rom::Image image, std::uint32_t address, std::uint8_t bg, std::uint8_t fg) {
-    TRY_ASSIGN(block, one_bpp(image, address, bg, fg));
+    auto block = TRY(one_bpp(image, address, bg, fg));
     // The first glyph stays transparent over a coloured paper.
     if (bg != 0) std::fill_n(block.bytes.begin(), std::min<std::size_t>(32, block.bytes.size()), 0);
     vdp.write_tiles(block.tile, block.bytes);
@@ -113,7 +113,7 @@ Result<void> FrontVdp::one_bpp_tiles(rom::Image image, std::uint32_t address, st
 }
 
 Result<void> FrontVdp::kosinski_tiles(rom::Image image, std::uint32_t address) {
-    TRY_ASSIGN(tile, rom::word(image, address));
+    auto tile = TRY(rom::word(image, address));
     return kosinski_tiles_at(image, address, tile);
 }
 
@@ -122,7 +122,7 @@ Result<void> FrontVdp::kosinski_tiles_at(rom::Image image, std::uint32_t address
 }
 
 Result<void> FrontVdp::lz_tiles(rom::Image image, std::uint32_t address) {
-    TRY_ASSIGN(tile, rom::word(image, address));
+    auto tile = TRY(rom::word(image, address));
     return lz_tiles_at(image, address, tile);
 }
 
@@ -131,7 +131,7 @@ Result<void> FrontVdp::lz_tiles_at(rom::Image image, std::uint32_t address, std:
 }
 
 Result<void> FrontVdp::byte_map(rom::Image image, std::uint32_t address) {
-    TRY_ASSIGN(h, map_header(image, address));
+    auto h = TRY(map_header(image, address));
     const std::size_t start = std::size_t{address} + 10;
     const std::size_t n = h.width * h.height;
     if (start > image.size() || n > image.size() - start) {
@@ -144,20 +144,20 @@ Result<void> FrontVdp::byte_map(rom::Image image, std::uint32_t address) {
 }
 
 Result<void> FrontVdp::lz_byte_map(rom::Image image, std::uint32_t address) {
-    TRY_ASSIGN(h, map_header(image, address));
-    TRY_ASSIGN(decoded, assets::corlith(image, std::size_t{address} + 10, DECODE_LIMIT));
+    auto h = TRY(map_header(image, address));
+    auto decoded = TRY(assets::corlith(image, std::size_t{address} + 10, DECODE_LIMIT));
     vdp.write_map(h.vram, h.width, h.base, byte_cells(decoded.bytes, h.width * h.height));
     return {};
 }
 
 Result<void> FrontVdp::lz_word_map(rom::Image image, std::uint32_t address) {
-    TRY_ASSIGN(h, map_header(image, address));
+    auto h = TRY(map_header(image, address));
     return lz_words_to(image, address + 10, h.vram, h.base, h.width, h.height);
 }
 
 Result<void> FrontVdp::lz_words_to(rom::Image image, std::uint32_t address, std::uint16_t vram_address,
                                    std::uint16_t base, std::size_t width, std::size_t height) {
-    TRY_ASSIGN(decoded, assets::corlith(image, address, DECODE_LIMIT));
+    auto decoded = TRY(assets::corlith(image, address, DECODE_LIMIT));
     std::vector<std::uint16_t> cells(width * height);
     const auto& b = decoded.bytes;
     for (std::size_t i = 0; i < cells.size() && 2 * i + 1 < b.size(); ++i) {

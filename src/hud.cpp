@@ -4,7 +4,7 @@
 
 #include "assets/compression.hpp"
 #include "rom_regions.hpp"
-#include "sound/try.hpp"
+#include "try.hpp"
 #include "text.hpp"
 
 #include <fmt/format.h>
@@ -101,7 +101,7 @@ std::size_t strip_column(std::size_t x, std::size_t width) {
 }  // namespace
 
 Result<Header> header(rom::Image image, std::uint32_t address) {
-    TRY_ASSIGN(w, (rom::words<3>(image, address)));
+    auto w = TRY((rom::words<3>(image, address)));
     return Header{w[0], std::size_t{w[1]} + 1, std::size_t{w[2]} + 1};
 }
 
@@ -111,7 +111,7 @@ Result<std::array<std::uint8_t, 3>> bytes(rom::Image image, std::uint32_t addres
 }
 
 Result<std::vector<std::optional<render::Tile>>> font_tiles(rom::Image image, std::uint16_t art_first) {
-    TRY_ASSIGN(head, (rom::words<2>(image, text::FONT)));
+    auto head = TRY((rom::words<2>(image, text::FONT)));
     const std::size_t first = head[0];
     const std::size_t count = std::size_t{head[1]} + 1;
     if (image.size() < FONT_GLYPHS || 8 * count > image.size() - FONT_GLYPHS) return outside(FONT_GLYPHS);
@@ -134,7 +134,7 @@ Result<std::vector<std::optional<render::Tile>>> font_tiles(rom::Image image, st
 }
 
 Result<Map> draw_frame_table(rom::Image image) {
-    TRY_ASSIGN(h, header(image, FRAME_TABLE));
+    auto h = TRY(header(image, FRAME_TABLE));
     if (h.width != MAP_WIDTH || h.height != MAP_HEIGHT) {
         return fail(fmt::format("HUD frame is {}x{}, expected 40x3", h.width, h.height));
     }
@@ -144,10 +144,10 @@ Result<Map> draw_frame_table(rom::Image image) {
         const std::uint8_t b = image[FRAME_BYTES + i];
         std::uint16_t tile = 0;
         if (b < 97) {
-            TRY_ASSIGN(t, rom::byte(image, CHAR_MAP + std::size_t{b}));
+            auto t = TRY(rom::byte(image, CHAR_MAP + std::size_t{b}));
             tile = t;
         } else {
-            TRY_ASSIGN(t, rom::word(image, FRAME_WORDS + 2 * (std::size_t{b} - 97)));
+            auto t = TRY(rom::word(image, FRAME_WORDS + 2 * (std::size_t{b} - 97)));
             tile = t;
         }
         map[i] = static_cast<std::uint16_t>(h.base + tile);
@@ -157,7 +157,7 @@ Result<Map> draw_frame_table(rom::Image image) {
 
 Result<void> draw_table(rom::Image image, Map& map, std::uint32_t address, std::size_t column, std::size_t row,
                         std::size_t width, std::size_t height, bool words) {
-    TRY_ASSIGN(h, header(image, address + 4));
+    auto h = TRY(header(image, address + 4));
     if (h.width != width || h.height != height) {
         return fail(fmt::format("HUD table ${:05x} is {}x{}, expected {}x{}", address, h.width, h.height, width, height));
     }
@@ -166,10 +166,10 @@ Result<void> draw_table(rom::Image image, Map& map, std::uint32_t address, std::
             const std::size_t i = r * width + c;
             std::uint16_t entry = 0;
             if (words) {
-                TRY_ASSIGN(e, rom::word(image, std::size_t{address} + 10 + 2 * i));
+                auto e = TRY(rom::word(image, std::size_t{address} + 10 + 2 * i));
                 entry = e;
             } else {
-                TRY_ASSIGN(e, rom::byte(image, std::size_t{address} + 10 + i));
+                auto e = TRY(rom::byte(image, std::size_t{address} + 10 + i));
                 entry = e;
             }
             map[(row + r) * MAP_WIDTH + column + c] = static_cast<std::uint16_t>(h.base + entry);
@@ -180,7 +180,7 @@ Result<void> draw_table(rom::Image image, Map& map, std::uint32_t address, std::
 
 Result<Renderer> Renderer::load(rom::Image image) {
     Renderer r;
-    TRY_ASSIGN(art, text::hud_art(image));
+    auto art = TRY(text::hud_art(image));
     const std::size_t count = std::size_t{art.last} + 1;
     if (art.bytes.size() < 32 * count) return fail("truncated HUD art");
     if (art.first > 64 || art.first + count < 114) return fail("HUD art does not cover tiles $40..$71");
@@ -188,48 +188,48 @@ Result<Renderer> Renderer::load(rom::Image image) {
     r.art.reserve(count);
     for (std::size_t k = 0; k < count; ++k) r.art.push_back(tile_at(art.bytes, k));
 
-    TRY_ASSIGN(font, font_tiles(image, r.art_first));
+    auto font = TRY(font_tiles(image, r.art_first));
     r.font = std::move(font);
 
     for (std::size_t k = 0; k < r.icons.size(); ++k) {
-        TRY_ASSIGN(at, rom::pointer(image, ICONS + 4 * k));
-        TRY_ASSIGN(head, (rom::words<2>(image, at)));
+        auto at = TRY(rom::pointer(image, ICONS + 4 * k));
+        auto head = TRY((rom::words<2>(image, at)));
         if (head[0] != ICON_TILE || head[1] != 5) {
             return fail(fmt::format("ninjutsu icon {} is tiles ${:02x}.., count {}", k, head[0], head[1] + 1));
         }
-        TRY_ASSIGN(decoded, assets::corlith(image, std::size_t{at} + 4, 0x10000));
+        auto decoded = TRY(assets::corlith(image, std::size_t{at} + 4, 0x10000));
         if (decoded.bytes.size() < 6 * 32) return fail("truncated ninjutsu icon");
         for (std::size_t j = 0; j < 6; ++j) r.icons[k][j] = tile_at(decoded.bytes, j);
     }
 
-    TRY_ASSIGN(palette, (rom::words<16>(image, PALETTE)));
+    auto palette = TRY((rom::words<16>(image, PALETTE)));
     for (std::size_t i = 0; i < 16; ++i) r.palette[i] = render::orrisk_color(palette[i]);
-    TRY_ASSIGN(health, (rom::words<17>(image, HEALTH_COLORS)));
+    auto health = TRY((rom::words<17>(image, HEALTH_COLORS)));
     r.health_colors = health;
 
     for (std::size_t k = 0; k < r.digits.size(); ++k) {
-        TRY_ASSIGN(d, bytes(image, DIGITS + 4 * static_cast<std::uint32_t>(k)));
+        auto d = TRY(bytes(image, DIGITS + 4 * static_cast<std::uint32_t>(k)));
         r.digits[k] = d;
     }
 
-    TRY_ASSIGN(region, rom::regions::identify(image));
+    auto region = TRY(rom::regions::identify(image));
     if (region == rom::regions::Region::Japanese) {
-        TRY_ASSIGN(a, rom::word(image, 0xA408));
-        TRY_ASSIGN(b, rom::word(image, 0xA418));
+        auto a = TRY(rom::word(image, 0xA408));
+        auto b = TRY(rom::word(image, 0xA418));
         const auto w = static_cast<std::uint16_t>(a + b);
         r.lives_words = {w, w};
     } else {
-        TRY_ASSIGN(h, header(image, LIVES));
+        auto h = TRY(header(image, LIVES));
         if (h.width != 1 || h.height != 1) return fail("HUD lives box is not 1x1");
-        TRY_ASSIGN(w, (rom::words<2>(image, LIVES + 6)));
+        auto w = TRY((rom::words<2>(image, LIVES + 6)));
         r.lives_words = {static_cast<std::uint16_t>(h.base + w[0]), static_cast<std::uint16_t>(h.base + w[1])};
     }
 
-    TRY_ASSIGN(frame, draw_frame_table(image));
+    auto frame = TRY(draw_frame_table(image));
     r.frame_map = frame;
     r.box_map = frame;
     for (const Table& t : TABLES) {
-        TRY_VOID(draw_table(image, r.box_map, t.address, t.column, t.row, t.width, t.height, t.words));
+        TRY(draw_table(image, r.box_map, t.address, t.column, t.row, t.width, t.height, t.words));
     }
     return r;
 }

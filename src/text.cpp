@@ -4,7 +4,7 @@
 
 #include "assets/compression.hpp"
 #include "rom_regions.hpp"
-#include "sound/try.hpp"
+#include "try.hpp"
 
 #include <fmt/format.h>
 
@@ -20,8 +20,8 @@ constexpr std::array<std::uint16_t, 3> FRAME_GLYPHS{87, 88, 89};
 }  // namespace
 
 Result<HudArt> hud_art(rom::Image image) {
-    TRY_ASSIGN(head, (rom::words<2>(image, HUD_ART)));
-    TRY_ASSIGN(decoded, assets::corlith(image, rom::regions::source(image, HUD_ART) + 4, 0x10000));
+    auto head = TRY((rom::words<2>(image, HUD_ART)));
+    auto decoded = TRY(assets::corlith(image, rom::regions::source(image, HUD_ART) + 4, 0x10000));
     return HudArt{head[0], head[1], std::move(decoded.bytes)};
 }
 
@@ -30,7 +30,7 @@ Result<Font> Font::load(rom::Image image) {
     if (image.size() < CHAR_MAP + 128) return fail("font map outside ROM");
     std::copy_n(image.begin() + CHAR_MAP, 128, font.char_map.begin());
 
-    TRY_ASSIGN(head, (rom::words<2>(image, FONT)));
+    auto head = TRY((rom::words<2>(image, FONT)));
     const std::uint32_t first = head[0];
     const std::uint32_t count = std::uint32_t{head[1]} + 1;
     if (image.size() < FONT + 4 + 8 * std::size_t{count}) return fail("font art truncated");
@@ -41,7 +41,7 @@ Result<Font> Font::load(rom::Image image) {
     }
     font.glyphs[0].reset();  // tile 0 is always blank
 
-    TRY_ASSIGN(art, hud_art(image));
+    auto art = TRY(hud_art(image));
     if (art.bytes.size() < 32 * (std::size_t{art.last} + 1)) return fail("HUD art truncated");
     for (const std::uint16_t t : FRAME_GLYPHS) {
         if (t < art.first || t - art.first > art.last) return fail("frame tile outside HUD art");
@@ -57,10 +57,10 @@ Result<Font> Font::load(rom::Image image) {
         font.glyphs[t] = g;
     }
 
-    TRY_ASSIGN(words, (rom::words<9>(image, FRAME_WORDS)));
+    auto words = TRY((rom::words<9>(image, FRAME_WORDS)));
     font.words = words;
-    TRY_ASSIGN(paper, rom::word(image, PAPER_COLOR));
-    TRY_ASSIGN(ink, rom::word(image, INK_COLOR));
+    auto paper = TRY(rom::word(image, PAPER_COLOR));
+    auto ink = TRY(rom::word(image, INK_COLOR));
     font.colors = {render::orrisk_color(paper), render::orrisk_color(ink)};
     return font;
 }
@@ -86,9 +86,9 @@ void Font::draw_tile(render::Frame& frame, std::uint16_t cell, std::int32_t x, s
 }
 
 Result<TextBlock> TextBlock::read(rom::Image image, std::uint32_t address) {
-    TRY_ASSIGN(command, rom::pointer(image, address));
-    TRY_ASSIGN(w, rom::word(image, std::size_t{address} + 6));
-    TRY_ASSIGN(h, rom::word(image, std::size_t{address} + 8));
+    auto command = TRY(rom::pointer(image, address));
+    auto w = TRY(rom::word(image, std::size_t{address} + 6));
+    auto h = TRY(rom::word(image, std::size_t{address} + 8));
     TextBlock block;
     block.vram = vram_address(command);
     block.width = std::size_t{w} + 1;

@@ -5,7 +5,7 @@
 
 #include "assets/compression.hpp"
 #include "rom_regions.hpp"
-#include "sound/try.hpp"
+#include "try.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -40,13 +40,13 @@ void restore(VideoMemory& vram, const VideoMemory& resident, DirtyRanges& dirty)
 Result<PlayerFrame> build_frame(rom::Image image, std::size_t f, std::uint16_t number, VideoMemory& vram,
                                 DirtyRanges& dirty, std::optional<std::uint16_t> retained) {
     if (f == BORROWS) {
-        TRY_ASSIGN(borrowed, transfers(image, BORROWED));
-        TRY_VOID(dma(image, borrowed.transfers, vram, dirty));
+        auto borrowed = TRY(transfers(image, BORROWED));
+        TRY(dma(image, borrowed.transfers, vram, dirty));
     }
-    TRY_ASSIGN(own, transfers(image, f));
-    TRY_VOID(dma(image, own.transfers, vram, dirty));
-    TRY_ASSIGN(offset, rom::word(image, rom::SPRITE_MAPPINGS + 2 * std::size_t{number}));
-    TRY_ASSIGN(cut, mapping_tiles(image, f, number, vram));
+    auto own = TRY(transfers(image, f));
+    TRY(dma(image, own.transfers, vram, dirty));
+    auto offset = TRY(rom::word(image, rom::SPRITE_MAPPINGS + 2 * std::size_t{number}));
+    auto cut = TRY(mapping_tiles(image, f, number, vram));
     PlayerFrame frame;
     frame.mapping_number = number;
     frame.mapping_range = {rom::SPRITE_MAPPINGS + offset, cut.mapping_end};
@@ -61,18 +61,18 @@ Result<PlayerFrame> build_frame(rom::Image image, std::size_t f, std::uint16_t n
 }  // namespace
 
 Result<FrameTransfers> transfers(rom::Image image, std::size_t f) {
-    TRY_ASSIGN(offset, rom::word(image, FRAME_TABLE + 2 + 4 * f));
+    auto offset = TRY(rom::word(image, FRAME_TABLE + 2 + 4 * f));
     if (offset < FIRST_DMA_OFFSET || offset > LAST_DMA_OFFSET) return fail("player DMA record outside transfer table");
     FrameTransfers out;
     out.start = FRAME_TABLE + offset;
     for (std::uint32_t r = out.start;; r += 10) {
         if (r > LAST_RECORD) return fail("player DMA record outside transfer table");
-        TRY_ASSIGN(low, rom::byte(image, r));
-        TRY_ASSIGN(high, rom::byte(image, r + 1));
-        TRY_ASSIGN(reg, rom::byte(image, r + 2));
+        auto low = TRY(rom::byte(image, r));
+        auto high = TRY(rom::byte(image, r + 1));
+        auto reg = TRY(rom::byte(image, r + 2));
         if (reg != DMA_SOURCE_HIGH) return fail("invalid player DMA register");
-        TRY_ASSIGN(bank, rom::byte(image, r + 3));
-        TRY_ASSIGN(rest, (rom::words<3>(image, r + 4)));
+        auto bank = TRY(rom::byte(image, r + 3));
+        auto rest = TRY((rom::words<3>(image, r + 4)));
         const std::uint32_t length = 2 * (std::uint32_t{high} * 256 + low);
         const std::uint32_t destination = rest[1];
         if (length == 0 || (destination & 1) != 0 || destination + length > VRAM_SIZE) {
@@ -102,8 +102,8 @@ Result<void> dma(rom::Image image, std::span<const Transfer> list, VideoMemory& 
 }
 
 Result<MappingTiles> mapping_tiles(rom::Image image, std::size_t f, std::uint16_t number, const VideoMemory& vram) {
-    TRY_ASSIGN(offset, rom::word(image, rom::SPRITE_MAPPINGS + 2 * std::size_t{number}));
-    TRY_ASSIGN(mapping, rom::sprite_mapping(image, number));
+    auto offset = TRY(rom::word(image, rom::SPRITE_MAPPINGS + 2 * std::size_t{number}));
+    auto mapping = TRY(rom::sprite_mapping(image, number));
     MappingTiles out;
     out.mapping_end = static_cast<std::uint32_t>(rom::SPRITE_MAPPINGS + offset + 4 + 6 * mapping.pieces.size());
     for (const rom::SpritePiece& p : mapping.pieces) {
@@ -141,13 +141,13 @@ Result<MappingTiles> mapping_tiles(rom::Image image, std::size_t f, std::uint16_
 }
 
 Result<PlayerAssets> PlayerAssets::load(rom::Image image) {
-    TRY_VOID(rom::regions::identify(image));
+    TRY(rom::regions::identify(image));
 
     // Resident tiles: $80000 -> pointer -> block.
-    TRY_ASSIGN(inner, rom::pointer(image, RESIDENT_POINTER));
-    TRY_ASSIGN(block, rom::pointer(image, inner));
-    TRY_ASSIGN(head, (rom::words<2>(image, block)));
-    TRY_ASSIGN(decoded, assets::corlith(image, std::size_t{block} + 4, VRAM_SIZE));
+    auto inner = TRY(rom::pointer(image, RESIDENT_POINTER));
+    auto block = TRY(rom::pointer(image, inner));
+    auto head = TRY((rom::words<2>(image, block)));
+    auto decoded = TRY(assets::corlith(image, std::size_t{block} + 4, VRAM_SIZE));
     const std::size_t first = head[0];
     const std::size_t bytes = (std::size_t{head[1]} + 1) * 32;
     if (decoded.bytes.size() < bytes || first * 32 + bytes > VRAM_SIZE) {
@@ -161,7 +161,7 @@ Result<PlayerAssets> PlayerAssets::load(rom::Image image) {
     VideoMemory vram = resident;
     DirtyRanges dirty;
     for (std::size_t f = 0; f < FRAME_COUNT; ++f) {
-        TRY_ASSIGN(number, rom::word(image, FRAME_TABLE + 4 * f));
+        auto number = TRY(rom::word(image, FRAME_TABLE + 4 * f));
         if (number > LAST_MAPPING) return fail("invalid player mapping index");
         std::optional<std::uint16_t> retained;
         if (f == KEEPS_PREVIOUS) {
@@ -170,18 +170,18 @@ Result<PlayerAssets> PlayerAssets::load(rom::Image image) {
             restore(vram, resident, dirty);
             if (f == BORROWS) retained = static_cast<std::uint16_t>(BORROWED);
         }
-        TRY_ASSIGN(frame, build_frame(image, f, number, vram, dirty, retained));
+        auto frame = TRY(build_frame(image, f, number, vram, dirty, retained));
         frame.art_frame_id = static_cast<std::uint16_t>(f);
         out.frames.push_back(std::move(frame));
     }
 
     for (const auto& [number, f] : {std::pair<std::uint16_t, std::size_t>{0x1D, 132}, {0x1F, BORROWS}}) {
         restore(vram, resident, dirty);
-        TRY_ASSIGN(frame, build_frame(image, f, number, vram, dirty, static_cast<std::uint16_t>(f)));
+        auto frame = TRY(build_frame(image, f, number, vram, dirty, static_cast<std::uint16_t>(f)));
         out.extra_frames.emplace_back(number, std::move(frame));
     }
 
-    TRY_ASSIGN(tables, player_animation::load_sequences(image));
+    auto tables = TRY(player_animation::load_sequences(image));
     out.tables = tables;
     return out;
 }

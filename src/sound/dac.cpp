@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "sound/try.hpp"
+#include "try.hpp"
 #include "sound/ym2612.hpp"
 
 namespace sound::dac {
@@ -13,8 +13,8 @@ constexpr std::array<int, 16> DPCM_DELTAS{0, 1, 2, 4, 8, 16, 32, 64, 128, -1, -2
 constexpr std::uint8_t EMPTY_ID = 0x87;
 
 Result<std::uint32_t> little_word(rom::Image image, std::uint32_t at) {
-    TRY_ASSIGN(lo, rom::byte(image, at));
-    TRY_ASSIGN(hi, rom::byte(image, at + 1));
+    auto lo = TRY(rom::byte(image, at));
+    auto hi = TRY(rom::byte(image, at + 1));
     return static_cast<std::uint32_t>(lo | (hi << 8));
 }
 }  // namespace
@@ -48,10 +48,10 @@ Result<Samples> Samples::load(rom::Image image) {
         if (id == EMPTY_ID) continue;
         const auto descriptor = descriptor_address(static_cast<std::uint8_t>(id));
         const std::uint32_t base = id <= 0x86 ? LOW_BASE : HIGH_BASE;
-        TRY_ASSIGN(offset, little_word(image, descriptor));
-        TRY_ASSIGN(length, little_word(image, descriptor + 2));
-        TRY_ASSIGN(loop, rom::byte(image, descriptor + 4));
-        TRY_ASSIGN(rate, rom::byte(image, descriptor + 11));
+        auto offset = TRY(little_word(image, descriptor));
+        auto length = TRY(little_word(image, descriptor + 2));
+        auto loop = TRY(rom::byte(image, descriptor + 4));
+        auto rate = TRY(rom::byte(image, descriptor + 11));
         if (loop != 0) return fail(fmt::format("looped DAC descriptor ${:06x} needs an explicit loop policy", descriptor));
         const std::uint64_t start = std::uint64_t{base} + offset;
         if (start + length > image.size()) return fail("DAC sample outside ROM");
@@ -72,7 +72,7 @@ Result<Loaded> Dac::load(rom::Image image, const Samples& samples, std::uint8_t 
     std::optional<std::uint8_t> rate;
     if (note & 8) {
         id = 0x85;
-        TRY_ASSIGN(pitched, rom::byte(image, PITCHED_RATES + static_cast<std::uint8_t>(note - 0x88u)));
+        auto pitched = TRY(rom::byte(image, PITCHED_RATES + static_cast<std::uint8_t>(note - 0x88u)));
         rate = pitched;
     }
     const Sample* sample = samples.find(id);

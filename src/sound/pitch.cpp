@@ -4,7 +4,7 @@
 
 #include "sound/bits.hpp"
 #include "sound/track.hpp"
-#include "sound/try.hpp"
+#include "try.hpp"
 
 namespace sound::track {
 
@@ -26,10 +26,10 @@ Result<void> Track::set_pitch(rom::Image image) {
     const unsigned raised = static_cast<unsigned>(note) + transpose;
     if (kind == FM) {
         const unsigned n = raised & 0x7F;
-        TRY_ASSIGN(number, rom::word(image, FM_FREQUENCIES + 2 * (n % 12)));
+        auto number = TRY(rom::word(image, FM_FREQUENCIES + 2 * (n % 12)));
         block_frequency = bits::add16(static_cast<std::uint16_t>(((n / 12) & 7) * 2048 + number), offset);
     } else if (kind == PSG) {
-        TRY_ASSIGN(period, rom::word(image, PSG_PERIODS + ((2 * raised - 2) & 0xFE)));
+        auto period = TRY(rom::word(image, PSG_PERIODS + ((2 * raised - 2) & 0xFE)));
         if (period & 0x8000) {
             off();
             return {};
@@ -48,22 +48,22 @@ Result<void> Track::pitch_envelope_step(rom::Image image) {
         return {};
     }
     if (index > PITCH_ENVELOPE_COUNT) return fail(fmt::format("unverified pitch envelope {}", index));
-    TRY_ASSIGN(start, envelope_start(image, PITCH_ENVELOPES, index));
+    auto start = TRY(envelope_start(image, PITCH_ENVELOPES, index));
     for (unsigned n = 0; n < MAX_ENVELOPE_BYTES; ++n) {
         const std::uint8_t at = pitch_env_position;
-        TRY_ASSIGN(b, rom::byte(image, std::size_t{start} + at));
+        auto b = TRY(rom::byte(image, std::size_t{start} + at));
         pitch_env_position = static_cast<std::uint8_t>(at + 1);
         switch (b) {
         case 0x80: pitch_env_position = 0; break;
         case 0x81: pitch_env_position = static_cast<std::uint8_t>(at - 1); break;
         case 0x82: {
-            TRY_ASSIGN(target, rom::byte(image, std::size_t{start} + pitch_env_position));
+            auto target = TRY(rom::byte(image, std::size_t{start} + pitch_env_position));
             pitch_env_position = target;
             break;
         }
         case 0x83: off(); return {};
         case 0x84: {
-            TRY_ASSIGN(m, rom::byte(image, std::size_t{start} + pitch_env_position));
+            auto m = TRY(rom::byte(image, std::size_t{start} + pitch_env_position));
             pitch_env_multiplier = static_cast<std::int8_t>(bits::add8(static_cast<std::uint8_t>(pitch_env_multiplier), m));
             pitch_env_position = static_cast<std::uint8_t>(pitch_env_position + 1);
             break;
@@ -83,16 +83,16 @@ Result<void> Track::psg_envelope_tick(rom::Image image) {
         return {};
     }
     if (index > PSG_ENVELOPE_COUNT) return fail("unverified PSG envelope index");
-    TRY_ASSIGN(start, envelope_start(image, PSG_ENVELOPES, index));
+    auto start = TRY(envelope_start(image, PSG_ENVELOPES, index));
     for (unsigned n = 0; n < MAX_ENVELOPE_BYTES; ++n) {
         const std::uint8_t at = psg_env_position;
-        TRY_ASSIGN(b, rom::byte(image, std::size_t{start} + at));
+        auto b = TRY(rom::byte(image, std::size_t{start} + at));
         psg_env_position = static_cast<std::uint8_t>(at + 1);
         switch (b) {
         case 0x80: psg_env_position = 0; break;
         case 0x81: psg_env_position = static_cast<std::uint8_t>(at - 1); return {};
         case 0x82: {
-            TRY_ASSIGN(target, rom::byte(image, std::size_t{start} + psg_env_position));
+            auto target = TRY(rom::byte(image, std::size_t{start} + psg_env_position));
             psg_env_position = target;
             break;
         }
@@ -121,8 +121,8 @@ Result<void> Track::pan_tick(rom::Image image, bool new_note) {
         ++pan_delay_counter;
     }
     if (pan_index < 1 || pan_index > PAN_ENVELOPE_COUNT || pan_step == 0) return fail("invalid panning envelope");
-    TRY_ASSIGN(start, envelope_start(image, PAN_ENVELOPES, pan_index));
-    TRY_ASSIGN(b, rom::byte(image, std::size_t{start} + pan_step - 1));
+    auto start = TRY(envelope_start(image, PAN_ENVELOPES, pan_index));
+    auto b = TRY(rom::byte(image, std::size_t{start} + pan_step - 1));
     pan = b & 0xC0;
     voice_address[1] = pan_step;
     return {};

@@ -6,7 +6,7 @@
 #include "assets/player_assets.hpp"
 #include "sound.hpp"
 #include "sound/bits.hpp"
-#include "sound/try.hpp"
+#include "try.hpp"
 
 namespace sound {
 
@@ -25,7 +25,7 @@ Result<SoundPlayer> SoundPlayer::create(rom::Image image, std::uint32_t output_r
     if (output_rate < 8000 || output_rate > 192000) return fail("sound sample rate must be 8000..192000 Hz");
     SoundPlayer player;
     player.image_.assign(image.begin(), image.end());
-    TRY_ASSIGN(samples, dac::Samples::load(player.image_));
+    auto samples = TRY(dac::Samples::load(player.image_));
     player.samples_ = std::move(samples);
     player.rate_ = output_rate;
     const double cutoff = 0.45 * std::min(static_cast<double>(output_rate), ym2612::CHIP_RATE);
@@ -78,7 +78,7 @@ Result<void> SoundPlayer::render(std::span<std::int16_t> samples) {
     if (samples.size() % 2 != 0) return fail("PCM buffer must contain complete stereo frames");
     std::fill(samples.begin(), samples.end(), std::int16_t{0});
     for (std::size_t frame = 0; frame < samples.size() / 2; ++frame) {
-        if (accumulator_ < 60) TRY_VOID(driver_tick());
+        if (accumulator_ < 60) TRY(driver_tick());
         output_frame(samples[2 * frame], samples[2 * frame + 1]);
         accumulator_ += 60;
         if (accumulator_ >= rate_) accumulator_ -= rate_;
@@ -144,13 +144,13 @@ Result<void> SoundPlayer::driver_tick() {
     if (command) {
         const std::uint8_t c = *command;
         if (c >= 0x81 && c <= 0x9C) {
-            TRY_VOID(play_music(c));
+            TRY(play_music(c));
             return {};
         }
         if (c >= 0x9D && c <= 0xD8) {
-            TRY_VOID(play_sfx(c));
+            TRY(play_sfx(c));
         } else if (c >= 0xD9 && c <= 0xFB) {
-            TRY_VOID(dac_cue(c));
+            TRY(dac_cue(c));
         } else if (c == 0xFC) {
             start_fade();
         } else if (c == 0xFD || c == 0xFE) {
@@ -164,11 +164,11 @@ Result<void> SoundPlayer::driver_tick() {
     if (!flags_.music_paused) {
         for (auto& t : music_) {
             if (delayed) t.duration = static_cast<std::uint16_t>((t.duration & 0xFF) + 1);
-            TRY_VOID(t.tick(image, samples_, flags_));
+            TRY(t.tick(image, samples_, flags_));
         }
     }
     for (auto& t : effects_) {
-        TRY_VOID(t.tick(image, samples_, flags_));
+        TRY(t.tick(image, samples_, flags_));
         if (t.finished) {
             t.finished = false;
             flags_.effect_priority = 0;

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "sound.hpp"
-#include "sound/try.hpp"
+#include "try.hpp"
 
 namespace sound {
 
@@ -27,7 +27,7 @@ Result<std::uint8_t> SoundPlayer::priority(std::uint8_t command) const {
 }
 
 Result<bool> SoundPlayer::admit(std::uint8_t command) {
-    TRY_ASSIGN(p, priority(command));
+    auto p = TRY(priority(command));
     if (p < flags_.effect_priority) return false;
     if (p < UNLATCHED_PRIORITY) flags_.effect_priority = p;
     return true;
@@ -36,34 +36,34 @@ Result<bool> SoundPlayer::admit(std::uint8_t command) {
 Result<void> SoundPlayer::play_music(std::uint8_t command) {
     if (command < 0x81 || command > 0x9C) return fail(fmt::format("invalid music command ${:02x}", command));
     const rom::Image image{image_};
-    TRY_ASSIGN(h, rom::pointer(image, MUSIC_HEADERS + 4u * (command - 0x81u)));
-    TRY_ASSIGN(voices, rom::word(image, h));
-    TRY_ASSIGN(fm_count, rom::byte(image, std::size_t{h} + 2));
-    TRY_ASSIGN(psg_count, rom::byte(image, std::size_t{h} + 3));
-    TRY_ASSIGN(timing, rom::byte(image, std::size_t{h} + 4));
-    TRY_ASSIGN(tempo, rom::byte(image, std::size_t{h} + 5));
+    auto h = TRY(rom::pointer(image, MUSIC_HEADERS + 4u * (command - 0x81u)));
+    auto voices = TRY(rom::word(image, h));
+    auto fm_count = TRY(rom::byte(image, std::size_t{h} + 2));
+    auto psg_count = TRY(rom::byte(image, std::size_t{h} + 3));
+    auto timing = TRY(rom::byte(image, std::size_t{h} + 4));
+    auto tempo = TRY(rom::byte(image, std::size_t{h} + 5));
     if (fm_count > MAX_MUSIC_FM || psg_count > MAX_MUSIC_PSG) return fail("invalid music channel count");
 
     staged_.clear();
     const std::uint32_t voice_table = h + voices;
     for (std::uint32_t m = 0; m < fm_count; ++m) {
         const std::size_t entry = std::size_t{h} + 6 + 4 * m;
-        TRY_ASSIGN(channel, rom::byte(image, MUSIC_FM_CHANNELS + m));
-        TRY_ASSIGN(offset, rom::word(image, entry));
-        TRY_ASSIGN(transpose, rom::byte(image, entry + 2));
-        TRY_ASSIGN(attenuation, rom::byte(image, entry + 3));
+        auto channel = TRY(rom::byte(image, MUSIC_FM_CHANNELS + m));
+        auto offset = TRY(rom::word(image, entry));
+        auto transpose = TRY(rom::byte(image, entry + 2));
+        auto attenuation = TRY(rom::byte(image, entry + 3));
         // The first FM slot is the DAC channel.
         staged_.emplace_back(m == 0 ? track::DAC : track::FM, channel, h + offset, voice_table, timing, transpose,
                              attenuation);
     }
     for (std::uint32_t j = 0; j < psg_count; ++j) {
         const std::size_t entry = std::size_t{h} + 6 + 4u * fm_count + 6 * j;
-        TRY_ASSIGN(channel, rom::byte(image, MUSIC_PSG_CHANNELS + j));
-        TRY_ASSIGN(offset, rom::word(image, entry));
-        TRY_ASSIGN(transpose, rom::byte(image, entry + 2));
-        TRY_ASSIGN(attenuation, rom::byte(image, entry + 3));
-        TRY_ASSIGN(pitch_envelope, rom::byte(image, entry + 4));
-        TRY_ASSIGN(psg_envelope, rom::byte(image, entry + 5));
+        auto channel = TRY(rom::byte(image, MUSIC_PSG_CHANNELS + j));
+        auto offset = TRY(rom::word(image, entry));
+        auto transpose = TRY(rom::byte(image, entry + 2));
+        auto attenuation = TRY(rom::byte(image, entry + 3));
+        auto pitch_envelope = TRY(rom::byte(image, entry + 4));
+        auto psg_envelope = TRY(rom::byte(image, entry + 5));
         auto& t = staged_.emplace_back(track::PSG, channel, h + offset, voice_table, timing, transpose, attenuation);
         t.pitch_env_index = pitch_envelope;
         t.psg_env_index = psg_envelope;
@@ -82,21 +82,21 @@ Result<void> SoundPlayer::play_music(std::uint8_t command) {
 Result<void> SoundPlayer::play_sfx(std::uint8_t command) {
     if (command < 0x9D || command > 0xD8) return fail(fmt::format("invalid SFX command ${:02x}", command));
     const rom::Image image{image_};
-    TRY_ASSIGN(h, rom::pointer(image, EFFECT_HEADERS + 4u * (command - 0x9Du)));
-    TRY_ASSIGN(voices, rom::word(image, h));
-    TRY_ASSIGN(timing, rom::byte(image, std::size_t{h} + 2));
-    TRY_ASSIGN(count, rom::byte(image, std::size_t{h} + 3));
+    auto h = TRY(rom::pointer(image, EFFECT_HEADERS + 4u * (command - 0x9Du)));
+    auto voices = TRY(rom::word(image, h));
+    auto timing = TRY(rom::byte(image, std::size_t{h} + 2));
+    auto count = TRY(rom::byte(image, std::size_t{h} + 3));
     if (count > MAX_EFFECT_CHANNELS) return fail("invalid SFX channel count");
 
     staged_.clear();
     const std::uint32_t voice_table = h + voices;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::size_t entry = std::size_t{h} + 4 + 6 * k;
-        TRY_ASSIGN(control, rom::byte(image, entry));
-        TRY_ASSIGN(channel, rom::byte(image, entry + 1));
-        TRY_ASSIGN(offset, rom::word(image, entry + 2));
-        TRY_ASSIGN(transpose, rom::byte(image, entry + 4));
-        TRY_ASSIGN(attenuation, rom::byte(image, entry + 5));
+        auto control = TRY(rom::byte(image, entry));
+        auto channel = TRY(rom::byte(image, entry + 1));
+        auto offset = TRY(rom::word(image, entry + 2));
+        auto transpose = TRY(rom::byte(image, entry + 4));
+        auto attenuation = TRY(rom::byte(image, entry + 5));
         auto& t = staged_.emplace_back((channel & 0x80) ? track::PSG : track::FM, channel, h + offset, voice_table,
                                        timing, transpose, attenuation);
         t.playing = (control & 0x80) != 0;
@@ -105,7 +105,7 @@ Result<void> SoundPlayer::play_sfx(std::uint8_t command) {
                            static_cast<std::uint8_t>(voice_table >> 8), static_cast<std::uint8_t>(voice_table)};
     }
 
-    TRY_ASSIGN(admitted, admit(command));
+    auto admitted = TRY(admit(command));
     if (!admitted) return {};
     for (auto& t : staged_) {
         const std::uint8_t key = track::channel_key(t.channel);
@@ -116,7 +116,7 @@ Result<void> SoundPlayer::play_sfx(std::uint8_t command) {
 }
 
 Result<void> SoundPlayer::dac_cue(std::uint8_t command) {
-    TRY_ASSIGN(p, priority(command));
+    auto p = TRY(priority(command));
     if (p < flags_.effect_priority) return {};
     if (p < UNLATCHED_PRIORITY) flags_.effect_priority = p;
     const auto id = static_cast<std::uint8_t>(command - DAC_CUE_BIAS);

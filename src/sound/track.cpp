@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "sound/bits.hpp"
-#include "sound/try.hpp"
+#include "try.hpp"
 
 namespace sound::track {
 
@@ -26,7 +26,7 @@ Track::Track(Kind kind_, std::uint8_t channel_, std::uint32_t position_, std::ui
       dividing_timing(dividing_timing_) {}
 
 Result<std::uint8_t> Track::read(rom::Image image) {
-    TRY_ASSIGN(b, rom::byte(image, position));
+    auto b = TRY(rom::byte(image, position));
     ++position;
     return b;
 }
@@ -57,7 +57,7 @@ Result<void> Track::key_on(rom::Image image, const dac::Samples& samples) {
     mod_steps_counter = static_cast<std::uint8_t>(mod_steps / 2);
     mod_offset = 0;
     if (kind == DAC) {
-        TRY_ASSIGN(loaded, dac::Dac::load(image, samples, note));
+        auto loaded = TRY(dac::Dac::load(image, samples, note));
         sample = std::move(loaded.data);
         play_position = loaded.position;
         step = loaded.step;
@@ -96,7 +96,7 @@ Result<void> Track::tick(rom::Image image, const dac::Samples& samples, DriverFl
         std::uint8_t length = 0;
         for (unsigned flags_run = 0;;) {
             const std::uint32_t at = position;
-            TRY_ASSIGN(b, read(image));
+            auto b = TRY(read(image));
             if (b < 0x80) {
                 length = scaled_duration(b, dividing_timing);
                 saved_duration = length;
@@ -106,7 +106,7 @@ Result<void> Track::tick(rom::Image image, const dac::Samples& samples, DriverFl
                 note = b;
                 // A rest is read like a note but is not one.
                 if (b != REST) note_seen = true;
-                TRY_ASSIGN(next, rom::byte(image, position));
+                auto next = TRY(rom::byte(image, position));
                 if (next >= 0x80) {
                     length = saved_duration;
                 } else {
@@ -116,7 +116,7 @@ Result<void> Track::tick(rom::Image image, const dac::Samples& samples, DriverFl
                 }
                 break;
             }
-            TRY_ASSIGN(flow, coordination(image, b, at, flags));
+            auto flow = TRY(coordination(image, b, at, flags));
             if (flow == Flow::End) return {};
             if (flow == Flow::Tie) tied = true;
             if (++flags_run >= MAX_FLAGS_PER_TICK) {
@@ -130,29 +130,29 @@ Result<void> Track::tick(rom::Image image, const dac::Samples& samples, DriverFl
         bool keyed_now = false;
         if (wanted) {
             if (!tied) {
-                TRY_VOID(key_on(image, samples));
+                TRY(key_on(image, samples));
                 keyed_now = true;
             }
         } else {
             off();
         }
         if (note != REST) {
-            TRY_VOID(set_pitch(image));
+            TRY(set_pitch(image));
             if (keyed_now && kind == FM) voice.key_on(block_frequency);
         }
     }
 
     if (kind == DAC || !keyed) return {};
-    TRY_VOID(pitch_envelope_step(image));
-    TRY_VOID(set_pitch(image));
-    if (kind == PSG) TRY_VOID(psg_envelope_tick(image));
-    if (kind == FM) TRY_VOID(pan_tick(image, new_note));
+    TRY(pitch_envelope_step(image));
+    TRY(set_pitch(image));
+    if (kind == PSG) TRY(psg_envelope_tick(image));
+    if (kind == FM) TRY(pan_tick(image, new_note));
     return {};
 }
 
 Result<std::uint32_t> Track::branch_target(rom::Image image) {
     const std::uint32_t at = position;
-    TRY_ASSIGN(offset, rom::word(image, at));
+    auto offset = TRY(rom::word(image, at));
     position = at + 2;
     const std::uint32_t target = at + 1u + static_cast<std::uint32_t>(static_cast<std::int16_t>(offset));
     if (target >= image.size()) return fail("sequence branch outside ROM");
@@ -161,12 +161,12 @@ Result<std::uint32_t> Track::branch_target(rom::Image image) {
 
 Result<void> Track::load_voice(rom::Image image, std::uint8_t index) {
     const std::uint32_t at = voice_table + VOICE_SIZE * index;
-    TRY_ASSIGN(head, rom::byte(image, at));
+    auto head = TRY(rom::byte(image, at));
     voice.algorithm = head & 7;
     voice.feedback = (head >> 3) & 7;
     for (std::uint32_t group = 0; group < 6; ++group) {
         for (std::uint32_t k = 0; k < 4; ++k) {
-            TRY_ASSIGN(value, rom::byte(image, at + 1 + 4 * group + k));
+            auto value = TRY(rom::byte(image, at + 1 + 4 * group + k));
             ym2612::Operator& op = voice.operators[k];
             std::uint8_t* fields[6] = {&op.dt_mul, &op.ks_ar, &op.am_d1r, &op.d2r, &op.sl_rr, &op.tl};
             *fields[group] = value;
@@ -204,17 +204,17 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
                                         DriverFlags& flags) {
     switch (flag) {
     case 0xE0: {
-        TRY_ASSIGN(p, read(image));
+        auto p = TRY(read(image));
         pan = p & 0xC0;
         break;
     }
     case 0xE1: {
-        TRY_ASSIGN(d, read(image));
+        auto d = TRY(read(image));
         detune = static_cast<std::int8_t>(d);
         break;
     }
     case 0xE2: {
-        TRY_ASSIGN(c, read(image));
+        auto c = TRY(read(image));
         flags.communication = c;
         break;
     }
@@ -225,12 +225,12 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         off();
         return Flow::End;
     case 0xE4: {
-        TRY_ASSIGN(m, read(image));
+        auto m = TRY(read(image));
         pan_mode = m;
         if (m != 0) {
             std::array<std::uint8_t, 4> p{};
             for (auto& b : p) {
-                TRY_ASSIGN(v, read(image));
+                auto v = TRY(read(image));
                 b = v;
             }
             pan_index = p[0];
@@ -244,27 +244,27 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         break;
     }
     case 0xE5: {
-        TRY_ASSIGN(p, read(image));
-        TRY_ASSIGN(f, read(image));
+        auto p = TRY(read(image));
+        auto f = TRY(read(image));
         attenuation = bits::add8(attenuation, kind == PSG ? p : f);
         break;
     }
     case 0xE6:
     case 0xEC: {
-        TRY_ASSIGN(v, read(image));
+        auto v = TRY(read(image));
         attenuation = bits::add8(attenuation, v);
         break;
     }
     case 0xE7: return Flow::Tie;
     case 0xE8: {
-        TRY_ASSIGN(n, read(image));
+        auto n = TRY(read(image));
         fill_value = n;
         fill_counter = n;
         break;
     }
     case 0xE9: {
-        TRY_ASSIGN(a, read(image));
-        TRY_ASSIGN(b, read(image));
+        auto a = TRY(read(image));
+        auto b = TRY(read(image));
         const std::uint32_t source = voice_address_value();
         for (std::size_t k = 0; k < 4; ++k) {
             if (!(a & (0x80u >> k))) continue;
@@ -278,38 +278,38 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         break;
     }
     case 0xEA: {
-        TRY_ASSIGN(t, read(image));
+        auto t = TRY(read(image));
         flags.tempo_modifier = t;
         flags.tempo_counter = t;
         break;
     }
     case 0xEB: {
-        TRY_ASSIGN(c, read(image));
+        auto c = TRY(read(image));
         flags.pending_command = c;
         flags.pending_command_present = 1;
         break;
     }
     case 0xED: {
-        TRY_ASSIGN(r, read(image));
-        TRY_ASSIGN(v, read(image));
+        auto r = TRY(read(image));
+        auto v = TRY(read(image));
         if (kind == FM) fm_register(r, v);
         break;
     }
     case 0xEE: {
-        TRY_ASSIGN(r, read(image));
-        TRY_ASSIGN(v, read(image));
+        auto r = TRY(read(image));
+        auto v = TRY(read(image));
         if (r == 0x22) flags.lfo_register = v;
         break;
     }
     case 0xEF: {
-        TRY_ASSIGN(i, read(image));
-        TRY_VOID(load_voice(image, i));
+        auto i = TRY(read(image));
+        TRY(load_voice(image, i));
         break;
     }
     case 0xF0: {
         std::array<std::uint8_t, 4> p{};
         for (auto& b : p) {
-            TRY_ASSIGN(v, read(image));
+            auto v = TRY(read(image));
             b = v;
         }
         mod_wait = p[0];
@@ -325,37 +325,37 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         break;
     }
     case 0xF1: {
-        TRY_ASSIGN(p, read(image));
-        TRY_ASSIGN(f, read(image));
+        auto p = TRY(read(image));
+        auto f = TRY(read(image));
         pitch_env_index = kind == PSG ? p : f;
         break;
     }
     case 0xF3: {
-        TRY_ASSIGN(m, read(image));
+        auto m = TRY(read(image));
         noise = true;
         noise_mode = m;
         break;
     }
     case 0xF4: {
-        TRY_ASSIGN(e, read(image));
+        auto e = TRY(read(image));
         pitch_env_index = e;
         break;
     }
     case 0xF5: {
-        TRY_ASSIGN(e, read(image));
+        auto e = TRY(read(image));
         psg_env_index = e;
         break;
     }
     case 0xF6: {
-        TRY_ASSIGN(target, branch_target(image));
+        auto target = TRY(branch_target(image));
         position = target;
         break;
     }
     case 0xF7: {
-        TRY_ASSIGN(i, read(image));
+        auto i = TRY(read(image));
         if (i > 7) return fail("sequence loop index exceeds track storage");
-        TRY_ASSIGN(n, read(image));
-        TRY_ASSIGN(target, branch_target(image));
+        auto n = TRY(read(image));
+        auto target = TRY(branch_target(image));
         std::uint8_t& counter = loop_counters[i];
         if (counter == 0) counter = n;
         const std::uint8_t was = counter--;
@@ -364,7 +364,7 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
     }
     case 0xF8: {
         if (call_depth >= CALL_DEPTH) return fail("sequence call stack overflow");
-        TRY_ASSIGN(target, branch_target(image));
+        auto target = TRY(branch_target(image));
         call_stack[call_depth++] = position;
         position = target;
         break;
@@ -374,12 +374,12 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         position = call_stack[--call_depth];
         break;
     case 0xFA: {
-        TRY_ASSIGN(t, read(image));
+        auto t = TRY(read(image));
         dividing_timing = t;
         break;
     }
     case 0xFB: {
-        TRY_ASSIGN(t, read(image));
+        auto t = TRY(read(image));
         transpose = bits::add8(transpose, t);
         break;
     }
@@ -387,36 +387,36 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
     case 0xFD: mod_enabled = false; break;
     case 0xFE:
         for (std::size_t k = 0; k < 4; ++k) {
-            TRY_ASSIGN(index, read(image));
+            auto index = TRY(read(image));
             if (index > 3) return fail("invalid FM3 pitch index");
-            TRY_ASSIGN(offset, rom::word(image, FM3_OFFSETS + 2u * index));
+            auto offset = TRY(rom::word(image, FM3_OFFSETS + 2u * index));
             voice.fm3_offsets[k] = offset;
         }
         break;
     case 0xFF: {
-        TRY_ASSIGN(s, read(image));
+        auto s = TRY(read(image));
         switch (s) {
         case 0x00:
             for (auto& op : voice.operators) {
-                TRY_ASSIGN(v, read(image));
+                auto v = TRY(read(image));
                 op.ssg_eg = v & 0x0F;
                 op.ks_ar = 0x1F;
             }
             break;
         case 0x01: {
-            TRY_ASSIGN(p, read(image));
+            auto p = TRY(read(image));
             flags.music_paused = p != 0 ? 1 : 0;
             break;
         }
         case 0x02: {
-            TRY_ASSIGN(t, read(image));
+            auto t = TRY(read(image));
             flags.tempo_change_pending = 1;
             flags.tempo_change = t;
             break;
         }
         case 0x03: {
-            TRY_ASSIGN(f, read(image));
-            TRY_ASSIGN(p, read(image));
+            auto f = TRY(read(image));
+            auto p = TRY(read(image));
             flags.volume_change_pending = 1;
             flags.volume_fm = f;
             flags.volume_psg = p;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "sound.hpp"
-#include "sound/try.hpp"
+#include "try.hpp"
 
 namespace sound {
 
@@ -27,12 +27,12 @@ bool wav_fits(std::uint64_t sample_count) {
 
 Result<std::vector<std::int16_t>> render_cue(rom::Image image, std::uint8_t cue, std::uint64_t ticks,
                                              std::uint32_t rate, std::uint8_t stem) {
-    TRY_ASSIGN(player, SoundPlayer::create(image, rate));
+    auto player = TRY(SoundPlayer::create(image, rate));
     player.set_stem(stem);
     if (cue >= 0x81 && cue <= 0x9C) {
-        TRY_VOID(player.play_music(cue));
+        TRY(player.play_music(cue));
     } else if (cue >= 0x9D && cue <= 0xD8) {
-        TRY_VOID(player.play_sfx(cue));
+        TRY(player.play_sfx(cue));
     } else {
         return fail(fmt::format("${:02x} is not a music or SFX command", cue));
     }
@@ -43,7 +43,7 @@ Result<std::vector<std::int16_t>> render_cue(rom::Image image, std::uint8_t cue,
         return fail("WAV exceeds RIFF size limit");
     }
     std::vector<std::int16_t> samples(2 * frames);
-    TRY_VOID(player.render(samples));
+    TRY(player.render(samples));
     return samples;
 }
 
