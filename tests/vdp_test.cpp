@@ -22,6 +22,16 @@ void solid_tile(Vdp& v, std::uint16_t tile, std::uint8_t index) {
     v.write_tiles(tile, bytes);
 }
 
+// Shadow/highlight on, with solid tiles 1..4 in colours 1, 14 (highlight),
+// 15 (shadow) and 5.
+void shadow_highlight_tiles(Vdp& v) {
+    v.shadow_highlight = true;
+    solid_tile(v, 1, 1);
+    solid_tile(v, 2, 14);
+    solid_tile(v, 3, 15);
+    solid_tile(v, 4, 5);
+}
+
 // Fills a whole 64x64 name table with one word.
 void fill_plane(Vdp& v, std::uint16_t address, std::uint16_t word) {
     for (std::uint32_t i = 0; i < 64 * 64; ++i) v.write_word(static_cast<std::uint16_t>(address + 2 * i), word);
@@ -204,11 +214,7 @@ TEST(Vdp, LowSpriteFallsBehindHighPlaneOnly) {
 TEST(Vdp, ShadowHighlightLevels) {
     Frame f;
     Vdp v;
-    v.shadow_highlight = true;
-    solid_tile(v, 1, 1);
-    solid_tile(v, 2, 14);
-    solid_tile(v, 3, 15);
-    solid_tile(v, 4, 5);
+    shadow_highlight_tiles(v);
     v.cram[1] = 0x0EEE;
     v.cram[62] = 0x0002;
     v.cram[14] = 0x0004;
@@ -272,11 +278,7 @@ TEST(Vdp, ShadowHighlightRules) {
     for (const Case& c : cases) {
         Frame f;
         Vdp v;
-        v.shadow_highlight = true;
-        solid_tile(v, 1, 1);
-        solid_tile(v, 2, 14);
-        solid_tile(v, 3, 15);
-        solid_tile(v, 4, 5);
+        shadow_highlight_tiles(v);
         v.cram[0] = 0x0222;
         v.cram[1] = 0x0444;
         v.cram[14] = 0x0666;
