@@ -5,8 +5,8 @@
 
 #include "combat/combat.hpp"
 #include "game/hooks.hpp"
-#include "movement/player.hpp"
-#include "stage_objects/terrain.hpp"
+#include "game/movement/player.hpp"
+#include "combat/stage_objects/terrain.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cart_movement.hpp"
 #include "support/grid_terrain.hpp"

@@ -1,6 +1,6 @@
 // Reading a frame out: a full picture of indexed tile pixels resolved to RGB.
 
-#include "render.hpp"
+#include "video/render.hpp"
 
 #include <benchmark/benchmark.h>
 

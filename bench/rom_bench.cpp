@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/compression.hpp"
-#include "rom.hpp"
-#include "rom_regions.hpp"
-#include "rom_source.hpp"
+#include "cart/compression.hpp"
+#include "cart/rom.hpp"
+#include "cart/rom_regions.hpp"
+#include "app/rom_source.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 #include "support/process.hpp"

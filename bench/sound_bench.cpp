@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "sound.hpp"
+#include "sound/sound.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cart_sound.hpp"
 

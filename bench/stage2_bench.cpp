@@ -6,7 +6,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "assets/stage_assets.hpp"
+#include "cart/assets/stage_assets.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 

@@ -1,10 +1,10 @@
 // The hero's frames (loading and drawing) and the front-end VDP model.
 
-#include "assets/player_assets.hpp"
+#include "cart/assets/player_assets.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cart_video.hpp"
 #include "support/cartridge.hpp"
-#include "vdp.hpp"
+#include "video/vdp.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // A full stage scene: both planes in both priority passes, the scenery
 // sprites and the world padding, then the picture resolved to RGB.
 
-#include "viewer.hpp"
+#include "video/viewer.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // Sprite mappings: the pieces and hit box of every object sprite, and the
 // drawing of a mapping as hardware sprites of 8x8 cells.
 
-#include "render.hpp"
-#include "rom.hpp"
+#include "video/render.hpp"
+#include "cart/rom.hpp"
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "stage/sections.hpp"
-#include "try.hpp"
+#include "cart/stage/sections.hpp"
+#include "base/try.hpp"
 
 namespace combat::spawns {
 

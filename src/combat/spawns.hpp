@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "fatal.hpp"
-#include "rom.hpp"
-#include "stage/id.hpp"
+#include "base/fatal.hpp"
+#include "cart/rom.hpp"
+#include "cart/stage/id.hpp"
 
 namespace combat::spawns {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "sound_events.hpp"
+#include "sound/sound_events.hpp"
 
 namespace desktop::audio {
 

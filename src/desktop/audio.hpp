@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_output.hpp"
+#include "sound/audio_output.hpp"
 
 namespace desktop::audio {
 

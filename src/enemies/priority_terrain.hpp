@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/terrain.hpp"
+#include "cart/terrain.hpp"
 
 namespace enemies {
 

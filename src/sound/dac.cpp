@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "try.hpp"
+#include "base/try.hpp"
 #include "sound/ym2612.hpp"
 
 namespace sound::dac {

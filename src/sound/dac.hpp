@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "fatal.hpp"
-#include "rom.hpp"
+#include "base/fatal.hpp"
+#include "cart/rom.hpp"
 
 namespace sound::dac {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "sound.hpp"
+#include "sound/sound.hpp"
 
 namespace sound {
 

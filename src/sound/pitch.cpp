@@ -4,7 +4,7 @@
 
 #include "sound/bits.hpp"
 #include "sound/track.hpp"
-#include "try.hpp"
+#include "base/try.hpp"
 
 namespace sound::track {
 

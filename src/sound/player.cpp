@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assets/player_assets.hpp"
-#include "sound.hpp"
+#include "cart/assets/player_assets.hpp"
+#include "sound/sound.hpp"
 #include "sound/bits.hpp"
-#include "try.hpp"
+#include "base/try.hpp"
 
 namespace sound {
 

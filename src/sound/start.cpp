@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "sound.hpp"
-#include "try.hpp"
+#include "sound/sound.hpp"
+#include "base/try.hpp"
 
 namespace sound {
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "sound/bits.hpp"
-#include "try.hpp"
+#include "base/try.hpp"
 
 namespace sound::track {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "fatal.hpp"
-#include "rom.hpp"
+#include "base/fatal.hpp"
+#include "cart/rom.hpp"
 #include "sound/dac.hpp"
 #include "sound/ym2612.hpp"
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "sound.hpp"
-#include "try.hpp"
+#include "sound/sound.hpp"
+#include "base/try.hpp"
 
 namespace sound {
 

@@ -18,7 +18,7 @@
 
 #include <optional>
 
-#include "rom.hpp"
+#include "cart/rom.hpp"
 #include "support/cart_stage.hpp"
 #include "support/cartridge.hpp"
 

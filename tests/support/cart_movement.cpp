@@ -1,7 +1,7 @@
 #include "support/cart_movement.hpp"
 
-#include "assets/player_animation.hpp"
-#include "rom.hpp"
+#include "cart/assets/player_animation.hpp"
+#include "cart/rom.hpp"
 
 namespace support {
 

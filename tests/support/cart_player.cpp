@@ -1,7 +1,7 @@
 #include "support/cart_player.hpp"
 
-#include "assets/player_animation.hpp"
-#include "rom.hpp"
+#include "cart/assets/player_animation.hpp"
+#include "cart/rom.hpp"
 
 namespace support {
 namespace {

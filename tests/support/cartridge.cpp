@@ -7,8 +7,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "assets/compression.hpp"
-#include "rom_regions.hpp"
+#include "cart/compression.hpp"
+#include "cart/rom_regions.hpp"
 
 namespace support {
 namespace {

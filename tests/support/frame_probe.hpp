@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render.hpp"
+#include "video/render.hpp"
 
 #include <cstddef>
 

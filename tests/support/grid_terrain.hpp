@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/terrain.hpp"
+#include "cart/terrain.hpp"
 
 #include <cstdint>
 #include <optional>

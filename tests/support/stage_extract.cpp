@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "stage/planes.hpp"
-#include "stage/sections.hpp"
-#include "try.hpp"
+#include "cart/stage/planes.hpp"
+#include "cart/stage/sections.hpp"
+#include "base/try.hpp"
 
 namespace support::stage {
 

@@ -4,12 +4,12 @@
 // the stage loader uses them: sections, stage plan, camera bounds, boss
 // planes, scroll model, art, palettes and the plane B maps.
 
-#include "fatal.hpp"
-#include "rom.hpp"
-#include "stage/content.hpp"
-#include "stage/data.hpp"
-#include "stage/id.hpp"
-#include "stage/scroll.hpp"
+#include "base/fatal.hpp"
+#include "cart/rom.hpp"
+#include "cart/stage/content.hpp"
+#include "cart/stage/data.hpp"
+#include "cart/stage/id.hpp"
+#include "cart/stage/scroll.hpp"
 
 namespace support::stage {
 

@@ -1,0 +1,414 @@
+#include "app/entry.hpp"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <system_error>
+
+#include "base/file_io.hpp"
+#include "app/headless.hpp"
+#include "base/number_text.hpp"
+#include "video/render.hpp"
+#include "app/rom_source.hpp"
+#include "game/scene.hpp"
+
+const std::string_view HELP_TEXT =
+    "Tavrel: native Sorvane III port, engine demo and ROM asset viewer\n"
+    "Usage: tavrel-native [--headless] [--frames N] [--scripted] [--mute] [--capture FILE.ppm] "
+    "[--dump-frames DIR]\n"
+    "With no mode flag, the desktop build boots the whole game (--boot); headless runs and "
+    "--round/--substage/--part start play directly (--play).\n"
+    "Full game: --boot [--rom FILE] (TOHL logo, story, title, options, attract demo, game, game "
+    "over/continue, ending)\n"
+    "Engine demo: --demo (synthetic test scene)\n"
+    "Rendering benchmark: --render-benchmark DIR [--frames N] [--rom FILE] (desktop GPU required; "
+    "procedural fixtures need no ROM)\n"
+    "Direct play: --play [--round R --substage S [--part P]] [--rom FILE] [--asset-report FILE] "
+    "[--scripted] (move, run, jump, attack, ninjutsu, pause)\n"
+    "Play continues through substage and round transitions (1-1 -> 1-2 ...), with ROUND CLEAR and "
+    "the round card between rounds.\n"
+    "Start (Enter) or Escape pauses: Up/Down/Left/Right select the ninjutsu, Start resumes, B then "
+    "C quits to the title menu (its QUIT ends the program).\n"
+    "Replay: --headless --play --input-script FILE [--trace FILE] [--frames N]\n"
+    "Display: desktop widescreen is on by default (Options > Display to turn off); --widescreen "
+    "expands headless captures too.\n"
+    "Sound demo: --sound [--scripted] [--headless --frames N --wav FILE] (X plays an effect)\n"
+    "Isolated cue (sound-test comparison): --headless --sound --sound-cue HEX [--stem mix|fm|psg] "
+    "[--frames N] --wav FILE\n"
+    "Asset viewer: --assets [--rom FILE] "
+    "[--view scene|foreground|background|objects|metatiles|palettes]\n"
+    "Viewer options: --round 1..7 --substage 1..3 --part P (0-based), --page N (1-based), "
+    "--palette 0..3, --camera X,Y, --asset-report FILE\n"
+    "Effects: --disable-effect palette|parallax|priority|vegetation (repeatable)\n"
+    "Viewer controls: arrows pan/page, Z / Space next view, X palette/layer, Enter reset.\n"
+    "Viewer scope: every substage's art, palettes, layout, plane maps, scenery sprites and "
+    "recovered palette/tile-animation effects.\n"
+    "Keyboard (play): arrows move, D / C / Space jump, S / X attack, A / Z ninjutsu, Enter or "
+    "Escape pause.\n"
+    "Dev tools (play): F1 panel (save states, pause/step/speed, cheats, skip and warp), F5 save, "
+    "F6 load; --devtools opens it at start.\n"
+    "Controller: D-pad / left stick move, east face jump, south attack, west ninjutsu, Start "
+    "pause.\n"
+    "Headless defaults: demo/play = 600 scripted ticks; --input-script = the tape's length; "
+    "viewer = 1 tick.\n";
+
+namespace {
+
+using Setter = std::function<Result<void>(Options&, const std::string&)>;
+
+struct ValueOption {
+    std::string_view name;
+    std::string_view missing;  // the message when no value follows
+    Setter set;
+};
+
+Setter path_into(std::optional<std::filesystem::path> Options::*field) {
+    return [field](Options& o, const std::string& v) -> Result<void> {
+        o.*field = std::filesystem::path(v);
+        return {};
+    };
+}
+
+template <typename T, typename Field>
+Setter unsigned_into(Field field, std::string_view invalid) {
+    return [field, invalid](Options& o, const std::string& v) -> Result<void> {
+        auto n = number_text::parse_unsigned<T>(v);
+        if (!n) return fail(std::string(invalid));
+        o.*field = *n;
+        return {};
+    };
+}
+
+Result<void> set_frames(Options& o, const std::string& v) {
+    auto n = number_text::parse_unsigned<std::uint64_t>(v);
+    if (!n) return fail("--frames needs a positive tick count");
+    if (*n == 0) return fail("--frames must be greater than zero");
+    o.frames = *n;
+    return {};
+}
+
+Result<void> set_sound_cue(Options& o, const std::string& v) {
+    std::string_view text = v;
+    while (text.starts_with('$')) text.remove_prefix(1);
+    while (text.starts_with("0x")) text.remove_prefix(2);
+    auto n = number_text::parse_unsigned<std::uint8_t>(text, 16);
+    if (!n) return fail("--sound-cue needs a hex command such as b0");
+    o.sound_cue = *n;
+    return {};
+}
+
+Result<void> set_stem(Options& o, const std::string& v) {
+    if (v == "mix") o.stem = 0;
+    else if (v == "fm") o.stem = 1;
+    else if (v == "psg") o.stem = 2;
+    else return fail("--stem needs mix|fm|psg");
+    return {};
+}
+
+Result<void> set_view(Options& o, const std::string& v) {
+    auto view = viewer::parse_view(v);
+    if (!view) return fail(view.error());
+    o.view = *view;
+    return {};
+}
+
+Result<void> set_camera(Options& o, const std::string& v) {
+    auto comma = v.find(',');
+    if (comma == std::string::npos) return fail("--camera needs X,Y");
+    auto x = number_text::parse_signed<std::int32_t>(std::string_view(v).substr(0, comma));
+    if (!x) return fail("invalid camera X");
+    auto y = number_text::parse_signed<std::int32_t>(std::string_view(v).substr(comma + 1));
+    if (!y) return fail("invalid camera Y");
+    o.camera = std::pair{*x, *y};
+    return {};
+}
+
+Result<void> add_disabled_effect(Options& o, const std::string& v) {
+    o.disabled_effects.push_back(v);
+    return {};
+}
+
+const std::vector<ValueOption>& value_options() {
+    static const std::vector<ValueOption> options{
+        {"--frames", "--frames needs a positive tick count", set_frames},
+        {"--capture", "--capture needs a PPM path", path_into(&Options::capture)},
+        {"--dump-frames", "--dump-frames needs a directory", path_into(&Options::dump_frames)},
+        {"--rom", "--rom needs a path", path_into(&Options::rom)},
+        {"--render-benchmark", "--render-benchmark needs an output directory",
+         path_into(&Options::render_benchmark)},
+        {"--round", "--round needs 1..7", unsigned_into<std::uint8_t>(&Options::round, "invalid round")},
+        {"--substage", "--substage needs 1..3",
+         unsigned_into<std::uint8_t>(&Options::substage, "invalid substage")},
+        {"--part", "--part needs a part index (0-based)",
+         unsigned_into<std::uint64_t>(&Options::part, "invalid part")},
+        {"--asset-report", "--asset-report needs a path", path_into(&Options::asset_report)},
+        {"--input-script", "--input-script needs a file", path_into(&Options::input_script)},
+        {"--trace", "--trace needs a file", path_into(&Options::trace)},
+        {"--wav", "--wav needs a file", path_into(&Options::wav)},
+        {"--sound-cue", "--sound-cue needs a hex command", set_sound_cue},
+        {"--stem", "--stem needs mix|fm|psg", set_stem},
+        {"--view", "--view needs a name", set_view},
+        {"--page", "--page needs a number (1-based)",
+         unsigned_into<std::uint64_t>(&Options::page, "invalid page")},
+        {"--palette", "--palette needs 0..3",
+         unsigned_into<std::uint64_t>(&Options::palette, "invalid palette")},
+        {"--camera", "--camera needs X,Y", set_camera},
+        {"--disable-effect", "--disable-effect needs palette|parallax|priority|vegetation",
+         add_disabled_effect},
+    };
+    return options;
+}
+
+bool* flag_of(Options& o, std::string_view arg) {
+    if (arg == "--headless") return &o.headless;
+    if (arg == "--scripted") return &o.scripted;
+    if (arg == "--mute") return &o.mute;
+    if (arg == "--widescreen") return &o.widescreen;
+    if (arg == "--devtools") return &o.devtools;
+    if (arg == "--boot") return &o.boot;
+    if (arg == "--play") return &o.play;
+    if (arg == "--assets") return &o.assets;
+    if (arg == "--sound") return &o.sound;
+    if (arg == "--demo") return &o.demo;
+    return nullptr;
+}
+
+}  // namespace
+
+Result<std::optional<Options>> parse_options(std::span<const std::string> args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-h" || arg == "--help") return std::optional<Options>{};
+        if (bool* flag = flag_of(o, arg)) {
+            *flag = true;
+            continue;
+        }
+        const ValueOption* option = nullptr;
+        for (const auto& candidate : value_options()) {
+            if (candidate.name == arg) option = &candidate;
+        }
+        if (!option) return fail(fmt::format("unknown argument: {}", arg));
+        if (i + 1 == args.size()) return fail(std::string(option->missing));
+        if (auto set = option->set(o, args[++i]); !set) return fail(set.error());
+    }
+    return std::optional<Options>{std::move(o)};
+}
+
+Result<EffectSwitches> effect_switches(const std::vector<std::string>& disabled) {
+    EffectSwitches switches;
+    for (const auto& name : disabled) {
+        if (name == "palette") switches.palette = false;
+        else if (name == "parallax") switches.parallax = false;
+        else if (name == "priority") switches.priority = false;
+        else if (name == "vegetation") switches.vegetation = false;
+        else return fail("unknown effect");
+    }
+    return switches;
+}
+
+Result<input::Tape> read_tape(const std::filesystem::path& path) {
+    auto text = file_io::read_bounded(path, TAPE_BYTE_LIMIT,
+                                      fmt::format("input tape exceeds {} MiB", TAPE_BYTE_LIMIT >> 20));
+    if (!text) return fail(fmt::format("{}: {}", path.string(), text.error()));
+    auto tape = input::parse_tape(*text);
+    if (!tape) return fail(fmt::format("{}: {}", path.string(), tape.error()));
+    return tape;
+}
+
+namespace {
+
+using Image = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// The use a run asked for, named for the message below.
+std::string_view image_use(const Options& o) {
+    if (o.sound_cue || o.stem != 0) return "an isolated sound cue";
+    if (o.assets) return "the asset viewer";
+    if (o.sound) return "the sound demo";
+    if (o.boot) return "the full game";
+    return "direct play";
+}
+
+std::string image_unavailable(const Options& o) {
+    return fmt::format("{} is not part of this build yet", image_use(o));
+}
+
+// Step 2: exactly one mode. Without a flag, options that only make sense in
+// play select play, and everything else boots the full game.
+Result<void> choose_mode(Options& o) {
+    const int modes = int{o.assets} + int{o.play} + int{o.sound} + int{o.demo} + int{o.boot};
+    if (modes >= 2) return fail("--assets, --play, --boot, --sound and --demo are separate modes");
+    if (modes == 0) {
+        if (o.headless || o.scripted || o.input_script || o.direct_stage()) o.play = true;
+        else o.boot = true;
+    }
+    if (o.boot && o.direct_stage()) {
+        return fail("--boot starts at the TOHL logo; use --play with --round/--substage/--part");
+    }
+    // A boot run is play whose first screen is the boot logo.
+    if (o.boot) o.play = true;
+    return {};
+}
+
+// Steps 6 to 11: combinations that need nothing but the options.
+Result<EffectSwitches> check_combinations(const Options& o) {
+    if ((o.view || o.page || o.palette || o.camera) && !o.assets) return fail("asset options require --assets");
+    if (o.asset_report && !(o.assets || o.play || o.sound)) {
+        return fail("--asset-report requires --assets, --play or --sound");
+    }
+    if (o.assets && o.scripted) return fail("--scripted applies only to the engine demo or gameplay");
+    auto effects = effect_switches(o.disabled_effects);
+    if (!effects) return effects;
+    if (o.direct_stage() && !(o.assets || o.play)) {
+        return fail("--part, --round and --substage require --assets or --play");
+    }
+    if (o.part >= 256) return fail("invalid part");
+    return effects;
+}
+
+}  // namespace
+
+Result<Scene> asset_scene(const Options& o, const EffectSwitches& effects, std::span<const std::uint8_t> image) {
+    const stage::id::StageId id{o.round.value_or(1), o.substage.value_or(1), static_cast<std::uint8_t>(o.part)};
+    auto loaded = assets::StageAssets::load_stage(image, id);
+    if (!loaded) return fail(loaded.error());
+    auto v = std::make_unique<viewer::Viewer>(std::move(*loaded), o.view.value_or(viewer::View::Scene));
+    v->effects = viewer::Effects{effects.palette, effects.parallax, effects.priority, effects.vegetation};
+    if (o.page) {
+        if (*o.page == 0 || *o.page > v->pages()) {
+            return fail(fmt::format("page must be 1..{} for this view", v->pages()));
+        }
+        v->page = static_cast<std::size_t>(*o.page - 1);
+    }
+    if (o.palette) {
+        if (*o.palette > 3) return fail("palette must be 0..3");
+        v->palette_line = static_cast<std::uint8_t>(*o.palette);
+    }
+    if (o.camera) {
+        const auto [max_x, max_y] = v->camera_limits();
+        const auto [x, y] = *o.camera;
+        if (x < 0 || y < 0 || x > max_x || y > max_y) {
+            return fail(fmt::format("camera must be X=0..{}, Y=0..{}", max_x, max_y));
+        }
+        v->camera = *o.camera;
+        v->camera_y_fixed = std::int64_t{y} * 65536;
+    }
+    if (o.asset_report) {
+        errno = 0;
+        std::ofstream out(*o.asset_report, std::ios::binary | std::ios::trunc);
+        const std::string report = v->assets.report();
+        if (out) out.write(report.data(), static_cast<std::streamsize>(report.size()));
+        if (!out || !out.flush()) {
+            const int error = errno != 0 ? errno : EIO;
+            return fail(fmt::format("{}: {}", o.asset_report->string(), file_io::system_text(error)));
+        }
+    }
+    return Scene{Scene::Assets{std::move(v)}};
+}
+
+Result<void> run(std::span<const std::string> args) {
+    auto parsed = parse_options(args);
+    if (!parsed) return fail(parsed.error());
+    if (!parsed->has_value()) {
+        std::fwrite(HELP_TEXT.data(), 1, HELP_TEXT.size(), stdout);
+        std::fflush(stdout);
+        return {};
+    }
+    Options o = std::move(**parsed);
+
+    // 1. The rendering benchmark ignores the mode flags.
+    if (o.render_benchmark) {
+        if (o.headless) return fail("Rendering benchmarks require a desktop display; omit --headless");
+        return fail("the rendering benchmark needs the desktop shell, which this build does not have yet");
+    }
+
+    // 2, 3. The mode.
+    if (auto mode = choose_mode(o); !mode) return mode;
+    if (o.rom && !(o.assets || o.play || o.sound)) return fail("--rom requires --assets, --play or --sound");
+
+    // 4. The cartridge image, for every mode but the engine demo, which works
+    // with none.
+    Image image;
+    if (o.assets || o.play || o.sound) {
+        auto read = rom_source::read(rom_source::resolve(o.rom));
+        // The desktop's ROM picker is not part of this build; both ends say how to supply one.
+        if (!read) return fail(read.error() + "\nSupply a supported US, EU or JP ROM with --rom FILE or TAVREL_ROM.");
+        image = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
+    }
+
+    // 5. An isolated cue builds no scene.
+    if (o.sound_cue || o.stem != 0) {
+        if (!(o.wav && o.sound_cue && o.headless && o.sound)) {
+            return fail("--sound-cue/--stem require --headless --sound --sound-cue HEX --wav FILE");
+        }
+        if (o.frames.value_or(180) > 0xFFFF'FFFFu) return fail("--frames too large");
+        auto samples = sound::render_cue(*image, *o.sound_cue, o.frames.value_or(180), OUTPUT_RATE, o.stem);
+        if (!samples) return fail(samples.error());
+        return write_wav(*o.wav, *samples);
+    }
+
+    // 6 to 11.
+    auto effects = check_combinations(o);
+    if (!effects) return fail(effects.error());
+
+    // 12. The scene.
+    Scene scene{Scene::Demo{}};
+    if (o.assets || (o.sound && !o.play)) {
+        auto built = asset_scene(o, *effects, *image);
+        if (!built) return fail(built.error());
+        scene = std::move(*built);
+    } else if (!o.demo) {
+        return fail(image_unavailable(o));
+    }
+
+    // 13, 14. Output folders and files that need a headless run.
+    if (o.dump_frames) {
+        if (!o.headless) return fail("--dump-frames requires --headless");
+        std::error_code ec;
+        std::filesystem::create_directories(*o.dump_frames, ec);
+        if (ec) return fail(fmt::format("{}: {}", o.dump_frames->string(), ec.message()));
+    }
+    if (o.wav && (!o.headless || !(o.sound || o.play))) {
+        return fail("--wav requires --headless with --sound or --play");
+    }
+
+    // 15. Play and the sound demo get a sound player; the engine demo has none.
+    std::optional<sound::SoundPlayer> soundtrack;
+    if ((o.play || o.sound) && image) {
+        auto created = sound::SoundPlayer::create(*image, OUTPUT_RATE);
+        if (!created) return fail(created.error());
+        soundtrack.emplace(std::move(*created));
+        if (o.sound && !o.play) {
+            if (auto started = soundtrack->play_music(0x93); !started) return fail(started.error());
+        }
+    }
+
+    // 16. The tape and the trace.
+    std::optional<input::Tape> tape;
+    std::optional<TraceWriter> trace;
+    if (o.input_script || o.trace) {
+        if (!(o.headless && o.play)) return fail("--input-script and --trace require --headless --play");
+        if (o.input_script) {
+            auto read = read_tape(*o.input_script);
+            if (!read) return fail(read.error());
+            tape = std::move(*read);
+        }
+        if (o.trace) {
+            auto created = TraceWriter::create(*o.trace);
+            if (!created) return fail(created.error());
+            trace.emplace(std::move(*created));
+        }
+    }
+
+    // 17, 18.
+    render::Frame frame(o.widescreen ? render::WIDE_WIDTH : render::WIDTH);
+    if (o.headless) {
+        return run_headless(o, scene, frame, soundtrack ? &*soundtrack : nullptr, tape ? &*tape : nullptr,
+                            trace ? &*trace : nullptr);
+    }
+    return fail("the desktop window is not part of this build yet; add --headless");
+}

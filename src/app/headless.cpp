@@ -1,0 +1,193 @@
+#include "app/headless.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fmt/format.h>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "base/file_io.hpp"
+
+namespace {
+
+Result<void> write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(file_io::system_text(errno));
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// Creates the file (failure: "{path}: {system text}") and writes the frame
+// as PPM into it (failure: the system's text).
+Result<void> write_ppm_file(const std::filesystem::path& path, const render::Frame& frame) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        const int error = errno != 0 ? errno : EIO;
+        return fail(fmt::format("{}: {}", path.string(), file_io::system_text(error)));
+    }
+    return frame.write_ppm(out);
+}
+
+}  // namespace
+
+Result<TraceWriter> TraceWriter::create(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(file_io::system_text(errno));
+    TraceWriter writer(fd);
+    if (auto w = writer.write(TRACE_HEADER); !w) return fail(w.error());
+    return writer;
+}
+
+TraceWriter::TraceWriter(TraceWriter&& other) noexcept
+    : fd_(other.fd_), used_(other.used_), buffer_(other.buffer_) {
+    other.fd_ = -1;
+    other.used_ = 0;
+}
+
+TraceWriter::~TraceWriter() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<void> TraceWriter::write(std::string_view text) {
+    while (!text.empty()) {
+        if (used_ == buffer_.size()) {
+            if (auto f = flush(); !f) return f;
+        }
+        const std::size_t n = std::min(text.size(), buffer_.size() - used_);
+        std::copy_n(text.data(), n, buffer_.data() + used_);
+        used_ += n;
+        text.remove_prefix(n);
+    }
+    return {};
+}
+
+Result<void> TraceWriter::flush() {
+    const std::size_t size = used_;
+    used_ = 0;
+    return write_all(fd_, buffer_.data(), size);
+}
+
+input::Input sound_demo_input(std::uint64_t tick) {
+    if (tick % 120 != 0) return {};
+    const auto attack = input::mask(input::Button::Attack);
+    return {attack, attack};
+}
+
+Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, const input::Input& input,
+                               bool sound_demo, std::span<std::int16_t, TICK_SAMPLES> samples) {
+    if (soundtrack == nullptr) return false;
+    // Outside play, Start restarts the demo music.
+    if (!scene.is_play() && input.newly(input::Button::Start)) {
+        soundtrack->stop();
+        if (auto started = soundtrack->play_music(0x93); !started) return fail(started.error());
+    }
+    if (sound_demo && input.newly(input::Button::Attack)) {
+        if (auto started = soundtrack->play_sfx(0x9D); !started) return fail(started.error());
+    }
+    if (auto rendered = soundtrack->render(samples); !rendered) return fail(rendered.error());
+    // The driver's byte for the game; only the mode stack listens to it.
+    soundtrack->take_communication();
+    return true;
+}
+
+Result<void> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples) {
+    auto bytes = sound::wav_bytes(samples, OUTPUT_RATE);
+    if (!bytes) return fail(bytes.error());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(fmt::format("{}: {}", path.string(), file_io::system_text(errno)));
+    auto written = write_all(fd, reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (::close(fd) != 0 && written) written = fail(file_io::system_text(errno));
+    if (!written) return fail(fmt::format("{}: {}", path.string(), written.error()));
+    return {};
+}
+
+std::uint64_t tick_count(const Options& options, const input::Tape* tape) {
+    if (options.frames) return *options.frames;
+    if (tape) return tape->size();
+    if (options.assets) return 1;
+    return 600;
+}
+
+Result<void> run_headless(const Options& options, Scene& scene, render::Frame& frame,
+                          sound::SoundPlayer* soundtrack, const input::Tape* tape, TraceWriter* trace) {
+    const std::uint64_t count = tick_count(options, tape);
+    std::array<std::int16_t, TICK_SAMPLES> samples{};
+    // Every tick adds 1600 samples to the WAV; a run whose WAV could never be
+    // written fails before it starts instead of filling memory on the way.
+    const bool collect = options.wav && soundtrack != nullptr;
+    if (collect && (count > std::numeric_limits<std::uint64_t>::max() / TICK_SAMPLES ||
+                    !sound::wav_fits(count * TICK_SAMPLES))) {
+        return fail("WAV exceeds RIFF size limit");
+    }
+    std::vector<std::int16_t> wav;
+
+    for (std::uint64_t t = 0; t < count; ++t) {
+        input::Input in;
+        if (tape) in = tape->at(t);
+        else if (options.sound && options.scripted) in = sound_demo_input(t);
+        else in = scene.scripted_input(t);
+
+        scene.tick(in, frame.width());
+
+        // Trace rows come from a running game; the scenes built so far have
+        // none, so the trace holds its header alone.
+        (void)trace;
+
+        auto rendered = render_sound_tick(soundtrack, scene, in, options.sound, samples);
+        if (!rendered) return fail(rendered.error());
+        if (*rendered && collect) wav.insert(wav.end(), samples.begin(), samples.end());
+
+        if (options.dump_frames) {
+            scene.draw(frame);
+            auto path = *options.dump_frames / fmt::format("frame{:06}.ppm", t + 1);
+            if (auto w = write_ppm_file(path, frame); !w) return w;
+        }
+    }
+
+    scene.draw(frame);
+    if (trace) {
+        if (auto f = trace->flush(); !f) return f;
+    }
+    if (options.wav) {
+        if (auto w = write_wav(*options.wav, wav); !w) return w;
+    }
+    return finish_run(options, scene, frame, count);
+}
+
+Result<void> finish_run(const Options& options, const Scene& scene, const render::Frame& frame,
+                        std::uint64_t ticks) {
+    if (options.capture) {
+        if (auto w = write_ppm_file(*options.capture, frame); !w) return w;
+    }
+    const std::string line = summary_line(options, scene, frame, ticks) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    return {};
+}
+
+std::string summary_line(const Options& options, const Scene& scene, const render::Frame& frame,
+                         std::uint64_t ticks) {
+    if (const auto* a = std::get_if<Scene::Assets>(&scene.value)) {
+        if (options.sound) return fmt::format("Sound demo: ticks={} frame={:016x}", ticks, frame.checksum());
+        const viewer::Viewer& v = *a->viewer;
+        const auto& id = v.assets.data.stage;
+        return fmt::format("Asset viewer: round={}-{} part={} view={} page={} ticks={} frame={:016x} camera=({}, {})",
+                           id.round, id.substage, id.part, viewer::name(v.view), v.page + 1, ticks, frame.checksum(),
+                           v.camera.first, v.camera.second);
+    }
+    const auto& d = std::get<Scene::Demo>(scene.value).demo;
+    return fmt::format("Engine demo: ticks={} frame={:016x} position=({}, {})", ticks, frame.checksum(), d.x,
+                       d.y);
+}

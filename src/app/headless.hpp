@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "app/entry.hpp"
+#include "base/fatal.hpp"
+#include "game/input.hpp"
+#include "video/render.hpp"
+#include "game/scene.hpp"
+#include "sound/sound.hpp"
+
+// The rate of every sound player and WAV file the entry makes.
+inline constexpr std::uint32_t OUTPUT_RATE = 48000;
+
+inline constexpr std::string_view TRACE_HEADER =
+    "tick,part,x_fixed,y_fixed,vy,camera_x,camera_y,grounded,complete,round,substage,health,score,lives\n";
+
+// The per-tick trace file behind an 8192-byte buffer, so rows reach the file
+// in blocks. Messages are the system's text alone.
+class TraceWriter {
+public:
+    // Creates (or truncates) the file and writes the header line.
+    static Result<TraceWriter> create(const std::filesystem::path& path);
+
+    TraceWriter(TraceWriter&& other) noexcept;
+    TraceWriter& operator=(TraceWriter&&) = delete;
+    TraceWriter(const TraceWriter&) = delete;
+    ~TraceWriter();
+
+    Result<void> write(std::string_view text);
+    Result<void> flush();
+
+private:
+    explicit TraceWriter(int fd) : fd_(fd) {}
+    int fd_ = -1;
+    std::size_t used_ = 0;
+    std::array<char, 8192> buffer_{};
+};
+
+// The sound demo's scripted input: Attack held and pressed every 120 ticks.
+input::Input sound_demo_input(std::uint64_t tick);
+
+// Turns the scene's sound requests into one tick of audio. False when there
+// is no sound player: nothing is rendered and samples stay as they were.
+Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, const input::Input& input,
+                               bool sound_demo, std::span<std::int16_t, TICK_SAMPLES> samples);
+
+// Writes the samples as a 48000 Hz WAV file, replacing any file at path.
+Result<void> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples);
+
+// The number of ticks a headless run lasts.
+std::uint64_t tick_count(const Options& options, const input::Tape* tape);
+
+// Runs the scene without a window for tick_count ticks, then writes the
+// final outputs.
+Result<void> run_headless(const Options& options, Scene& scene, render::Frame& frame,
+                          sound::SoundPlayer* soundtrack, const input::Tape* tape, TraceWriter* trace);
+
+// The --capture file and the summary line on standard output, after a
+// headless or a desktop run of `ticks` ticks; the frame holds the final picture.
+Result<void> finish_run(const Options& options, const Scene& scene, const render::Frame& frame,
+                        std::uint64_t ticks);
+
+// The summary line, without its newline.
+std::string summary_line(const Options& options, const Scene& scene, const render::Frame& frame,
+                         std::uint64_t ticks);

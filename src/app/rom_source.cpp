@@ -1,0 +1,169 @@
+#include "app/rom_source.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "base/file_io.hpp"
+#include "cart/rom_regions.hpp"
+#include "settings/settings.hpp"
+
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
+namespace rom_source {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<const char*, 3> DEFAULT_NAMES{"sorvane3_us.bin", "sorvane3_eu.bin", "sorvane3_jp.bin"};
+constexpr char REMEMBERED[] = "rom-path.txt";
+// A remembered path longer than this is not a path.
+constexpr std::size_t REMEMBERED_LIMIT = 1 << 16;
+
+std::optional<fs::path> executable_path() {
+#ifdef __APPLE__
+    std::uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string buffer(size, '\0');
+    if (_NSGetExecutablePath(buffer.data(), &size) != 0) return std::nullopt;
+    return fs::path(buffer.c_str());
+#else
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return p;
+#endif
+}
+
+std::optional<fs::path> remembered_file() {
+    auto config = settings::config_path();
+    if (!config) return std::nullopt;
+    return config->parent_path() / REMEMBERED;
+}
+
+bool valid_utf8(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) n = 0, cp = c;
+        else if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07;
+        else return false;
+        if (s.size() - i <= n) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static constexpr std::uint32_t MIN[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < MIN[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// The file's bytes, read straight into one buffer of the dump's size: fresh
+// pages are touched once. A file that changed size since it was measured
+// comes back shorter or longer and fails identification.
+Result<std::vector<std::uint8_t>> read_dump(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(file_io::system_text(errno));
+    std::vector<std::uint8_t> image(rom::regions::DUMP_SIZE + 1);
+    std::size_t got = 0;
+    int error = 0;
+    while (got < image.size()) {
+        const ssize_t n = ::read(fd, image.data() + got, image.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (error != 0) return fail(file_io::system_text(error));
+    image.resize(got);
+    return image;
+}
+
+}  // namespace
+
+fs::path resolve(const std::optional<fs::path>& rom) {
+    if (rom) return *rom;
+    if (const char* env = std::getenv("TAVREL_ROM"); env && *env) return fs::path(env);
+
+    std::vector<fs::path> candidates;
+    if (auto exe = executable_path(); exe && exe->has_parent_path()) {
+        const fs::path dir = exe->parent_path();
+        for (const char* name : DEFAULT_NAMES) candidates.push_back(dir / name);
+        // Inside an application bundle: .../X.app/Contents/MacOS/exe.
+        if (dir.filename() == "MacOS") {
+            const fs::path beside_bundle = dir.parent_path().parent_path().parent_path();
+            for (const char* name : DEFAULT_NAMES) candidates.push_back(beside_bundle / name);
+        }
+    }
+    if (auto file = remembered_file()) {
+        // Taken unchanged: a trailing line break names another file.
+        if (auto text = file_io::read_bounded(*file, REMEMBERED_LIMIT, "too long"); text && valid_utf8(*text)) {
+            candidates.emplace_back(*text);
+        }
+    }
+    // The build tree keeps an image in "rom" beside the source folder.
+    const fs::path build_tree = fs::path(__FILE__).parent_path().parent_path().parent_path() / "rom" / DEFAULT_NAMES[0];
+    candidates.push_back(build_tree);
+
+    for (const auto& candidate : candidates) {
+        std::error_code ec;
+        if (!candidate.empty() && fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    return build_tree;
+}
+
+Result<std::vector<std::uint8_t>> read(const fs::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return fail(fmt::format("{}: {}", path.string(), ec.message()));
+    if (size != rom::regions::DUMP_SIZE) {
+        return fail("Choose a plain 1 MiB Sorvane III US/EU or Super Sorvane II JP cartridge image (.bin).");
+    }
+    auto bytes = read_dump(path);
+    if (!bytes) return fail(fmt::format("{}: {}", path.string(), bytes.error()));
+    std::vector<std::uint8_t> image = std::move(*bytes);
+    auto region = rom::regions::identify(image);
+    if (!region) return fail(std::move(region.error()));
+    const std::string line = fmt::format("ROM: {} \u2014 native 60 Hz timing\n", rom::regions::display_name(*region));
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return rom::regions::prepare(std::move(image));
+}
+
+Result<void> remember(const fs::path& path) {
+    auto target = remembered_file();
+    if (!target) return {};
+    std::error_code ec;
+    const fs::path absolute = fs::canonical(path, ec);
+    if (ec) return fail(ec.message());
+    const std::string text = absolute.string();
+    if (!valid_utf8(text)) return fail("The ROM path cannot be saved as UTF-8.");
+    fs::create_directories(target->parent_path(), ec);
+    if (ec) return fail(ec.message());
+    std::FILE* file = std::fopen(target->c_str(), "wb");
+    if (!file) return fail(file_io::system_text(errno));
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int write_error = errno;
+    if (std::fclose(file) != 0 || !written) return fail(file_io::system_text(written ? errno : write_error));
+    return {};
+}
+
+}  // namespace rom_source

@@ -1,0 +1,447 @@
+#include "game/movement/animation.hpp"
+
+#include "game/movement/tables.hpp"
+
+#include <algorithm>
+
+namespace movement::animation {
+
+namespace {
+
+std::uint16_t powered_counter(const AnimContext& ctx) { return ctx.powered ? 256 : 0; }
+
+}  // namespace
+
+void PlayerAnimator::set(std::uint32_t p, std::uint16_t c) {
+    pose = p;
+    counter = c;
+    finished = false;
+    landing = false;
+}
+
+void PlayerAnimator::land(const AnimContext& ctx) {
+    if (ctx.crouch) {
+        set(POSE_CROUCH, 0);
+    } else {
+        set(POSE_STAND, powered_counter(ctx));
+    }
+}
+
+void PlayerAnimator::fall(const AnimContext& ctx) {
+    std::uint16_t c = 256;
+    if (ctx.vy0 >= 0) {
+        air_entry = 1;
+        c = 768;
+    }
+    set(POSE_AIR, c);
+}
+
+// On the ground: the roll a dash left pending goes on, otherwise stand or crouch.
+void PlayerAnimator::land_or_roll(const AnimContext& ctx) {
+    if (landing && pose == POSE_ROLL) {
+        counter = 0;
+    } else {
+        land(ctx);
+    }
+    landing = false;
+    finished = false;
+}
+
+bool PlayerAnimator::fell(const AnimContext& ctx) {
+    if (ctx.grounded0 || ctx.near_floor) return false;
+    fall(ctx);
+    return true;
+}
+
+// Back on the ground (or still in the air) after an action.
+void PlayerAnimator::settle(const AnimContext& ctx) {
+    air_entry = 0;
+    if (ctx.hanging) {
+        set(POSE_HANG, 0);
+    } else if (!fell(ctx)) {
+        land_or_roll(ctx);
+    }
+}
+
+void PlayerAnimator::guard(const AnimContext& ctx) {
+    if (fell(ctx)) return;
+    if (!ctx.attack_held) {
+        air_entry = 0;
+        if (ctx.hanging) {
+            set(POSE_HANG, 0);
+        } else {
+            land_or_roll(ctx);
+        }
+        return;
+    }
+    const std::uint32_t walk = ctx.powered ? 27 : 4;
+    if (ctx.guard) {
+        pose = walk;
+        counter = 0;
+    } else if (ctx.down_held) {
+        pose = 10;
+        counter = powered_counter(ctx);
+    } else if (ctx.dir != 0) {
+        pose = walk;
+        if (ctx.direction_changed) counter = 0;
+        return;
+    } else {
+        pose = 3;
+        counter = powered_counter(ctx);
+    }
+    finished = false;
+    landing = false;
+}
+
+void PlayerAnimator::crouch_guard(const AnimContext& ctx) {
+    if (fell(ctx)) return;
+    if (!ctx.attack_held) {
+        set(POSE_CROUCH, 0);
+        return;
+    }
+    if (ctx.guard) {
+        pose = 10;
+    } else if (ctx.down_held || ctx.head_blocked) {
+        if (ctx.dir != 0) {
+            pose = ctx.powered ? 15 : 11;
+            if (ctx.direction_changed) counter = 0;
+            return;
+        }
+        pose = 10;
+    } else {
+        pose = 3;
+    }
+    counter = powered_counter(ctx);
+    finished = false;
+    landing = false;
+}
+
+// Pose 16: the rising frame holds while rising, the falling frame while
+// falling, and touching the ground shows the landing frame at once.
+void PlayerAnimator::jump(const AnimContext& ctx) {
+    if (finished) {
+        settle(ctx);
+        return;
+    }
+    if (counter <= 256) return;
+    if (ctx.vy0 < 0) {
+        counter = 256;
+    } else if (!ctx.grounded0) {
+        counter = std::min<std::uint16_t>(counter, 768);
+    } else {
+        counter = std::max<std::uint16_t>(counter, 1024);
+    }
+}
+
+void PlayerAnimator::wall(const AnimContext& ctx) {
+    if (finished) {
+        settle(ctx);
+        return;
+    }
+    if (ctx.grounded0) {
+        counter = std::max<std::uint16_t>(counter, 768);
+    } else if (counter > 256) {
+        if (ctx.blocked) {
+            pose = POSE_AIR;
+            counter = ctx.vy0 < 0 ? 256 : 768;
+        } else {
+            counter = ctx.vy0 < 0 ? 256 : 512;
+        }
+    }
+}
+
+void PlayerAnimator::hang(const AnimContext& ctx) {
+    if (ctx.head_contact) {
+        if ((counter & 0xFFu) != 0) return;
+        if (ctx.blocked_ahead) {
+            // Hand over hand against a wall: $202B2 names the frame to go back to.
+            counter = static_cast<std::uint16_t>(tables::ceiling_frame((counter >> 8) & 7u) * 256u);
+        } else if (counter == 1792) {
+            counter = 256;
+        }
+        return;
+    }
+    if (ctx.near_floor) {
+        air_entry = 0;
+        if (ctx.hanging) {
+            set(POSE_HANG, 0);
+        } else {
+            land(ctx);
+        }
+    } else {
+        fall(ctx);
+    }
+}
+
+void PlayerAnimator::ground_rules(const AnimContext& ctx) {
+    if (fell(ctx)) return;
+    if (pose == POSE_CROUCH || pose == 9) {
+        if (ctx.crouch && ctx.dir != 0) {
+            pose = 9;
+            if (ctx.direction_changed) counter = 0;
+        } else if (ctx.crouch) {
+            set(POSE_CROUCH, 0);
+        } else {
+            air_entry = 0;
+            if (ctx.hanging) {
+                set(POSE_HANG, 0);
+            } else {
+                set(POSE_STAND, powered_counter(ctx));
+            }
+        }
+        return;
+    }
+    if (pose == POSE_ROLL) {
+        if (ctx.dash_start) {
+            landing = true;
+            return;
+        }
+        air_entry = 0;
+        if (ctx.hanging) {
+            set(POSE_HANG, 0);
+        } else {
+            land_or_roll(ctx);
+        }
+        return;
+    }
+    if (ctx.crouch) {
+        set(POSE_CROUCH, 0);
+    } else if (ctx.dash_start) {
+        pose = POSE_ROLL;
+        counter = 0;
+        finished = false;
+        landing = true;
+    } else if (ctx.dir != 0) {
+        pose = ctx.powered ? 26 : 2;
+        if (ctx.direction_changed) counter = 0;
+    } else {
+        settle(ctx);
+    }
+}
+
+void PlayerAnimator::handle(const AnimContext& ctx) {
+    if (locked(pose)) return;
+    if (ctx.forced) {
+        pose = *ctx.forced;
+        counter = 0;
+        finished = false;
+        // A forced roll keeps its pending landing.
+        if (pose != POSE_ROLL) landing = false;
+    }
+    switch (pose) {
+    case 3:
+    case 4:
+    case 27:
+        guard(ctx);
+        break;
+    case 10:
+    case 11:
+    case 15:
+        crouch_guard(ctx);
+        break;
+    case POSE_AIR:
+        jump(ctx);
+        break;
+    case POSE_WALL_JUMP:
+        wall(ctx);
+        break;
+    case POSE_HANG:
+        hang(ctx);
+        break;
+    case 5:
+    case 24:
+        if (finished) {
+            settle(ctx);
+        } else if (pose == 5 && ctx.attack_pressed) {
+            pose = 24;
+        }
+        break;
+    case 6:
+    case 7:
+    case 18:
+    case 19:
+    case 22:
+        if (finished) {
+            settle(ctx);
+        } else if (ctx.grounded0) {
+            // An air attack that lands goes on as the standing one.
+            if (pose == 18) pose = 5;
+            if (pose == 19) pose = 6;
+            if (pose == 22) pose = 7;
+        }
+        break;
+    case 12:
+    case 13:
+    case 14:
+        if (finished) set(POSE_CROUCH, 0);
+        break;
+    case POSE_FLIP:
+    case 29:
+    case 40:
+    case 44:
+    case 47:
+        if (finished) {
+            if (ctx.grounded0) {
+                set(POSE_CROUCH, 0);
+            } else {
+                settle(ctx);
+            }
+        }
+        break;
+    case POSE_DIVE_KICK:
+        if (ctx.grounded0 || (!ctx.blocked && finished) ||
+            (ctx.blocked && (!ctx.head_contact || finished || counter >= 256))) {
+            settle(ctx);
+        } else if (ctx.vy0 >= 0 && frame_index() == 2) {
+            counter = 512;
+        }
+        break;
+    case 34:
+    case 35:
+    case 36:
+        if (finished) set(POSE_HANG, 0);
+        break;
+    case 37:
+    case 38:
+    case 39:
+    case POSE_THROWN:
+        if (finished) settle(ctx);
+        break;
+    default:
+        if (pose >= POSE_NINJUTSU) {
+            if (finished) settle(ctx);
+        } else {
+            ground_rules(ctx);
+        }
+        break;
+    }
+    switch (ctx.air_action) {
+    case 0:
+        set(POSE_FLIP, 0);
+        break;
+    case 1:
+        set(POSE_WALL_JUMP, 0);
+        break;
+    case 2:
+        set(POSE_HANG, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayerAnimator::buttons(const AnimContext& ctx) {
+    if (locked(pose)) return;
+    if (ctx.special) {
+        set(POSE_NINJUTSU + *ctx.special, 0);
+        return;
+    }
+    if (ctx.attack_result == 2) {
+        if (ctx.hang_action == 0) {
+            set(POSE_AIR, 768);
+        } else if (ctx.hang_action == 1) {
+            set(POSE_AIR, 256);
+        } else if (ctx.drop) {
+            set(POSE_AIR, 768);
+        }
+        if (ctx.jump_press) {
+            if (pose != 40 && pose != 44 && pose != 47) set(POSE_AIR, 0);
+        } else if (ctx.attack_held && !ctx.any_pressed) {
+            // Holding Attack raises the guard.
+            switch (pose) {
+            case 1:
+                set(3, powered_counter(ctx));
+                break;
+            case 2:
+                set(ctx.powered ? 27 : 4, 0);
+                break;
+            case 8:
+                set(10, powered_counter(ctx));
+                break;
+            case 9:
+                set(ctx.powered ? 15 : 11, 0);
+                break;
+            case 26:
+                set(27, 0);
+                break;
+            default:
+                break;
+            }
+        }
+        return;
+    }
+    // An attack started: the throw or slash pose of the stance.
+    std::uint32_t throw_pose = 0;
+    std::uint32_t slash_pose = 0;
+    const bool low_air = !ctx.grounded0 && ctx.down_held;
+    if (pose <= 4 || pose == 26 || pose == 27) {
+        throw_pose = 7;
+        slash_pose = 5;
+    } else if ((pose >= 8 && pose <= 11) || pose == 15) {
+        throw_pose = 14;
+        slash_pose = 12;
+    } else if ((pose == POSE_AIR || pose == POSE_WALL_JUMP) && low_air) {
+        set(POSE_DIVE_KICK, 0);
+        return;
+    } else if (pose == POSE_AIR || (pose == 22 && !ctx.grounded0)) {
+        throw_pose = 22;
+        slash_pose = 18;
+    } else if (pose == POSE_WALL_JUMP) {
+        throw_pose = 39;
+        slash_pose = 37;
+    } else if (pose == POSE_ROLL) {
+        set(29, 0);
+        return;
+    } else if (pose == POSE_HANG) {
+        throw_pose = 36;
+        slash_pose = 34;
+    } else {
+        return;
+    }
+    if (ctx.attack_result == 1) {
+        set(throw_pose, 0);
+    } else {
+        set(slash_pose + (ctx.powered ? 1u : 0u), 0);
+    }
+}
+
+FrameStep PlayerAnimator::tick(const AnimContext& ctx) {
+    air_entry = 2;
+    handle(ctx);
+    buttons(ctx);
+    if (ctx.soft_landing && pose == POSE_AIR && counter >= 256) {
+        air_entry = 0;
+        counter = 0;
+        finished = false;
+        if (ctx.dash_start) {
+            pose = POSE_ROLL;
+            landing = true;
+        } else if (ctx.down_held) {
+            pose = POSE_CROUCH;
+            landing = false;
+        } else {
+            pose = POSE_STAND;
+            counter = powered_counter(ctx);
+            landing = false;
+        }
+    }
+    if (ctx.landed_against_wall && landing) {
+        landing = false;
+        pose = 2;
+        counter = 0;
+        finished = false;
+    }
+    const tables::Sequence seq = tables::sequence(pose);
+    const std::size_t n = seq.frames.size();
+    std::size_t i = counter >> 8;
+    if (i >= n) {
+        counter = 0;
+        i = 0;
+    }
+    frame = seq.frames[i];
+    counter = static_cast<std::uint16_t>(counter + seq.speed);
+    finished = static_cast<std::size_t>(counter >> 8) >= n;
+    return {frame, n};
+}
+
+}  // namespace movement::animation

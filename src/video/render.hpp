@@ -1,0 +1,290 @@
+#pragma once
+
+// The software picture every screen draws into. Pixels stay indexed (which
+// interned palette, which of its 16 colours) until the picture is read out, so
+// CRAM writes part-way down the screen and fades act on what was already drawn.
+
+#include "base/fatal.hpp"
+#include "video/render/pixels.hpp"
+#include "video/render/sat.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace render {
+
+// The console picture: 320 by 224. Widescreen frames are wider, never taller.
+inline constexpr std::size_t WIDTH = 320;
+inline constexpr std::size_t HEIGHT = 224;
+// The widescreen frame width of headless runs.
+inline constexpr std::size_t WIDE_WIDTH = 398;
+// Interned palettes per frame before the frame is baked to direct colours.
+inline constexpr std::size_t SLOT_LIMIT = 256;
+// CRAM nibble steps in a complete fade (colours use the even nibbles 0..14).
+inline constexpr std::uint8_t FADE_STEPS = 14;
+
+// How a draw call names a palette: a CRAM line (0..3) holding these colours at
+// the top of the frame, which follows later writes of that line and fades, or a
+// fixed palette of the system's own, which follows fades only. A plain palette
+// converts to `Fixed`. The colours are held by value.
+class PaletteRef {
+public:
+    static PaletteRef Cram(std::uint8_t line, const Palette& colors) { return PaletteRef(colors, line); }
+    static PaletteRef Fixed(const Palette& colors) { return PaletteRef(colors, std::nullopt); }
+
+    PaletteRef() = default;
+    PaletteRef(const Palette& colors) : colors_(colors) {}  // NOLINT: implicit on purpose
+
+    const Palette& colors() const { return colors_; }
+    // The CRAM line, absent for a fixed palette.
+    std::optional<std::uint8_t> cram_line() const { return cram_; }
+
+private:
+    PaletteRef(const Palette& colors, std::optional<std::uint8_t> cram) : colors_(colors), cram_(cram) {}
+
+    Palette colors_{};
+    std::optional<std::uint8_t> cram_;
+};
+
+// The palettes that bits 13-14 of a tile attribute word select.
+using Lines = std::array<PaletteRef, 4>;
+
+// One CRAM line write during the frame: from display line `line` down, CRAM
+// line `cram_line` holds `colors`.
+struct CramChange {
+    std::size_t line = 0;
+    std::uint8_t cram_line = 0;
+    Palette colors{};
+};
+
+// One interned palette of a frame: its position in the frame's slot list.
+using Slot = std::uint32_t;
+
+// One plane sample for the filtered writers: a slot and a colour index.
+struct Sample {
+    Slot slot = 0;
+    std::uint8_t index = 0;
+};
+
+// A palette fade as the cartridge runs it ($5EA in, $67A out): every update
+// moves every CRAM nibble one step.
+struct Fade {
+    enum class Kind : std::uint8_t { Out, In };
+
+    // `step` decrements applied: 0 leaves the colours, 14 is black.
+    static constexpr Fade Out(std::uint8_t step) { return Fade{Kind::Out, step}; }
+    // `step` increments from black: 0 is black, 14 is the palette.
+    static constexpr Fade In(std::uint8_t step) { return Fade{Kind::In, step}; }
+
+    Kind kind = Kind::Out;
+    std::uint8_t step = 0;
+
+    // One more update, held at FADE_STEPS.
+    Fade& advance();
+    bool finished() const { return step >= FADE_STEPS; }
+    // The 8-bit channel value `v` after this fade.
+    std::uint8_t channel(std::uint8_t v) const;
+    // `channel` for every value 0..255.
+    std::array<std::uint8_t, 256> table() const;
+
+    bool operator==(const Fade&) const = default;
+};
+
+// A console colour word 0000 BBB0 GGG0 RRR0 in RGB, 255/7 per level.
+Color orrisk_color(std::uint16_t word);
+// Four CRAM lines of colour words as palettes.
+std::array<Palette, 4> cram_palettes(const std::array<std::array<std::uint16_t, 16>, 4>& words);
+// `Cram` with line n and palette n, n = 0..3.
+Lines cram_lines(const std::array<Palette, 4>& palettes);
+// The cartridge's $6E8: each of the three colour nibbles one unit toward the
+// target's nibble.
+std::uint16_t fade_step(std::uint16_t current, std::uint16_t target);
+
+class Frame {
+public:
+    // Desktop preference read by the plane renderer: filtered sampling for
+    // wave effects. Off in new frames and in headless runs.
+    bool smooth_wave_effects = false;
+
+    // A frame `width` pixels wide and 224 high, all direct black. Stops the
+    // program unless 320 <= width <= 2147483647.
+    explicit Frame(std::size_t width = WIDTH);
+
+    std::size_t width() const { return width_; }
+    std::int32_t origin_x() const { return origin_x_; }
+    std::size_t output_scale() const { return 1; }
+    std::size_t output_width() const { return width_ * output_scale(); }
+    std::size_t output_height() const { return HEIGHT * output_scale(); }
+
+    // Interns a palette: the newest slot with the same CRAM line and colours,
+    // or a new one (baking the frame first when SLOT_LIMIT slots exist).
+    Slot slot(const PaletteRef& palette);
+    std::size_t slot_count() const { return slots_.size(); }
+
+    // Records a CRAM line write; it recolours pixels of that line drawn before
+    // or after this call, from its display line down.
+    void change_cram_line(const CramChange& change);
+
+    // The native picture: width x 224 x 3 bytes, RGB, row-major; resolved on
+    // first use and cached until the next write.
+    std::span<const std::uint8_t> rgb() const;
+    // What the desktop and captures show (the native picture without art).
+    std::span<const std::uint8_t> presentation_rgb() const;
+    // FNV-1a 64 of the native picture.
+    std::uint64_t checksum() const;
+    // "P6\n{w} {h}\n255\n" then the presentation picture.
+    Result<void> write_ppm(std::ostream& out) const;
+
+    // --- Drawing. Coordinates are the console's 320-pixel screen space; the
+    // frame adds `origin_x` to X.
+
+    // Every pixel becomes `color`; slots, blends, CRAM changes and priority
+    // marks are emptied. Marking, behind, the line clip and the origin stay.
+    void clear(Color color);
+    // The console's backdrop: black, then every pixel colour `index` of the
+    // palette, as an indexed colour that follows CRAM changes and fades.
+    void clear_backdrop(const PaletteRef& palette, std::uint8_t index);
+
+    // On while high-priority sprites are drawn: writes mark their pixels.
+    void mark_high_sprites(bool on) { marking_ = on; }
+    // On while high-priority plane cells are drawn: writes skip marked pixels.
+    void behind_high_sprites(bool on) { behind_ = on; }
+    // Drops every write from display line `line` down (none: no clip).
+    void clip_lines(std::optional<std::size_t> line);
+
+    void pixel(std::int32_t x, std::int32_t y, Color color);
+    // `pixel` for a run of colours from (x, y) rightwards, clipped once.
+    void pixels(std::int32_t x, std::int32_t y, std::span<const Color> colors);
+    // `pixels` for colours packed 0xRRGGBB (bits 24-31 ignored).
+    void direct_pixels(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> rgb);
+    // Colour `index` of the slot; index 0 is a colour here, not transparency.
+    void index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index);
+    // `index_pixel` for a run of colour indices from (x, y) rightwards, clipped
+    // once; index 0 is transparent here and leaves the pixel below.
+    void index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices);
+    // Colour `index` of the slot on `count` pixels from (x, y) rightwards, as
+    // `index_pixel` writes them, clipped once.
+    void index_fill(std::int32_t x, std::int32_t y, std::int64_t count, Slot slot, std::uint8_t index);
+    // A direct-colour rectangle. Ignores the line clip and priority.
+    void rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color);
+    void tile(const Tile& tile, const PaletteRef& palette, std::int32_t x, std::int32_t y, Flip flip = {});
+    void tile_slot(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip = {});
+
+    // One bilinear plane sample. An absent sample keeps what lies below.
+    void filtered_pixel(std::int32_t x, std::int32_t y, const std::array<std::optional<Sample>, 4>& samples,
+                        const std::array<float, 4>& weights);
+    // A run of horizontally filtered plane pixels for a smooth wave: the nine
+    // samples cover one tile row from `source_x` and the next tile's first pixel.
+    void filtered_horizontal_span(std::int32_t x, std::int32_t y, float offset, std::int32_t source_x,
+                                  const std::array<std::optional<Sample>, 9>& samples, std::size_t run);
+
+    // --- Widescreen origin.
+    std::int32_t view_left() const;
+    std::int32_t view_right() const;
+    // Centres the 320-pixel screen (menus, HUD, every non-world screen).
+    void center_content();
+    // The visible screen-space range (left, left + width) of a frame `width`
+    // wide over a world `world_width` pixels wide with the console camera at
+    // `camera_x`.
+    static std::pair<std::int32_t, std::int32_t> world_view(std::size_t width, std::int32_t camera_x,
+                                                            std::int32_t world_width);
+    // Aligns the origin to the stage: drawing only, never the simulation.
+    void align_world(std::int32_t camera_x, std::int32_t world_width);
+    // How far the centre of the widened view is from the console's camera.
+    std::int32_t world_camera_delta() const;
+
+    // --- Sprite table. While it records, sprites are kept in painter's order
+    // and drawn by `draw_sprite_table` after `end_sprite_table` worked out the
+    // console's X-0 line masks; otherwise they are drawn at once.
+
+    // Empties the table and starts recording.
+    void begin_sprite_table();
+    bool recording_sprites() const { return sat_.recording; }
+    // Records one sprite (tiles copied, with the palette's colours and the
+    // current priority marking and line clip), or draws it at once.
+    void sprite(const HwSprite& sprite, const PaletteRef& palette, std::span<const SpriteCell> cells);
+    // `sprite` with an optional high-resolution replacement per cell (null:
+    // none); `art` is empty or as long as `cells`. Used by the player frames.
+    void sprite_art(const HwSprite& sprite, const PaletteRef& palette, std::span<const SpriteCell> cells,
+                    std::span<const Art> art);
+    // Entries recorded so far; callers note it to split the table into ranges.
+    std::size_t sprite_count() const { return sat_.entries.size(); }
+    // An outline among the sprites while recording, else `rect` at once.
+    void overlay_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color);
+    // Stops recording and applies the line masks.
+    void end_sprite_table();
+    // Draws entries [first, last) with their masks, priority and line clip, and
+    // the overlays recorded among them. Ranges lie within 0..sprite_count().
+    void draw_sprite_table(std::size_t first, std::size_t last);
+
+    // --- Fades.
+    // Fades everything drawn so far; what is drawn later is not faded.
+    void fade(const Fade& fade);
+
+private:
+    struct SlotPalette {
+        Palette colors{};
+        std::optional<std::uint8_t> cram;
+    };
+    struct PixelBlend {
+        std::array<std::uint32_t, 4> entries{};
+        std::array<float, 4> weights{};
+    };
+
+    void invalidate() { rgb_valid_ = false; }
+    // A write subject to the line clip and priority. With an HD buffer the
+    // enlarged block is written here too; `put_native` never touches it.
+    void put(std::size_t index, std::uint32_t entry) { put_native(index, entry); }
+    void put_native(std::size_t index, std::uint32_t entry) {
+        if (index >= end_ || (behind_ && high_[index])) return;
+        pixels_[index] = entry;
+        high_[index] = marking_;
+    }
+    // `row_mask` bit dy shows screen row dy of the tile (after flipping).
+    void tile_rows(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask) {
+        tile_rows_with_art(tile, slot, x, y, flip, row_mask, nullptr);
+    }
+    // `tile_rows` with the replacement art the caller gives for this tile.
+    void tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip,
+                            std::uint8_t row_mask, const Art& art);
+    // Column x + origin_x, saturated to 32 bits.
+    std::int64_t column(std::int32_t x) const;
+    // A run of `count` direct entries from (x, y), clipped once; `entry_at(i)`
+    // gives the i-th.
+    template <class EntryAt>
+    void direct_run(std::int32_t x, std::int32_t y, std::size_t count, EntryAt entry_at);
+    // The pixel index of screen position (x, y), none outside the frame.
+    std::optional<std::size_t> pixel_at(std::int32_t x, std::int32_t y) const;
+    std::uint32_t add_blend(const PixelBlend& blend);
+
+    void resolve_pixels(std::span<const std::uint32_t> entries, std::size_t row_width, std::size_t scale,
+                        std::vector<std::uint8_t>& out) const;
+    void resolve() const;
+    // A blend or an entry outside the colour table of the last `resolve_pixels`.
+    Color resolve_entry(std::uint32_t e) const;
+    void bake(const std::array<std::uint8_t, 256>& map);
+
+    std::size_t width_;
+    std::int32_t origin_x_;
+    std::vector<std::uint32_t> pixels_;
+    std::vector<PixelBlend> blends_;
+    std::vector<SlotPalette> slots_;
+    std::vector<CramChange> changes_;
+    std::vector<std::uint8_t> high_;
+    bool marking_ = false;
+    bool behind_ = false;
+    std::size_t end_;
+    mutable std::vector<std::uint8_t> rgb_;
+    mutable bool rgb_valid_ = false;
+    // Scratch colour table of `resolve`, kept to avoid allocating per picture.
+    mutable std::vector<Color> table_;
+    sat::Sat sat_;
+};
+
+}  // namespace render

@@ -1,0 +1,84 @@
+// Reading the picture out: each display line resolved through the palettes in
+// effect on that line.
+
+#include "video/render.hpp"
+#include "video/render/entry.hpp"
+
+#include <cmath>
+
+namespace render {
+
+void Frame::resolve() const {
+    if (rgb_valid_) return;
+    resolve_pixels(pixels_, width_, 1, rgb_);
+    rgb_valid_ = true;
+}
+
+void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t row_width, std::size_t scale,
+                           std::vector<std::uint8_t>& out) const {
+    table_.clear();
+    for (const SlotPalette& s : slots_) table_.insert(table_.end(), s.colors.begin(), s.colors.end());
+    const std::size_t table_size = table_.size();
+    const Color* table = table_.data();
+
+    out.resize(entries.size() * 3);
+    std::uint8_t* dst = out.data();
+    const std::size_t rows = entries.size() / row_width;
+    std::size_t next_change = 0;
+    for (std::size_t y = 0; y < rows; ++y) {
+        while (next_change < changes_.size() && changes_[next_change].line <= y / scale) {
+            const CramChange& change = changes_[next_change++];
+            for (std::size_t s = 0; s < slots_.size(); ++s) {
+                if (slots_[s].cram == change.cram_line) {
+                    std::copy(change.colors.begin(), change.colors.end(), table_.begin() + 16 * s);
+                }
+            }
+        }
+        const std::uint32_t* row = entries.data() + y * row_width;
+        for (std::size_t x = 0; x < row_width; ++x, dst += 3) {
+            const std::uint32_t e = row[x];
+            Color c;
+            if (e < table_size) {
+                c = table[e];
+            } else if (e & entry::DIRECT) {
+                c = entry::direct_color(e);
+            } else {
+                c = resolve_entry(e);
+            }
+            dst[0] = c.r;
+            dst[1] = c.g;
+            dst[2] = c.b;
+        }
+    }
+}
+
+Color Frame::resolve_entry(std::uint32_t e) const {
+    if (e & entry::DIRECT) return entry::direct_color(e);
+    if (e & entry::BLEND) {
+        const std::size_t index = e & ~entry::BLEND;
+        if (index >= blends_.size()) return Color{};
+        const PixelBlend& blend = blends_[index];
+        float sum[3] = {0.0f, 0.0f, 0.0f};
+        for (std::size_t tap = 0; tap < 4; ++tap) {
+            const float w = blend.weights[tap];
+            if (w == 0.0f) continue;
+            const Color c = resolve_entry(blend.entries[tap]);
+            sum[0] += static_cast<float>(c.r) * w;
+            sum[1] += static_cast<float>(c.g) * w;
+            sum[2] += static_cast<float>(c.b) * w;
+        }
+        std::uint8_t out[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+            const float v = std::round(sum[i]);
+            out[i] = !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
+        }
+        return Color{out[0], out[1], out[2]};
+    }
+    // An indexed entry outside the table names a slot this frame no longer
+    // has (a stale slot number kept across a bake or clear): black, not a
+    // read past the table.
+    if (e < table_.size()) return table_[e];
+    return Color{};
+}
+
+}  // namespace render

@@ -1,0 +1,217 @@
+// The two background planes of a stage part and the boss planes that take
+// their place in an arena.
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "video/viewer.hpp"
+#include "video/viewer/scene.hpp"
+
+namespace viewer {
+
+namespace {
+
+using scene::floor_div;
+using scene::mod;
+
+std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// A 64 × 64 name table wraps every 512 pixels both ways; unwritten cells read 0.
+struct NameTableSource {
+    const stage::planes::NameTable& table;
+    std::uint16_t operator()(std::int64_t column, std::int64_t row) const {
+        const auto at = static_cast<std::size_t>(mod(row, 64) * 64 + mod(column, 64));
+        return table.cells[at].value_or(0);
+    }
+};
+
+scene::Layer layer_for(render::Frame& frame, const assets::StageAssets& assets, unsigned pass) {
+    scene::Layer layer;
+    layer.tiles = assets.tiles;
+    for (std::uint8_t n = 0; n < 4; ++n) layer.slots[n] = frame.slot(render::PaletteRef::Cram(n, assets.palettes[n]));
+    layer.pass = pass;
+    return layer;
+}
+
+FloatColumns arena_columns(const rom::Sine& sine, std::uint16_t final_boss_frame) {
+    FloatColumns out{};
+    for (std::size_t j = 0; j < out.size(); ++j) {
+        const float u = 128.0f * static_cast<float>(j) + 64.0f * static_cast<float>(final_boss_frame % 1024u);
+        out[j] = scene::smooth_sine(sine, u) / 4096.0f + 4.0f;
+    }
+    return out;
+}
+
+FloatColumns to_float(const Columns& columns) {
+    FloatColumns out{};
+    for (std::size_t j = 0; j < out.size(); ++j) out[j] = static_cast<float>(columns[j]);
+    return out;
+}
+
+bool vertical(const assets::StageAssets& a) { return a.data.orientation == stage::data::Orientation::Vertical; }
+
+// The metatile at layout cell (mx, my), none outside the layout or the table.
+const stage::data::Metatile* metatile_at(const assets::StageAssets& a, std::int64_t mx, std::int64_t my) {
+    if (mx < 0 || my < 0) return nullptr;
+    std::int64_t index = 0;
+    if (vertical(a)) {
+        if (mx >= 32) return nullptr;
+        index = my * 32 + mx;
+    } else {
+        if (my >= 32) return nullptr;
+        index = mx * 32 + my;
+    }
+    if (static_cast<std::uint64_t>(index) >= a.data.layout.size()) return nullptr;
+    const std::uint8_t m = a.data.layout[static_cast<std::size_t>(index)];
+    if (m >= a.data.metatiles.size()) return nullptr;
+    return &a.data.metatiles[m];
+}
+
+}  // namespace
+
+void Viewer::scene_viewport(render::Frame& frame, std::int32_t first, std::int32_t count,
+                            std::optional<std::size_t> cut_line) const {
+    const unsigned pass = effects.priority ? 0 : 2;
+    if (layer == 1) {
+        plane_a_layer(frame, first, count, pass);
+        return;
+    }
+    plane_b_layer(frame, first, count, pass);
+    if (layer != 2) plane_a_layer(frame, first, count, pass);
+    frame.clip_lines(cut_line);
+    scenery(frame);
+    frame.clip_lines(std::nullopt);
+}
+
+bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass,
+                               const Columns& columns) const {
+    if (!std::all_of(columns.begin(), columns.end(), [&](std::int32_t c) { return c == columns[0]; })) return false;
+    if (frame.smooth_wave_effects && (assets.data.scroll_routine == 0x207C || line_wave)) return false;
+    const std::int32_t offset = plane_a_offset_at(first, camera.first);
+    for (std::int32_t line = first + 1; line < first + count; ++line) {
+        if (plane_a_offset_at(line, camera.first) != offset) return false;
+    }
+    std::int64_t y0 = camera.second;
+    if (std::holds_alternative<stage::scroll::CameraYOffset>(assets.data.scroll.plane_a_columns)) {
+        y0 = std::int64_t{camera.second} + floor_div(sway, 65536) + lift;
+    }
+    const std::int64_t rows = std::max<std::int64_t>(static_cast<std::int64_t>(assets.data.layout.size() / 32), 1) - 1;
+    const std::int64_t last_row = vertical(assets) ? rows : 31;
+    const std::int64_t last_column = vertical(assets) ? 31 : rows;
+    const scene::Layer layer = layer_for(frame, assets, pass);
+    const std::int64_t cx = camera.first;
+    const std::int64_t row_end = std::min(last_row, floor_div(y0 + count - 1, 16));
+    const std::int64_t col_begin = std::max<std::int64_t>(floor_div(cx + frame.view_left(), 16), 0);
+    const std::int64_t col_end = std::min(last_column, floor_div(cx + frame.view_right() - 1, 16));
+    for (std::int64_t r = std::max<std::int64_t>(floor_div(y0, 16), 0); r <= row_end; ++r) {
+        const std::int64_t sy = first - y0 + 16 * r;
+        for (std::int64_t c = col_begin; c <= col_end; ++c) {
+            const stage::data::Metatile* m = metatile_at(assets, c, r);
+            if (m == nullptr) continue;
+            const std::int64_t sx = 16 * c - cx;
+            for (std::size_t q = 0; q < 4; ++q) {
+                const std::uint16_t word = (*m)[q];
+                if (!scene::admits(word, pass)) continue;
+                frame.tile_slot(scene::tile_of(layer, word), scene::slot_of(layer, word),
+                                static_cast<std::int32_t>(sx + 8 * static_cast<std::int64_t>(q & 1)),
+                                static_cast<std::int32_t>(sy + 8 * static_cast<std::int64_t>(q >> 1)),
+                                render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
+            }
+        }
+    }
+    return true;
+}
+
+void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {
+    if (boss_raster && boss_raster->plane_a) {
+        boss_plane(frame, first, count, *boss_raster->plane_a, pass);
+        return;
+    }
+    const Columns columns = plane_a_columns();
+    if (!assets.data.plane_a && plane_a_fast_path(frame, first, count, pass, columns)) return;
+    scene::Layer layer = layer_for(frame, assets, pass);
+    layer.columns = columns;
+    if (assets.data.plane_a && boss_scroll && boss_scroll->kind == 7 && frame.smooth_wave_effects) {
+        layer.smooth = arena_columns(assets.effects.sine, final_boss_frame);
+    }
+    const std::int32_t d = frame.world_camera_delta();
+    const bool smooth = frame.smooth_wave_effects;
+    const auto offset = [&](std::int32_t line) {
+        return static_cast<double>(plane_a_sample(line, wrap_add(camera.first, d), smooth)) - d;
+    };
+    if (assets.data.plane_a) {
+        scene::plane(frame, layer, first, count, NameTableSource{*assets.data.plane_a}, offset);
+        return;
+    }
+    const auto foreground = [&](std::int64_t tx, std::int64_t ty) -> std::uint16_t {
+        const stage::data::Metatile* m = metatile_at(assets, floor_div(tx, 2), floor_div(ty, 2));
+        return m == nullptr ? 0 : (*m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
+    };
+    scene::plane(frame, layer, first, count, foreground, offset);
+}
+
+void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {
+    if (boss_raster && boss_raster->plane_b) {
+        boss_plane(frame, first, count, *boss_raster->plane_b, pass);
+        return;
+    }
+    scene::Layer layer = layer_for(frame, assets, pass);
+    layer.columns = plane_b_columns();
+    const std::int32_t d = frame.world_camera_delta();
+    const bool smooth = frame.smooth_wave_effects;
+    const auto offset = [&](std::int32_t line) {
+        const auto boss = final_boss_sample(line, Plane::B, smooth);
+        const double o = boss ? static_cast<double>(*boss) : plane_b_offset_at(line, wrap_add(camera.first, d));
+        return o - d;
+    };
+    const auto& event = assets.effects.forest_event;
+    if (event && forest_event && *forest_event >= 2) {
+        const auto background = [&](std::int64_t tx, std::int64_t ty) -> std::uint16_t {
+            const std::int64_t r = mod(ty, 64);
+            return r >= 25 ? 0 : event->tiles[static_cast<std::size_t>(mod(tx, 16) + 16 * r)];
+        };
+        scene::plane(frame, layer, first, count, background, offset);
+        return;
+    }
+    scene::plane(frame, layer, first, count, NameTableSource{assets.data.plane_b.table}, offset);
+}
+
+void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
+                        const stage::planes::BossPlane& plane, unsigned pass) const {
+    scene::Layer layer = layer_for(frame, assets, pass);
+    const bool flag = plane.raster_active;
+    const bool mech = assets.data.boss_planes &&
+                      std::holds_alternative<stage::planes::MechBody>(assets.data.boss_planes->kind);
+    for (std::size_t j = 0; j < layer.columns.size(); ++j) {
+        std::int32_t v = flag ? plane.raster_columns[j] : wrap_add(camera.second, -plane.y);
+        if (mech) v = wrap_add(v, lift);
+        layer.columns[j] = v;
+    }
+    const bool smooth = frame.smooth_wave_effects && flag;
+    if (smooth) {
+        layer.smooth = boss_scroll && boss_scroll->kind == 7 ? arena_columns(assets.effects.sine, final_boss_frame)
+                                                             : to_float(layer.columns);
+    }
+    const std::int32_t d = frame.world_camera_delta();
+    const auto& table = plane.raster_rows;
+    const auto offset = [&](std::int32_t y) -> double {
+        if (flag && smooth) {
+            const std::int32_t k = y / 8;
+            const std::size_t i0 = static_cast<std::size_t>(std::min(k, 27));
+            const std::size_t i1 = static_cast<std::size_t>(std::min(k, 26) + 1);
+            const float t = static_cast<float>(y) / 8.0f - std::trunc(static_cast<float>(y) / 8.0f);
+            const float v = static_cast<float>(table[i0]) +
+                            t * (static_cast<float>(table[i1]) - static_cast<float>(table[i0]));
+            return -static_cast<double>(v) - d;
+        }
+        if (flag) return -static_cast<double>(table[static_cast<std::size_t>(std::min(y / 8, 27))]) - d;
+        const std::int32_t h = y >= 0 && y < 224 ? plane.lines[static_cast<std::size_t>(y)] : 0;
+        return static_cast<double>(std::int64_t{camera.first} - plane.x - h);
+    };
+    scene::plane(frame, layer, first, count, NameTableSource{plane.cells}, offset);
+}
+
+}  // namespace viewer

@@ -1,0 +1,201 @@
+#pragma once
+
+// The line routine behind every plane the scene renderer draws: a source of
+// name-table words seen through per-line horizontal offsets and per-column
+// vertical values, drawn as the video chip draws it line by line.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "video/render.hpp"
+#include "cart/rom.hpp"
+#include "cart/stage/scroll.hpp"
+
+namespace viewer::scene {
+
+using Columns = stage::scroll::Columns;
+using FloatColumns = std::array<float, stage::scroll::COLUMNS>;
+using Row = std::array<std::optional<render::Sample>, 8>;
+
+// The sine table interpolated at U / 2, U counted in half table steps: the
+// continuous form of the cartridge's wave lookups.
+float smooth_sine(const rom::Sine& sine, float u);
+
+// Name-table word bit 15 against the pass (0 low, 1 high, 2 every cell).
+constexpr bool admits(std::uint16_t word, unsigned pass) {
+    return pass == 2 || ((word & 0x8000u) != 0) == (pass == 1);
+}
+
+// Non-negative remainder and floor division by a power-of-two divisor.
+constexpr std::int64_t floor_div(std::int64_t v, std::int64_t d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
+constexpr std::int64_t mod(std::int64_t v, std::int64_t d) { return v - floor_div(v, d) * d; }
+
+// What one layer call draws with.
+struct Layer {
+    std::span<const render::Tile> tiles;
+    std::array<render::Slot, 4> slots{};
+    unsigned pass = 2;
+    Columns columns{};
+    // Vertical smoothing: the float column values, interpolated per pixel.
+    std::optional<FloatColumns> smooth;
+};
+
+// The column a screen X falls in: everything left of the screen uses column
+// 0, everything right of it column 19.
+constexpr std::size_t column_of(std::int64_t x) {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(floor_div(x, 16), 0, 19));
+}
+
+// The interpolated vertical value at screen X: a ramp from each column's left
+// edge to the next, flat in the last column.
+inline float smooth_value(const FloatColumns& c, std::int64_t x) {
+    const float q = std::clamp(static_cast<float>(x) * 0.0625f, 0.0f, 19.0f);
+    const auto i = static_cast<std::size_t>(std::floor(q));
+    return c[i] + (q - static_cast<float>(i)) * (c[std::min<std::size_t>(i, 18) + 1] - c[i]);
+}
+
+inline const render::Tile& tile_of(const Layer& layer, std::uint16_t word) {
+    static const render::Tile blank{};
+    const std::size_t index = word & 0x7FFu;
+    return index < layer.tiles.size() ? layer.tiles[index] : blank;
+}
+
+inline render::Slot slot_of(const Layer& layer, std::uint16_t word) { return layer.slots[(word >> 13) & 3u]; }
+
+// One tile row of eight samples, left to right on screen.
+inline Row plane_row(const Layer& layer, std::uint16_t word, unsigned row) {
+    Row out{};
+    if (!admits(word, layer.pass)) return out;
+    const render::Tile& tile = tile_of(layer, word);
+    const unsigned r = (word & 0x1000u) ? 7 - row : row;
+    const bool hflip = (word & 0x0800u) != 0;
+    for (unsigned k = 0; k < 8; ++k) {
+        const std::uint8_t index = tile.index(hflip ? 7 - k : k, r);
+        if (index != 0) out[k] = render::Sample{slot_of(layer, word), index};
+    }
+    return out;
+}
+
+// One line of whole-pixel offset: runs that never cross a 16-pixel column or
+// a tile edge, one word lookup per run.
+template <typename Source>
+void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source) {
+    const std::int64_t right = frame.view_right();
+    for (std::int64_t x = frame.view_left(); x < right;) {
+        const std::int64_t wx = x + offset;
+        const std::int64_t wy = std::int64_t{y} + layer.columns[column_of(x)];
+        const std::int64_t px = mod(wx, 8);
+        const std::int64_t run = std::min({16 - mod(x, 16), 8 - px, right - x});
+        const std::uint16_t word = source(floor_div(wx, 8), floor_div(wy, 8));
+        if (admits(word, layer.pass)) {
+            const render::Tile& tile = tile_of(layer, word);
+            const auto row = static_cast<unsigned>((word & 0x1000u) ? 7 - mod(wy, 8) : mod(wy, 8));
+            const bool hflip = (word & 0x0800u) != 0;
+            std::array<std::uint8_t, 8> indices{};
+            for (std::int64_t k = 0; k < run; ++k) {
+                const auto column = static_cast<unsigned>(px + k);
+                indices[static_cast<std::size_t>(k)] = tile.index(hflip ? 7 - column : column, row);
+            }
+            frame.index_run(static_cast<std::int32_t>(x), y, slot_of(layer, word),
+                            std::span<const std::uint8_t>(indices.data(), static_cast<std::size_t>(run)));
+        }
+        x += run;
+    }
+}
+
+// One line of fractional offset without vertical smoothing: spans whose pixels
+// blend neighbouring source pixels.
+template <typename Source>
+void horizontal_plane_line(render::Frame& frame, const Layer& layer, std::int32_t y, float offset,
+                           Source&& source) {
+    const std::int64_t right = frame.view_right();
+    for (std::int64_t x = frame.view_left(); x < right;) {
+        const auto h = static_cast<std::int64_t>(std::floor(offset + static_cast<float>(x)));
+        std::int64_t run = std::min({16 - mod(x, 16), 8 - mod(h, 8), right - x});
+        if (run > 1 &&
+            static_cast<std::int64_t>(std::floor((offset + static_cast<float>(x + run - 1)) / 8.0f)) !=
+                floor_div(h, 8)) {
+            --run;
+        }
+        const std::int64_t wy = std::int64_t{y} + layer.columns[column_of(x)];
+        const std::int64_t tile_x = floor_div(h, 8);
+        const std::int64_t tile_y = floor_div(wy, 8);
+        const auto row = static_cast<unsigned>(mod(wy, 8));
+        const Row here = plane_row(layer, source(tile_x, tile_y), row);
+        const Row next = plane_row(layer, source(tile_x + 1, tile_y), row);
+        std::array<std::optional<render::Sample>, 9> samples{};
+        std::copy(here.begin(), here.end(), samples.begin());
+        samples[8] = next[0];
+        frame.filtered_horizontal_span(static_cast<std::int32_t>(x), y, offset, static_cast<std::int32_t>(8 * tile_x),
+                                       samples, static_cast<std::size_t>(run));
+        x += run;
+    }
+}
+
+// One line with vertical smoothing: every pixel a bilinear blend of four taps.
+template <typename Source>
+void bilinear_line(render::Frame& frame, const Layer& layer, std::int32_t y, float offset, Source&& source) {
+    const std::int64_t right = frame.view_right();
+    for (std::int64_t x = frame.view_left(); x < right; ++x) {
+        const float fxw = offset + static_cast<float>(x);
+        const float fix = std::floor(fxw);
+        const float fx = fxw - fix;
+        const float fyw = smooth_value(*layer.smooth, x) + static_cast<float>(y);
+        const float fiy = std::floor(fyw);
+        const float fy = fyw - fiy;
+        const auto ix = static_cast<std::int64_t>(fix);
+        const auto iy = static_cast<std::int64_t>(fiy);
+        const bool across = fx != 0.0f && mod(ix, 8) == 7;
+        const bool down = fy != 0.0f && mod(iy, 8) == 7;
+        const std::int64_t cx = floor_div(ix, 8);
+        const std::int64_t cy = floor_div(iy, 8);
+        const std::uint16_t w00 = source(cx, cy);
+        const std::uint16_t w10 = across ? source(cx + 1, cy) : w00;
+        const std::uint16_t w01 = down ? source(cx, cy + 1) : w00;
+        const std::uint16_t w11 = across && down ? source(cx + 1, cy + 1) : (down ? w01 : w10);
+        const std::array<std::uint16_t, 4> words{w00, w10, w01, w11};
+        if (layer.pass != 2 && std::none_of(words.begin(), words.end(),
+                                            [&](std::uint16_t w) { return admits(w, layer.pass); })) {
+            continue;
+        }
+        const std::array<float, 4> weights{(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+        const std::array<unsigned, 4> columns{static_cast<unsigned>(mod(ix, 8)), static_cast<unsigned>(mod(ix + 1, 8)),
+                                              static_cast<unsigned>(mod(ix, 8)), static_cast<unsigned>(mod(ix + 1, 8))};
+        const std::array<unsigned, 4> rows{static_cast<unsigned>(mod(iy, 8)), static_cast<unsigned>(mod(iy, 8)),
+                                           static_cast<unsigned>(mod(iy + 1, 8)), static_cast<unsigned>(mod(iy + 1, 8))};
+        std::array<std::optional<render::Sample>, 4> taps{};
+        for (std::size_t t = 0; t < 4; ++t) {
+            if (weights[t] == 0.0f || !admits(words[t], layer.pass)) continue;
+            const unsigned c = (words[t] & 0x0800u) ? 7 - columns[t] : columns[t];
+            const unsigned r = (words[t] & 0x1000u) ? 7 - rows[t] : rows[t];
+            const std::uint8_t index = tile_of(layer, words[t]).index(c, r);
+            if (index != 0) taps[t] = render::Sample{slot_of(layer, words[t]), index};
+        }
+        frame.filtered_pixel(static_cast<std::int32_t>(x), y, taps, weights);
+    }
+}
+
+// Display lines first..first + count − 1 (never past line 223); `offset(y)` is
+// the plane's world X at screen X 0 of line y.
+template <typename Source, typename Offset>
+void plane(render::Frame& frame, const Layer& layer, std::int32_t first, std::int32_t count, Source&& source,
+           Offset&& offset) {
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t{first} + count, render::HEIGHT);
+    for (std::int64_t line = std::max<std::int64_t>(first, 0); line < last; ++line) {
+        const auto y = static_cast<std::int32_t>(line);
+        const double o = offset(y);
+        if (layer.smooth) {
+            bilinear_line(frame, layer, y, static_cast<float>(o), source);
+        } else if (o != std::floor(o)) {
+            horizontal_plane_line(frame, layer, y, static_cast<float>(o), source);
+        } else {
+            native_line(frame, layer, y, static_cast<std::int64_t>(o), source);
+        }
+    }
+}
+
+}  // namespace viewer::scene

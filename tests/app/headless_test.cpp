@@ -1,0 +1,184 @@
+#include "app/headless.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+
+namespace {
+
+struct TapeRun {
+    const char* name;
+    std::string tape;
+    std::optional<std::uint64_t> frames;
+    std::string summary_end;  // after the checksum
+    std::string ticks;
+};
+
+class HeadlessTape : public ::testing::TestWithParam<TapeRun> {};
+
+TEST_P(HeadlessTape, DrivesTheDemoTickForTick) {
+    const auto& c = GetParam();
+    auto tape = input::parse_tape(c.tape);
+    ASSERT_TRUE(tape.has_value()) << tape.error();
+    Options options;
+    options.demo = true;
+    options.headless = true;
+    options.frames = c.frames;
+    Scene scene{Scene::Demo{}};
+    render::Frame frame;
+    testing::internal::CaptureStdout();
+    auto result = run_headless(options, scene, frame, nullptr, &*tape, nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_TRUE(out.starts_with("Engine demo: ticks=" + c.ticks + " frame=")) << out;
+    EXPECT_TRUE(out.ends_with(c.summary_end + "\n")) << out;
+    EXPECT_NE(out.find(fmt::format("frame={:016x} ", frame.checksum())), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headless, HeadlessTape,
+    ::testing::Values(TapeRun{"EmptyTapeRunsNoTicks", "# nothing\n", std::nullopt, "position=(10240, 49152)", "0"},
+                      TapeRun{"TapeLengthIsTheRun", "2 * 100", std::nullopt, "position=(61440, 49152)", "100"},
+                      TapeRun{"ShortTapeThenNoButtons", "2 * 10", 20, "position=(15360, 49152)", "20"},
+                      TapeRun{"FramesCutTheTape", "2 * 1000", 3, "position=(11776, 49152)", "3"},
+                      TapeRun{"StartResets", "2 * 10\n0x42", std::nullopt, "position=(10240, 49152)", "11"},
+                      TapeRun{"HugeTapeWithFrames", "1 * 18446744073709551615", 5, "position=(7680, 49152)", "5"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Headless, EmptyTapeStillDrawsTheFinalPicture) {
+    auto tape = input::parse_tape("");
+    Options options;
+    Scene scene{Scene::Demo{}};
+    render::Frame frame;
+    const auto blank = frame.checksum();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(run_headless(options, scene, frame, nullptr, &*tape, nullptr).has_value());
+    testing::internal::GetCapturedStdout();
+    render::Frame expected;
+    demo::Demo{}.draw(expected);
+    EXPECT_NE(frame.checksum(), blank);
+    EXPECT_EQ(frame.checksum(), expected.checksum());
+}
+
+TEST(Headless, TickCountDefaults) {
+    auto tape = input::parse_tape("1 * 42");
+    struct Case {
+        std::optional<std::uint64_t> frames;
+        bool with_tape;
+        bool assets;
+        std::uint64_t ticks;
+    } cases[] = {
+        {std::nullopt, false, false, 600}, {std::nullopt, false, true, 1}, {std::nullopt, true, false, 42},
+        {std::nullopt, true, true, 42},    {7, true, false, 7},            {9, false, true, 9},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        o.frames = c.frames;
+        o.assets = c.assets;
+        EXPECT_EQ(tick_count(o, c.with_tape ? &*tape : nullptr), c.ticks);
+    }
+}
+
+TEST(Headless, SoundDemoInputEvery120Ticks) {
+    const input::Input attack{0x020, 0x020};
+    for (std::uint64_t t : {0u, 120u, 240u, 1200u}) EXPECT_EQ(sound_demo_input(t), attack) << t;
+    for (std::uint64_t t : {1u, 60u, 119u, 121u}) EXPECT_EQ(sound_demo_input(t), input::Input{}) << t;
+}
+
+TEST(Headless, NoSoundPlayerRendersNothing) {
+    Scene scene{Scene::Demo{}};
+    std::array<std::int16_t, TICK_SAMPLES> samples;
+    samples.fill(7);
+    auto rendered = render_sound_tick(nullptr, scene, {0x040, 0x040}, true, samples);
+    ASSERT_TRUE(rendered.has_value());
+    EXPECT_FALSE(*rendered);
+    for (auto s : samples) ASSERT_EQ(s, 7);
+}
+
+TEST(WriteWav, HeaderThenEverySampleReplacingTheFile) {
+    support::TempDir dir;
+    const auto path = dir / "out.wav";
+    support::write_file(path, std::string(100000, 'x'));
+    std::vector<std::int16_t> samples(3 * TICK_SAMPLES);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 7 - 5000);
+    ASSERT_TRUE(write_wav(path, samples).has_value());
+    const std::string bytes = support::read_file(path);
+    ASSERT_EQ(bytes.size(), 44 + 3 * TICK_SAMPLES * 2);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    // Little-endian 16-bit samples after the header.
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[44]), static_cast<std::uint16_t>(samples[0]) & 0xFF);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[45]), static_cast<std::uint16_t>(samples[0]) >> 8);
+}
+
+TEST(WriteWav, FailuresNameThePath) {
+    support::TempDir dir;
+    const std::int16_t frame[2] = {1, -1};
+    struct Case {
+        std::filesystem::path path;
+        std::string message;
+    } cases[] = {
+        {dir / "none" / "x.wav", (dir / "none" / "x.wav").string() + ": No such file or directory"},
+        {dir.path(), dir.path().string() + ": Is a directory"},
+        {"/dev/full", "/dev/full: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        auto w = write_wav(c.path, frame);
+        ASSERT_FALSE(w.has_value()) << c.path;
+        EXPECT_EQ(w.error(), c.message);
+    }
+    // The sound side's own refusal passes through unchanged.
+    const std::int16_t odd[3] = {1, 2, 3};
+    auto w = write_wav(dir / "odd.wav", odd);
+    ASSERT_FALSE(w.has_value());
+    EXPECT_EQ(w.error(), "PCM buffer must contain complete stereo frames");
+}
+
+TEST(TraceWriter, HeaderThenRowsThroughTheBuffer) {
+    support::TempDir dir;
+    const auto path = dir / "trace.csv";
+    auto trace = TraceWriter::create(path);
+    ASSERT_TRUE(trace.has_value()) << trace.error();
+    // The header reaches the file only with the buffer.
+    EXPECT_EQ(support::read_file(path), "");
+    std::string rows;
+    for (int t = 0; t < 1000; ++t) rows += std::to_string(t) + ",,,,,,,,false,,,,,\n";
+    ASSERT_GT(rows.size(), 8192u);
+    ASSERT_TRUE(trace->write(rows).has_value());
+    // Full blocks went out as the buffer filled.
+    const auto partial = support::read_file(path);
+    EXPECT_EQ(partial.size() % 8192, 0u);
+    EXPECT_GT(partial.size(), 0u);
+    ASSERT_TRUE(trace->flush().has_value());
+    EXPECT_EQ(support::read_file(path), std::string(TRACE_HEADER) + rows);
+}
+
+TEST(TraceWriter, TruncatesAnOldFile) {
+    support::TempDir dir;
+    support::write_file(dir / "t.csv", std::string(20000, 'x'));
+    {
+        auto trace = TraceWriter::create(dir / "t.csv");
+        ASSERT_TRUE(trace.has_value());
+        ASSERT_TRUE(trace->flush().has_value());
+    }
+    EXPECT_EQ(support::read_file(dir / "t.csv"), TRACE_HEADER);
+}
+
+TEST(TraceWriter, FailuresGiveTheSystemTextAlone) {
+    support::TempDir dir;
+    auto missing = TraceWriter::create(dir / "none" / "t.csv");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error(), "No such file or directory");
+
+    auto full = TraceWriter::create("/dev/full");
+    ASSERT_TRUE(full.has_value()) << full.error();
+    auto flushed = full->flush();
+    ASSERT_FALSE(flushed.has_value());
+    EXPECT_EQ(flushed.error(), "No space left on device");
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+#include "cart/assets/player_animation.hpp"
+#include "game/movement/animation.hpp"
+#include "support/cart_movement.hpp"
+#include "support/movement_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using movement::animation::AnimContext;
+using movement::animation::PlayerAnimator;
+using support::MovementTables;
+
+namespace {
+
+class Animator : public support::MovementTablesTest {};
+
+PlayerAnimator at(std::uint32_t pose, std::uint16_t counter, bool finished = false, bool landing = false) {
+    PlayerAnimator a;
+    a.pose = pose;
+    a.counter = counter;
+    a.finished = finished;
+    a.landing = landing;
+    return a;
+}
+
+AnimContext on_ground() {
+    AnimContext c;
+    c.grounded0 = true;
+    return c;
+}
+
+}  // namespace
+
+TEST_F(Animator, ForcedRollKeepsThePendingLandingOtherForcedPosesClearIt) {
+    for (const std::uint32_t forced : {28u, 40u, 44u, 47u, 17u}) {
+        PlayerAnimator a = at(16, 300, false, true);
+        AnimContext c = on_ground();
+        c.forced = forced;
+        c.dash_start = true;
+        a.handle(c);
+        EXPECT_EQ(a.landing, forced == 28) << forced;
+        EXPECT_EQ(a.pose, forced) << forced;
+        EXPECT_EQ(a.counter, 0) << forced;
+    }
+}
+
+TEST_F(Animator, LandingFromAJump) {
+    struct Row {
+        const char* what;
+        bool dash_start, down, powered;
+        std::uint32_t pose;
+        std::uint16_t counter_before_step;
+    };
+    for (const Row& r : std::vector<Row>{{"plain landing stands", false, false, false, 1, 0},
+                                         {"powered landing shows the second stance frame", false, false, true, 1, 256},
+                                         {"Down crouches", false, true, false, 8, 0},
+                                         {"a dash turns the landing into a roll", true, false, false, 28, 0}}) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(16, 700);
+        AnimContext c;
+        c.vy0 = 900;
+        c.soft_landing = true;
+        c.dash_start = r.dash_start;
+        c.down_held = r.down;
+        c.powered = r.powered;
+        a.tick(c);
+        EXPECT_EQ(a.pose, r.pose);
+        EXPECT_EQ(a.counter, r.counter_before_step + MovementTables::speed(r.pose));
+        EXPECT_EQ(a.landing, r.dash_start);
+        EXPECT_EQ(a.air_entry, 0);
+    }
+}
+
+TEST_F(Animator, HoldingAttackStandingStillRaisesTheGuardNextTick) {
+    for (const bool powered : {false, true}) {
+        PlayerAnimator a = at(1, powered ? 256 : 0);
+        AnimContext c = on_ground();
+        c.attack_held = true;
+        c.powered = powered;
+        a.tick(c);
+        EXPECT_EQ(a.pose, 3u);
+        const std::uint16_t start = powered ? 256 : 0;
+        EXPECT_EQ(a.counter, start + MovementTables::speed(3));
+        EXPECT_EQ(a.frame, MovementTables::frames(3)[powered ? 1 : 0]);
+    }
+}
+
+TEST_F(Animator, AirPoseHoldsTheRisingFrameAndShowsTheLandingFrameOnTheGround) {
+    struct Row {
+        const char* what;
+        std::uint16_t counter;
+        std::int32_t vy0;
+        bool grounded0;
+        std::uint16_t after_handle;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"rising below 256 goes on", 200, -500, false, 200},
+             {"rising never passes 256", 288, -500, false, 256},
+             {"rising holds far beyond", 900, -1, false, 256},
+             {"falling runs up to the falling frame", 600, 0, false, 600},
+             {"falling holds at 768", 800, 300, false, 768},
+             {"on the ground it jumps to frame 4", 300, 0, true, 1024},
+             {"on the ground later frames stay", 1200, 0, true, 1200},
+         }) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(16, r.counter);
+        AnimContext c;
+        c.vy0 = r.vy0;
+        c.grounded0 = r.grounded0;
+        a.handle(c);
+        EXPECT_EQ(a.pose, 16u);
+        EXPECT_EQ(a.counter, r.after_handle);
+    }
+}
+
+TEST_F(Animator, FrameStepWrapsTheSequenceAndTheCounter) {
+    struct Row {
+        const char* what;
+        std::uint32_t pose;
+        std::uint16_t counter;
+        std::uint16_t frame_index;
+        std::uint16_t after;
+        bool finished;
+    };
+    const std::size_t n2 = MovementTables::frames(2).size();  // 8 frames at 32
+    for (const Row& r : std::vector<Row>{
+             {"first frame", 2, 0, 0, 32, false},
+             {"last frame finishes", 2, static_cast<std::uint16_t>((n2 - 1) * 256 + 240), static_cast<std::uint16_t>(n2 - 1),
+              static_cast<std::uint16_t>(n2 * 256 + 16), true},
+             {"past the end restarts at frame 0", 2, static_cast<std::uint16_t>(n2 * 256 + 16), 0, 32, false},
+             {"a counter far past the sequence restarts it", 5, 65500, 0, 64, false},
+         }) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(r.pose, r.counter);
+        AnimContext c = on_ground();
+        c.dir = r.pose == 2 ? 1 : 0;
+        const movement::animation::FrameStep step = a.tick(c);
+        EXPECT_EQ(step.frame, MovementTables::frames(r.pose)[r.frame_index]);
+        EXPECT_EQ(step.length, MovementTables::frames(r.pose).size());
+        EXPECT_EQ(a.counter, r.after);
+        EXPECT_EQ(a.finished, r.finished);
+    }
+}
+
+TEST_F(Animator, LockedPosesOnlyStep) {
+    for (const std::uint32_t pose : {30u, 41u, 42u, 43u, 46u, 54u, 62u}) {
+        PlayerAnimator a = at(pose, 256);
+        AnimContext c;
+        c.forced = 44;
+        c.special = 1;
+        c.air_action = 0;
+        c.jump_press = true;
+        a.tick(c);
+        EXPECT_EQ(a.pose, pose);
+        EXPECT_EQ(a.counter, 256 + MovementTables::speed(pose));
+    }
+}
+
+TEST_F(Animator, AttackStartsTheStancesThrowOrSlash) {
+    struct Row {
+        std::uint32_t pose;
+        bool grounded0, down, powered;
+        std::uint8_t result;
+        std::uint32_t expected;
+    };
+    for (const Row& r : std::vector<Row>{
+             {1, true, false, false, 0, 5},     {1, true, false, true, 0, 6},   {2, true, false, false, 1, 7},
+             {26, true, false, true, 1, 7},     {9, true, true, false, 0, 12},  {15, true, true, true, 0, 13},
+             {10, true, true, false, 1, 14},    {16, false, false, false, 0, 18}, {16, false, true, false, 1, 20},
+             {16, true, true, false, 1, 22},    {22, false, false, false, 0, 18}, {22, true, false, false, 0, 22},
+             {25, false, false, true, 0, 38},   {25, false, true, false, 0, 20}, {25, true, false, false, 1, 39},
+             {28, true, false, false, 0, 29},   {32, false, false, false, 0, 34}, {32, false, false, false, 1, 36},
+             {17, false, false, false, 0, 17},  {5, true, false, false, 0, 5},
+         }) {
+        SCOPED_TRACE(testing::Message() << "pose " << r.pose << " result " << int{r.result});
+        PlayerAnimator a = at(r.pose, 512);
+        AnimContext c;
+        c.grounded0 = r.grounded0;
+        c.down_held = r.down;
+        c.powered = r.powered;
+        c.attack_result = r.result;
+        a.buttons(c);
+        EXPECT_EQ(a.pose, r.expected);
+        EXPECT_EQ(a.counter, r.expected == r.pose ? 512 : 0);
+    }
+}
+
+TEST_F(Animator, ButtonsWithoutAnAttack) {
+    struct Row {
+        const char* what;
+        std::uint32_t pose;
+        std::uint8_t hang_action;
+        bool drop, jump_press, attack_held, any_pressed, powered;
+        std::uint32_t expected_pose;
+        std::uint16_t expected_counter;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"drop from the ceiling", 32, 0, false, false, false, false, false, 16, 768},
+             {"climb from the ceiling", 32, 1, false, false, false, false, false, 16, 256},
+             {"drop through the floor", 8, 2, true, false, false, false, false, 16, 768},
+             {"jump press", 1, 2, false, true, false, false, false, 16, 0},
+             {"no jump out of a hit reaction", 44, 2, false, true, false, false, false, 44, 512},
+             {"guard from standing", 1, 2, false, false, true, false, false, 3, 0},
+             {"powered guard from standing", 1, 2, false, false, true, false, true, 3, 256},
+             {"guard from walking", 2, 2, false, false, true, false, false, 4, 0},
+             {"powered guard from walking", 2, 2, false, false, true, false, true, 27, 0},
+             {"guard from crouching", 8, 2, false, false, true, false, true, 10, 256},
+             {"guard from crouch walking", 9, 2, false, false, true, false, false, 11, 0},
+             {"guard from powered walking", 26, 2, false, false, true, false, false, 27, 0},
+             {"a press while holding Attack is no guard", 1, 2, false, false, true, true, false, 1, 512},
+         }) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(r.pose, 512);
+        AnimContext c;
+        c.hang_action = r.hang_action;
+        c.drop = r.drop;
+        c.jump_press = r.jump_press;
+        c.attack_held = r.attack_held;
+        c.any_pressed = r.any_pressed;
+        c.powered = r.powered;
+        a.buttons(c);
+        EXPECT_EQ(a.pose, r.expected_pose);
+        EXPECT_EQ(a.counter, r.expected_counter);
+    }
+}
+
+TEST_F(Animator, SpecialCastsTheNinjutsuPose) {
+    PlayerAnimator a = at(16, 512);
+    AnimContext c;
+    c.special = 2;
+    c.jump_press = true;
+    a.buttons(c);
+    EXPECT_EQ(a.pose, 66u);
+    EXPECT_EQ(a.counter, 0);
+}
+
+TEST_F(Animator, HangingHandOverHandFollowsTheSuccessorFrames) {
+    struct Row {
+        const char* what;
+        std::uint16_t counter;
+        bool head_contact, blocked_ahead, near_floor;
+        std::uint32_t pose;
+        std::uint16_t counter_after;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"blocked ahead goes to the successor frame", 3 * 256, true, true, false, 32,
+              static_cast<std::uint16_t>(MovementTables::CEILING_FRAMES[3] * 256)},
+             {"only on whole frames", 3 * 256 + 32, true, true, false, 32, 3 * 256 + 32},
+             {"free hanging wraps 1792 to 256", 1792, true, false, false, 32, 256},
+             {"other counters go on", 1536, true, false, false, 32, 1536},
+             {"losing the ceiling near the floor lands", 512, false, false, true, 1, 0},
+             {"losing the ceiling in the air falls", 512, false, false, false, 16, 768},
+         }) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(32, r.counter);
+        AnimContext c;
+        c.head_contact = r.head_contact;
+        c.blocked_ahead = r.blocked_ahead;
+        c.near_floor = r.near_floor;
+        a.handle(c);
+        EXPECT_EQ(a.pose, r.pose);
+        EXPECT_EQ(a.counter, r.counter_after);
+    }
+}
+
+TEST_F(Animator, AirActionsOverrideThePose) {
+    for (const auto& [action, pose] : std::vector<std::pair<std::uint8_t, std::uint32_t>>{{0, 17}, {1, 25}, {2, 32}}) {
+        PlayerAnimator a = at(16, 512);
+        AnimContext c;
+        c.vy0 = -100;
+        c.air_action = action;
+        a.handle(c);
+        EXPECT_EQ(a.pose, pose);
+        EXPECT_EQ(a.counter, 0);
+    }
+}
+
+TEST_F(Animator, GroundRules) {
+    struct Row {
+        const char* what;
+        std::uint32_t pose;
+        bool grounded0, crouch, dash_start, direction_changed, powered, landing;
+        std::int32_t dir;
+        std::uint32_t expected_pose;
+        std::uint16_t expected_counter;
+        bool expected_landing;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"walking off into the air falls", 2, false, false, false, false, false, false, 1, 16, 768, false},
+             {"a fresh direction starts the walk", 1, true, false, false, true, false, false, 1, 2, 0, false},
+             {"powered walk", 1, true, false, false, true, true, false, -1, 26, 0, false},
+             {"walking on keeps the counter", 2, true, false, false, false, false, false, 1, 2, 700, false},
+             {"a dash starts the roll", 2, true, false, true, false, false, false, 1, 28, 0, true},
+             {"crouch", 2, true, true, false, false, false, false, 0, 8, 0, false},
+             {"crouch walk", 8, true, true, false, true, false, false, 1, 9, 0, false},
+             {"standing up from a crouch", 9, true, false, false, false, true, false, 0, 1, 256, false},
+             {"a running roll goes on", 28, true, false, true, false, false, false, 1, 28, 700, true},
+             {"a pending roll restarts", 28, true, false, false, false, false, true, 0, 28, 0, false},
+             {"a roll ends standing", 28, true, false, false, false, false, false, 0, 1, 0, false},
+             {"standing still settles", 2, true, false, false, false, false, false, 0, 1, 0, false},
+         }) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(r.pose, 700, false, r.landing);
+        AnimContext c;
+        c.grounded0 = r.grounded0;
+        c.crouch = r.crouch;
+        c.dash_start = r.dash_start;
+        c.direction_changed = r.direction_changed;
+        c.powered = r.powered;
+        c.dir = r.dir;
+        a.handle(c);
+        EXPECT_EQ(a.pose, r.expected_pose);
+        EXPECT_EQ(a.counter, r.expected_counter);
+        EXPECT_EQ(a.landing, r.expected_landing);
+    }
+}
+
+TEST(AnimatorDeathTest, StopsWhenThePlayerTablesWereNeverLoaded) {
+    if (assets::player_animation::PLAYER_TABLES.get() != nullptr) {
+        GTEST_SKIP() << "the player tables are already loaded in this process";
+    }
+    EXPECT_DEATH(
+        {
+            PlayerAnimator a;
+            a.tick(AnimContext{});
+        },
+        "^load PlayerAssets before player tables\n");
+}

@@ -1,0 +1,209 @@
+// Whole-pipeline sound: sequences through synthesis, mixing, filter and
+// resampling to PCM, measured as a listener would.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sound/sound.hpp"
+#include "support/cart_sound.hpp"
+
+namespace {
+
+using namespace support::sound;
+
+constexpr std::uint8_t FM_TONE = 0x82;
+constexpr std::uint8_t PSG_TONE = 0x83;
+constexpr std::uint8_t DUET = 0x84;
+constexpr std::uint8_t LOUD = 0x85;
+
+// A4 on one FM channel (sine voice, frequency number 1084 at block 4).
+Channel fm_a4() { return {Seq{0xEF, 0x00, A4, 0x7F}.jump(2)}; }
+// A4 on one PSG tone channel (period 254).
+Channel psg_a4() { return {Seq{A4, 0x7F}.jump(0)}; }
+
+Sound tone_sound() {
+    Sound s = default_sound();
+    Music fm;
+    fm.voices = {sine_voice()};
+    fm.fm = {{Seq{0xF2}}, fm_a4()};
+    s.music[FM_TONE] = fm;
+    Music psg;
+    psg.psg = {psg_a4()};
+    s.music[PSG_TONE] = psg;
+    Music duet = fm;
+    duet.psg = {{Seq{A4 + 7, 0x7F}.jump(0)}};
+    duet.fm[1].attenuation = 6;
+    s.music[DUET] = duet;
+    Music loud;
+    Voice full = sine_voice();
+    for (std::size_t k = 21; k < 25; ++k) full[k] = 0;  // every operator a carrier at full level
+    loud.voices = {full};
+    loud.fm = {{Seq{0xF2}}};
+    for (int k = 0; k < 6; ++k) loud.fm.push_back(fm_a4());
+    s.music[LOUD] = loud;
+    return s;
+}
+
+const std::vector<std::uint8_t>& tone_image() {
+    static const std::vector<std::uint8_t> image = image_with(tone_sound());
+    return image;
+}
+
+std::vector<std::int16_t> cue(std::uint8_t command, std::uint64_t ticks, std::uint8_t stem = sound::STEM_MIX,
+                              std::uint32_t rate = 48000) {
+    auto samples = sound::render_cue(tone_image(), command, ticks, rate, stem);
+    if (!samples) throw std::runtime_error(samples.error());
+    return *samples;
+}
+
+// Frequency from the upward zero crossings of the left channel after `skip`
+// frames, interpolated between samples.
+double frequency(const std::vector<std::int16_t>& s, double rate, std::size_t skip) {
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = skip + 1; i < s.size() / 2; ++i) {
+        const double a = s[2 * (i - 1)], b = s[2 * i];
+        if (a < 0 && b >= 0) {
+            const double at = static_cast<double>(i - 1) + (-a) / (b - a);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return (crossings - 1) / ((last - first) / rate);
+}
+
+double rms(const std::vector<std::int16_t>& s, std::size_t skip) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t i = 2 * skip; i < s.size(); i += 2, ++n) sum += static_cast<double>(s[i]) * s[i];
+    return std::sqrt(sum / static_cast<double>(n));
+}
+
+int peak(const std::vector<std::int16_t>& s) {
+    int m = 0;
+    for (auto v : s) m = std::max(m, std::abs(static_cast<int>(v)));
+    return m;
+}
+
+TEST(SoundRender, PureFmToneFrequencyAndLevel) {
+    const auto s = cue(FM_TONE, 90);
+    EXPECT_NEAR(frequency(s, 48000, 4800), 440.532, 0.005);
+    // 8191/8192 of full scale times the channel gain 0.22, times 28000.
+    EXPECT_NEAR(peak(s), 0.22 * 28000, 0.22 * 28000 * 0.005);
+    for (std::size_t i = 0; i < s.size(); i += 2) ASSERT_EQ(s[i], s[i + 1]) << "centre pan";
+}
+
+TEST(SoundRender, PurePsgToneFrequencyAndLevel) {
+    const auto s = cue(PSG_TONE, 90);
+    EXPECT_NEAR(frequency(s, 48000, 4800), 440.397, 0.005);
+    // A square wave of level 0.1: its RMS is its amplitude, less the little
+    // the low-pass takes of its harmonics.
+    EXPECT_NEAR(rms(s, 4800), 0.1 * 28000, 0.1 * 28000 * 0.01);
+}
+
+TEST(SoundRender, ToneKeepsItsPitchAtEveryOutputRate) {
+    for (const std::uint32_t rate : {8000u, 44100u, 192000u}) {
+        const auto s = cue(FM_TONE, 60, sound::STEM_MIX, rate);
+        ASSERT_EQ(s.size(), 2u * rate);
+        EXPECT_NEAR(frequency(s, rate, rate / 10), 440.532, 0.01) << rate;
+    }
+}
+
+TEST(SoundRender, MixIsTheSumOfItsStemsWithinOneStep) {
+    const auto mix = cue(DUET, 30, sound::STEM_MIX);
+    const auto fm = cue(DUET, 30, sound::STEM_FM);
+    const auto psg = cue(DUET, 30, sound::STEM_PSG);
+    ASSERT_GT(peak(fm), 1000);
+    ASSERT_GT(peak(psg), 1000);
+    int worst = 0;
+    for (std::size_t i = 0; i < mix.size(); ++i) worst = std::max(worst, std::abs(mix[i] - (fm[i] + psg[i])));
+    EXPECT_LE(worst, 1);
+}
+
+TEST(SoundRender, StemsSilenceTheOtherChips) {
+    struct Case { std::uint8_t command, stem; bool silent; };
+    for (const Case c : {Case{FM_TONE, sound::STEM_PSG, true}, Case{PSG_TONE, sound::STEM_FM, true},
+                         Case{PSG_TONE, sound::STEM_PSG, false}, Case{FM_TONE, sound::STEM_FM, false}}) {
+        const auto s = cue(c.command, 20, c.stem);
+        EXPECT_EQ(s.size(), 20u * 1600);
+        EXPECT_EQ(peak(s) == 0, c.silent) << int(c.command) << " stem " << int(c.stem);
+    }
+}
+
+TEST(SoundRender, FullScaleNeverExceeds28000) {
+    const auto s = cue(LOUD, 20);
+    EXPECT_EQ(peak(s), 28000);
+}
+
+TEST(SoundRender, CueLengthsAndRefusals) {
+    EXPECT_EQ(cue(0x9D, 180).size(), 288000u);
+    EXPECT_EQ(cue(0x9D, 0).size(), 0u);
+    EXPECT_EQ(cue(0x9D, 1, sound::STEM_MIX, 44100).size(), 2u * 735);
+    struct Case { std::uint8_t command; std::uint64_t ticks; const char* message; };
+    const Case cases[] = {
+        {0xFC, 180, "$fc is not a music or SFX command"},
+        {0x80, 180, "$80 is not a music or SFX command"},
+        {0xD9, 180, "$d9 is not a music or SFX command"},
+        {0x81, 4294967295ull, "WAV exceeds RIFF size limit"},
+        {0x81, ~0ull, "WAV exceeds RIFF size limit"},
+    };
+    for (const Case& c : cases) {
+        const auto r = sound::render_cue(tone_image(), c.command, c.ticks, 48000, 0);
+        ASSERT_FALSE(r) << int(c.command);
+        EXPECT_EQ(r.error(), c.message);
+    }
+    const auto wav = sound::wav_bytes(cue(0x9D, 180), 48000);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->size(), 576044u);
+}
+
+TEST(SoundRender, SequenceErrorEndsRenderWithZerosAfterIt) {
+    Sound s = tone_sound();
+    Music broken;
+    broken.voices = {sine_voice()};
+    broken.fm = {{Seq{0xF2}}, {Seq{0xEF, 0x00, A4, 0x10, 0xFF, 0x09}}};
+    s.music[0x86] = broken;
+    const auto image = image_with(s);
+    auto player = sound::SoundPlayer::create(image, 48000);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->play_music(0x86));
+    std::vector<std::int16_t> buffer(20 * 1600, 1);
+    const auto r = player->render(buffer);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("unknown extended sound command $09 at $")) << r.error();
+    // The failing tick is the 17th: 16 ticks of tone, then zeros.
+    EXPECT_GT(peak(std::vector<std::int16_t>(buffer.begin(), buffer.begin() + 16 * 1600)), 1000);
+    EXPECT_EQ(peak(std::vector<std::int16_t>(buffer.begin() + 16 * 1600, buffer.end())), 0);
+}
+
+// FNV-1a over the samples, pinning the whole synthesis bit for bit.
+std::uint64_t checksum(const std::vector<std::int16_t>& samples) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const std::int16_t s : samples) {
+        for (const unsigned byte : {static_cast<unsigned>(s) & 0xFFu, (static_cast<unsigned>(s) >> 8) & 0xFFu}) {
+            h = (h ^ byte) * 0x100000001b3ull;
+        }
+    }
+    return h;
+}
+
+TEST(SoundRender, SongAndEffectsArePinnedBitForBit) {
+    auto player = sound::SoundPlayer::create(tone_image(), 48000);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->play_music(0x81));
+    std::vector<std::int16_t> all;
+    std::vector<std::int16_t> tick(TICK_SAMPLES);
+    for (int t = 0; t < 120; ++t) {
+        if (t == 20) player->play_command(0x9E);
+        if (t == 50) player->play_command(0xDA);
+        if (t == 70) player->play_command(0xFC);
+        ASSERT_TRUE(player->render(tick));
+        all.insert(all.end(), tick.begin(), tick.end());
+    }
+    EXPECT_GT(peak(all), 2000);
+    EXPECT_EQ(checksum(all), 0xa5850d95820cd575ull) << std::hex << checksum(all);
+}
+
+}  // namespace
