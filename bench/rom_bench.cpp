@@ -51,7 +51,7 @@ Bytes kosinski_sample() {
     std::size_t produced = 0;
     for (; produced < 48; ++produced) w.literal(static_cast<std::uint8_t>(produced));  // sources for the copies
     for (std::uint32_t i = 0; produced < 0x10000 - 64; ++i) {
-        for (int k = 0; k < 6; ++k) w.literal(static_cast<std::uint8_t>(i * 31 + k));
+        for (std::uint32_t k = 0; k < 6; ++k) w.literal(static_cast<std::uint8_t>(i * 31 + k));
         w.inline_copy(4, 5).full_copy(40, 24);
         produced += 6 + 5 + 24;
     }
@@ -65,7 +65,7 @@ Bytes corlith_sample() {
     for (std::size_t g = 0; g < groups; ++g) {
         const unsigned flags = g == 0 ? 0 : 0b00100101;  // the first group gives the copies their source
         out.push_back(static_cast<std::uint8_t>(flags));
-        for (int j = 0; j < 8; ++j) out.push_back((flags >> (7 - j)) & 1 ? 0x47 : static_cast<std::uint8_t>(g + j));
+        for (unsigned j = 0; j < 8; ++j) out.push_back((flags >> (7 - j)) & 1 ? 0x47 : static_cast<std::uint8_t>(g + j));
     }
     return out;
 }

@@ -12,7 +12,7 @@ namespace enemies {
 // behaviour names, since the cartridge picks the collision set per object.
 class PriorityTerrain final : public game::terrain::Terrain {
 public:
-    PriorityTerrain(const game::terrain::Terrain& terrain, bool priority) : terrain(terrain), priority(priority) {}
+    PriorityTerrain(const game::terrain::Terrain& stage, bool on_priority) : terrain(stage), priority(on_priority) {}
 
     const game::terrain::Terrain& terrain;
     bool priority;

@@ -10,7 +10,7 @@ namespace game {
 // What the player's tick may touch of the game around it: the part's combat
 // state, and the flags and cast request it leaves for the game.
 struct GameHooks {
-    explicit GameHooks(combat::Combat& combat) : combat(combat) {}
+    explicit GameHooks(combat::Combat& part_combat) : combat(part_combat) {}
 
     combat::Combat& combat;
     // Non-zero while the boss pad forbids casting.

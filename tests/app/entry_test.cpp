@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 std::uint64_t fnv1a(std::string_view bytes) {
     std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : bytes) {
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
         h ^= c;
         h *= 0x100000001b3ull;
     }
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Capture{"OneTick", {"--frames", "1"}, 320, 1},
                       Capture{"LongerRun", {"--frames", "+1000"}, 320, 1000},
                       Capture{"WideShort", {"--frames", "7", "--widescreen"}, 398, 7}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_info) { return test_info.param.name; });
 
 TEST(EngineDemo, CaptureOfTheDefaultRunHasTheKnownChecksum) {
     support::TempDir dir;
@@ -309,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unwritable{"DumpFileIsAFolder",
                    {"--frames", "5", "--dump-frames", "@/dump"},
                    "@/dump/frame000002.ppm: Is a directory"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_info) { return test_info.param.name; });
 
 TEST(EngineDemo, WithoutHeadlessNeedsTheDesktop) {
     auto r = support::run_native({"--demo"});
@@ -346,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TapeFile{"BadCount", "1 * 0\n", "tape", "invalid repeat count at line 1"},
                       TapeFile{"Oversized", std::string(TAPE_BYTE_LIMIT + 1, '\n'), "tape",
                                "input tape exceeds 16 MiB"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_info) { return test_info.param.name; });
 
 TEST(TapeFiles, ReadsUpToTheLimit) {
     support::TempDir dir;

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TapeRun{"FramesCutTheTape", "2 * 1000", 3, "position=(11776, 49152)", "3"},
                       TapeRun{"StartResets", "2 * 10\n0x42", std::nullopt, "position=(10240, 49152)", "11"},
                       TapeRun{"HugeTapeWithFrames", "1 * 18446744073709551615", 5, "position=(7680, 49152)", "5"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_info) { return test_info.param.name; });
 
 TEST(Headless, EmptyTapeStillDrawsTheFinalPicture) {
     auto tape = input::parse_tape("");

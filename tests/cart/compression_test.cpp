@@ -60,7 +60,7 @@ TEST(Kosinski, DecodesHandAssembledStreams) {
 TEST(Kosinski, EveryCutNamesTheFirstMissingByte) {
     for (const auto& c : KOSINSKI_STREAMS) {
         for (std::size_t keep = 0; keep < c.stream.size(); ++keep) {
-            Bytes image = at_offset(0x123400, Bytes(c.stream.begin(), c.stream.begin() + keep));
+            Bytes image = at_offset(0x123400, Bytes(c.stream.begin(), c.stream.begin() + static_cast<std::ptrdiff_t>(keep)));
             auto r = assets::kosinski(image, 0x123400, 0x1000);
             ASSERT_FALSE(r.has_value()) << c.name << " cut at " << keep;
             EXPECT_EQ(r.error(), "truncated data at $" + fmt::format("{:06x}", 0x123400 + keep)) << c.name;
@@ -195,7 +195,7 @@ TEST(CopyBack, RepeatsOverlappingBytesAndKeepsItsLimits) {
 }
 
 TEST(Encoders, RoundTripThroughTheDecoders) {
-    for (std::size_t n : {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 1000}) {
+    for (std::size_t n : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 1000u}) {
         Bytes data(n);
         for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<std::uint8_t>(i * 37 + 11);
         const Bytes kos = support::encode_kosinski(data);

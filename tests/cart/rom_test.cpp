@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScalarCase{"raw_pointer", HUGE_ADDRESS - 2, 0, "truncated ROM word at $fffffffffffffffd"},
         ScalarCase{"pointer", 2, 0x80FF7FFE, ""},
         ScalarCase{"pointer", 6, 0, "truncated ROM word at $000008"}),
-    [](const auto& info) { return std::string(info.param.reader) + "_" + std::to_string(info.index); });
+    [](const auto& test_info) { return std::string(test_info.param.reader) + "_" + std::to_string(test_info.index); });
 
 TEST(Words, ReadsConsecutiveWordsOrNamesTheFirstThatDoesNotFit) {
     const Bytes image{0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0};

@@ -87,7 +87,7 @@ TEST(MappingDraw, CellsRunDownTheColumnsAndMirror) {
             const auto cy = static_cast<std::size_t>(76 + 8 * row + (c.vflip ? 7 : 0));
             const auto index = static_cast<std::uint8_t>(((100 + k) & 15) | 1);
             EXPECT_EQ(at(f, cx, cy), colour(0, 15)) << c.word << " tile " << k;
-            EXPECT_EQ(at(f, cx + (c.hflip ? -1 : 1), cy), colour(0, index)) << c.word << " tile " << k;
+            EXPECT_EQ(at(f, c.hflip ? cx - 1 : cx + 1, cy), colour(0, index)) << c.word << " tile " << k;
         }
     }
 }

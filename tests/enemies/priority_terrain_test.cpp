@@ -10,7 +10,7 @@ namespace {
 // the normal one: the enemy's own layer decides, not the argument.
 TEST(PriorityTerrain, ObjectSolidityFollowsTheEnemysLayer) {
     support::GridTerrain grid(64, 16);
-    for (std::uint8_t m : {8, 9, 10, 11}) grid.fill(8 * (m - 8), 0, 8, 8, m);
+    for (std::uint8_t m : std::initializer_list<std::uint8_t>{8, 9, 10, 11}) grid.fill(8 * (m - 8), 0, 8, 8, m);
     struct Case {
         std::uint8_t material;
         bool priority;

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Walk{"LeftStopsAtEdge", LEFT, 20, 2048, 0, true},
                       Walk{"RightStopsAtEdge", RIGHT, 700, 325632, 960, false},
                       Walk{"BothCancel", LEFT | RIGHT, 50, 10240, 0, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_info) { return test_info.param.name; });
 
 TEST(Demo, JumpRisesFallsAndLandsOnTheGround) {
     demo::Demo d;
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         Landing{"CRightEdge", 541, 0, 154 * 256 - 1, 64, 154 * 256, true},
         Landing{"FallCapped", 600, 0, 100 * 256, 2048, 100 * 256 + 2048, false},
         Landing{"GroundCatches", 600, 0, 191 * 256, 2000, 49152, true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_info) { return test_info.param.name; });
 
 struct ScriptedTick {
     std::uint64_t t;

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodTape{"CrLfAndSurroundingSpace", "  1  \r\n\t2 * 2\r\n", {{1, 1}, {2, 2}, {2, 0}}},
         GoodTape{"NoFinalNewline", "0\n4095", {{0, 0}, {4095, 4095}}},
         GoodTape{"ZeroMaskThenPress", "0 * 2\n1", {{0, 0}, {0, 0}, {1, 1}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_info) { return test_info.param.name; });
 
 struct BadTape {
     const char* name;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadTape{"LinesCountBlanksAndComments", "# c\n\n1\n  \n# d\n5000", "unknown button bits at line 6"},
         BadTape{"CrLfLinesCounted", "1\r\n2\r\nx\r\n", "invalid button mask at line 3"},
         BadTape{"FirstErrorWins", "1\nx\n4096", "invalid button mask at line 2"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_info) { return test_info.param.name; });
 
 TEST(Tape, HugeRepeatsAreRunsNotTicks) {
     // Two lines of the largest count: the tape's length saturates, its memory

@@ -104,7 +104,7 @@ TEST(SoundPlayerCreate, DecodesEveryDacSampleButTheEmptyOne) {
 
 TEST(SoundPlayerQueue, OneCommandPerDriverTickAndOneTickPerRender) {
     SoundPlayer p = make_player(default_sound());
-    for (std::uint8_t c : {0x01, 0x40, 0x80}) p.play_command(c);
+    for (std::uint8_t c : std::initializer_list<std::uint8_t>{0x01, 0x40, 0x80}) p.play_command(c);
     EXPECT_EQ(p.queued_commands(), 3u);
     tick(p);
     EXPECT_EQ(p.queued_commands(), 2u);
@@ -443,7 +443,7 @@ TEST(SoundPlayerMemory, RenderingAndStartingCuesAllocateNothing) {
     ASSERT_TRUE(p.play_sfx(0x9E));
     const support::AllocationCount allocations;
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(p.render(buffer));
-    for (std::uint8_t c : {0x9D, 0xDA, 0xB0, 0x93, 0xFC, 0x9E}) p.play_command(c);
+    for (std::uint8_t c : std::initializer_list<std::uint8_t>{0x9D, 0xDA, 0xB0, 0x93, 0xFC, 0x9E}) p.play_command(c);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(p.render(buffer));
     EXPECT_EQ(allocations.count(), 0u);
 }

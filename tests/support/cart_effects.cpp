@@ -29,7 +29,7 @@ std::uint32_t place_table(Cartridge& cart, const std::map<std::uint32_t, Bytes>&
     for (const auto& [offset, data] : art) {
         const std::uint32_t at = cart.place(encode_corlith(data));
         streams[offset] = at;
-        for (int b = 0; b < 4; ++b) table.at(offset + b) = static_cast<std::uint8_t>(at >> (24 - 8 * b));
+        for (unsigned b = 0; b < 4; ++b) table.at(offset + b) = static_cast<std::uint8_t>(at >> (24 - 8 * b));
     }
     return cart.place(table);
 }

@@ -422,7 +422,7 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
         record[stages.object_art_offset + 2] = static_cast<std::uint8_t>(list_at >> 8);
         record[stages.object_art_offset + 3] = static_cast<std::uint8_t>(list_at);
         const std::uint32_t record_at = cart.place(record);
-        for (int b = 0; b < 4; ++b) per_object_table[code + b] = static_cast<std::uint8_t>(record_at >> (24 - 8 * b));
+        for (unsigned b = 0; b < 4; ++b) per_object_table[code + b] = static_cast<std::uint8_t>(record_at >> (24 - 8 * b));
     }
     const std::uint32_t per_object = cart.place(per_object_table);
     Bytes object_art;
@@ -466,7 +466,7 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     Bytes background_table(16 * 8, 0), foreground_table(16 * 8, 0);
     std::set<std::uint32_t> seen;
     const auto put_long = [](Bytes& b, std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        for (unsigned i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
     };
     for (unsigned r = 0; r < rounds; ++r) {
         const RoundDef& round = stages.rounds[r];
@@ -630,7 +630,7 @@ std::uint32_t move_to_end(std::vector<std::uint8_t>& image, std::uint32_t pointe
     const auto to = static_cast<std::uint32_t>(image.size() - length);
     const std::vector<std::uint8_t> block(image.begin() + from, image.begin() + from + static_cast<std::ptrdiff_t>(length));
     std::copy(block.begin(), block.end(), image.begin() + to);
-    for (int i = 0; i < 4; ++i) image[pointer_at + i] = static_cast<std::uint8_t>(to >> (24 - 8 * i));
+    for (unsigned i = 0; i < 4; ++i) image[pointer_at + i] = static_cast<std::uint8_t>(to >> (24 - 8 * i));
     return to;
 }
 

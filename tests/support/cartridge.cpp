@@ -235,7 +235,7 @@ void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t t
     std::uint32_t needed = after;
     for (int i = 0; i < 4; ++i) needed = crc_step_back(needed, 0);
     const std::uint32_t patch = needed ^ before;
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(patch >> (8 * i));
+    for (unsigned i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(patch >> (8 * i));
 }
 
 bool register_preset(std::string name, std::string description, PresetFn apply) {

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"earlier_line_added_later_does_not_override",
                    {{50, 1, Palette{BLACK, GREEN}}, {100, 1, Palette{BLACK, BLUE}}, {0, 1, Palette{BLACK, WHITE}}},
                    {WHITE, GREEN, BLUE, BLUE}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(Frame, ChangesNeverReachDirectOrFixedPixels) {
     Frame f;

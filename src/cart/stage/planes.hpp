@@ -38,7 +38,7 @@ struct NameTable {
     std::vector<std::optional<std::uint16_t>> cells;
     std::uint32_t base = PLANE_A;  // VRAM address of cell 0
 
-    explicit NameTable(std::uint32_t base = PLANE_A) : cells(CELLS), base(base) {}
+    explicit NameTable(std::uint32_t first_cell = PLANE_A) : cells(CELLS), base(first_cell) {}
 
     // The cell of VRAM address `vram`, or a message when it lies outside.
     Result<std::size_t> cell_index(std::uint64_t vram) const;

@@ -36,8 +36,8 @@ constexpr std::uint32_t record_bit(const Object& object) { return std::uint32_t{
 template <class Stage = game::terrain::Terrain>
 class ObjectTerrain final : public game::terrain::Terrain {
 public:
-    ObjectTerrain(const Stage& stage, std::span<const Object> objects, bool priority)
-        : stage(stage), objects(objects), priority(priority) {}
+    ObjectTerrain(const Stage& stage_terrain, std::span<const Object> live, bool on_priority)
+        : stage(stage_terrain), objects(live), priority(on_priority) {}
 
     const Stage& stage;
     std::span<const Object> objects;

@@ -30,7 +30,7 @@ void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t r
             const CramChange& change = changes_[next_change++];
             for (std::size_t s = 0; s < slots_.size(); ++s) {
                 if (slots_[s].cram == change.cram_line) {
-                    std::copy(change.colors.begin(), change.colors.end(), table_.begin() + 16 * s);
+                    std::copy(change.colors.begin(), change.colors.end(), table_.begin() + static_cast<std::ptrdiff_t>(16 * s));
                 }
             }
         }

@@ -154,7 +154,7 @@ std::pair<std::int32_t, std::int32_t> Viewer::world_span() const {
     } else if (bounds_override) {
         base = *bounds_override;
     }
-    const std::int32_t right = std::min<std::int64_t>(extent, std::int64_t{base.second} + 320);
+    const auto right = static_cast<std::int32_t>(std::min<std::int64_t>(extent, std::int64_t{base.second} + 320));
     return {std::max(base.first, 0), right};
 }
 

@@ -101,7 +101,7 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
     const std::int64_t rows = std::max<std::int64_t>(static_cast<std::int64_t>(assets.data.layout.size() / 32), 1) - 1;
     const std::int64_t last_row = vertical(assets) ? rows : 31;
     const std::int64_t last_column = vertical(assets) ? 31 : rows;
-    const scene::Layer layer = layer_for(frame, assets, pass);
+    const scene::Layer pass_layer = layer_for(frame, assets, pass);
     const std::int64_t cx = camera.first;
     const std::int64_t row_end = std::min(last_row, floor_div(y0 + count - 1, 16));
     const std::int64_t col_begin = std::max<std::int64_t>(floor_div(cx + frame.view_left(), 16), 0);
@@ -115,7 +115,7 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
             for (std::size_t q = 0; q < 4; ++q) {
                 const std::uint16_t word = (*m)[q];
                 if (!scene::admits(word, pass)) continue;
-                frame.tile_slot(scene::tile_of(layer, word), scene::slot_of(layer, word),
+                frame.tile_slot(scene::tile_of(pass_layer, word), scene::slot_of(pass_layer, word),
                                 static_cast<std::int32_t>(sx + 8 * static_cast<std::int64_t>(q & 1)),
                                 static_cast<std::int32_t>(sy + 8 * static_cast<std::int64_t>(q >> 1)),
                                 render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
@@ -132,10 +132,10 @@ void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_
     }
     const Columns columns = plane_a_columns();
     if (!assets.data.plane_a && plane_a_fast_path(frame, first, count, pass, columns)) return;
-    scene::Layer layer = layer_for(frame, assets, pass);
-    layer.columns = columns;
+    scene::Layer pass_layer = layer_for(frame, assets, pass);
+    pass_layer.columns = columns;
     if (assets.data.plane_a && boss_scroll && boss_scroll->kind == 7 && frame.smooth_wave_effects) {
-        layer.smooth = arena_columns(assets.effects.sine, final_boss_frame);
+        pass_layer.smooth = arena_columns(assets.effects.sine, final_boss_frame);
     }
     const std::int32_t d = frame.world_camera_delta();
     const bool smooth = frame.smooth_wave_effects;
@@ -143,14 +143,14 @@ void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_
         return static_cast<double>(plane_a_sample(line, wrap_add(camera.first, d), smooth)) - d;
     };
     if (assets.data.plane_a) {
-        scene::plane(frame, layer, first, count, NameTableSource{*assets.data.plane_a}, offset);
+        scene::plane(frame, pass_layer, first, count, NameTableSource{*assets.data.plane_a}, offset);
         return;
     }
     const auto foreground = [&](std::int64_t tx, std::int64_t ty) -> std::uint16_t {
         const stage::data::Metatile* m = metatile_at(assets, floor_div(tx, 2), floor_div(ty, 2));
         return m == nullptr ? 0 : (*m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
     };
-    scene::plane(frame, layer, first, count, foreground, offset);
+    scene::plane(frame, pass_layer, first, count, foreground, offset);
 }
 
 void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {
@@ -158,8 +158,8 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
         boss_plane(frame, first, count, *boss_raster->plane_b, pass);
         return;
     }
-    scene::Layer layer = layer_for(frame, assets, pass);
-    layer.columns = plane_b_columns();
+    scene::Layer pass_layer = layer_for(frame, assets, pass);
+    pass_layer.columns = plane_b_columns();
     const std::int32_t d = frame.world_camera_delta();
     const bool smooth = frame.smooth_wave_effects;
     const auto offset = [&](std::int32_t line) {
@@ -173,27 +173,27 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
             const std::int64_t r = mod(ty, 64);
             return r >= 25 ? 0 : event->tiles[static_cast<std::size_t>(mod(tx, 16) + 16 * r)];
         };
-        scene::plane(frame, layer, first, count, background, offset);
+        scene::plane(frame, pass_layer, first, count, background, offset);
         return;
     }
-    scene::plane(frame, layer, first, count, NameTableSource{assets.data.plane_b.table}, offset);
+    scene::plane(frame, pass_layer, first, count, NameTableSource{assets.data.plane_b.table}, offset);
 }
 
 void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
                         const stage::planes::BossPlane& plane, unsigned pass) const {
-    scene::Layer layer = layer_for(frame, assets, pass);
+    scene::Layer pass_layer = layer_for(frame, assets, pass);
     const bool flag = plane.raster_active;
     const bool mech = assets.data.boss_planes &&
                       std::holds_alternative<stage::planes::MechBody>(assets.data.boss_planes->kind);
-    for (std::size_t j = 0; j < layer.columns.size(); ++j) {
+    for (std::size_t j = 0; j < pass_layer.columns.size(); ++j) {
         std::int32_t v = flag ? plane.raster_columns[j] : wrap_add(camera.second, -plane.y);
         if (mech) v = wrap_add(v, lift);
-        layer.columns[j] = v;
+        pass_layer.columns[j] = v;
     }
     const bool smooth = frame.smooth_wave_effects && flag;
     if (smooth) {
-        layer.smooth = boss_scroll && boss_scroll->kind == 7 ? arena_columns(assets.effects.sine, final_boss_frame)
-                                                             : to_float(layer.columns);
+        pass_layer.smooth = boss_scroll && boss_scroll->kind == 7 ? arena_columns(assets.effects.sine, final_boss_frame)
+                                                             : to_float(pass_layer.columns);
     }
     const std::int32_t d = frame.world_camera_delta();
     const auto& table = plane.raster_rows;
@@ -211,7 +211,7 @@ void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t c
         const std::int32_t h = y >= 0 && y < 224 ? plane.lines[static_cast<std::size_t>(y)] : 0;
         return static_cast<double>(std::int64_t{camera.first} - plane.x - h);
     };
-    scene::plane(frame, layer, first, count, NameTableSource{plane.cells}, offset);
+    scene::plane(frame, pass_layer, first, count, NameTableSource{plane.cells}, offset);
 }
 
 }  // namespace viewer

@@ -73,7 +73,7 @@ TEST(DecodeTables, RefusesBadPointersFramesAndTerminators) {
         {"frame 202", [&](Bytes& b) { b[seq + P::offset(4) + 3] = 202; }, "invalid player animation frame"},
         {"pointer table cut", [&](Bytes& b) { b.resize(seq + 1); }, "truncated ROM word at $0235f6"},
         {"sequence cut", [&](Bytes& b) { b.resize(0x2368E + 2); }, "truncated ROM byte at $023690"},
-        {"mapping offsets cut", [&](Bytes& b) { b.resize(0x43222 + 2 * P::mapping(0) + 1); },
+        {"mapping offsets cut", [&](Bytes& b) { b.resize(static_cast<std::size_t>(0x43222 + 2 * P::mapping(0) + 1)); },
          "truncated ROM word at $043236"},
     };
     for (const auto& c : cases) {

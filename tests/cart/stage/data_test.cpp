@@ -20,7 +20,7 @@ using cs::Built;
 using cs::long_at;
 
 void put_long(Image& image, std::uint32_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    for (unsigned i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 // Where the metatile table's start and end pointers of 1-1 are kept.
@@ -424,7 +424,7 @@ TEST(FinalBossArena, RedrawsBothPlanesAndColourLine) {
         support::Cartridge cart;
         plane_map(cart, 0x406FA, 20, c.height, 0x40000003, arena_rows(c.height));  // stamped at $C000
         plane_map(cart, 0x40780, 2, 1, 0x60000003, support::encode_corlith(std::vector<std::uint8_t>{7, 9}));  // at $E000
-        for (std::uint16_t k = 0; k < 16; ++k) cart.word(0x34F6 + 2 * k, static_cast<std::uint16_t>(0x0E00 + k));
+        for (std::uint16_t k = 0; k < 16; ++k) cart.word(0x34F6u + 2u * k, static_cast<std::uint16_t>(0x0E00 + k));
         const Image image = cart.image();
 
         StageData d;

@@ -124,8 +124,8 @@ TEST(StageExtraction, Round6ArenaFromTheLayout) {
     const auto& layout = stages.rounds[5].substages[2].parts[0].layout;  // vertical: 32 metatiles a row
     const auto& metatiles = stages.rounds[5].substages[2].metatiles;
     EXPECT_EQ(raster->plane_a->cells.written(), 4096u);
-    for (std::size_t row : {0, 1, 17, 63})
-        for (std::size_t col : {0, 1, 30, 63}) {
+    for (std::size_t row : {0u, 1u, 17u, 63u})
+        for (std::size_t col : {0u, 1u, 30u, 63u}) {
             const std::uint8_t m = layout[(row / 2) * 32 + col / 2];
             const std::uint16_t want = m < metatiles.size() ? metatiles[m][(col & 1) + 2 * (row & 1)] : 0;
             EXPECT_EQ(cells[row * 64 + col], want) << row << "," << col;
@@ -171,7 +171,7 @@ TEST(StageExtraction, CorruptedImagesNeverCrash) {
     for (int round = 0; round < 60; ++round) {
         auto copy = image;
         for (int k = 0; k < 6; ++k) {
-            const std::uint32_t at = hot[random() % hot.size()] + random() % 24;
+            const auto at = static_cast<std::uint32_t>(hot[random() % hot.size()] + random() % 24);
             copy[at] = static_cast<std::uint8_t>(random());
         }
         if (round % 3 == 0) copy.resize(0x40000 + random() % 0xC0000);

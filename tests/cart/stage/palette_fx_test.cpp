@@ -111,7 +111,7 @@ TEST(PaletteEffectLoad, RefusesUnknownRoutinesAndShortImages) {
     auto just = image;
     just.resize(0x5B56 + 49);
     EXPECT_TRUE(PaletteEffect::load(just, 0x0D38).has_value());
-    for (std::uint16_t r : {0xA00, 0xBC8, 0xC5C, 0xD38, 0xFA6, 0x1036, 0x106C, 0x10A2, 0x10C4, 0x10EA, 0x1120, 0x114C,
+    for (std::uint16_t r : std::initializer_list<std::uint16_t>{0xA00, 0xBC8, 0xC5C, 0xD38, 0xFA6, 0x1036, 0x106C, 0x10A2, 0x10C4, 0x10EA, 0x1120, 0x114C,
                             0x11E0, 0x12B0})
         EXPECT_TRUE(PaletteEffect::load(image, r).has_value()) << r;
 }

@@ -276,7 +276,7 @@ TEST(BossRaster, KabukiDoorOutOfRangeAndIgnoredTags) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), "invalid kabuki door");
     const BossRaster before = raster;
-    for (std::uint8_t tag : {9, 10, 11, 12, 13, 15, 17, 33})
+    for (std::uint8_t tag : std::initializer_list<std::uint8_t>{9, 10, 11, 12, 13, 15, 17, 33})
         EXPECT_TRUE(raster.apply({}, Signal::with_tag(tag).set_byte(1, 1).set_word(4, 0xC000)).has_value());
     EXPECT_EQ(raster, before);
 }

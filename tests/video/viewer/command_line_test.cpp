@@ -145,7 +145,7 @@ TEST(AssetViewerCommandLine, CorruptImagesNeverCrash) {
         {"art overwritten with $00", [](auto& b) { std::fill(b.begin() + 0x80000, b.end(), 0x00); }},
     };
     for (const Case& c : cases) {
-        for (std::uint8_t round : {1, 3, 6}) {
+        for (std::uint8_t round : std::initializer_list<std::uint8_t>{1, 3, 6}) {
             std::vector<std::uint8_t> bytes = image();
             c.damage(bytes);
             Options o = asset_options();
