@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a higher layer. Layers, low to
-# high (a folder's rank is that of its longest listed prefix; equal ranks may
-# include each other):
+# high (a file's rank is that of the first pattern it matches below; equal
+# ranks may include each other):
 #   base < video/render < cart < video, sound, art_pack
-#        < game, combat, enemies, bosses < settings < front < desktop < app
+#        < game, combat, enemies, bosses, settings, front < desktop < app
 # Two modules sit below their subsystem's layer because lower layers read them:
 # game/input (the buttons every screen and the asset viewer take) with the
 # frame model, and combat/mapping (the sprite mappings the scene's scenery is
-# drawn with) with the video layer. The game and combat share a layer: the game
-# owns each part's combat state, and combat's stage objects and riding mode
-# move the player the game ticks.
+# drawn with) with the video layer. Play is one layer: the game owns each
+# part's combat state while combat's stage objects and riding mode move the
+# player; the mode stack builds the front-end screens it is asked for while
+# those screens wrap the suspended game; the settings hold the game options
+# the options screen edits. The contracts (terrain, behaviour, mode) keep
+# those apart, not folders.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 rank() {
@@ -18,11 +21,9 @@ rank() {
         video/render/* | video/render.hpp | game/input.*) echo 1 ;;
         cart/*) echo 2 ;;
         video/* | sound/* | art_pack/* | combat/mapping.*) echo 3 ;;
-        game/* | combat/* | enemies/* | bosses/*) echo 4 ;;
-        settings/*) echo 5 ;;
-        front/*) echo 6 ;;
-        desktop/*) echo 7 ;;
-        app/*) echo 8 ;;
+        game/* | combat/* | enemies/* | bosses/* | settings/* | front/*) echo 4 ;;
+        desktop/*) echo 5 ;;
+        app/*) echo 6 ;;
         *) echo unknown ;;
     esac
 }
