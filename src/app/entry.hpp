@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "game/input.hpp"
 #include "video/viewer.hpp"
 

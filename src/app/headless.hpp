@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/entry.hpp"
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "game/input.hpp"
 #include "video/render.hpp"
 #include "game/scene.hpp"

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "base/file_io.hpp"
+#include "base/utf8.hpp"
 #include "cart/rom_regions.hpp"
 #include "settings/settings.hpp"
 
@@ -49,31 +50,6 @@ std::optional<fs::path> remembered_file() {
     auto config = settings::config_path();
     if (!config) return std::nullopt;
     return config->parent_path() / REMEMBERED;
-}
-
-bool valid_utf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) n = 0, cp = c;
-        else if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07;
-        else return false;
-        if (s.size() - i <= n) return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr std::uint32_t MIN[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < MIN[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
-    }
-    return true;
 }
 
 // The file's bytes, read straight into one buffer of the dump's size: fresh
@@ -116,7 +92,7 @@ fs::path resolve(const std::optional<fs::path>& rom) {
     }
     if (auto file = remembered_file()) {
         // Taken unchanged: a trailing line break names another file.
-        if (auto text = file_io::read_bounded(*file, REMEMBERED_LIMIT, "too long"); text && valid_utf8(*text)) {
+        if (auto text = file_io::read_bounded(*file, REMEMBERED_LIMIT, "too long"); text && utf8::valid(*text)) {
             candidates.emplace_back(*text);
         }
     }
@@ -155,7 +131,7 @@ Result<void> remember(const fs::path& path) {
     const fs::path absolute = fs::canonical(path, ec);
     if (ec) return fail(ec.message());
     const std::string text = absolute.string();
-    if (!valid_utf8(text)) return fail("The ROM path cannot be saved as UTF-8.");
+    if (!utf8::valid(text)) return fail("The ROM path cannot be saved as UTF-8.");
     fs::create_directories(target->parent_path(), ec);
     if (ec) return fail(ec.message());
     std::FILE* file = std::fopen(target->c_str(), "wb");

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 
 namespace rom_source {
 

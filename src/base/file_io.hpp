@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 
 // Whole-file reads for user-named files, with the system's own error text
 // ("No such file or directory") as the message; callers add the path.

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 
 #define TRY(...)                                                         \
     ({                                                                   \

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 
 namespace assets {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 
 namespace rom {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 
 namespace rom::regions {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
 

@@ -5,57 +5,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/utf8.hpp"
 #include "sound/sound_events.hpp"
 
 namespace desktop::audio {
 
 namespace {
-
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
-
-// Length of the valid UTF-8 sequence at the start of `s`, or 0.
-std::size_t valid_sequence(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0) low = 0xA0;
-        if (b0 == 0xED) high = 0x9F;  // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0) low = 0x90;
-        if (b0 == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const unsigned lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
-        if (b < lo || b > hi) return 0;
-    }
-    return length;
-}
-
-// Decodes as UTF-8, replacing each invalid byte with U+FFFD.
-std::string lossy_utf8(std::string_view s) {
-    std::string out;
-    while (!s.empty()) {
-        const std::size_t n = valid_sequence(s);
-        if (n == 0) {
-            out += REPLACEMENT;
-            s.remove_prefix(1);
-        } else {
-            out += s.substr(0, n);
-            s.remove_prefix(n);
-        }
-    }
-    return out;
-}
 
 std::string_view trim(std::string_view s) {
     constexpr std::string_view space = " \t\n\r\f\v";
@@ -95,7 +50,7 @@ std::string track_name(std::span<const std::uint8_t> image, std::optional<std::u
         if (row + sound_events::ROW_SIZE > image.size()) continue;
         if (image[row] != *music) continue;
         const std::string_view bytes(reinterpret_cast<const char*>(image.data() + row + 2), sound_events::ROW_SIZE - 2);
-        return fmt::format("{} (${:02X})", trim(lossy_utf8(bytes)), *music);
+        return fmt::format("{} (${:02X})", trim(utf8::lossy(bytes)), *music);
     }
     return fmt::format("${:02X}", *music);
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 
 // The game's view of the controller: twelve buttons, one tick's input as two
 // masks, the desktop's event latch and the input tapes of headless runs.

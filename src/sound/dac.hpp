@@ -10,7 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "cart/addresses.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 
 namespace sound::dac {
@@ -27,9 +28,9 @@ inline constexpr std::uint8_t LAST_ID = 0x9D;
 // Descriptors of IDs $81..$86 sit in the sound processor's image, the rest
 // after the sample data at $78D86.
 inline constexpr std::uint32_t LOW_DESCRIPTORS = 0x6AEA9;
-inline constexpr std::uint32_t LOW_BASE = 0x6AD3E;
-inline constexpr std::uint32_t HIGH_DESCRIPTORS = 0x78D86;
-inline constexpr std::uint32_t HIGH_BASE = 0x78D86;
+inline constexpr std::uint32_t LOW_BASE = rom::address::SOUND_PROGRAM;
+inline constexpr std::uint32_t HIGH_DESCRIPTORS = rom::address::HIGH_SAMPLES;
+inline constexpr std::uint32_t HIGH_BASE = rom::address::HIGH_SAMPLES;
 inline constexpr std::uint32_t DESCRIPTOR_SIZE = 12;
 // Rate bytes of the pitched drum: notes $88..$8F play ID $85 at eight rates.
 inline constexpr std::uint32_t PITCHED_RATES = 0x698E8;

@@ -10,7 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "cart/addresses.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "sound/dac.hpp"
 #include "sound/track.hpp"
@@ -27,8 +28,8 @@ inline constexpr std::uint8_t STEM_FM = 1;  // FM and DAC
 inline constexpr std::uint8_t STEM_PSG = 2;
 
 // Cartridge tables the driver starts cues from.
-inline constexpr std::uint32_t MUSIC_HEADERS = 0x6CE3C;
-inline constexpr std::uint32_t EFFECT_HEADERS = 0x6CF2C;
+inline constexpr std::uint32_t MUSIC_HEADERS = rom::address::MUSIC_HEADERS;
+inline constexpr std::uint32_t EFFECT_HEADERS = rom::address::EFFECT_HEADERS;
 inline constexpr std::uint32_t PRIORITIES = 0x6CEAC;
 inline constexpr std::uint32_t MUSIC_FM_CHANNELS = 0x69F34;
 inline constexpr std::uint32_t MUSIC_PSG_CHANNELS = 0x69F3C;

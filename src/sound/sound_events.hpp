@@ -8,7 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "cart/addresses.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 
 namespace sound_events {
@@ -40,8 +41,8 @@ private:
     Kind kind_;
 };
 
-inline constexpr std::uint32_t MUSIC_ROWS = 0x5986;
-inline constexpr std::uint32_t EFFECT_ROWS = 0x5B56;
+inline constexpr std::uint32_t MUSIC_ROWS = rom::address::MUSIC_ROWS;
+inline constexpr std::uint32_t EFFECT_ROWS = rom::address::EFFECT_ROWS;
 inline constexpr std::uint32_t VOICE_ROWS = 0x5F76;
 inline constexpr std::uint32_t ROW_SIZE = 16;
 inline constexpr std::size_t MUSIC_ROW_COUNT = 29;

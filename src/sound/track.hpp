@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "sound/dac.hpp"
 #include "sound/ym2612.hpp"

@@ -1,6 +1,7 @@
 // The front-end loaders and CRAM fades.
 
 #include "video/front_vdp.hpp"
+#include "base/fatal.hpp"
 
 #include "cart/compression.hpp"
 #include "video/render.hpp"

@@ -5,6 +5,7 @@
 // font map, palette sets, and the CRAM fades run on a working copy of CRAM
 // that is handed to the model once per tick.
 
+#include "cart/addresses.hpp"
 #include "cart/rom.hpp"
 #include "video/vdp.hpp"
 
@@ -15,10 +16,10 @@
 
 namespace front_vdp {
 
-inline constexpr std::uint32_t FONT_MAP = 0x48E2;
+inline constexpr std::uint32_t FONT_MAP = rom::address::CHARACTER_MAP;
 inline constexpr std::uint32_t PALETTE_SETS = 0x41F1A;
-inline constexpr std::uint32_t PALETTES = 0x42062;
-inline constexpr std::uint32_t ART_BANKS = 0x80000;
+inline constexpr std::uint32_t PALETTES = rom::address::COLOUR_LINES;
+inline constexpr std::uint32_t ART_BANKS = rom::address::ART_BANKS;
 
 using Cram = std::array<std::uint16_t, 64>;
 using Sprites = std::array<std::array<std::uint16_t, 4>, 80>;

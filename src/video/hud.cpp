@@ -1,6 +1,7 @@
 // Loading the HUD from the image and drawing the strip.
 
 #include "video/hud.hpp"
+#include "cart/addresses.hpp"
 
 #include "cart/compression.hpp"
 #include "cart/rom_regions.hpp"
@@ -23,8 +24,8 @@ constexpr std::uint32_t DIGITS = 0xAA2A;
 constexpr std::uint32_t LIVES = 0xA424;
 constexpr std::uint32_t FRAME_TABLE = 0xA34E;
 constexpr std::uint32_t FRAME_BYTES = 0xA354;
-constexpr std::uint32_t FRAME_WORDS = 0xA498;
-constexpr std::uint32_t CHAR_MAP = 0x48E2;
+constexpr std::uint32_t FRAME_WORDS = rom::address::HUD_FRAME_WORDS;
+constexpr std::uint32_t CHAR_MAP = rom::address::CHARACTER_MAP;
 constexpr std::uint16_t ICON_TILE = 0x72;
 constexpr std::uint16_t HIGH = 0x8000;
 // The cells the health bar is drawn with.

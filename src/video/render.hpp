@@ -4,7 +4,7 @@
 // interned palette, which of its 16 colours) until the picture is read out, so
 // CRAM writes part-way down the screen and fades act on what was already drawn.
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "video/render/pixels.hpp"
 #include "video/render/sat.hpp"
 

@@ -4,6 +4,7 @@
 // the HUD art, the character map, the text blocks of the front-end screens,
 // and the blank-zero number format of its counters.
 
+#include "cart/addresses.hpp"
 #include "video/render.hpp"
 #include "cart/rom.hpp"
 
@@ -15,10 +16,10 @@
 
 namespace text {
 
-inline constexpr std::uint32_t CHAR_MAP = 0x48E2;
+inline constexpr std::uint32_t CHAR_MAP = rom::address::CHARACTER_MAP;
 inline constexpr std::uint32_t FONT = 0x3A000;
 inline constexpr std::uint32_t HUD_ART = 0x3BFFA;
-inline constexpr std::uint32_t FRAME_WORDS = 0xA498;
+inline constexpr std::uint32_t FRAME_WORDS = rom::address::HUD_FRAME_WORDS;
 inline constexpr std::uint32_t PAPER_COLOR = 0x42134;
 inline constexpr std::uint32_t INK_COLOR = 0x42138;
 

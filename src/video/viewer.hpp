@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cart/assets/stage_assets.hpp"
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "game/input.hpp"
 #include "video/render.hpp"
 #include "cart/stage/planes.hpp"

@@ -1,4 +1,5 @@
 #include "base/fatal.hpp"
+#include "base/result.hpp"
 
 #include <gtest/gtest.h>
 

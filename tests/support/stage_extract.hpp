@@ -4,7 +4,7 @@
 // the stage loader uses them: sections, stage plan, camera bounds, boss
 // planes, scroll model, art, palettes and the plane B maps.
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/content.hpp"
 #include "cart/stage/data.hpp"

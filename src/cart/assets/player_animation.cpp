@@ -1,4 +1,5 @@
 #include "cart/assets/player_animation.hpp"
+#include "base/fatal.hpp"
 
 #include <atomic>
 #include <map>

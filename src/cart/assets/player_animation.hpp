@@ -10,7 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "cart/addresses.hpp"
+#include "base/result.hpp"
 
 namespace assets::player_animation {
 
@@ -19,7 +20,7 @@ inline constexpr std::uint32_t SEQUENCE_POINTERS = 0x235F6;
 // Sequence offsets lie between the pointer table and the frame table at $23ADE.
 inline constexpr std::uint16_t FIRST_SEQUENCE_OFFSET = 152;
 inline constexpr std::uint16_t LAST_SEQUENCE_OFFSET = 1255;
-inline constexpr std::uint32_t FRAME_TABLE = 0x23ADE;
+inline constexpr std::uint32_t FRAME_TABLE = rom::address::PLAYER_FRAMES;
 inline constexpr std::uint32_t CEILING_STEPS = 0x2028E;
 inline constexpr std::uint32_t CEILING_FRAMES = 0x202B2;
 inline constexpr std::size_t ANIMATION_COUNT = 76;

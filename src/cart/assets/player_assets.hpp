@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cart/addresses.hpp"
 #include "cart/assets/player_animation.hpp"
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "video/render.hpp"
 #include "cart/rom.hpp"
 
@@ -29,13 +30,13 @@ struct SoundCue {
 };
 
 struct SoundAssets {
-    static constexpr std::uint32_t MUSIC_TABLE = 0x6CE3C;
-    static constexpr std::uint32_t EFFECT_TABLE = 0x6CF2C;
+    static constexpr std::uint32_t MUSIC_TABLE = rom::address::MUSIC_HEADERS;
+    static constexpr std::uint32_t EFFECT_TABLE = rom::address::EFFECT_HEADERS;
     static constexpr std::uint8_t FIRST_MUSIC = 0x81;
     static constexpr std::uint8_t FIRST_EFFECT = 0x9D;
     static constexpr std::size_t MUSIC_COUNT = 28;
     static constexpr std::size_t EFFECT_COUNT = 60;
-    static constexpr std::uint32_t Z80_START = 0x6AD3E;
+    static constexpr std::uint32_t Z80_START = rom::address::SOUND_PROGRAM;
     static constexpr std::uint32_t Z80_END = 0x6CC27;
 
     std::vector<SoundCue> music;
@@ -51,8 +52,8 @@ struct SoundAssets {
 // memory and streams the rest of each frame by DMA before showing its sprite
 // mapping; loading replays that against a model of video memory.
 
-inline constexpr std::uint32_t RESIDENT_POINTER = 0x80000;
-inline constexpr std::uint32_t FRAME_TABLE = 0x23ADE;
+inline constexpr std::uint32_t RESIDENT_POINTER = rom::address::ART_BANKS;
+inline constexpr std::uint32_t FRAME_TABLE = rom::address::PLAYER_FRAMES;
 inline constexpr std::uint32_t DMA_AREA_END = 0x24932;
 inline constexpr std::uint16_t FIRST_DMA_OFFSET = 808;
 inline constexpr std::uint16_t LAST_DMA_OFFSET = 3667;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/terrain.hpp"
 #include "video/render.hpp"
 #include "cart/rom.hpp"

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "cart/compression.hpp"
+#include "cart/addresses.hpp"
 #include "cart/stage/data.hpp"
 #include "base/try.hpp"
 
@@ -18,13 +19,13 @@ constexpr std::size_t DECODE_LIMIT = 65536;
 constexpr std::uint32_t OBJECT_ART_HEADERS = 0x80004;  // 6 bytes per art: count − 1, data pointer
 constexpr std::uint32_t OBJECT_ART_LISTS = 0x80008;    // two pointers: per-object table, list offset
 constexpr std::uint32_t BOSS_ART = 0x8000C;
-constexpr std::uint32_t FOREGROUND_ART = 0x80010;
-constexpr std::uint32_t BACKGROUND_ART = 0x80014;
+constexpr std::uint32_t FOREGROUND_ART = rom::address::FOREGROUND_ART;
+constexpr std::uint32_t BACKGROUND_ART = rom::address::BACKGROUND_ART;
 
 // The palette tables: four colour-line numbers per set, 32 bytes per line.
 constexpr std::uint32_t PALETTE_SETS = 0x43042;
 constexpr std::uint32_t BOSS_PALETTE_SETS = 0x43202;
-constexpr std::uint32_t COLOUR_LINES = 0x42062;
+constexpr std::uint32_t COLOUR_LINES = rom::address::COLOUR_LINES;
 constexpr std::uint32_t OBJECT_PALETTE_HALVES = 0x42DA2;
 constexpr std::uint32_t OBJECT_B4_LINE = 0x42FD2;  // objects $B4 and $B8
 constexpr std::uint32_t OBJECT_F8_LINE = 0x43012;

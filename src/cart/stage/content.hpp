@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
 

@@ -1,4 +1,5 @@
 #include "cart/stage/effects.hpp"
+#include "cart/addresses.hpp"
 
 #include <fmt/format.h>
 
@@ -24,7 +25,7 @@ constexpr std::uint32_t EVENT_BACKGROUND = 0x3E450;
 constexpr std::size_t EVENT_LIMIT = 0x10000;
 constexpr std::uint16_t EVENT_TILE_BASE = 0x4080;
 constexpr std::uint32_t EVENT_PALETTES = 0x4307E;
-constexpr std::uint32_t COLOUR_LINES = 0x42062;
+constexpr std::uint32_t COLOUR_LINES = rom::address::COLOUR_LINES;
 
 // The operand of the MOVE.W #imm,d(A1) at `at`.
 Result<std::uint16_t> move_operand(rom::Image rom, std::uint32_t at) {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
 #include "cart/stage/palette_fx.hpp"

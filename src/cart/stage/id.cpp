@@ -1,4 +1,5 @@
 #include "cart/stage/id.hpp"
+#include "cart/addresses.hpp"
 
 #include "cart/stage/sections.hpp"
 #include "base/try.hpp"
@@ -11,7 +12,7 @@ constexpr std::uint32_t PART_MUSIC = 0x60D6;
 // Row used by a part whose mode has bit 12 set, one byte per round (from 1).
 constexpr std::uint32_t BOSS_MUSIC = 0x6155;
 // The sound-test music table: 16-byte rows, byte 0 the sound command.
-constexpr std::uint32_t MUSIC_ROWS = 0x5986;
+constexpr std::uint32_t MUSIC_ROWS = rom::address::MUSIC_ROWS;
 constexpr std::uint32_t CAMERA_LOCK_MUSIC = 0x59C6;
 constexpr std::uint32_t ANIMATION_TABLES = 0x39602;
 constexpr std::uint32_t SCENERY_TABLES = 0x39CD0;

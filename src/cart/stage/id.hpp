@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 
 namespace stage::id {

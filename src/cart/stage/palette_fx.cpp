@@ -1,4 +1,5 @@
 #include "cart/stage/palette_fx.hpp"
+#include "cart/addresses.hpp"
 
 #include <algorithm>
 #include <span>
@@ -15,7 +16,7 @@ namespace {
 // The palette routines' sound: row b of the 16-byte sound-effect rows at
 // $5B56, b being the byte at $E75.
 constexpr std::uint32_t SOUND_ROW = 0xE75;
-constexpr std::uint32_t EFFECT_ROWS = 0x5B56;
+constexpr std::uint32_t EFFECT_ROWS = rom::address::EFFECT_ROWS;
 
 std::uint16_t& entry(Cram& c, unsigned n) { return c[(n >> 4) & 3][n & 15]; }
 

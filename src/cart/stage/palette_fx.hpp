@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 
 namespace stage::palette_fx {

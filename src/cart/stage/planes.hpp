@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cart/signal.hpp"
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 
 namespace stage::data {

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
 #include "cart/stage/sections.hpp"

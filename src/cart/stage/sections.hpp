@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "cart/rom.hpp"
 
 namespace stage::sections {

@@ -1,4 +1,5 @@
 #include "cart/stage/tile_anim.hpp"
+#include "cart/addresses.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +15,8 @@ namespace stage::tile_anim {
 namespace {
 
 // The art tables the animation routines take their streams from.
-constexpr std::uint32_t FOREGROUND_ART = 0x80010;
-constexpr std::uint32_t BACKGROUND_ART = 0x80014;
+constexpr std::uint32_t FOREGROUND_ART = rom::address::FOREGROUND_ART;
+constexpr std::uint32_t BACKGROUND_ART = rom::address::BACKGROUND_ART;
 
 constexpr std::size_t TILE_COUNT = 2048;
 constexpr std::size_t TILE_BYTES = 32;

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "video/render.hpp"
 #include "cart/rom.hpp"
 

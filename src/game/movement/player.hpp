@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/wrap.hpp"
 #include "cart/terrain.hpp"
 #include "game/input.hpp"
 #include "game/movement/animation.hpp"
@@ -38,9 +39,7 @@ constexpr std::int32_t fixed(std::int32_t pixels) {
 }
 
 // Wrapping 32-bit addition.
-constexpr std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
+constexpr std::int32_t wrap_add(std::int32_t a, std::int32_t b) { return wrap::add32(a, b); }
 
 // Buttons as the tick reads them.
 inline constexpr std::uint16_t LEFT = input::mask(input::Button::Left);

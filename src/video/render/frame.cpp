@@ -1,6 +1,7 @@
 // Frame construction, palette interning, CRAM changes, baking and output.
 
 #include "video/render.hpp"
+#include "base/fatal.hpp"
 #include "video/render/entry.hpp"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "video/viewer.hpp"
+#include "base/wrap.hpp"
 #include "video/viewer/scene.hpp"
 
 namespace viewer {
@@ -15,9 +16,7 @@ namespace {
 using scene::floor_div;
 using scene::mod;
 
-std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
+using wrap::add32;
 
 // A 64 × 64 name table wraps every 512 pixels both ways; unwritten cells read 0.
 struct NameTableSource {
@@ -140,7 +139,7 @@ void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_
     const std::int32_t d = frame.world_camera_delta();
     const bool smooth = frame.smooth_wave_effects;
     const auto offset = [&](std::int32_t line) {
-        return static_cast<double>(plane_a_sample(line, wrap_add(camera.first, d), smooth)) - d;
+        return static_cast<double>(plane_a_sample(line, add32(camera.first, d), smooth)) - d;
     };
     if (assets.data.plane_a) {
         scene::plane(frame, pass_layer, first, count, NameTableSource{*assets.data.plane_a}, offset);
@@ -164,7 +163,7 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
     const bool smooth = frame.smooth_wave_effects;
     const auto offset = [&](std::int32_t line) {
         const auto boss = final_boss_sample(line, Plane::B, smooth);
-        const double o = boss ? static_cast<double>(*boss) : plane_b_offset_at(line, wrap_add(camera.first, d));
+        const double o = boss ? static_cast<double>(*boss) : plane_b_offset_at(line, add32(camera.first, d));
         return o - d;
     };
     const auto& event = assets.effects.forest_event;
@@ -186,8 +185,8 @@ void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t c
     const bool mech = assets.data.boss_planes &&
                       std::holds_alternative<stage::planes::MechBody>(assets.data.boss_planes->kind);
     for (std::size_t j = 0; j < pass_layer.columns.size(); ++j) {
-        std::int32_t v = flag ? plane.raster_columns[j] : wrap_add(camera.second, -plane.y);
-        if (mech) v = wrap_add(v, lift);
+        std::int32_t v = flag ? plane.raster_columns[j] : add32(camera.second, -plane.y);
+        if (mech) v = add32(v, lift);
         pass_layer.columns[j] = v;
     }
     const bool smooth = frame.smooth_wave_effects && flag;

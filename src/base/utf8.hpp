@@ -1,0 +1,21 @@
+#pragma once
+
+// UTF-8 as text files and names read from outside must be: no overlong forms,
+// no surrogates, nothing past U+10FFFF.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace utf8 {
+
+// The length of the well-formed sequence at the start of `s`, or 0.
+std::size_t sequence_length(std::string_view s);
+
+// Whether all of `s` is well-formed UTF-8.
+bool valid(std::string_view s);
+
+// `s` with each byte that starts no well-formed sequence replaced by U+FFFD.
+std::string lossy(std::string_view s);
+
+}  // namespace utf8

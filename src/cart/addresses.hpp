@@ -1,0 +1,36 @@
+#pragma once
+
+// Cartridge addresses that more than one module reads. A table one module
+// alone reads keeps its address in that module.
+
+#include <cstdint>
+
+namespace rom::address {
+
+// Sound: the row tables that name music ($81..) and effects ($9D..), the Z80
+// program the samples are relative to, the music and effect header tables and
+// the upper sample descriptors.
+inline constexpr std::uint32_t MUSIC_ROWS = 0x5986;
+inline constexpr std::uint32_t EFFECT_ROWS = 0x5B56;
+inline constexpr std::uint32_t SOUND_PROGRAM = 0x6AD3E;
+inline constexpr std::uint32_t MUSIC_HEADERS = 0x6CE3C;
+inline constexpr std::uint32_t EFFECT_HEADERS = 0x6CF2C;
+inline constexpr std::uint32_t HIGH_SAMPLES = 0x78D86;
+
+// Text and the HUD: the character map and the HUD's frame words.
+inline constexpr std::uint32_t CHARACTER_MAP = 0x48E2;
+inline constexpr std::uint32_t HUD_FRAME_WORDS = 0xA498;
+
+// The player's frame table.
+inline constexpr std::uint32_t PLAYER_FRAMES = 0x23ADE;
+
+// The colour lines palette loads copy from.
+inline constexpr std::uint32_t COLOUR_LINES = 0x42062;
+
+// The art bank pointers: resident art at $80000, a stage's foreground and
+// background art lists at $80010 and $80014.
+inline constexpr std::uint32_t ART_BANKS = 0x80000;
+inline constexpr std::uint32_t FOREGROUND_ART = 0x80010;
+inline constexpr std::uint32_t BACKGROUND_ART = 0x80014;
+
+}  // namespace rom::address
