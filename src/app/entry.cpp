@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 #include "base/file_io.hpp"
@@ -411,4 +413,18 @@ Result<void> run(std::span<const std::string> args) {
                             trace ? &*trace : nullptr);
     }
     return fail("the desktop window is not part of this build yet; add --headless");
+}
+
+Result<void> within_memory(const std::function<Result<void>()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    } catch (const std::length_error&) {  // a container asked for more than it can hold
+        return fail("out of memory");
+    }
+}
+
+Result<void> run_within_memory(std::span<const std::string> args) {
+    return within_memory([&] { return run(args); });
 }

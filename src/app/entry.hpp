@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,3 +84,9 @@ Result<Scene> asset_scene(const Options& options, const EffectSwitches& effects,
 // The whole program after the process has started: options, checks, scene,
 // and the headless loop or the desktop shell.
 Result<void> run(std::span<const std::string> args);
+
+// `run`, with an allocation failure anywhere in it (a long headless run
+// collecting its WAV, say) ending in the message "out of memory" instead of an
+// abort.
+Result<void> run_within_memory(std::span<const std::string> args);
+Result<void> within_memory(const std::function<Result<void>()>& body);

@@ -58,6 +58,10 @@ constexpr std::array<std::uint16_t, 256> NIBBLES = [] {
     return t;
 }();
 
+// Tile rows are packed 8 dots to a 64-bit word, dot k in byte k, and copied
+// to the line as bytes: the host must store the low byte first.
+static_assert(std::endian::native == std::endian::little, "the VDP's packed tile rows need a little-endian host");
+
 // The 8 colour indices of one tile row at `at` (a multiple of 4, so the row
 // never straddles the 64 KiB wrap), mirrored when asked, one per byte in
 // screen order, each ORed with `high`.
@@ -66,7 +70,7 @@ std::uint64_t tile_row(const std::array<std::uint8_t, 0x10000>& vram, std::uint3
     const std::uint32_t a = at & 0xFFFC;
     std::uint64_t row = std::uint64_t{NIBBLES[vram[a]]} | std::uint64_t{NIBBLES[vram[a + 1]]} << 16 |
                         std::uint64_t{NIBBLES[vram[a + 2]]} << 32 | std::uint64_t{NIBBLES[vram[a + 3]]} << 48;
-    if (mirror) row = __builtin_bswap64(row);
+    if (mirror) row = std::byteswap(row);
     return row | std::uint64_t{high} * 0x0101010101010101ull;
 }
 
@@ -206,11 +210,7 @@ void plane_keys(const Vdp& v, std::uint16_t address, std::size_t plane, std::siz
         const std::uint16_t word = read_word(v.vram, row_start + static_cast<std::uint32_t>(cell) * 2);
         const unsigned row = (word & 0x1000) ? 7 - (py & 7) : (py & 7);
         const std::uint64_t dots = tile_row(v.vram, (word & 0x7FFu) * 32 + row * 4, word & 0x0800, key_high(word));
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(out.cells.data() + x, &dots, 8);
-        } else {
-            for (std::size_t k = 0; k < 8; ++k) out.cells[x + k] = static_cast<std::uint8_t>(dots >> (8 * k));
-        }
+        std::memcpy(out.cells.data() + x, &dots, 8);
         if (++cell == v.plane_width) cell = 0;
     }
 }
