@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF >/dev/null
-cmake --build build/release --target tavrel-native
+cmake --preset release >/dev/null
+cmake --build --preset release
 build/release/tavrel-native --demo --headless --capture build/release/demo.ppm "$@"
 echo "Capture written to build/release/demo.ppm"

@@ -53,7 +53,7 @@ inline constexpr std::uint8_t WALL_RIGHT_ONLY = 9;       // blocks and clings on
 inline constexpr std::uint8_t WALL_LEFT_ONLY = 13;       // blocks and clings only moving left
 
 constexpr bool in_set(std::uint16_t set, std::uint8_t material) {
-    return material < 16 && ((set >> material) & 1u) != 0;
+    return material < 16 && ((static_cast<unsigned>(set) >> material) & 1u) != 0;
 }
 
 // Materials 10 and 11 are solid for objects but read as empty for standing,

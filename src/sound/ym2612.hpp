@@ -148,6 +148,6 @@ private:
 };
 
 // Whether operator k (0-based) is a carrier of the algorithm.
-inline bool is_carrier(std::uint8_t algorithm, std::size_t k) { return (carrier_mask(algorithm) >> k) & 1u; }
+inline bool is_carrier(std::uint8_t algorithm, std::size_t k) { return (static_cast<unsigned>(carrier_mask(algorithm)) >> k) & 1u; }
 
 }  // namespace sound::ym2612
