@@ -95,7 +95,7 @@ Result<Decoded> corlith(std::span<const std::uint8_t> data, std::size_t start, s
             std::uint8_t b = 0;
             if (!in.next(b)) return in.truncated();
             Result<void> ok = (flags & (0x80u >> j))
-                                  ? copy_back(out.bytes, (b >> distance_shift) + 1u, (b & length_mask) + 2u, limit)
+                                  ? copy_back(out.bytes, (static_cast<unsigned>(b) >> distance_shift) + 1u, (b & length_mask) + 2u, limit)
                                   : literal(out.bytes, b, limit);
             if (!ok) return std::unexpected(std::move(ok.error()));
         }

@@ -102,7 +102,7 @@ std::uint8_t envelope_increment(std::uint8_t r, std::uint16_t counter) {
     const unsigned shift = r < 48 ? 11u - (r >> 2) : 0u;
     if ((counter & ((1u << shift) - 1u)) != 0) return 0;
     const unsigned row = r < 2 ? 18u : r < 48 ? (r & 3u) : std::min<unsigned>(r, 60) - 44u;
-    return ENVELOPE_INCREMENTS[row][(counter >> shift) & 7u];
+    return ENVELOPE_INCREMENTS[row][(static_cast<unsigned>(counter) >> shift) & 7u];
 }
 
 std::uint32_t phase_increment(std::uint16_t w, std::uint8_t dt_mul, double pm_multiplier) {

@@ -29,8 +29,8 @@ std::vector<std::uint16_t> byte_cells(const std::vector<std::uint8_t>& bytes, st
 std::uint16_t nibble_step(std::uint16_t word, std::uint16_t target, bool in) {
     std::uint16_t out = 0;
     for (unsigned shift = 0; shift < 12; shift += 4) {
-        unsigned n = (word >> shift) & 15u;
-        const unsigned t = (target >> shift) & 15u;
+        unsigned n = (static_cast<unsigned>(word) >> shift) & 15u;
+        const unsigned t = (static_cast<unsigned>(target) >> shift) & 15u;
         if (in) {
             if (n != t) n = (n + 1) & 15u;
         } else if (n != 0) {

@@ -29,7 +29,7 @@ Colors prepare(const std::array<std::uint16_t, 64>& cram, const render::Fade& fa
     Colors out{};
     for (std::size_t i = 0; i < cram.size(); ++i) {
         std::array<std::uint8_t, 3> level{};
-        for (unsigned ch = 0; ch < 3; ++ch) level[ch] = faded_level((cram[i] >> (4 * ch)) & 15u, fade);
+        for (unsigned ch = 0; ch < 3; ++ch) level[ch] = faded_level((static_cast<unsigned>(cram[i]) >> (4 * ch)) & 15u, fade);
         const auto make = [&](auto f) {
             return render::Color{f(level[0]), f(level[1]), f(level[2])};
         };

@@ -9,7 +9,7 @@ namespace movement::material {
 
 struct Material {
     static constexpr bool member(std::uint16_t set, std::uint8_t m) {
-        return m < 16 && ((set >> m) & 1u) != 0;
+        return m < 16 && ((static_cast<unsigned>(set) >> m) & 1u) != 0;
     }
 
     static constexpr std::uint8_t normalise(std::uint8_t raw) {

@@ -74,7 +74,7 @@ void text(render::Frame& frame, std::int32_t x, std::int32_t y, std::string_view
         if (g == nullptr) continue;
         for (std::int32_t row = 0; row < 5; ++row) {
             for (std::int32_t col = 0; col < 3; ++col) {
-                if ((g->rows[static_cast<std::size_t>(row)] >> (2 - col)) & 1u) {
+                if ((static_cast<unsigned>(g->rows[static_cast<std::size_t>(row)]) >> (2 - col)) & 1u) {
                     frame.pixel(static_cast<std::int32_t>(cell + col), y + row, color);
                 }
             }
