@@ -742,7 +742,8 @@ template <class T>
     } else if (t.lead == POSE_FLIP || t.lead == POSE_DIVE_KICK) {
         probes = COMPACT_PROBES;
     }
-    t.height = probes.back();
+    const std::int32_t height = probes.back();
+    t.height = height;
     const std::int32_t feet = pixel(p.y);
     const std::int32_t start_px = pixel(p.x);
     // The column at the leading edge, read once: the wall probes, the mud test
@@ -751,7 +752,7 @@ template <class T>
     std::optional<std::int32_t> column_x;
     if (t.speed != 0) {
         const std::int32_t xe = pixel(wrap_add(p.x, t.speed)) + (t.speed <= 0 ? -15 : 15);
-        for (std::int32_t h = 1; h <= t.height; ++h) {
+        for (std::int32_t h = 1; h <= height; ++h) {
             column[static_cast<std::size_t>(h - 1)] = stage_material_at(terrain, xe, feet - h);
         }
         column_x = xe;
@@ -768,7 +769,7 @@ template <class T>
         const std::int32_t step = target_px > start_px ? 1 : -1;
         for (std::int32_t px = start_px + step; !wall_hit; px += step) {
             const std::int32_t edge = px + 15 * step;
-            for (std::int32_t h = 1; h <= t.height; ++h) {
+            for (std::int32_t h = 1; h <= height; ++h) {
                 const std::uint8_t m = column_x == edge ? column[static_cast<std::size_t>(h - 1)]
                                                         : stage_material_at(terrain, edge, feet - h);
                 if (Material::blocks(m, step)) {
