@@ -109,8 +109,8 @@ TEST(TickRules, SpeedByPose) {
              // Flip and air attacks steer until they finish.
              {"flip", 17, {.dir = -1, .walk = -448, .airborne = true}, -448},
              {"air slash finished", 18, {.dir = 1, .walk = 448, .airborne = true, .finished = true}, 0},
-             {"air throw finished but hit", 22, {.dir = 1, .walk = 448, .airborne = true, .finished = true, .hit = true},
-              448},
+             {"air throw finished but hit", 22,
+              {.dir = 1, .walk = 448, .airborne = true, .finished = true, .hit = true}, 448},
              // The dive kick.
              {"dive kick falling forward", 20, {.airborne = true}, 768},
              {"dive kick falling forward facing left", 20, {.facing_left = true, .airborne = true}, -768},
