@@ -27,7 +27,8 @@
 
 namespace movement::player::update {
 
-// A wall jump that left the wall behind flies as the air pose.
+// The pose the physics acts on: a wall jump that left the wall behind flies
+// as the air pose, and a dive kick held against a wall gets no speed.
 [[gnu::always_inline]] inline void physics_pose(Player& p, TickState& t) {
     t.phys = t.decision;
     if (t.decision == POSE_WALL_JUMP && p.animator.counter > 256 && p.blocked != 0 && !t.grounded0) {
