@@ -382,43 +382,17 @@ AnimContext context(const Facts& f) {
     return c;
 }
 
-}  // namespace
+// One `handle` from a pose at counter 700 with a finished sequence and a
+// pending landing, so that what each rule clears shows.
+struct HandleCase {
+    const char* what;
+    std::uint32_t pose;
+    Facts facts;
+    Outcome expected;
+};
 
-// The guard stances, entered with a finished sequence and a pending landing so
-// that what each rule clears shows.
-TEST_F(Animator, GuardStance) {
-    struct Row {
-        const char* what;
-        std::uint32_t pose;
-        Facts facts;
-        Outcome expected;
-    };
-    // Air entry 2 is the marker's "none": the step left it alone.
-    for (const Row& r : std::vector<Row>{
-             {"in the air it falls", 3, {.grounded0 = false, .attack_held = true}, {16, 768, false, false, 1}},
-             {"rising out of it keeps the rising frame", 4, {.grounded0 = false, .attack_held = true, .vy0 = -300},
-              {16, 256, false, false, 2}},
-             {"near the floor it stays up", 3, {.grounded0 = false, .near_floor = true, .attack_held = true},
-              {3, 0, false, false, 2}},
-             {"letting go of Attack stands", 3, {}, {1, 0, false, false, 0}},
-             {"letting go of Attack while crouched crouches", 4, {.crouch = true}, {8, 0, false, false, 0}},
-             {"letting go of Attack while hanging hangs", 27, {.hanging = true}, {32, 0, false, false, 0}},
-             {"a blocked hit pushes the guard back", 3, {.attack_held = true, .guard = true},
-              {4, 0, false, false, 2}},
-             {"powered, a blocked hit", 3, {.attack_held = true, .guard = true, .powered = true},
-              {27, 0, false, false, 2}},
-             {"Down lowers the guard", 4, {.attack_held = true, .down = true}, {10, 0, false, false, 2}},
-             {"powered, Down lowers it at the second frame", 27, {.attack_held = true, .down = true, .powered = true},
-              {10, 256, false, false, 2}},
-             {"walking on keeps the frame and the flags", 4, {.attack_held = true, .dir = 1},
-              {4, 700, true, true, 2}},
-             {"a new direction restarts the walk", 3, {.attack_held = true, .dir = -1, .direction_changed = true},
-              {4, 0, true, true, 2}},
-             {"powered walk", 3, {.attack_held = true, .dir = 1, .powered = true}, {27, 700, true, true, 2}},
-             {"standing still", 4, {.attack_held = true}, {3, 0, false, false, 2}},
-             {"powered, standing still at the second frame", 27, {.attack_held = true, .powered = true},
-              {3, 256, false, false, 2}},
-         }) {
+void expect_handle(const std::vector<HandleCase>& cases) {
+    for (const HandleCase& r : cases) {
         SCOPED_TRACE(r.what);
         PlayerAnimator a = at(r.pose, 700, true, true);
         a.handle(context(r.facts));
@@ -426,40 +400,60 @@ TEST_F(Animator, GuardStance) {
     }
 }
 
+}  // namespace
+
+// Air entry 2 is the marker's "none": the step left it alone.
+TEST_F(Animator, GuardStance) {
+    expect_handle({
+        {"in the air it falls", 3, {.grounded0 = false, .attack_held = true}, {16, 768, false, false, 1}},
+        {"rising out of it keeps the rising frame", 4, {.grounded0 = false, .attack_held = true, .vy0 = -300},
+         {16, 256, false, false, 2}},
+        {"near the floor it stays up", 3, {.grounded0 = false, .near_floor = true, .attack_held = true},
+         {3, 0, false, false, 2}},
+        {"letting go of Attack stands", 3, {}, {1, 0, false, false, 0}},
+        {"letting go of Attack while crouched crouches", 4, {.crouch = true}, {8, 0, false, false, 0}},
+        {"letting go of Attack while hanging hangs", 27, {.hanging = true}, {32, 0, false, false, 0}},
+        {"a blocked hit pushes the guard back", 3, {.attack_held = true, .guard = true},
+         {4, 0, false, false, 2}},
+        {"powered, a blocked hit", 3, {.attack_held = true, .guard = true, .powered = true},
+         {27, 0, false, false, 2}},
+        {"Down lowers the guard", 4, {.attack_held = true, .down = true}, {10, 0, false, false, 2}},
+        {"powered, Down lowers it at the second frame", 27, {.attack_held = true, .down = true, .powered = true},
+         {10, 256, false, false, 2}},
+        {"walking on keeps the frame and the flags", 4, {.attack_held = true, .dir = 1},
+         {4, 700, true, true, 2}},
+        {"a new direction restarts the walk", 3, {.attack_held = true, .dir = -1, .direction_changed = true},
+         {4, 0, true, true, 2}},
+        {"powered walk", 3, {.attack_held = true, .dir = 1, .powered = true}, {27, 700, true, true, 2}},
+        {"standing still", 4, {.attack_held = true}, {3, 0, false, false, 2}},
+        {"powered, standing still at the second frame", 27, {.attack_held = true, .powered = true},
+         {3, 256, false, false, 2}},
+    });
+}
+
 TEST_F(Animator, CrouchGuard) {
-    struct Row {
-        const char* what;
-        std::uint32_t pose;
-        Facts facts;
-        Outcome expected;
-    };
-    for (const Row& r : std::vector<Row>{
-             {"in the air it falls", 10, {.grounded0 = false, .attack_held = true}, {16, 768, false, false, 1}},
-             {"letting go of Attack crouches", 11, {.down = true}, {8, 0, false, false, 2}},
-             {"a blocked hit keeps the low guard", 11, {.attack_held = true, .guard = true, .dir = 1},
-              {10, 0, false, false, 2}},
-             {"powered, a blocked hit", 15, {.attack_held = true, .guard = true, .powered = true},
-              {10, 256, false, false, 2}},
-             {"Down and a direction walk on", 10, {.attack_held = true, .down = true, .dir = 1},
-              {11, 700, true, true, 2}},
-             {"a new direction restarts the walk", 11,
-              {.attack_held = true, .down = true, .dir = -1, .direction_changed = true}, {11, 0, true, true, 2}},
-             {"powered walk", 10, {.attack_held = true, .down = true, .dir = 1, .powered = true},
-              {15, 700, true, true, 2}},
-             {"Down alone holds still", 11, {.attack_held = true, .down = true}, {10, 0, false, false, 2}},
-             {"a low ceiling keeps it down without Down", 10, {.attack_held = true, .head_blocked = true},
-              {10, 0, false, false, 2}},
-             {"a low ceiling and a direction walk", 10, {.attack_held = true, .head_blocked = true, .dir = 1},
-              {11, 700, true, true, 2}},
-             {"room overhead stands up into the guard", 10, {.attack_held = true}, {3, 0, false, false, 2}},
-             {"powered, standing up at the second frame", 15, {.attack_held = true, .powered = true},
-              {3, 256, false, false, 2}},
-         }) {
-        SCOPED_TRACE(r.what);
-        PlayerAnimator a = at(r.pose, 700, true, true);
-        a.handle(context(r.facts));
-        expect_outcome(a, r.expected);
-    }
+    expect_handle({
+        {"in the air it falls", 10, {.grounded0 = false, .attack_held = true}, {16, 768, false, false, 1}},
+        {"letting go of Attack crouches", 11, {.down = true}, {8, 0, false, false, 2}},
+        {"a blocked hit keeps the low guard", 11, {.attack_held = true, .guard = true, .dir = 1},
+         {10, 0, false, false, 2}},
+        {"powered, a blocked hit", 15, {.attack_held = true, .guard = true, .powered = true},
+         {10, 256, false, false, 2}},
+        {"Down and a direction walk on", 10, {.attack_held = true, .down = true, .dir = 1},
+         {11, 700, true, true, 2}},
+        {"a new direction restarts the walk", 11,
+         {.attack_held = true, .down = true, .dir = -1, .direction_changed = true}, {11, 0, true, true, 2}},
+        {"powered walk", 10, {.attack_held = true, .down = true, .dir = 1, .powered = true},
+         {15, 700, true, true, 2}},
+        {"Down alone holds still", 11, {.attack_held = true, .down = true}, {10, 0, false, false, 2}},
+        {"a low ceiling keeps it down without Down", 10, {.attack_held = true, .head_blocked = true},
+         {10, 0, false, false, 2}},
+        {"a low ceiling and a direction walk", 10, {.attack_held = true, .head_blocked = true, .dir = 1},
+         {11, 700, true, true, 2}},
+        {"room overhead stands up into the guard", 10, {.attack_held = true}, {3, 0, false, false, 2}},
+        {"powered, standing up at the second frame", 15, {.attack_held = true, .powered = true},
+         {3, 256, false, false, 2}},
+    });
 }
 
 TEST_F(Animator, WallJumpFrames) {
