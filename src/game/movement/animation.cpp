@@ -74,19 +74,19 @@ void PlayerAnimator::guard(const AnimContext& ctx) {
         }
         return;
     }
-    const std::uint32_t walk = ctx.powered ? 27 : 4;
+    const std::uint32_t walk = ctx.powered ? POSE_GUARD_WALK_POWERED : POSE_GUARD_WALK;
     if (ctx.guard) {
         pose = walk;
         counter = 0;
     } else if (ctx.down_held) {
-        pose = 10;
+        pose = POSE_CROUCH_GUARD;
         counter = powered_counter(ctx);
     } else if (ctx.dir != 0) {
         pose = walk;
         if (ctx.direction_changed) counter = 0;
         return;
     } else {
-        pose = 3;
+        pose = POSE_GUARD;
         counter = powered_counter(ctx);
     }
     finished = false;
@@ -100,16 +100,16 @@ void PlayerAnimator::crouch_guard(const AnimContext& ctx) {
         return;
     }
     if (ctx.guard) {
-        pose = 10;
+        pose = POSE_CROUCH_GUARD;
     } else if (ctx.down_held || ctx.head_blocked) {
         if (ctx.dir != 0) {
-            pose = ctx.powered ? 15 : 11;
+            pose = ctx.powered ? POSE_CROUCH_GUARD_WALK_POWERED : POSE_CROUCH_GUARD_WALK;
             if (ctx.direction_changed) counter = 0;
             return;
         }
-        pose = 10;
+        pose = POSE_CROUCH_GUARD;
     } else {
-        pose = 3;
+        pose = POSE_GUARD;
     }
     counter = powered_counter(ctx);
     finished = false;
@@ -175,9 +175,9 @@ void PlayerAnimator::hang(const AnimContext& ctx) {
 
 void PlayerAnimator::ground_rules(const AnimContext& ctx) {
     if (fell(ctx)) return;
-    if (pose == POSE_CROUCH || pose == 9) {
+    if (pose == POSE_CROUCH || pose == POSE_CROUCH_WALK) {
         if (ctx.crouch && ctx.dir != 0) {
-            pose = 9;
+            pose = POSE_CROUCH_WALK;
             if (ctx.direction_changed) counter = 0;
         } else if (ctx.crouch) {
             set(POSE_CROUCH, 0);
@@ -212,7 +212,7 @@ void PlayerAnimator::ground_rules(const AnimContext& ctx) {
         finished = false;
         landing = true;
     } else if (ctx.dir != 0) {
-        pose = ctx.powered ? 26 : 2;
+        pose = ctx.powered ? POSE_WALK_POWERED : POSE_WALK;
         if (ctx.direction_changed) counter = 0;
     } else {
         settle(ctx);
@@ -229,14 +229,14 @@ void PlayerAnimator::handle(const AnimContext& ctx) {
         if (pose != POSE_ROLL) landing = false;
     }
     switch (pose) {
-    case 3:
-    case 4:
-    case 27:
+    case POSE_GUARD:
+    case POSE_GUARD_WALK:
+    case POSE_GUARD_WALK_POWERED:
         guard(ctx);
         break;
-    case 10:
-    case 11:
-    case 15:
+    case POSE_CROUCH_GUARD:
+    case POSE_CROUCH_GUARD_WALK:
+    case POSE_CROUCH_GUARD_WALK_POWERED:
         crouch_guard(ctx);
         break;
     case POSE_AIR:
@@ -248,38 +248,38 @@ void PlayerAnimator::handle(const AnimContext& ctx) {
     case POSE_HANG:
         hang(ctx);
         break;
-    case 5:
-    case 24:
+    case POSE_SLASH:
+    case POSE_FOLLOW_UP_SLASH:
         if (finished) {
             settle(ctx);
-        } else if (pose == 5 && ctx.attack_pressed) {
-            pose = 24;
+        } else if (pose == POSE_SLASH && ctx.attack_pressed) {
+            pose = POSE_FOLLOW_UP_SLASH;
         }
         break;
-    case 6:
-    case 7:
-    case 18:
-    case 19:
-    case 22:
+    case POSE_SLASH_POWERED:
+    case POSE_THROW:
+    case POSE_AIR_SLASH:
+    case POSE_AIR_SLASH_POWERED:
+    case POSE_AIR_THROW:
         if (finished) {
             settle(ctx);
         } else if (ctx.grounded0) {
             // An air attack that lands goes on as the standing one.
-            if (pose == 18) pose = 5;
-            if (pose == 19) pose = 6;
-            if (pose == 22) pose = 7;
+            if (pose == POSE_AIR_SLASH) pose = POSE_SLASH;
+            if (pose == POSE_AIR_SLASH_POWERED) pose = POSE_SLASH_POWERED;
+            if (pose == POSE_AIR_THROW) pose = POSE_THROW;
         }
         break;
-    case 12:
-    case 13:
-    case 14:
+    case POSE_CROUCH_SLASH:
+    case POSE_CROUCH_SLASH_POWERED:
+    case POSE_CROUCH_THROW:
         if (finished) set(POSE_CROUCH, 0);
         break;
     case POSE_FLIP:
-    case 29:
-    case 40:
-    case 44:
-    case 47:
+    case POSE_ROLL_ATTACK:
+    case POSE_HURT:
+    case POSE_KNOCKDOWN:
+    case POSE_SHOCKED:
         if (finished) {
             if (ctx.grounded0) {
                 set(POSE_CROUCH, 0);
@@ -296,14 +296,14 @@ void PlayerAnimator::handle(const AnimContext& ctx) {
             counter = 512;
         }
         break;
-    case 34:
-    case 35:
-    case 36:
+    case POSE_HANG_SLASH:
+    case POSE_HANG_SLASH_POWERED:
+    case POSE_HANG_THROW:
         if (finished) set(POSE_HANG, 0);
         break;
-    case 37:
-    case 38:
-    case 39:
+    case POSE_WALL_SLASH:
+    case POSE_WALL_SLASH_POWERED:
+    case POSE_WALL_THROW:
     case POSE_THROWN:
         if (finished) settle(ctx);
         break;
@@ -345,24 +345,24 @@ void PlayerAnimator::buttons(const AnimContext& ctx) {
             set(POSE_AIR, 768);
         }
         if (ctx.jump_press) {
-            if (pose != 40 && pose != 44 && pose != 47) set(POSE_AIR, 0);
+            if (pose != POSE_HURT && pose != POSE_KNOCKDOWN && pose != POSE_SHOCKED) set(POSE_AIR, 0);
         } else if (ctx.attack_held && !ctx.any_pressed) {
             // Holding Attack raises the guard.
             switch (pose) {
-            case 1:
-                set(3, powered_counter(ctx));
+            case POSE_STAND:
+                set(POSE_GUARD, powered_counter(ctx));
                 break;
-            case 2:
-                set(ctx.powered ? 27 : 4, 0);
+            case POSE_WALK:
+                set(ctx.powered ? POSE_GUARD_WALK_POWERED : POSE_GUARD_WALK, 0);
                 break;
-            case 8:
-                set(10, powered_counter(ctx));
+            case POSE_CROUCH:
+                set(POSE_CROUCH_GUARD, powered_counter(ctx));
                 break;
-            case 9:
-                set(ctx.powered ? 15 : 11, 0);
+            case POSE_CROUCH_WALK:
+                set(ctx.powered ? POSE_CROUCH_GUARD_WALK_POWERED : POSE_CROUCH_GUARD_WALK, 0);
                 break;
-            case 26:
-                set(27, 0);
+            case POSE_WALK_POWERED:
+                set(POSE_GUARD_WALK_POWERED, 0);
                 break;
             default:
                 break;
@@ -370,31 +370,32 @@ void PlayerAnimator::buttons(const AnimContext& ctx) {
         }
         return;
     }
-    // An attack started: the throw or slash pose of the stance.
+    // An attack started: the throw or slash pose of the stance; the powered
+    // slash is the one after the plain one.
     std::uint32_t throw_pose = 0;
     std::uint32_t slash_pose = 0;
     const bool low_air = !ctx.grounded0 && ctx.down_held;
-    if (pose <= 4 || pose == 26 || pose == 27) {
-        throw_pose = 7;
-        slash_pose = 5;
-    } else if ((pose >= 8 && pose <= 11) || pose == 15) {
-        throw_pose = 14;
-        slash_pose = 12;
+    if (pose <= POSE_GUARD_WALK || pose == POSE_WALK_POWERED || pose == POSE_GUARD_WALK_POWERED) {
+        throw_pose = POSE_THROW;
+        slash_pose = POSE_SLASH;
+    } else if ((pose >= POSE_CROUCH && pose <= POSE_CROUCH_GUARD_WALK) || pose == POSE_CROUCH_GUARD_WALK_POWERED) {
+        throw_pose = POSE_CROUCH_THROW;
+        slash_pose = POSE_CROUCH_SLASH;
     } else if ((pose == POSE_AIR || pose == POSE_WALL_JUMP) && low_air) {
         set(POSE_DIVE_KICK, 0);
         return;
-    } else if (pose == POSE_AIR || (pose == 22 && !ctx.grounded0)) {
-        throw_pose = 22;
-        slash_pose = 18;
+    } else if (pose == POSE_AIR || (pose == POSE_AIR_THROW && !ctx.grounded0)) {
+        throw_pose = POSE_AIR_THROW;
+        slash_pose = POSE_AIR_SLASH;
     } else if (pose == POSE_WALL_JUMP) {
-        throw_pose = 39;
-        slash_pose = 37;
+        throw_pose = POSE_WALL_THROW;
+        slash_pose = POSE_WALL_SLASH;
     } else if (pose == POSE_ROLL) {
-        set(29, 0);
+        set(POSE_ROLL_ATTACK, 0);
         return;
     } else if (pose == POSE_HANG) {
-        throw_pose = 36;
-        slash_pose = 34;
+        throw_pose = POSE_HANG_THROW;
+        slash_pose = POSE_HANG_SLASH;
     } else {
         return;
     }
@@ -427,7 +428,7 @@ FrameStep PlayerAnimator::tick(const AnimContext& ctx) {
     }
     if (ctx.landed_against_wall && landing) {
         landing = false;
-        pose = 2;
+        pose = POSE_WALK;
         counter = 0;
         finished = false;
     }

@@ -52,23 +52,61 @@ struct FrameStep {
     std::size_t length = 0;
 };
 
-// Poses the rules name.
-inline constexpr std::uint32_t POSE_STAND = 1;
-inline constexpr std::uint32_t POSE_CROUCH = 8;
-inline constexpr std::uint32_t POSE_AIR = 16;
-inline constexpr std::uint32_t POSE_FLIP = 17;
-inline constexpr std::uint32_t POSE_DIVE_KICK = 20;
-inline constexpr std::uint32_t POSE_WALL_JUMP = 25;
-inline constexpr std::uint32_t POSE_ROLL = 28;
-inline constexpr std::uint32_t POSE_HANG = 32;
-inline constexpr std::uint32_t POSE_THROWN = 45;
-inline constexpr std::uint32_t POSE_THROWN_END = 46;
-inline constexpr std::uint32_t POSE_NINJUTSU = 64;
+// The poses the rules name, by what the rules make of them. The pose stays a
+// plain number (0..75): the rules also compare ranges of poses and cast
+// ninjutsu kind k as pose 64 + k; poses no rule tells apart keep their number.
+enum Pose : std::uint32_t {
+    POSE_STAND = 1,
+    POSE_WALK = 2,
+    POSE_GUARD = 3,
+    POSE_GUARD_WALK = 4,
+    POSE_SLASH = 5,
+    POSE_SLASH_POWERED = 6,
+    POSE_THROW = 7,
+    POSE_CROUCH = 8,
+    POSE_CROUCH_WALK = 9,
+    POSE_CROUCH_GUARD = 10,
+    POSE_CROUCH_GUARD_WALK = 11,
+    POSE_CROUCH_SLASH = 12,
+    POSE_CROUCH_SLASH_POWERED = 13,
+    POSE_CROUCH_THROW = 14,
+    POSE_CROUCH_GUARD_WALK_POWERED = 15,
+    POSE_AIR = 16,
+    POSE_FLIP = 17,
+    POSE_AIR_SLASH = 18,
+    POSE_AIR_SLASH_POWERED = 19,
+    POSE_DIVE_KICK = 20,
+    POSE_AIR_THROW = 22,
+    POSE_FOLLOW_UP_SLASH = 24,
+    POSE_WALL_JUMP = 25,
+    POSE_WALK_POWERED = 26,
+    POSE_GUARD_WALK_POWERED = 27,
+    POSE_ROLL = 28,
+    POSE_ROLL_ATTACK = 29,
+    POSE_HANG = 32,
+    POSE_HANG_SLASH = 34,
+    POSE_HANG_SLASH_POWERED = 35,
+    POSE_HANG_THROW = 36,
+    POSE_WALL_SLASH = 37,
+    POSE_WALL_SLASH_POWERED = 38,
+    POSE_WALL_THROW = 39,
+    // The hit reactions: a plain hit, a hit of 2 or more damage, a shock.
+    POSE_HURT = 40,
+    POSE_KNOCKDOWN = 44,
+    POSE_SHOCKED = 47,
+    // The thrown sequence and the death it may end in.
+    POSE_THROWN = 45,
+    POSE_THROWN_END = 46,
+    // Casting ninjutsu kind k is pose POSE_NINJUTSU + k.
+    POSE_NINJUTSU = 64,
+};
+
 inline constexpr std::uint32_t POSE_COUNT = 76;
 
 // Poses no rule of the animator or the tick changes once entered.
 constexpr bool locked(std::uint32_t pose) {
-    return pose == 30 || pose == 41 || pose == 42 || pose == 43 || pose == 46 || pose == 54 || pose == 62;
+    return pose == 30 || pose == 41 || pose == 42 || pose == 43 || pose == POSE_THROWN_END || pose == 54 ||
+           pose == 62;
 }
 
 struct PlayerAnimator {

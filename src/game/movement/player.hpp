@@ -226,7 +226,9 @@ struct Player {
     void follow_camera(std::uint16_t held, std::int32_t gravity);
 
     // One 1/60 s tick. `terrain` is any terrain; the game passes the stage
-    // objects' terrain over the part's stage.
+    // objects' terrain over the part's stage. Compiled once for that terrain
+    // and for the stage alone; a caller ticking over a terrain of its own
+    // includes game/movement/player/tick.hpp.
     template <class T>
     void tick_with(std::uint16_t held, std::uint16_t pressed, const T& terrain, const HitReport& report,
                    game::GameHooks& hooks);
@@ -236,4 +238,3 @@ struct Player {
 
 #include "game/movement/player/collision.hpp"
 #include "game/movement/player/handlers.hpp"
-#include "game/movement/player/update.hpp"

@@ -327,3 +327,329 @@ TEST(AnimatorDeathTest, StopsWhenThePlayerTablesWereNeverLoaded) {
         },
         "^load PlayerAssets before player tables\n");
 }
+
+namespace {
+
+// What a step of `handle` left: the pose, the counter and the flags it writes.
+struct Outcome {
+    std::uint32_t pose;
+    std::uint16_t counter;
+    bool finished;
+    bool landing;
+    std::uint8_t air_entry;
+};
+
+void expect_outcome(const PlayerAnimator& a, const Outcome& expected) {
+    EXPECT_EQ(a.pose, expected.pose);
+    EXPECT_EQ(a.counter, expected.counter);
+    EXPECT_EQ(a.finished, expected.finished);
+    EXPECT_EQ(a.landing, expected.landing);
+    EXPECT_EQ(a.air_entry, expected.air_entry);
+}
+
+// The facts the guard, crouch-guard and wall steps read.
+struct Facts {
+    bool grounded0 = true;
+    bool near_floor = false;
+    bool attack_held = false;
+    bool guard = false;
+    bool down = false;
+    bool head_blocked = false;
+    std::int32_t dir = 0;
+    bool direction_changed = false;
+    bool powered = false;
+    bool hanging = false;
+    bool crouch = false;
+    bool blocked = false;
+    std::int32_t vy0 = 0;
+};
+
+AnimContext context(const Facts& f) {
+    AnimContext c;
+    c.grounded0 = f.grounded0;
+    c.near_floor = f.near_floor;
+    c.attack_held = f.attack_held;
+    c.guard = f.guard;
+    c.down_held = f.down;
+    c.head_blocked = f.head_blocked;
+    c.dir = f.dir;
+    c.direction_changed = f.direction_changed;
+    c.powered = f.powered;
+    c.hanging = f.hanging;
+    c.crouch = f.crouch;
+    c.blocked = f.blocked;
+    c.vy0 = f.vy0;
+    return c;
+}
+
+// One `handle` from a pose at counter 700 with a finished sequence and a
+// pending landing, so that what each rule clears shows.
+struct HandleCase {
+    const char* what;
+    std::uint32_t pose;
+    Facts facts;
+    Outcome expected;
+};
+
+void expect_handle(const std::vector<HandleCase>& cases) {
+    for (const HandleCase& r : cases) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(r.pose, 700, true, true);
+        a.handle(context(r.facts));
+        expect_outcome(a, r.expected);
+    }
+}
+
+}  // namespace
+
+// Air entry 2 is the marker's "none": the step left it alone.
+TEST_F(Animator, GuardStance) {
+    expect_handle({
+        {"in the air it falls", 3, {.grounded0 = false, .attack_held = true}, {16, 768, false, false, 1}},
+        {"rising out of it keeps the rising frame", 4, {.grounded0 = false, .attack_held = true, .vy0 = -300},
+         {16, 256, false, false, 2}},
+        {"near the floor it stays up", 3, {.grounded0 = false, .near_floor = true, .attack_held = true},
+         {3, 0, false, false, 2}},
+        {"letting go of Attack stands", 3, {}, {1, 0, false, false, 0}},
+        {"letting go of Attack while crouched crouches", 4, {.crouch = true}, {8, 0, false, false, 0}},
+        {"letting go of Attack while hanging hangs", 27, {.hanging = true}, {32, 0, false, false, 0}},
+        {"a blocked hit pushes the guard back", 3, {.attack_held = true, .guard = true},
+         {4, 0, false, false, 2}},
+        {"powered, a blocked hit", 3, {.attack_held = true, .guard = true, .powered = true},
+         {27, 0, false, false, 2}},
+        {"Down lowers the guard", 4, {.attack_held = true, .down = true}, {10, 0, false, false, 2}},
+        {"powered, Down lowers it at the second frame", 27, {.attack_held = true, .down = true, .powered = true},
+         {10, 256, false, false, 2}},
+        {"walking on keeps the frame and the flags", 4, {.attack_held = true, .dir = 1},
+         {4, 700, true, true, 2}},
+        {"a new direction restarts the walk", 3, {.attack_held = true, .dir = -1, .direction_changed = true},
+         {4, 0, true, true, 2}},
+        {"powered walk", 3, {.attack_held = true, .dir = 1, .powered = true}, {27, 700, true, true, 2}},
+        {"standing still", 4, {.attack_held = true}, {3, 0, false, false, 2}},
+        {"powered, standing still at the second frame", 27, {.attack_held = true, .powered = true},
+         {3, 256, false, false, 2}},
+    });
+}
+
+TEST_F(Animator, CrouchGuard) {
+    expect_handle({
+        {"in the air it falls", 10, {.grounded0 = false, .attack_held = true}, {16, 768, false, false, 1}},
+        {"letting go of Attack crouches", 11, {.down = true}, {8, 0, false, false, 2}},
+        {"a blocked hit keeps the low guard", 11, {.attack_held = true, .guard = true, .dir = 1},
+         {10, 0, false, false, 2}},
+        {"powered, a blocked hit", 15, {.attack_held = true, .guard = true, .powered = true},
+         {10, 256, false, false, 2}},
+        {"Down and a direction walk on", 10, {.attack_held = true, .down = true, .dir = 1},
+         {11, 700, true, true, 2}},
+        {"a new direction restarts the walk", 11,
+         {.attack_held = true, .down = true, .dir = -1, .direction_changed = true}, {11, 0, true, true, 2}},
+        {"powered walk", 10, {.attack_held = true, .down = true, .dir = 1, .powered = true},
+         {15, 700, true, true, 2}},
+        {"Down alone holds still", 11, {.attack_held = true, .down = true}, {10, 0, false, false, 2}},
+        {"a low ceiling keeps it down without Down", 10, {.attack_held = true, .head_blocked = true},
+         {10, 0, false, false, 2}},
+        {"a low ceiling and a direction walk", 10, {.attack_held = true, .head_blocked = true, .dir = 1},
+         {11, 700, true, true, 2}},
+        {"room overhead stands up into the guard", 10, {.attack_held = true}, {3, 0, false, false, 2}},
+        {"powered, standing up at the second frame", 15, {.attack_held = true, .powered = true},
+         {3, 256, false, false, 2}},
+    });
+}
+
+TEST_F(Animator, WallJumpFrames) {
+    struct Row {
+        const char* what;
+        std::uint16_t counter;
+        bool finished;
+        Facts facts;
+        Outcome expected;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"finished on the ground it lands", 900, true, {}, {1, 0, false, false, 0}},
+             {"finished in the air it falls", 900, true, {.grounded0 = false}, {16, 768, false, false, 1}},
+             {"finished under a ceiling it hangs", 900, true, {.grounded0 = false, .hanging = true},
+              {32, 0, false, false, 0}},
+             {"on the ground it shows the landing frame", 300, false, {}, {25, 768, false, false, 2}},
+             {"on the ground later frames stay", 1000, false, {}, {25, 1000, false, false, 2}},
+             {"clinging frames go on", 256, false, {.grounded0 = false}, {25, 256, false, false, 2}},
+             {"rising holds the launch frame", 600, false, {.grounded0 = false, .vy0 = -800},
+              {25, 256, false, false, 2}},
+             {"falling holds the falling frame", 900, false, {.grounded0 = false, .vy0 = 100},
+              {25, 512, false, false, 2}},
+             {"a wall in the way while rising flies on in the air pose", 600, false,
+              {.grounded0 = false, .blocked = true, .vy0 = -800}, {16, 256, false, false, 2}},
+             {"a wall in the way while falling", 600, false, {.grounded0 = false, .blocked = true, .vy0 = 0},
+              {16, 768, false, false, 2}},
+         }) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(25, r.counter, r.finished);
+        a.handle(context(r.facts));
+        expect_outcome(a, r.expected);
+    }
+}
+
+// Every pose whose action ends with its sequence, finished and not: where it
+// goes, on the ground and in the air.
+TEST_F(Animator, FinishedActionsSettle) {
+    struct Row {
+        std::uint32_t pose;
+        bool finished;
+        bool grounded0;
+        std::uint32_t expected_pose;
+        std::uint16_t expected_counter;
+    };
+    // Finished actions settle: standing on the ground (pose 1), falling in the
+    // air (pose 16 at 768); the crouching ones, and the flip, roll attack and
+    // hit reactions on the ground, crouch; the hanging ones hang on.
+    for (const Row& r : std::vector<Row>{
+             {5, true, true, 1, 0},     {5, true, false, 16, 768},  {5, false, true, 5, 700},
+             {24, true, true, 1, 0},    {24, false, true, 24, 700}, {6, true, true, 1, 0},
+             {7, true, false, 16, 768}, {18, true, true, 1, 0},     {19, true, false, 16, 768},
+             {22, true, true, 1, 0},    {18, false, true, 5, 700},  {19, false, true, 6, 700},
+             {22, false, true, 7, 700}, {18, false, false, 18, 700}, {7, false, true, 7, 700},
+             {12, true, true, 8, 0},    {13, true, false, 8, 0},    {14, true, true, 8, 0},
+             {14, false, true, 14, 700}, {17, true, true, 8, 0},     {17, true, false, 16, 768},
+             {29, true, true, 8, 0},    {29, true, false, 16, 768}, {40, true, true, 8, 0},
+             {44, true, false, 16, 768}, {47, true, true, 8, 0},     {47, false, false, 47, 700},
+             {34, true, false, 32, 0},  {35, true, false, 32, 0},   {36, true, false, 32, 0},
+             {36, false, false, 36, 700}, {37, true, false, 16, 768}, {38, true, true, 1, 0},
+             {39, true, false, 16, 768}, {39, false, false, 39, 700}, {45, true, true, 1, 0},
+             {45, false, true, 45, 700}, {64, true, true, 1, 0},     {67, true, false, 16, 768},
+             {66, false, true, 66, 700},
+         }) {
+        SCOPED_TRACE(testing::Message() << "pose " << r.pose << (r.finished ? " finished" : "")
+                                        << (r.grounded0 ? " on the ground" : " in the air"));
+        PlayerAnimator a = at(r.pose, 700, r.finished);
+        AnimContext c;
+        c.grounded0 = r.grounded0;
+        a.handle(c);
+        EXPECT_EQ(a.pose, r.expected_pose);
+        EXPECT_EQ(a.counter, r.expected_counter);
+        EXPECT_EQ(a.finished, r.finished && a.pose == r.pose);
+    }
+}
+
+TEST_F(Animator, SettleHangsLandsNearTheFloorAndRollsOn) {
+    struct Row {
+        const char* what;
+        std::uint32_t pose;
+        bool landing;
+        Facts facts;
+        Outcome expected;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"hanging wins over the ground", 5, false, {.hanging = true}, {32, 0, false, false, 0}},
+             {"near the floor counts as the ground", 37, false, {.grounded0 = false, .near_floor = true},
+              {1, 0, false, false, 0}},
+             {"landing crouched", 24, false, {.crouch = true}, {8, 0, false, false, 0}},
+             {"powered landing at the second frame", 6, false, {.powered = true}, {1, 256, false, false, 0}},
+             {"a finished roll with a landing pending rolls on", 28, true, {.dir = 1}, {28, 0, false, false, 0}},
+             {"rising out of a finished action keeps the rising frame", 18, false, {.grounded0 = false, .vy0 = -10},
+              {16, 256, false, false, 0}},
+         }) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(r.pose, 700, true, r.landing);
+        const AnimContext c = context(r.facts);
+        if (r.pose == 28) {
+            a.settle(c);
+        } else {
+            a.handle(c);
+        }
+        expect_outcome(a, r.expected);
+    }
+}
+
+TEST_F(Animator, DiveKick) {
+    struct Row {
+        const char* what;
+        std::uint16_t counter;
+        bool finished;
+        bool grounded0, blocked, head_contact;
+        std::int32_t vy0;
+        std::uint32_t expected_pose;
+        std::uint16_t expected_counter;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"on the ground it ends", 300, false, true, false, false, 100, 1, 0},
+             {"finished in the open air it ends", 300, true, false, false, false, 100, 16, 768},
+             {"against a wall without a ceiling it ends", 100, false, false, true, false, 100, 16, 768},
+             {"against a wall under a ceiling it goes on early", 100, false, false, true, true, 100, 20, 100},
+             {"against a wall under a ceiling it ends from 256", 256, false, false, true, true, 100, 16, 768},
+             {"falling holds the third frame", 700, false, false, false, false, 100, 20, 512},
+             {"falling from the first frames goes on", 300, false, false, false, false, 100, 20, 300},
+             {"rising passes the third frame", 700, false, false, false, false, -100, 20, 700},
+         }) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(20, r.counter, r.finished);
+        AnimContext c;
+        c.grounded0 = r.grounded0;
+        c.blocked = r.blocked;
+        c.head_contact = r.head_contact;
+        c.vy0 = r.vy0;
+        a.handle(c);
+        EXPECT_EQ(a.pose, r.expected_pose);
+        EXPECT_EQ(a.counter, r.expected_counter);
+    }
+}
+
+TEST_F(Animator, HangingWinsOverLandingAndStandingUp) {
+    struct Row {
+        const char* what;
+        std::uint32_t pose;
+        bool head_contact;
+        bool near_floor;
+        std::uint32_t expected_pose;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"standing up from a crouch", 8, false, false, 32},
+             {"a roll ends", 28, false, false, 32},
+             {"losing the ceiling near the floor", 32, false, true, 32},
+         }) {
+        SCOPED_TRACE(r.what);
+        PlayerAnimator a = at(r.pose, 700);
+        AnimContext c = on_ground();
+        c.hanging = true;
+        c.head_contact = r.head_contact;
+        c.near_floor = r.near_floor;
+        a.handle(c);
+        EXPECT_EQ(a.pose, r.expected_pose);
+        EXPECT_EQ(a.counter, 0);
+        EXPECT_EQ(a.air_entry, 0);
+    }
+}
+
+TEST_F(Animator, AttackPressedDuringTheSlashFollowsUp) {
+    for (const std::uint32_t pose : {5u, 24u}) {
+        PlayerAnimator a = at(pose, 700);
+        AnimContext c = on_ground();
+        c.attack_pressed = true;
+        a.handle(c);
+        EXPECT_EQ(a.pose, 24u) << pose;
+        EXPECT_EQ(a.counter, 700) << pose;
+    }
+}
+
+TEST_F(Animator, AFinishedAirPoseSettles) {
+    for (const auto& [grounded0, pose] : std::vector<std::pair<bool, std::uint32_t>>{{true, 1}, {false, 16}}) {
+        PlayerAnimator a = at(16, 1200, true);
+        AnimContext c;
+        c.grounded0 = grounded0;
+        a.handle(c);
+        EXPECT_EQ(a.pose, pose) << grounded0;
+        EXPECT_EQ(a.counter, grounded0 ? 0 : 768) << grounded0;
+        EXPECT_FALSE(a.finished) << grounded0;
+    }
+}
+
+TEST_F(Animator, ARollLandingAgainstAWallWalks) {
+    PlayerAnimator a = at(28, 700, false, true);
+    AnimContext c = on_ground();
+    c.dash_start = true;
+    c.dir = 1;
+    c.landed_against_wall = true;
+    a.tick(c);
+    EXPECT_EQ(a.pose, 2u);
+    EXPECT_FALSE(a.landing);
+    EXPECT_EQ(a.counter, MovementTables::speed(2));
+    EXPECT_EQ(a.frame, MovementTables::frames(2)[0]);
+}

@@ -112,6 +112,43 @@ TEST_F(TickActions, GuardingPushesBackWhileTheTimerRuns) {
     }
 }
 
+TEST_F(TickActions, TheCrouchGuardCreepsAndIsPushedBackUntilTheTimerRunsOut) {
+    const std::uint16_t low_guard = mp::DOWN | mp::ATTACK;
+    MovementWorld w = on_floor(1);
+    w.tick(mp::DOWN, mp::DOWN);
+    w.tick(low_guard, mp::ATTACK);
+    w.tick(low_guard);
+    ASSERT_EQ(w.player.animator.pose, 10u);
+    w.tick(low_guard | mp::RIGHT, mp::RIGHT);
+    EXPECT_EQ(w.player.vx, 192);
+    EXPECT_EQ(w.player.animator.pose, 11u);
+
+    HitReport report;
+    report.blocked_damage = 1;
+    w.tick(low_guard, 0, report);
+    EXPECT_EQ(w.player.guard, 1);
+    EXPECT_EQ(w.player.guard_timer, 7);
+    EXPECT_EQ(w.player.vx, -256);
+    EXPECT_EQ(w.player.animator.pose, 10u);
+    for (int tick = 1; tick <= 7; ++tick) {
+        w.tick(low_guard);
+        EXPECT_EQ(w.player.guard, 1) << tick;
+        EXPECT_EQ(w.player.guard_timer, 7 - tick) << tick;
+        EXPECT_EQ(w.player.vx, -256) << tick;
+    }
+    w.tick(low_guard);
+    EXPECT_EQ(w.player.guard, 0);
+    EXPECT_EQ(w.player.vx, 0);
+
+    // Letting go of Attack crouches; a crouch does not guard.
+    w.tick(mp::DOWN);
+    EXPECT_EQ(w.player.animator.pose, 8u);
+    w.tick(mp::DOWN, 0, report);
+    EXPECT_EQ(w.player.guard, 0);
+    EXPECT_EQ(w.player.guard_timer, 0);
+    EXPECT_EQ(w.player.vx, 0);
+}
+
 TEST_F(TickActions, ConveyorsCarryThePlayer) {
     for (const auto& [material, vx] : std::vector<std::pair<std::uint8_t, std::int32_t>>{{3, 256}, {4, -256}, {1, 0}}) {
         MovementWorld w = on_floor(material);

@@ -301,17 +301,27 @@ TEST_F(Tick, ForcedActionsOverrideTheButtons) {
         PlayerEvent action;
         std::int32_t vx;
         std::uint8_t frozen;
+        std::uint8_t jump_press;
+        std::uint8_t attack_pressed;
+        std::uint8_t stock_after;
     };
-    for (const Row& r : std::vector<Row>{{"walk right", PlayerEvent::WalkRight, 448, 0},
-                                         {"walk left", PlayerEvent::WalkLeft, -448, 0},
-                                         {"stand", PlayerEvent::Stand, 0, 0},
-                                         {"hold keeps the buttons but freezes", PlayerEvent::Hold, -448, 1}}) {
+    for (const Row& r : std::vector<Row>{{"walk right", PlayerEvent::WalkRight, 448, 0, 0, 0, 1},
+                                         {"walk left", PlayerEvent::WalkLeft, -448, 0, 0, 0, 1},
+                                         {"stand", PlayerEvent::Stand, 0, 0, 0, 0, 1},
+                                         {"hold keeps the buttons but freezes", PlayerEvent::Hold, -448, 1, 0, 0, 1},
+                                         {"ninjutsu casts", PlayerEvent::Ninjutsu, 0, 0, 0, 0, 0},
+                                         {"attack presses Attack", PlayerEvent::Attack, 0, 0, 0, 1, 1},
+                                         {"jump presses Jump", PlayerEvent::Jump, 0, 0, 1, 0, 1}}) {
         SCOPED_TRACE(r.what);
         World w = on_floor(1);
+        w.combat.weapons.ninjutsu = 1;
         HitReport report;
         report.action = r.action;
         w.tick(mp::LEFT, mp::LEFT, report);
         EXPECT_EQ(w.player.vx, r.vx);
         EXPECT_EQ(w.player.frozen, r.frozen);
+        EXPECT_EQ(w.player.jump_press, r.jump_press);
+        EXPECT_EQ(w.player.attack_pressed, r.attack_pressed);
+        EXPECT_EQ(w.combat.weapons.ninjutsu, r.stock_after);
     }
 }

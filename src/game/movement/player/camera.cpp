@@ -51,7 +51,7 @@ void Player::follow_camera(std::uint16_t held, std::int32_t gravity) {
         };
         if ((camera_flags & 0x8000u) != 0) {
             lo = hi = 144;
-        } else if (animator.pose == animation::POSE_DIVE_KICK || animator.pose == 29) {
+        } else if (animator.pose == animation::POSE_DIVE_KICK || animator.pose == animation::POSE_ROLL_ATTACK) {
             lead_right = facing == 0;
             lead(lead_right != 0);
         } else if (dir == 0) {
