@@ -30,7 +30,7 @@ Box mapping_hitbox(const Mappings& mappings, std::uint16_t id, std::int32_t x, s
     if (it == mappings.end()) return Box{};
     const Mapping& m = it->second;
     return Box{facing ? detail::sub(x, m.box_x) : detail::add(x, m.box_x), detail::add(y, m.box_y),
-               m.box_half_width, m.box_half_height};
+               static_cast<std::int32_t>(m.box_half_width), static_cast<std::int32_t>(m.box_half_height)};
 }
 
 namespace detail {

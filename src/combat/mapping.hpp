@@ -19,11 +19,13 @@ namespace combat::mapping {
 inline constexpr std::uint16_t LAST_VERIFIED = 958;
 
 // A box centred at (x, y): x - half_width <= px < x + half_width, likewise y.
+// The half sizes are signed: the boxes behaviours store and shots carry are
+// signed words in the cartridge, and a mapping's unsigned bytes fit.
 struct Box {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::uint32_t half_width = 0;
-    std::uint32_t half_height = 0;
+    std::int32_t half_width = 0;
+    std::int32_t half_height = 0;
 
     // Strict overlap: |x1 - x2| < w1 + w2 and |y1 - y2| < h1 + h2.
     bool overlaps(const Box& other) const;

@@ -4,6 +4,16 @@
 
 namespace combat::weapons {
 
+// Something besides the enemies that the player's automatic aim may pick: the
+// game lists the intact item boxes every tick.
+struct AttackTarget {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint8_t priority = 0;
+
+    friend bool operator==(const AttackTarget&, const AttackTarget&) = default;
+};
+
 // The player's side of a part's combat state. So far the values the player's
 // movement reads and writes; the weapon constants and attack lists join it with
 // the weapons themselves.
