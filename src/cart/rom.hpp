@@ -107,6 +107,13 @@ Result<std::array<std::uint16_t, N>> words(Image image, std::size_t addr) {
     return out;
 }
 
+// The count of an ADDQ or SUBQ instruction word (bits 9-11), 0 meaning 8:
+// loaders take constants from the quick operands of the cartridge's code.
+constexpr std::int32_t quick_count(std::uint16_t instruction) {
+    const auto n = static_cast<std::int32_t>((instruction >> 9) & 7);
+    return n == 0 ? 8 : n;
+}
+
 // Words up to the first one with bit 15 set (not included); at most 63 words.
 Result<std::vector<std::uint16_t>> sequence(Image image, std::size_t addr);
 

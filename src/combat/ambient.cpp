@@ -28,12 +28,6 @@ Result<std::uint8_t> all_high(rom::Image image, std::uint16_t id) {
         std::ranges::all_of(m.pieces, [](const rom::SpritePiece& p) { return (p.tile & 0x8000) != 0; }));
 }
 
-// A quick-immediate count (ADDQ/SUBQ bits 9-11), 0 meaning 8.
-std::int32_t quick(std::uint16_t instruction) {
-    const auto n = static_cast<std::int32_t>((instruction >> 9) & 7);
-    return n == 0 ? 8 : n;
-}
-
 // Counted drips: kinds 18, 20, 22 and 27, and 23 and 24 while not set aside.
 int front_drips(const std::vector<objects::Effect>& effects) {
     int n = 0;
@@ -111,7 +105,7 @@ Result<Rules> Rules::load(rom::Image image) {
         }
     r.step_word = TRY(rom::word(image, 0x2177C));
     r.step_offset = TRY(rom::signed_word(image, 0x21796));
-    r.step_count = quick(TRY(rom::word(image, 0x217A0)));
+    r.step_count = rom::quick_count(TRY(rom::word(image, 0x217A0)));
     r.step_limit = TRY(rom::signed_word(image, 0x217A8));
     r.drip1_speed = static_cast<std::int32_t>(TRY(rom::raw_pointer(image, 0x91BE)));
     r.drip2_timer_mask = TRY(rom::word(image, 0x9254));

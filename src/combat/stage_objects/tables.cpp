@@ -44,12 +44,6 @@ Result<std::vector<RouteStep>> route(rom::Image image, std::size_t k) {
     return steps;
 }
 
-// A quick-immediate count (ADDQ/SUBQ bits 9-11), 0 meaning 8.
-std::int32_t quick(std::uint16_t instruction) {
-    const auto n = static_cast<std::int32_t>((instruction >> 9) & 7);
-    return n == 0 ? 8 : n;
-}
-
 }  // namespace
 
 Result<HitBox> hitbox_at(rom::Image image, std::size_t address) {
@@ -112,7 +106,7 @@ Result<Tables> Tables::load(rom::Image image) {
     t.flame_anim = TRY(rom::sequence(image, 0x1D0D4));
     t.flame_damage = TRY(rom::byte(image, 0x1FBF9));
     t.flame_rise = TRY(rom::signed_word(image, 0x1D10E));
-    t.fire_drop = quick(TRY(rom::word(image, FIRE_DROP)));
+    t.fire_drop = rom::quick_count(TRY(rom::word(image, FIRE_DROP)));
     t.fire_time = TRY(rom::signed_word(image, 0x1D6C4));
     t.fire_spread_delay = TRY(rom::signed_word(image, 0x375BE));
     t.fire_step = TRY(rom::signed_word(image, 0x1D682));
