@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "cart/compression.hpp"
@@ -54,22 +56,42 @@ std::uint32_t release_crc(Release release) {
     throw std::invalid_argument("unknown release");
 }
 
-Cartridge::Cartridge() : bytes_(CART_SIZE, 0), claimed_(CART_SIZE, false) {
+Cartridge::Cartridge() : bytes_(CART_SIZE, 0) {
     bytes(HEADER_TEXT, {'T', 'O', 'H', 'L'});
     claim(CRC_PATCH, 4);
+}
+
+std::optional<std::uint32_t> Cartridge::first_claimed(std::uint32_t addr, std::size_t n) const {
+    if (n == 0) return std::nullopt;
+    auto next = claims_.upper_bound(addr);
+    if (next != claims_.begin() && std::prev(next)->second > addr) return addr;
+    if (next != claims_.end() && next->first - addr < n) return next->first;
+    return std::nullopt;
 }
 
 void Cartridge::claim(std::uint32_t addr, std::size_t n) {
     if (addr > CART_SIZE || n > CART_SIZE - addr) {
         throw std::logic_error(fmt::format("cartridge builder: {} bytes at ${:06x} leave the image", n, addr));
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (claimed_[addr + i]) {
-            throw std::logic_error(fmt::format("cartridge builder: ${:06x} written twice", addr + i));
-        }
+    if (const auto taken = first_claimed(addr, n)) {
+        throw std::logic_error(fmt::format("cartridge builder: ${:06x} written twice", *taken));
     }
-    std::fill_n(claimed_.begin() + addr, n, true);
+    if (n == 0) return;
+    // Runs are kept merged: a claim that touches its neighbours joins them.
+    auto end = static_cast<std::uint32_t>(addr + n);
+    auto next = claims_.lower_bound(addr);
+    if (next != claims_.end() && next->first == end) {
+        end = next->second;
+        next = claims_.erase(next);
+    }
+    if (next != claims_.begin() && std::prev(next)->second == addr) {
+        std::prev(next)->second = end;
+    } else {
+        claims_.emplace_hint(next, addr, end);
+    }
 }
+
+bool Cartridge::claimed(std::uint32_t addr) const { return addr < CART_SIZE && first_claimed(addr, 1).has_value(); }
 
 Cartridge& Cartridge::byte(std::uint32_t addr, std::uint8_t v) { return bytes(addr, {v}); }
 
@@ -118,12 +140,15 @@ std::uint32_t Cartridge::corlith(std::uint32_t addr, std::span<const std::uint8_
 }
 
 std::uint32_t Cartridge::allocate(std::size_t size, std::uint32_t from, std::uint32_t to) const {
+    // First fit: the lowest even address whose run is free. A claimed run
+    // moves the search to the first even address after it.
+    const std::uint32_t limit = std::min(to, CART_SIZE);
     std::uint32_t at = (from + 1) & ~1u;
-    while (at + size <= std::min(to, CART_SIZE)) {
-        std::size_t run = 0;
-        while (run < size && !claimed_[at + run]) ++run;
-        if (run == size) return at;
-        at = static_cast<std::uint32_t>((at + run + 2) & ~1u);
+    while (at <= limit && size <= limit - at) {
+        const auto taken = first_claimed(at, size);
+        if (!taken) return at;
+        const std::uint32_t run_end = std::prev(claims_.upper_bound(*taken))->second;
+        at = (run_end + 1) & ~1u;
     }
     throw std::logic_error(fmt::format("cartridge builder: no free space for {} bytes in ${:06x}..${:06x}", size, from, to));
 }
@@ -144,7 +169,7 @@ Cartridge& Cartridge::preset(std::string_view name) {
 std::vector<std::uint8_t> Cartridge::image(Release release) const {
     std::vector<std::uint8_t> out = bytes_;
     if (release == Release::jp) {
-        if (claimed_[rom::regions::REGION_BYTE] && out[rom::regions::REGION_BYTE] != 'J') {
+        if (claimed(rom::regions::REGION_BYTE) && out[rom::regions::REGION_BYTE] != 'J') {
             throw std::logic_error("cartridge builder: $0001f0 holds another region byte");
         }
         out[rom::regions::REGION_BYTE] = 'J';

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,7 +63,7 @@ public:
     std::uint32_t place(std::span<const std::uint8_t> data, std::uint32_t from = FREE_SPACE,
                         std::uint32_t to = CART_SIZE);
 
-    bool claimed(std::uint32_t addr) const { return addr < CART_SIZE && claimed_[addr]; }
+    bool claimed(std::uint32_t addr) const;
 
     // Applies a registered preset; throws std::invalid_argument for an unknown name.
     Cartridge& preset(std::string_view name);
@@ -74,9 +76,12 @@ public:
 
 private:
     void claim(std::uint32_t addr, std::size_t n);
+    // The lowest claimed address in [addr, addr + n), if any.
+    std::optional<std::uint32_t> first_claimed(std::uint32_t addr, std::size_t n) const;
 
     std::vector<std::uint8_t> bytes_;
-    std::vector<bool> claimed_;
+    // Claimed runs, start to end, merged where they touch.
+    std::map<std::uint32_t, std::uint32_t> claims_;
 };
 
 // Assembles a Kosinski stream command by command, putting each descriptor
