@@ -9,20 +9,17 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cart/compression.hpp"
-#include "cart/rom_regions.hpp"
+#include "support/cart_addresses.hpp"
 
 namespace support {
 namespace {
-
-constexpr std::uint32_t HEADER_TEXT = 0x100;
 
 std::map<std::string, PresetInfo, std::less<>>& registry() {
     static std::map<std::string, PresetInfo, std::less<>> presets;
     return presets;
 }
 
-// The reflected CRC-32 table; used only to run the register backwards.
+// The reflected CRC-32 table.
 const std::array<std::uint32_t, 256>& crc_table() {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
@@ -45,19 +42,26 @@ std::uint32_t crc_step_back(std::uint32_t after, std::uint8_t b) {
     throw std::logic_error("CRC table has no entry for a top byte");
 }
 
+std::uint32_t crc32(std::span<const std::uint8_t> data) {
+    const auto& t = crc_table();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::uint8_t b : data) c = t[(c ^ b) & 0xFF] ^ (c >> 8);
+    return ~c;
+}
+
 }  // namespace
 
 std::uint32_t release_crc(Release release) {
     switch (release) {
-        case Release::us: return rom::regions::CRC_NORTH_AMERICAN;
-        case Release::eu: return rom::regions::CRC_EUROPEAN;
-        case Release::jp: return rom::regions::CRC_JAPANESE;
+        case Release::us: return address::CRC_US;
+        case Release::eu: return address::CRC_EU;
+        case Release::jp: return address::CRC_JP;
     }
     throw std::invalid_argument("unknown release");
 }
 
 Cartridge::Cartridge() : bytes_(CART_SIZE, 0) {
-    bytes(HEADER_TEXT, {'T', 'O', 'H', 'L'});
+    bytes(address::HEADER_TEXT, {'T', 'O', 'H', 'L'});
     claim(CRC_PATCH, 4);
 }
 
@@ -162,17 +166,30 @@ std::uint32_t Cartridge::place(std::span<const std::uint8_t> data, std::uint32_t
 Cartridge& Cartridge::preset(std::string_view name) {
     const PresetInfo* p = find_preset(name);
     if (!p) throw std::invalid_argument(fmt::format("unknown cartridge preset: {}", name));
-    p->apply(*this);
+    if (has_preset(p->name)) return *this;
+    applied_.insert(p->name);
+    ++nesting_;
+    try {
+        p->apply(*this);
+    } catch (const std::logic_error& e) {
+        if (--nesting_ > 0) throw;
+        // The outermost preset names itself and those before it, so a clash
+        // between two presets reads as one.
+        std::string before;
+        for (const auto& done : order_) before += fmt::format("{}\"{}\"", before.empty() ? " after " : ", ", done);
+        throw std::logic_error(fmt::format("{} (preset \"{}\"{})", e.what(), p->name, before));
+    }
+    if (--nesting_ == 0) order_.push_back(p->name);
     return *this;
 }
 
 std::vector<std::uint8_t> Cartridge::image(Release release) const {
     std::vector<std::uint8_t> out = bytes_;
     if (release == Release::jp) {
-        if (claimed(rom::regions::REGION_BYTE) && out[rom::regions::REGION_BYTE] != 'J') {
+        if (claimed(address::REGION_BYTE) && out[address::REGION_BYTE] != 'J') {
             throw std::logic_error("cartridge builder: $0001f0 holds another region byte");
         }
-        out[rom::regions::REGION_BYTE] = 'J';
+        out[address::REGION_BYTE] = 'J';
     }
     force_crc(out, CRC_PATCH, release_crc(release));
     return out;
@@ -253,7 +270,7 @@ std::vector<std::uint8_t> encode_corlith(std::span<const std::uint8_t> data, uns
 void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t target) {
     if (at > bytes.size() || bytes.size() - at < 4) throw std::logic_error("force_crc: patch leaves the data");
     // The register before the patch, and the one the rest of the data must start from.
-    const std::uint32_t before = ~assets::crc32(std::span(bytes).first(at));
+    const std::uint32_t before = ~crc32(std::span(bytes).first(at));
     std::uint32_t after = ~target;
     for (std::size_t i = bytes.size(); i > at + 4; --i) after = crc_step_back(after, bytes[i - 1]);
     // Four data bytes xor into the register, then four zero steps follow.
