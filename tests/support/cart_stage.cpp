@@ -653,6 +653,15 @@ Built build(const Stages& stages) {
     return b;
 }
 
+const Built& default_build() {
+    static const Built built = build();
+    return built;
+}
+
+std::uint32_t section_word(const Written& written, unsigned round, unsigned substage, unsigned part, unsigned w) {
+    return written.substage_records.at({round, substage}) + 2 + 32 * part + 2 * w;
+}
+
 std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at) {
     return static_cast<std::uint32_t>(image[at] << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3]);
 }

@@ -209,6 +209,11 @@ struct Built {
     Written written;
 };
 Built build(const Stages& stages = default_stages());
+// The default stages built once per process: tests that read the image as it
+// stands, or patch a copy of it, share one build.
+const Built& default_build();
+// The address of word `w` of a part's section record (round and substage from 1).
+std::uint32_t section_word(const Written& written, unsigned round, unsigned substage, unsigned part, unsigned w);
 
 // The big-endian long at `at` of an image.
 std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at);

@@ -1,11 +1,13 @@
 #include "support/cartridge.hpp"
 
 #include <fmt/format.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -19,7 +21,7 @@ std::map<std::string, PresetInfo, std::less<>>& registry() {
     return presets;
 }
 
-// The reflected CRC-32 table.
+// The reflected CRC-32 table; used only to run the register backwards.
 const std::array<std::uint32_t, 256>& crc_table() {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
@@ -43,10 +45,7 @@ std::uint32_t crc_step_back(std::uint32_t after, std::uint8_t b) {
 }
 
 std::uint32_t crc32(std::span<const std::uint8_t> data) {
-    const auto& t = crc_table();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::uint8_t b : data) c = t[(c ^ b) & 0xFF] ^ (c >> 8);
-    return ~c;
+    return static_cast<std::uint32_t>(::crc32_z(0, data.data(), data.size()));
 }
 
 }  // namespace
@@ -278,6 +277,30 @@ void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t t
     for (int i = 0; i < 4; ++i) needed = crc_step_back(needed, 0);
     const std::uint32_t patch = needed ^ before;
     for (unsigned i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(patch >> (8 * i));
+}
+
+void force_release_crc(std::vector<std::uint8_t>& image, Release release) {
+    force_crc(image, CRC_PATCH, release_crc(release));
+}
+
+void put_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t v) {
+    image.at(at) = static_cast<std::uint8_t>(v >> 8);
+    image.at(at + 1) = static_cast<std::uint8_t>(v);
+}
+
+void put_long(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint32_t v) {
+    put_word(image, at, static_cast<std::uint16_t>(v >> 16));
+    put_word(image, at + 2, static_cast<std::uint16_t>(v));
+}
+
+const std::vector<std::uint8_t>& preset_image(std::string_view name) {
+    static std::mutex lock;
+    static std::map<std::string, std::vector<std::uint8_t>, std::less<>> built;
+    const std::scoped_lock hold(lock);
+    if (const auto known = built.find(name); known != built.end()) return known->second;
+    Cartridge cart;
+    cart.preset(name);
+    return built.emplace(std::string(name), cart.image()).first->second;
 }
 
 bool register_preset(std::string name, std::string description, PresetFn apply) {

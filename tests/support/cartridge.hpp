@@ -169,6 +169,16 @@ std::vector<std::uint8_t> encode_corlith(std::span<const std::uint8_t> data, uns
 
 // Patches bytes[at..at+4) so that the CRC-32 of all of `bytes` is `target`.
 void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t target);
+// Forces a patched copy of an image back to a release's CRC.
+void force_release_crc(std::vector<std::uint8_t>& image, Release release = Release::us);
+
+// Big-endian patches of a copy of an image.
+void put_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t v);
+void put_long(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint32_t v);
+
+// The North-American image of a registered preset, built once per process:
+// tests that read it as it stands, or patch a copy, share one build.
+const std::vector<std::uint8_t>& preset_image(std::string_view name);
 
 // The preset registry.
 using PresetFn = std::function<void(Cartridge&)>;

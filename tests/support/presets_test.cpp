@@ -43,16 +43,16 @@ bool alternatives(const std::string& a, const std::string& b) {
     return (a == "movement" && hero.contains(b)) || (b == "movement" && hero.contains(a));
 }
 
-Image applied(const std::vector<std::string>& names) {
+Cartridge applied(const std::vector<std::string>& names) {
     Cartridge cart;
     for (const auto& name : names) cart.preset(name);
-    return cart.image();
+    return cart;
 }
 
 TEST(Presets, EveryPairCombinesExceptTheHeroTableAlternatives) {
     const auto names = preset_names();
     for (const auto& a : names) {
-        EXPECT_EQ(applied({a, a}), applied({a})) << a << " applied twice";
+        EXPECT_EQ(applied({a, a}).raw(), applied({a}).raw()) << a << " applied twice";
         for (const auto& b : names) {
             if (a == b) continue;
             if (!alternatives(a, b)) {
@@ -137,7 +137,7 @@ struct Combination {
 class CombinedImage : public ::testing::TestWithParam<Combination> {};
 
 TEST_P(CombinedImage, EverySubsystemLoadsItsData) {
-    const Image image = applied(GetParam().presets);
+    const Image image = applied(GetParam().presets).image();
 
     // Every part of every stage, with the merged colour lines.
     const auto all = stage::id::all_substages(image);
