@@ -165,7 +165,7 @@ std::uint32_t Cartridge::place(std::span<const std::uint8_t> data, std::uint32_t
 Cartridge& Cartridge::preset(std::string_view name) {
     const PresetInfo* p = find_preset(name);
     if (!p) throw std::invalid_argument(fmt::format("unknown cartridge preset: {}", name));
-    if (has_preset(p->name)) return *this;
+    if (applied_.contains(p->name)) return *this;
     applied_.insert(p->name);
     ++nesting_;
     try {

@@ -16,7 +16,12 @@
 // in its own file (tests/support/cart_<area>.cpp) and registers them by name
 // with SUPPORT_CARTRIDGE_PRESET; a preset that builds on another applies it
 // by name. A cartridge applies each preset once, so any set of presets
-// combines, in any order.
+// combines, in any order; the "game" preset is every one a game run reads.
+//
+// A new preset writes its shared entries through the table methods below and
+// joins "game" when a game run reads its data. When a second preset needs a
+// table that another preset writes, the table moves in here: claimed once,
+// its entries written through, with the rule by which they merge.
 
 #include <array>
 #include <cstdint>
@@ -78,7 +83,6 @@ public:
     // Applies a registered preset unless this cartridge has it already;
     // throws std::invalid_argument for an unknown name.
     Cartridge& preset(std::string_view name);
-    bool has_preset(std::string_view name) const { return applied_.contains(name); }
 
     // Colour line `id` at $42062 + 32 id. A preset that writes the whole
     // table (the stage's lines 0..105) gives defaults; a line a preset needs
