@@ -1,11 +1,16 @@
 #include "app/rom_source.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/cartridge.hpp"
@@ -123,15 +128,36 @@ TEST_F(RomSource, ReadRefusesWhatIsNotASupportedImage) {
     }
 }
 
+// Permissions bind every user but the superuser: as root, the reads run in a
+// child that has first become the unprivileged user 65534 ("nobody").
 TEST_F(RomSource, ReadOfAWrongSizedFileDoesNotOpenIt) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    const fs::path path = dir / "locked.bin";
-    write_bytes(path, Bytes(100));
-    fs::permissions(path, fs::perms::none);
-    EXPECT_EQ(rom_source::read(path).error(), CHOOSE_SIZE);
-    write_bytes(dir / "locked2.bin", Cartridge().image());
-    fs::permissions(dir / "locked2.bin", fs::perms::none);
-    EXPECT_EQ(rom_source::read(dir / "locked2.bin").error(), (dir / "locked2.bin").string() + ": Permission denied");
+    const fs::path locked = dir / "locked.bin";
+    const fs::path whole = dir / "locked2.bin";
+    write_bytes(locked, Bytes(100));
+    write_bytes(whole, Cartridge().image());
+    for (const fs::path& path : {locked, whole}) fs::permissions(path, fs::perms::none);
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);  // reachable as "nobody"
+    const std::pair<fs::path, std::string> cases[] = {
+        {locked, CHOOSE_SIZE},                                    // measured, never opened
+        {whole, whole.string() + ": Permission denied"},
+    };
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+                std::perror("giving up root");
+                std::_Exit(2);
+            }
+            bool ok = true;
+            for (const auto& [path, expected] : cases) {
+                const auto r = rom_source::read(path);
+                const std::string got = r ? std::string("an image") : r.error();
+                if (got != expected) std::fprintf(stderr, "%s: %s\n", path.c_str(), got.c_str());
+                ok = ok && got == expected;
+            }
+            // Leaves without the exit handlers: the leak checker cannot follow a process that changed its user.
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(RomSource, ReadReturnsPreparedImages) {

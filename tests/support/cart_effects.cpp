@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "support/cart_addresses.hpp"
+
 namespace support::effects {
 
 namespace {
@@ -23,15 +25,13 @@ std::vector<Entry> frames(std::uint32_t from, std::size_t count, std::size_t til
     return out;
 }
 
-std::uint32_t place_table(Cartridge& cart, const std::map<std::uint32_t, Bytes>& art,
+// The art's streams, then the bank's table of pointers to them.
+std::uint32_t place_table(Cartridge& cart, std::uint32_t bank, const std::map<std::uint32_t, Bytes>& art,
                           std::map<std::uint32_t, std::uint32_t>& streams) {
-    Bytes table(128, 0);
-    for (const auto& [offset, data] : art) {
-        const std::uint32_t at = cart.place(encode_corlith(data));
-        streams[offset] = at;
-        for (unsigned b = 0; b < 4; ++b) table.at(offset + b) = static_cast<std::uint8_t>(at >> (24 - 8 * b));
-    }
-    return cart.place(table);
+    for (const auto& [offset, data] : art) streams[offset] = cart.place(encode_corlith(data));
+    const std::uint32_t table = cart.art_table(bank, 32);
+    for (const auto& [offset, at] : streams) cart.art_table_entry(bank, offset, at);
+    return table;
 }
 
 }  // namespace
@@ -108,12 +108,11 @@ Written write_effects(Cartridge& cart, const Effects& e) {
     cart.bytes(PALETTE_TABLES, e.palette_tables);
     const std::uint8_t row = e.palette_tables.size() > SOUND_ROW - PALETTE_TABLES
                                  ? e.palette_tables[SOUND_ROW - PALETTE_TABLES] : 0;
-    if (e.sound_command) cart.byte(EFFECT_ROWS + 16u * row, *e.sound_command);
+    if (e.sound_command) cart.byte(address::EFFECT_ROWS + 16u * row, *e.sound_command);
 
     if (e.art_tables) {
-        out.foreground_table = place_table(cart, e.foreground_art, out.foreground_streams);
-        out.background_table = place_table(cart, e.background_art, out.background_streams);
-        cart.pointer(FOREGROUND_ART, out.foreground_table).pointer(BACKGROUND_ART, out.background_table);
+        out.foreground_table = place_table(cart, address::FOREGROUND_BANK, e.foreground_art, out.foreground_streams);
+        out.background_table = place_table(cart, address::BACKGROUND_BANK, e.background_art, out.background_streams);
     }
     for (const auto& [list, entries] : e.animation_lists) {
         Bytes bytes;
@@ -148,8 +147,6 @@ Written write_effects(Cartridge& cart, const Effects& e) {
         out.scenery_tables.push_back(cart.place(bytes));
     }
 
-    // Mappings lie within 64 KiB of the table's start.
-    const std::uint32_t data_from = rom::SPRITE_MAPPINGS + 2 * rom::SPRITE_MAPPING_COUNT;
     for (const auto& [number, pieces] : e.mappings) {
         Bytes bytes{0, 0, 0, 0};
         for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -160,8 +157,7 @@ Written write_effects(Cartridge& cart, const Effects& e) {
             bytes.push_back(p.size);
             bytes.push_back(i + 1 == pieces.size() ? 1 : 0);
         }
-        const std::uint32_t at = cart.place(bytes, data_from, rom::SPRITE_MAPPINGS + 0x10000);
-        cart.word(rom::SPRITE_MAPPINGS + 2u * number, static_cast<std::uint16_t>(at - rom::SPRITE_MAPPINGS));
+        cart.sprite_mapping(number, bytes);
     }
 
     Bytes sine;
@@ -170,7 +166,7 @@ Written write_effects(Cartridge& cart, const Effects& e) {
 
     if (!e.event_background.empty()) cart.bytes(EVENT_BACKGROUND, encode_corlith(e.event_background));
     cart.bytes(EVENT_PALETTES, e.event_palettes);
-    for (const auto& [n, line] : e.colour_lines) cart.words(COLOUR_LINES + 32u * n, line);
+    for (const auto& [n, line] : e.colour_lines) cart.colour_line(n, line);
     return out;
 }
 

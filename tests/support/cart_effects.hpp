@@ -6,9 +6,9 @@
 // forest event's background and palettes.
 //
 // A test starts from `default_effects()`, changes what it needs and writes it
-// with `write_effects`. Written alone it also fills the art-table pointers at
-// $80010 and $80014; beside the stage preset (which owns those tables) set
-// `art_tables` to false and hand the art to the stage description instead.
+// with `write_effects`. Written alone it also places its art and fills the
+// foreground and background art tables with it; beside the stage description
+// `attach` hands the art to the stage, which places it with its own.
 
 #include <array>
 #include <cstdint>
@@ -18,27 +18,21 @@
 
 #include <optional>
 
-#include "cart/rom.hpp"
 #include "support/cart_stage.hpp"
 #include "support/cartridge.hpp"
 
 namespace support::effects {
 
 using Bytes = std::vector<std::uint8_t>;
-using ColourLine = std::array<std::uint16_t, 16>;
 // One frame-list entry: a RAM source address and a destination tile.
 using Entry = std::pair<std::uint32_t, std::uint16_t>;
 
 inline constexpr std::uint32_t PALETTE_TABLES = 0xA86;
 inline constexpr std::uint32_t PALETTE_TABLES_END = 0x1300;
 inline constexpr std::uint32_t SOUND_ROW = 0xE75;
-inline constexpr std::uint32_t EFFECT_ROWS = 0x5B56;
-inline constexpr std::uint32_t FOREGROUND_ART = 0x80010;
-inline constexpr std::uint32_t BACKGROUND_ART = 0x80014;
 inline constexpr std::uint32_t ART_RAM = 0xFF5F10;
 inline constexpr std::uint32_t EVENT_BACKGROUND = 0x3E450;
 inline constexpr std::uint32_t EVENT_PALETTES = 0x4307E;
-inline constexpr std::uint32_t COLOUR_LINES = 0x42062;
 inline constexpr std::uint32_t SINE = 0x9748;
 
 // The animation routines the loader knows.

@@ -1,7 +1,7 @@
 #include "support/cart_movement.hpp"
 
 #include "cart/assets/player_animation.hpp"
-#include "cart/rom.hpp"
+#include "support/cart_addresses.hpp"
 
 namespace support {
 
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> MovementTables::frames(std::uint32_t pose) {
     default: break;
     }
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>((pose * 2 + i) % pa::FRAME_COUNT));
+    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>((pose * 2 + i) % address::FRAME_COUNT));
     return out;
 }
 
@@ -41,27 +41,24 @@ std::uint8_t MovementTables::speed(std::uint32_t pose) {
 
 void movement_tables(Cartridge& cart) {
     using T = MovementTables;
-    std::uint16_t offset = pa::FIRST_SEQUENCE_OFFSET;
-    for (std::uint32_t pose = 0; pose < pa::ANIMATION_COUNT; ++pose) {
-        cart.word(pa::SEQUENCE_POINTERS + 2 * pose, offset);
+    std::uint16_t offset = address::FIRST_SEQUENCE_OFFSET;
+    for (std::uint32_t pose = 0; pose < address::ANIMATION_COUNT; ++pose) {
+        cart.word(address::SEQUENCE_POINTERS + 2 * pose, offset);
         std::vector<std::uint8_t> seq{T::speed(pose)};
         for (const std::uint8_t f : T::frames(pose)) seq.push_back(f);
         seq.push_back(0xFF);
-        cart.bytes(pa::SEQUENCE_POINTERS + offset, seq);
+        cart.bytes(address::SEQUENCE_POINTERS + offset, seq);
         offset = static_cast<std::uint16_t>(offset + seq.size());
     }
     for (std::uint32_t i = 0; i < 8; ++i) {
-        cart.word(pa::CEILING_STEPS + 2 * i, static_cast<std::uint16_t>(T::CEILING_STEPS[i]));
-        cart.byte(pa::CEILING_FRAMES + i, T::CEILING_FRAMES[i]);
+        cart.word(address::CEILING_STEPS + 2 * i, static_cast<std::uint16_t>(T::CEILING_STEPS[i]));
+        cart.byte(address::CEILING_FRAMES + i, T::CEILING_FRAMES[i]);
     }
     // Frames show mapping 1 or, hanging, mapping 2; their headers place the head.
-    const std::uint32_t header = rom::SPRITE_MAPPINGS + 2 * rom::SPRITE_MAPPING_COUNT;
-    cart.word(rom::SPRITE_MAPPINGS + 2, static_cast<std::uint16_t>(header - rom::SPRITE_MAPPINGS));
-    cart.bytes(header, {0, static_cast<std::uint8_t>(T::HEAD_OFFSET), 0, 0});
-    cart.word(rom::SPRITE_MAPPINGS + 4, static_cast<std::uint16_t>(header + 4 - rom::SPRITE_MAPPINGS));
-    cart.bytes(header + 4, {0, static_cast<std::uint8_t>(T::HANG_HEAD_OFFSET), 0, 0});
-    for (std::uint32_t f = 0; f < pa::FRAME_COUNT; ++f) {
-        cart.word(pa::FRAME_TABLE + 4 * f, T::hanging_frame(f) ? 2 : 1);
+    cart.sprite_mapping(1, std::array<std::uint8_t, 4>{0, static_cast<std::uint8_t>(T::HEAD_OFFSET), 0, 0});
+    cart.sprite_mapping(2, std::array<std::uint8_t, 4>{0, static_cast<std::uint8_t>(T::HANG_HEAD_OFFSET), 0, 0});
+    for (std::uint32_t f = 0; f < address::FRAME_COUNT; ++f) {
+        cart.word(address::FRAME_TABLE + 4 * f, T::hanging_frame(f) ? 2 : 1);
     }
 }
 

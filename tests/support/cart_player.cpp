@@ -1,12 +1,9 @@
 #include "support/cart_player.hpp"
 
-#include "cart/assets/player_animation.hpp"
-#include "cart/rom.hpp"
+#include "support/cart_addresses.hpp"
 
 namespace support {
 namespace {
-
-namespace pa = assets::player_animation;
 
 // The mapping header bytes 1 and 3 of frame f: a signed top and an unsigned drop.
 std::uint8_t header_top(std::size_t f) { return static_cast<std::uint8_t>(f * 5 + 0x60); }
@@ -18,12 +15,12 @@ std::vector<std::uint8_t> PlayerAnimationPreset::frames(std::size_t pose) {
     if (pose == 1) pose = 0;  // shares pose 0's sequence
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < pose % 5 + 1; ++i) out.push_back(static_cast<std::uint8_t>((pose * 7 + i * 13) % 202));
-    if (pose == 75) out.back() = pa::LAST_FRAME;
+    if (pose == 75) out.back() = address::FRAME_COUNT - 1;
     return out;
 }
 
 std::uint16_t PlayerAnimationPreset::offset(std::size_t pose) {
-    std::uint16_t at = pa::FIRST_SEQUENCE_OFFSET;
+    std::uint16_t at = address::FIRST_SEQUENCE_OFFSET;
     for (std::size_t k = 2; k <= pose; ++k) at = static_cast<std::uint16_t>(at + frames(k - 1).size() + 2);
     return at;
 }
@@ -40,29 +37,25 @@ std::int32_t PlayerAnimationPreset::head_offset(std::size_t frame) {
 
 void player_animation_tables(Cartridge& cart) {
     using P = PlayerAnimationPreset;
-    for (std::size_t k = 0; k < pa::ANIMATION_COUNT; ++k) {
-        cart.word(static_cast<std::uint32_t>(pa::SEQUENCE_POINTERS + 2 * k), P::offset(k));
+    for (std::uint32_t k = 0; k < address::ANIMATION_COUNT; ++k) {
+        cart.word(address::SEQUENCE_POINTERS + 2 * k, P::offset(k));
         if (k == 1) continue;
         std::vector<std::uint8_t> seq{P::speed(k)};
         for (std::uint8_t f : P::frames(k)) seq.push_back(f);
         seq.push_back(0xFF);
-        cart.bytes(pa::SEQUENCE_POINTERS + P::offset(k), seq);
+        cart.bytes(address::SEQUENCE_POINTERS + P::offset(k), seq);
     }
-    for (std::size_t i = 0; i < 8; ++i) {
-        cart.word(static_cast<std::uint32_t>(pa::CEILING_STEPS + 2 * i), static_cast<std::uint16_t>(P::CEILING_STEPS[i]));
-        cart.byte(static_cast<std::uint32_t>(pa::CEILING_FRAMES + i), P::CEILING_FRAMES[i]);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        cart.word(address::CEILING_STEPS + 2 * i, static_cast<std::uint16_t>(P::CEILING_STEPS[i]));
+        cart.byte(address::CEILING_FRAMES + i, P::CEILING_FRAMES[i]);
     }
-    // Mappings must lie within 64 KiB of the table's start.
-    const std::uint32_t mappings_end = rom::SPRITE_MAPPINGS + 0x10000;
-    const std::uint32_t data_from = rom::SPRITE_MAPPINGS + 2 * rom::SPRITE_MAPPING_COUNT;
-    for (std::size_t f = 0; f < pa::FRAME_COUNT; ++f) {
+    for (std::uint32_t f = 0; f < address::FRAME_COUNT; ++f) {
         const std::uint16_t m = P::mapping(f);
-        cart.word(static_cast<std::uint32_t>(pa::FRAME_TABLE + 4 * f), m);
+        cart.word(address::FRAME_TABLE + 4 * f, m);
         // Header, then one 8x8 piece at (-4, -8) that ends the mapping.
         const std::vector<std::uint8_t> mapping{0, header_top(f), 0, header_drop(f), 0xFC, 0xF8,
                                                 0x00, static_cast<std::uint8_t>(f + 1), 0x00, 0x01};
-        const std::uint32_t at = cart.place(mapping, data_from, mappings_end);
-        cart.word(rom::SPRITE_MAPPINGS + 2 * std::uint32_t{m}, static_cast<std::uint16_t>(at - rom::SPRITE_MAPPINGS));
+        cart.sprite_mapping(m, mapping);
     }
 }
 

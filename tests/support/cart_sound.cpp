@@ -5,6 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "support/cart_addresses.hpp"
+
 namespace support::sound {
 
 namespace {
@@ -29,9 +31,6 @@ constexpr std::uint32_t HIGH_DESCRIPTORS = 0x78D86;
 constexpr std::uint32_t HIGH_BASE = 0x78D86;
 constexpr std::uint32_t HIGH_DATA = 0x78E90;
 constexpr std::uint32_t HIGH_DATA_END = 0x88D80;
-constexpr std::uint32_t MUSIC_ROWS = 0x5986;
-constexpr std::uint32_t EFFECT_ROWS = 0x5B56;
-constexpr std::uint32_t VOICE_ROWS = 0x5F76;
 
 void put_word(Bytes& out, std::size_t at, std::uint16_t v) {
     out[at] = static_cast<std::uint8_t>(v >> 8);
@@ -291,9 +290,9 @@ void write_sound(Cartridge& cart, const Sound& sound) {
     write_envelopes(cart, PSG_ENVELOPES, sound.psg_envelopes);
     write_envelopes(cart, PAN_ENVELOPES, sound.pan_envelopes);
     write_samples(cart, sound);
-    write_rows(cart, MUSIC_ROWS, sound.music_rows);
-    write_rows(cart, EFFECT_ROWS, sound.effect_rows);
-    write_rows(cart, VOICE_ROWS, sound.voice_rows);
+    write_rows(cart, address::MUSIC_ROWS, sound.music_rows);
+    write_rows(cart, address::EFFECT_ROWS, sound.effect_rows);
+    write_rows(cart, address::VOICE_ROWS, sound.voice_rows);
 }
 
 std::vector<std::uint8_t> image_with(const Sound& sound) {

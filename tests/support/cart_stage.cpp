@@ -1,5 +1,6 @@
 #include "support/cart_stage.hpp"
 
+#include "support/cart_addresses.hpp"
 #include "support/cart_effects.hpp"
 
 #include <set>
@@ -25,12 +26,6 @@ constexpr std::uint32_t PART_MUSIC = 0x60D6;
 constexpr std::uint32_t BOSS_MUSIC = 0x6155;
 constexpr std::uint32_t CAMERA_ROWS = 0x1A0C;
 constexpr std::uint32_t METATILE_TABLES = 0xFF23E;
-constexpr std::uint32_t ART_HEADERS = 0x80004;
-constexpr std::uint32_t OBJECT_ART = 0x80008;
-constexpr std::uint32_t BOSS_ART = 0x8000C;
-constexpr std::uint32_t FOREGROUND_ART = 0x80010;
-constexpr std::uint32_t BACKGROUND_ART = 0x80014;
-constexpr std::uint32_t COLOUR_LINES = 0x42062;
 constexpr std::uint32_t PALETTE_HALVES = 0x42DA2;
 constexpr std::uint32_t LINE_B4 = 0x42FD2;
 constexpr std::uint32_t LINE_F8 = 0x43012;
@@ -404,7 +399,7 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     }
     out.arts = art_streams;
     const std::uint32_t header_table = cart.place(headers.empty() ? Bytes(6, 0) : headers);
-    cart.pointer(ART_HEADERS, header_table);
+    cart.art_bank(address::ART_HEADERS_BANK, header_table);
 
     // Object art: a per-code pointer table to records holding the list pointer.
     Bytes per_object_table(0x104, 0);
@@ -428,7 +423,7 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     Bytes object_art;
     push_long(object_art, per_object);
     push_long(object_art, stages.object_art_offset);
-    cart.pointer(OBJECT_ART, cart.place(object_art));
+    cart.art_bank(address::OBJECT_ART_BANK, cart.place(object_art));
 
     // Boss art per round.
     Bytes boss_table;
@@ -449,11 +444,11 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
         push_long(entry, list_at);
         push_long(boss_table, cart.place(entry));
     }
-    cart.pointer(BOSS_ART, cart.place(boss_table));
+    cart.art_bank(address::BOSS_ART_BANK, cart.place(boss_table));
 
     // Colour lines and palette sets.
     for (std::size_t id = 0; id < stages.colour_lines.size(); ++id)
-        cart.words(static_cast<std::uint32_t>(COLOUR_LINES + 32 * id), stages.colour_lines[id]);
+        cart.default_colour_line(static_cast<std::uint32_t>(id), stages.colour_lines[id]);
     for (std::size_t h = 0; h < stages.palette_halves.size(); ++h)
         cart.words(static_cast<std::uint32_t>(PALETTE_HALVES + 16 * h), stages.palette_halves[h]);
     cart.words(LINE_B4, stages.line_b4);
@@ -463,7 +458,7 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     Bytes round_pointers(4 * rounds, 0);
     Bytes part_table_pointers(4 * rounds, 0);
     Bytes object_list_pointers(4 * rounds, 0);
-    Bytes background_table(16 * 8, 0), foreground_table(16 * 8, 0);
+    std::map<std::uint32_t, std::uint32_t> background_table, foreground_table;  // by offset
     std::set<std::uint32_t> seen;
     const auto put_long = [](Bytes& b, std::size_t at, std::uint32_t v) {
         for (unsigned i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
@@ -495,7 +490,7 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
                 const Bytes stream = encode_kosinski(block.data);
                 b.insert(b.end(), stream.begin(), stream.end());
                 const std::uint32_t at = cart.place(b);
-                put_long(fg ? foreground_table : background_table, 16 * r + 4 * s, at);
+                (fg ? foreground_table : background_table)[16 * r + 4 * s] = at;
                 (fg ? out.foregrounds : out.backgrounds)[{r + 1, s + 1}] = at;
             }
 
@@ -559,10 +554,13 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     cart.bytes(ROUND_TABLE, round_pointers);
     cart.bytes(PART_TABLES, part_table_pointers);
     cart.bytes(OBJECT_LISTS, object_list_pointers);
-    for (const auto& [offset, data] : stages.background_streams) put_long(background_table, offset, place_corlith(cart, data));
-    for (const auto& [offset, data] : stages.foreground_streams) put_long(foreground_table, offset, place_corlith(cart, data));
-    cart.pointer(BACKGROUND_ART, cart.place(background_table));
-    cart.pointer(FOREGROUND_ART, cart.place(foreground_table));
+    for (const auto& [offset, data] : stages.background_streams) background_table[offset] = place_corlith(cart, data);
+    for (const auto& [offset, data] : stages.foreground_streams) foreground_table[offset] = place_corlith(cart, data);
+    for (const auto& [bank, table] : {std::pair{address::BACKGROUND_BANK, &background_table},
+                                      std::pair{address::FOREGROUND_BANK, &foreground_table}}) {
+        cart.art_table(bank, 32);
+        for (const auto& [offset, at] : *table) cart.art_table_entry(bank, offset, at);
+    }
 
     // Plane B routines: the LEAs that name their maps.
     for (const auto& [at, map] : stages.lea_maps) {
@@ -653,6 +651,15 @@ Built build(const Stages& stages) {
     b.written = write_stages(cart, stages);
     b.image = cart.image();
     return b;
+}
+
+const Built& default_build() {
+    static const Built built = build();
+    return built;
+}
+
+std::uint32_t section_word(const Written& written, unsigned round, unsigned substage, unsigned part, unsigned w) {
+    return written.substage_records.at({round, substage}) + 2 + 32 * part + 2 * w;
 }
 
 std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at) {

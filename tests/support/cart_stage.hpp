@@ -27,7 +27,6 @@ namespace support::stage {
 using Bytes = std::vector<std::uint8_t>;
 using Record = std::array<std::uint16_t, 4>;
 using Metatile = std::array<std::uint16_t, 4>;
-using ColourLine = std::array<std::uint16_t, 16>;
 
 // Section word 4 (flags) and word 7 (mode) bits the loaders act on.
 inline constexpr std::uint16_t VERTICAL = 0x0001;
@@ -135,7 +134,9 @@ struct Stages {
     // Camera rows at $1A0C: x min, x max, y min, stride (+12).
     std::array<std::array<std::int16_t, 3>, 4> camera_rows{};
     std::array<std::uint16_t, 4> strides{32, 32, 32, 32};
-    std::vector<ColourLine> colour_lines;          // ids 0..105 at $42062
+    // Ids 0..105 at $42062: the stage's whole table, given as defaults, so the
+    // lines another preset needs as they stand (the font's palettes 0..7) win.
+    std::vector<ColourLine> colour_lines;
     std::vector<std::array<std::uint16_t, 8>> palette_halves;  // at $42DA2
     ColourLine line_b4{}, line_f8{};
     // Corlith art by number: the tile count and the data.
@@ -208,6 +209,11 @@ struct Built {
     Written written;
 };
 Built build(const Stages& stages = default_stages());
+// The default stages built once per process: tests that read the image as it
+// stands, or patch a copy of it, share one build.
+const Built& default_build();
+// The address of word `w` of a part's section record (round and substage from 1).
+std::uint32_t section_word(const Written& written, unsigned round, unsigned substage, unsigned part, unsigned w);
 
 // The big-endian long at `at` of an image.
 std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at);

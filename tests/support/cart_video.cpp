@@ -1,5 +1,6 @@
 #include "support/cart_video.hpp"
 
+#include "support/cart_addresses.hpp"
 #include "support/cart_player.hpp"
 
 namespace support::video {
@@ -62,7 +63,9 @@ void hud_art(Cartridge& c, std::uint16_t first, std::uint16_t count) {
 
 void palettes(Cartridge& c) {
     for (unsigned p = 0; p < 8; ++p) {
-        for (unsigned i = 0; i < 16; ++i) c.word(0x42062 + 32 * p + 2 * i, palette_word(p, i));
+        ColourLine line;
+        for (unsigned i = 0; i < 16; ++i) line[i] = palette_word(p, i);
+        c.colour_line(p, line);
     }
     c.bytes(0x41F1A, {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 6, 6, 6, 6});
 }
@@ -72,13 +75,7 @@ void words(Cartridge& c) {
     c.words(0xA498, w);
 }
 
-void font_preset(Cartridge& c) {
-    char_map(c);
-    font(c);
-    hud_art(c);
-    palettes(c);
-    words(c);
-}
+void font_preset(Cartridge& c) { c.preset("font"); }
 
 std::uint8_t frame_byte(unsigned i) {
     return static_cast<std::uint8_t>(i % 3 == 0 ? 97 + i % 9 : 33 + i % 60);
@@ -138,10 +135,7 @@ void hud_tables(Cartridge& c, const HudLayout& layout) {
     }
 }
 
-void hud_preset(Cartridge& c) {
-    font_preset(c);
-    hud_tables(c);
-}
+void hud_preset(Cartridge& c) { c.preset("hud"); }
 
 std::uint8_t resident_pixel(unsigned tile, unsigned x, unsigned y) {
     return static_cast<std::uint8_t>((tile * 3 + x + 5 * y) % 15 + 1);
@@ -160,7 +154,7 @@ std::array<std::uint8_t, 32> tile_bytes(unsigned k, std::uint8_t (*pixel)(unsign
 }
 
 PlayerFrames player_frames(Cartridge& c) {
-    player_animation_tables(c);
+    c.preset("player");
     PlayerFrames out;
     std::vector<std::uint8_t> resident;
     for (unsigned t = RESIDENT_FIRST; t < RESIDENT_FIRST + RESIDENT_COUNT; ++t) {
@@ -170,9 +164,8 @@ PlayerFrames player_frames(Cartridge& c) {
     out.resident_block = c.allocate(resident.size() * 2);
     c.words(out.resident_block, {RESIDENT_FIRST, RESIDENT_COUNT - 1});
     c.corlith(out.resident_block + 4, resident);
-    const std::uint32_t inner = c.allocate(4);
-    c.pointer(inner, out.resident_block);
-    c.pointer(0x80000, inner);
+    c.art_table(address::PLAYER_TILES_BANK, 1);
+    c.art_table_entry(address::PLAYER_TILES_BANK, 0, out.resident_block);
 
     std::vector<std::uint8_t> art;
     for (unsigned k = 0; k < 204; ++k) {
@@ -181,7 +174,7 @@ PlayerFrames player_frames(Cartridge& c) {
     }
     out.art = c.place(art);
 
-    std::uint32_t r = 0x23E06;
+    std::uint32_t r = address::DMA_RECORDS;
     const auto record = [&](unsigned block, unsigned tile, bool last) {
         const std::uint32_t source = out.art + 32 * block;
         c.bytes(r, {16, 0, 0x97, static_cast<std::uint8_t>(source / 0x20000)});
@@ -191,7 +184,7 @@ PlayerFrames player_frames(Cartridge& c) {
     };
     for (unsigned f = 0; f < 202; ++f) {
         out.records[f] = r;
-        c.word(0x23AE0 + 4 * f, static_cast<std::uint16_t>(r - 0x23ADE));
+        c.word(address::FRAME_TABLE + 2 + 4 * f, static_cast<std::uint16_t>(r - address::FRAME_TABLE));
         if (f == 63) {
             record(f, f + 1, false);
             record(202, 65, true);
@@ -211,13 +204,28 @@ PlayerFrames player_frames(Cartridge& c) {
     return out;
 }
 
-void player_frames_preset(Cartridge& c) {
-    player_frames(c);
+namespace {
+
+void font_data(Cartridge& c) {
+    char_map(c);
+    font(c);
+    hud_art(c);
+    palettes(c);
+    words(c);
 }
 
+void hud_data(Cartridge& c) {
+    c.preset("font");
+    hud_tables(c);
+}
+
+void player_frames_data(Cartridge& c) { player_frames(c); }
+
+}  // namespace
+
 SUPPORT_CARTRIDGE_PRESET("player-frames", "the player preset plus resident tiles, DMA records and art of every frame",
-                         player_frames_preset);
-SUPPORT_CARTRIDGE_PRESET("font", "cartridge font, character map, HUD art, palettes and frame words", font_preset);
-SUPPORT_CARTRIDGE_PRESET("hud", "the font's data plus the HUD tables, digits, health colours and icons", hud_preset);
+                         player_frames_data);
+SUPPORT_CARTRIDGE_PRESET("font", "cartridge font, character map, HUD art, palettes and frame words", font_data);
+SUPPORT_CARTRIDGE_PRESET("hud", "the font's data plus the HUD tables, digits, health colours and icons", hud_data);
 
 }  // namespace support::video

@@ -41,11 +41,12 @@ void char_map(Cartridge& c);
 void font(Cartridge& c, std::uint16_t first = FONT_FIRST, std::uint16_t count = FONT_COUNT);
 // $3BFFA: first tile, count - 1, corlith art.
 void hud_art(Cartridge& c, std::uint16_t first = HUD_ART_FIRST, std::uint16_t count = HUD_ART_COUNT);
-// Palettes 0..7 at $42062 and the palette sets 0..3 at $41F1A.
+// Palettes 0..7 (colour lines 0..7 at $42062, which replace the stage's
+// defaults there) and the palette sets 0..3 at $41F1A.
 void palettes(Cartridge& c);
 // $A498: the frame words.
 void words(Cartridge& c);
-// Everything the font reads.
+// Everything the font reads: the "font" preset.
 void font_preset(Cartridge& c);
 
 // Sizes and headers of the HUD tables, for corrupt variants.
@@ -64,7 +65,7 @@ std::uint8_t frame_byte(unsigned i);
 
 // The HUD's tables around $A34E, digits, health colours, lives block and icons.
 void hud_tables(Cartridge& c, const HudLayout& layout = {});
-// Everything the HUD reads (the font's data included).
+// Everything the HUD reads (the font's data included): the "hud" preset.
 void hud_preset(Cartridge& c);
 
 // The hero's frames on top of the "player" animation preset: resident tiles

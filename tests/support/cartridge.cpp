@@ -1,19 +1,20 @@
 #include "support/cartridge.hpp"
 
 #include <fmt/format.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 
-#include "cart/compression.hpp"
-#include "cart/rom_regions.hpp"
+#include "support/cart_addresses.hpp"
 
 namespace support {
 namespace {
-
-constexpr std::uint32_t HEADER_TEXT = 0x100;
 
 std::map<std::string, PresetInfo, std::less<>>& registry() {
     static std::map<std::string, PresetInfo, std::less<>> presets;
@@ -43,33 +44,57 @@ std::uint32_t crc_step_back(std::uint32_t after, std::uint8_t b) {
     throw std::logic_error("CRC table has no entry for a top byte");
 }
 
+std::uint32_t crc32(std::span<const std::uint8_t> data) {
+    return static_cast<std::uint32_t>(::crc32_z(0, data.data(), data.size()));
+}
+
 }  // namespace
 
 std::uint32_t release_crc(Release release) {
     switch (release) {
-        case Release::us: return rom::regions::CRC_NORTH_AMERICAN;
-        case Release::eu: return rom::regions::CRC_EUROPEAN;
-        case Release::jp: return rom::regions::CRC_JAPANESE;
+        case Release::us: return address::CRC_US;
+        case Release::eu: return address::CRC_EU;
+        case Release::jp: return address::CRC_JP;
     }
     throw std::invalid_argument("unknown release");
 }
 
-Cartridge::Cartridge() : bytes_(CART_SIZE, 0), claimed_(CART_SIZE, false) {
-    bytes(HEADER_TEXT, {'T', 'O', 'H', 'L'});
+Cartridge::Cartridge() : bytes_(CART_SIZE, 0) {
+    bytes(address::HEADER_TEXT, {'T', 'O', 'H', 'L'});
     claim(CRC_PATCH, 4);
+}
+
+std::optional<std::uint32_t> Cartridge::first_claimed(std::uint32_t addr, std::size_t n) const {
+    if (n == 0) return std::nullopt;
+    auto next = claims_.upper_bound(addr);
+    if (next != claims_.begin() && std::prev(next)->second > addr) return addr;
+    if (next != claims_.end() && next->first - addr < n) return next->first;
+    return std::nullopt;
 }
 
 void Cartridge::claim(std::uint32_t addr, std::size_t n) {
     if (addr > CART_SIZE || n > CART_SIZE - addr) {
         throw std::logic_error(fmt::format("cartridge builder: {} bytes at ${:06x} leave the image", n, addr));
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (claimed_[addr + i]) {
-            throw std::logic_error(fmt::format("cartridge builder: ${:06x} written twice", addr + i));
-        }
+    if (const auto taken = first_claimed(addr, n)) {
+        throw std::logic_error(fmt::format("cartridge builder: ${:06x} written twice", *taken));
     }
-    std::fill_n(claimed_.begin() + addr, n, true);
+    if (n == 0) return;
+    // Runs are kept merged: a claim that touches its neighbours joins them.
+    auto end = static_cast<std::uint32_t>(addr + n);
+    auto next = claims_.lower_bound(addr);
+    if (next != claims_.end() && next->first == end) {
+        end = next->second;
+        next = claims_.erase(next);
+    }
+    if (next != claims_.begin() && std::prev(next)->second == addr) {
+        std::prev(next)->second = end;
+    } else {
+        claims_.emplace_hint(next, addr, end);
+    }
 }
+
+bool Cartridge::claimed(std::uint32_t addr) const { return addr < CART_SIZE && first_claimed(addr, 1).has_value(); }
 
 Cartridge& Cartridge::byte(std::uint32_t addr, std::uint8_t v) { return bytes(addr, {v}); }
 
@@ -118,12 +143,15 @@ std::uint32_t Cartridge::corlith(std::uint32_t addr, std::span<const std::uint8_
 }
 
 std::uint32_t Cartridge::allocate(std::size_t size, std::uint32_t from, std::uint32_t to) const {
+    // First fit: the lowest even address whose run is free. A claimed run
+    // moves the search to the first even address after it.
+    const std::uint32_t limit = std::min(to, CART_SIZE);
     std::uint32_t at = (from + 1) & ~1u;
-    while (at + size <= std::min(to, CART_SIZE)) {
-        std::size_t run = 0;
-        while (run < size && !claimed_[at + run]) ++run;
-        if (run == size) return at;
-        at = static_cast<std::uint32_t>((at + run + 2) & ~1u);
+    while (at <= limit && size <= limit - at) {
+        const auto taken = first_claimed(at, size);
+        if (!taken) return at;
+        const std::uint32_t run_end = std::prev(claims_.upper_bound(*taken))->second;
+        at = (run_end + 1) & ~1u;
     }
     throw std::logic_error(fmt::format("cartridge builder: no free space for {} bytes in ${:06x}..${:06x}", size, from, to));
 }
@@ -137,17 +165,30 @@ std::uint32_t Cartridge::place(std::span<const std::uint8_t> data, std::uint32_t
 Cartridge& Cartridge::preset(std::string_view name) {
     const PresetInfo* p = find_preset(name);
     if (!p) throw std::invalid_argument(fmt::format("unknown cartridge preset: {}", name));
-    p->apply(*this);
+    if (applied_.contains(p->name)) return *this;
+    applied_.insert(p->name);
+    ++nesting_;
+    try {
+        p->apply(*this);
+    } catch (const std::logic_error& e) {
+        if (--nesting_ > 0) throw;
+        // The outermost preset names itself and those before it, so a clash
+        // between two presets reads as one.
+        std::string before;
+        for (const auto& done : order_) before += fmt::format("{}\"{}\"", before.empty() ? " after " : ", ", done);
+        throw std::logic_error(fmt::format("{} (preset \"{}\"{})", e.what(), p->name, before));
+    }
+    if (--nesting_ == 0) order_.push_back(p->name);
     return *this;
 }
 
 std::vector<std::uint8_t> Cartridge::image(Release release) const {
     std::vector<std::uint8_t> out = bytes_;
     if (release == Release::jp) {
-        if (claimed_[rom::regions::REGION_BYTE] && out[rom::regions::REGION_BYTE] != 'J') {
+        if (claimed(address::REGION_BYTE) && out[address::REGION_BYTE] != 'J') {
             throw std::logic_error("cartridge builder: $0001f0 holds another region byte");
         }
-        out[rom::regions::REGION_BYTE] = 'J';
+        out[address::REGION_BYTE] = 'J';
     }
     force_crc(out, CRC_PATCH, release_crc(release));
     return out;
@@ -228,7 +269,7 @@ std::vector<std::uint8_t> encode_corlith(std::span<const std::uint8_t> data, uns
 void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t target) {
     if (at > bytes.size() || bytes.size() - at < 4) throw std::logic_error("force_crc: patch leaves the data");
     // The register before the patch, and the one the rest of the data must start from.
-    const std::uint32_t before = ~assets::crc32(std::span(bytes).first(at));
+    const std::uint32_t before = ~crc32(std::span(bytes).first(at));
     std::uint32_t after = ~target;
     for (std::size_t i = bytes.size(); i > at + 4; --i) after = crc_step_back(after, bytes[i - 1]);
     // Four data bytes xor into the register, then four zero steps follow.
@@ -236,6 +277,30 @@ void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t t
     for (int i = 0; i < 4; ++i) needed = crc_step_back(needed, 0);
     const std::uint32_t patch = needed ^ before;
     for (unsigned i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(patch >> (8 * i));
+}
+
+void force_release_crc(std::vector<std::uint8_t>& image, Release release) {
+    force_crc(image, CRC_PATCH, release_crc(release));
+}
+
+void put_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t v) {
+    image.at(at) = static_cast<std::uint8_t>(v >> 8);
+    image.at(at + 1) = static_cast<std::uint8_t>(v);
+}
+
+void put_long(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint32_t v) {
+    put_word(image, at, static_cast<std::uint16_t>(v >> 16));
+    put_word(image, at + 2, static_cast<std::uint16_t>(v));
+}
+
+const std::vector<std::uint8_t>& preset_image(std::string_view name) {
+    static std::mutex lock;
+    static std::map<std::string, std::vector<std::uint8_t>, std::less<>> built;
+    const std::scoped_lock hold(lock);
+    if (const auto known = built.find(name); known != built.end()) return known->second;
+    Cartridge cart;
+    cart.preset(name);
+    return built.emplace(std::string(name), cart.image()).first->second;
 }
 
 bool register_preset(std::string name, std::string description, PresetFn apply) {

@@ -78,4 +78,39 @@ TEST(Cartridge, PlacesBlocksInFreeSpaceAndDecodesThem) {
     EXPECT_THROW(cart.preset("no such preset"), std::invalid_argument);
 }
 
+TEST(Cartridge, AllocationIsFirstFitAtEvenAddresses) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::size_t>> claims;  // address, length
+        std::size_t size;
+        std::uint32_t from, to;
+        std::uint32_t expected;  // 0: no room
+    };
+    const Case cases[] = {
+        {"an odd start rounds up", {}, 4, 0x1001, 0x2000, 0x1002},
+        {"a gap of exactly the size", {{0x1000, 2}, {0x1006, 2}}, 4, 0x1000, 0x2000, 0x1002},
+        {"a gap one short is passed over", {{0x1000, 2}, {0x1005, 2}}, 4, 0x1000, 0x2000, 0x1008},
+        {"a run ending on an odd address", {{0x1000, 3}}, 2, 0x1000, 0x2000, 0x1004},
+        {"touching claims count as one run", {{0x1000, 2}, {0x1002, 2}, {0x1004, 1}}, 2, 0x1000, 0x2000, 0x1006},
+        {"the block ends at the limit", {{0x1000, 0xFFC}}, 4, 0x1000, 0x2000, 0x1FFC},
+        {"no room before the limit", {{0x1000, 0xFFE}}, 4, 0x1000, 0x2000, 0},
+        {"the limit is the image's end", {}, 8, support::CART_SIZE - 12, 0xFFFFFFFF, support::CART_SIZE - 12},
+        {"the CRC patch is claimed", {}, 8, support::CART_SIZE - 8, 0xFFFFFFFF, 0},
+    };
+    for (const auto& c : cases) {
+        Cartridge cart;
+        for (const auto& [at, n] : c.claims) cart.bytes(at, std::vector<std::uint8_t>(n, 1));
+        if (c.expected == 0) {
+            EXPECT_THROW((void)cart.allocate(c.size, c.from, c.to), std::logic_error) << c.name;
+        } else {
+            EXPECT_EQ(cart.allocate(c.size, c.from, c.to), c.expected) << c.name;
+        }
+    }
+    Cartridge cart;
+    cart.bytes(0x1000, {1, 2}).bytes(0x1004, {3, 4}).bytes(0x1002, {5, 6});  // fills the gap: one run
+    EXPECT_TRUE(cart.claimed(0x1000) && cart.claimed(0x1003) && cart.claimed(0x1005));
+    EXPECT_FALSE(cart.claimed(0x0FFF) || cart.claimed(0x1006) || cart.claimed(support::CART_SIZE));
+    EXPECT_THROW(cart.byte(0x1005, 0), std::logic_error);
+}
+
 }  // namespace

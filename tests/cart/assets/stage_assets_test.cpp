@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -19,15 +20,20 @@ using assets::TileRange;
 namespace cs = support::stage;
 namespace fx = support::effects;
 using Image = std::vector<std::uint8_t>;
+using cs::long_at;
 
-Image preset_image() {
-    support::Cartridge cart;
-    cart.preset("stage");
-    return cart.image();
+const Image& preset_image() { return support::preset_image("stage"); }
+
+// The stage preset's image, patched and forced back to the release's CRC.
+Image patched(const std::function<void(Image&)>& patch) {
+    Image image = preset_image();
+    patch(image);
+    support::force_release_crc(image);
+    return image;
 }
 
 TEST(StageAssetsLoad, EveryPartOfThePresetLoads) {
-    const Image image = preset_image();
+    const Image& image = preset_image();
     const auto all = stage::id::all_substages(image);
     ASSERT_TRUE(all.has_value()) << all.error();
     std::size_t loaded = 0;
@@ -47,7 +53,7 @@ TEST(StageAssetsLoad, EveryPartOfThePresetLoads) {
 }
 
 TEST(StageAssetsLoad, PartsOfEachKind) {
-    const Image image = preset_image();
+    const Image& image = preset_image();
     using O = stage::data::Orientation;
     using M = stage::flags::SpecialMode;
     struct Case {
@@ -86,7 +92,7 @@ TEST(StageAssetsLoad, PartsOfEachKind) {
 
 TEST(StageAssetsLoad, ForestEventComesFromItsStream) {
     const fx::Effects effects = fx::default_effects();
-    const auto a = StageAssets::load_stage(fx::stage_image(cs::default_stages(), effects), {1, 1, 0});
+    const auto a = StageAssets::load_stage(preset_image(), {1, 1, 0});
     ASSERT_TRUE(a.has_value()) << a.error();
     ASSERT_TRUE(a->effects.forest_event.has_value());
     for (std::size_t i : {0u, 1u, 250u, 399u})
@@ -96,10 +102,10 @@ TEST(StageAssetsLoad, ForestEventComesFromItsStream) {
 }
 
 TEST(StageAssetsLoad, TileZeroIsClearAndPreloadedFramesAreWrittenIn) {
-    cs::Stages stages = cs::default_stages();
-    stages.rounds[0].substages[0].foreground.first = 0;  // the foreground art writes tile 0
+    // The foreground art of 1-1, first in the table at $80010, writes tile 0.
+    const Image image = patched([](Image& b) { support::put_word(b, long_at(b, long_at(b, 0x80010)), 0); });
     const fx::Effects effects = fx::default_effects();
-    const auto a = StageAssets::load_stage(fx::stage_image(stages, effects), {1, 1, 0});
+    const auto a = StageAssets::load_stage(image, {1, 1, 0});
     ASSERT_TRUE(a.has_value()) << a.error();
     EXPECT_NE(a->data.tiles[0], render::Tile{});
     EXPECT_EQ(a->tiles[0], render::Tile{});
@@ -116,10 +122,13 @@ TEST(StageAssetsLoad, TileZeroIsClearAndPreloadedFramesAreWrittenIn) {
 }
 
 TEST(StageAssetsLoad, TileRangesOfEachKind) {
-    cs::Stages stages = cs::default_stages();
-    // An arena part with object records as well as boss art.
-    stages.rounds[1].substages[2].parts[1].objects = {{0, 2, 0, 0x10}};
-    const Image image = fx::stage_image(stages);
+    // An arena part, 2-3 part 1, with object records as well as boss art: its
+    // first object slot, through round 2's object lists at $41EFA, holds (0, 2, 0, $10).
+    const Image image = patched([](Image& b) {
+        const std::uint32_t objects = long_at(b, long_at(b, long_at(b, 0x41EFA + 4) + 4 * 2) + 4 * 1);
+        const std::array<std::uint16_t, 4> record{0, 2, 0, 0x10};
+        for (std::uint32_t k = 0; k < 4; ++k) support::put_word(b, objects + 2 * k, record[k]);
+    });
     struct Case {
         stage::id::StageId stage;
         TileRange foreground, background, object;
@@ -143,28 +152,20 @@ TEST(StageAssetsLoad, FailuresPassThroughUnchanged) {
     struct Case {
         const char* what;
         stage::id::StageId stage;
-        std::function<void(cs::Stages&)> edit;
-        std::function<void(Image&)> patch;
+        Image image;
         std::string message;
     };
+    Image unidentified = preset_image();
+    unidentified[0x1000] ^= 1;
     const Case cases[] = {
-        {"unidentified image", {1, 1, 0}, {}, [](Image& b) { b[0x1000] ^= 1; }, "Unsupported ROM (CRC32 "},
-        {"part past the last", {1, 1, 2}, {}, {}, "1-1 part 2: substage has 2 parts"},
-        {"palette routine", {1, 2, 0}, [](cs::Stages& s) { s.rounds[0].substages[1].palette_routine = 0x0A02; }, {},
+        {"unidentified image", {1, 1, 0}, unidentified, "Unsupported ROM (CRC32 "},
+        {"part past the last", {1, 1, 2}, preset_image(), "1-1 part 2: substage has 2 parts"},
+        {"palette routine", {1, 2, 0}, patched([](Image& b) { support::put_word(b, 0x9C0 + 2, 0x0A02); }),  // 1-2's
          "palette routine $0a02 is not interpreted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cs::Stages stages = cs::default_stages();
-        if (c.edit) c.edit(stages);
-        support::Cartridge cart;
-        // The edits to the routines must survive `attach`.
-        cs::Stages attached = fx::attach(cart, stages);
-        if (c.edit) c.edit(attached);
-        cs::write_stages(cart, attached);
-        Image image = cart.image();
-        if (c.patch) c.patch(image);
-        const auto a = StageAssets::load_stage(image, c.stage);
+        const auto a = StageAssets::load_stage(c.image, c.stage);
         ASSERT_FALSE(a.has_value());
         EXPECT_EQ(a.error().substr(0, c.message.size()), c.message);
     }

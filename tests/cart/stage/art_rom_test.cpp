@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "cart/stage/sections.hpp"
 #include "support/cart_stage.hpp"
 
@@ -34,7 +36,7 @@ std::vector<std::uint8_t> tile_range(const StageData& data, std::size_t first, s
 
 TEST(StageArt, UploadsOfAPart) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     StageData data = part(b.image, {1, 1, 0});
     ASSERT_TRUE(data.load_art(b.image).has_value());
     ASSERT_EQ(data.uploads.size(), 5u);
@@ -94,7 +96,7 @@ TEST(StageArt, RunningTileBase) {
 }
 
 TEST(StageArt, BossArena) {
-    const Built b = build();
+    const Built& b = cs::default_build();
     StageData data = part(b.image, {1, 3, 0});
     ASSERT_TRUE(data.load_art(b.image).has_value());
     ASSERT_EQ(data.uploads.size(), 4u);
@@ -129,24 +131,36 @@ TEST(StageArt, Records) {
 }
 
 TEST(StageArt, Failures) {
+    // Patches of the default image, or longer lists in stages built for the case.
     struct Case {
+        std::function<void(std::vector<std::uint8_t>&, const cs::Written&)> patch;
         std::function<void(cs::Stages&)> change;
         stage::id::StageId id;
         std::string message;  // "{}" stands for the list's address
         std::function<std::uint32_t(const cs::Written&)> address;
     };
     const Case cases[] = {
-        {[](cs::Stages& s) { s.object_art[0x10] = {{0x7FC, 0}, {-1, 0}}; }, {1, 1, 0}, "1-1 part 0: invalid tile transfer object $00", {}},
-        {[](cs::Stages& s) { s.rounds[0].substages[0].foreground.first = 0x7F0; }, {1, 1, 0}, "1-1 part 0: invalid tile transfer foreground", {}},
-        {[](cs::Stages& s) { s.object_art[0x10] = std::vector<std::pair<std::int16_t, std::uint16_t>>(257, {0, 0}); },
+        {[](auto& image, const cs::Written& w) {  // object $10's list: (0x7FC, 0), then its end
+             const std::uint32_t list = w.object_art_lists.at(0x10);
+             support::put_long(image, list, 0x07FC0000);
+             support::put_long(image, list + 4, 0xFFFF0000);
+         },
+         {}, {1, 1, 0}, "1-1 part 0: invalid tile transfer object $00", {}},
+        {[](auto& image, const cs::Written& w) { support::put_word(image, w.foregrounds.at({1, 1}), 0x7F0); },  // its first tile
+         {}, {1, 1, 0}, "1-1 part 0: invalid tile transfer foreground", {}},
+        {{}, [](cs::Stages& s) { s.object_art[0x10] = std::vector<std::pair<std::int16_t, std::uint16_t>>(257, {0, 0}); },
          {1, 1, 0}, "1-1 part 0: unterminated object art list at ${:06x}", [](const cs::Written& w) { return w.object_art_lists.at(0x10); }},
-        {[](cs::Stages& s) { s.rounds[0].boss_art = std::vector<std::pair<std::uint16_t, std::uint16_t>>(257, {0, 0}); },
+        {{}, [](cs::Stages& s) { s.rounds[0].boss_art = std::vector<std::pair<std::uint16_t, std::uint16_t>>(257, {0, 0}); },
          {1, 3, 0}, "1-3 part 0: unterminated boss art list at ${:06x}", [](const cs::Written& w) { return w.boss_art_lists.at(0); }},
     };
     for (const Case& c : cases) {
-        cs::Stages stages = cs::default_stages();
-        c.change(stages);
-        const Built b = build(stages);
+        Built b = cs::default_build();
+        if (c.change) {
+            cs::Stages stages = cs::default_stages();
+            c.change(stages);
+            b = build(stages);
+        }
+        if (c.patch) c.patch(b.image, b.written);
         StageData data = part(b.image, c.id);
         auto r = data.load_art(b.image);
         ASSERT_FALSE(r.has_value());
@@ -179,8 +193,7 @@ TEST(StageArt, ShortArtIsPaddedWithZeros) {
 }
 
 TEST(StageArt, TruncatedBlockNamesTheMissingByte) {
-    const Built b = build();
-    auto image = b.image;
+    auto image = cs::default_build().image;
     // Background table of round 1 substage 1 → a block moved to the end, then cut inside its stream.
     const std::uint32_t table = static_cast<std::uint32_t>(image[0x80014] << 24 | image[0x80015] << 16 | image[0x80016] << 8 | image[0x80017]);
     const std::uint32_t moved = cs::move_to_end(image, table, 4 + 400);
@@ -193,7 +206,7 @@ TEST(StageArt, TruncatedBlockNamesTheMissingByte) {
 
 TEST(StagePalettes, LinesAndObjectPatches) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     struct Case {
         stage::id::StageId id;
         std::uint32_t set;
@@ -223,7 +236,7 @@ TEST(StagePalettes, LinesAndObjectPatches) {
 
 TEST(StagePalettes, WholeLinesStopThePatching) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     // 1-1 part 1: an object $B4 record before one with w0 = 7, which is never looked at.
     StageData b4 = part(b.image, {1, 1, 1});
     ASSERT_TRUE(b4.load_art(b.image).has_value());
@@ -236,9 +249,12 @@ TEST(StagePalettes, WholeLinesStopThePatching) {
 }
 
 TEST(StagePalettes, BossArenaAndUnsupportedRemaps) {
-    cs::Stages stages = cs::default_stages();
-    stages.rounds[1].substages[0].parts[0].objects = {{2, 0, 0, 0x10}};
-    const Built b = build(stages);
+    const cs::Stages stages = cs::default_stages();
+    Built b = cs::default_build();
+    // 2-1 part 0's objects: (2, 0, 0, $10) alone.
+    const std::array<std::uint16_t, 8> records{2, 0, 0, 0x10, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    const std::uint32_t objects = b.written.object_lists.at({2, 1, 0});
+    for (std::uint32_t k = 0; k < 8; ++k) support::put_word(b.image, objects + 2 * k, records[k]);
     StageData arena = part(b.image, {1, 3, 0});
     ASSERT_TRUE(arena.load_art(b.image).has_value());
     ASSERT_TRUE(arena.load_palettes(b.image).has_value());

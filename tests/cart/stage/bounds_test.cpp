@@ -4,6 +4,7 @@
 #include "cart/stage/scroll.hpp"
 #include "cart/stage/sections.hpp"
 #include "support/cart_stage.hpp"
+#include "support/cartridge.hpp"
 
 namespace {
 
@@ -17,7 +18,7 @@ stage::sections::Section section(const std::vector<std::uint8_t>& image, unsigne
 }
 
 TEST(CameraBounds, FromTheRowAndTheSection) {
-    const auto image = cs::image_with(cs::default_stages());
+    const auto& image = cs::default_build().image;
     auto s = section(image, 0, 1, 0);  // vertical: row 1
     struct Case {
         std::uint16_t w4, w7, w8, w11, w12;
@@ -47,16 +48,15 @@ TEST(CameraBounds, FromTheRowAndTheSection) {
 }
 
 TEST(CameraBounds, OddStridesAreReadAsStored) {
-    cs::Stages stages = cs::default_stages();
-    stages.strides[0] = 31;
-    const auto image = cs::image_with(stages);
+    auto image = cs::default_build().image;
+    support::put_word(image, 0x1A0C + 12, 31);  // camera row 0's stride
     auto b = CameraBounds::for_section(image, section(image, 0, 0, 0));
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(b->stride, 31);
 }
 
 TEST(CameraBounds, TruncatedRows) {
-    const auto image = cs::image_with(cs::default_stages());
+    const auto& image = cs::default_build().image;
     auto s = section(image, 0, 0, 0);  // row 0 at $1A0C
     struct Case {
         std::size_t length;
@@ -79,7 +79,7 @@ TEST(CameraBounds, TruncatedRows) {
 }
 
 TEST(ScrollModelOfAStage, FromTheStageTable) {
-    const auto image = cs::image_with(cs::default_stages());
+    const auto& image = cs::default_build().image;
     struct Case {
         stage::id::StageId id;
         std::string result;  // the routine as 4 hex digits, or the message

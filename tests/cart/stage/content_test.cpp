@@ -11,18 +11,13 @@ namespace cs = support::stage;
 using stage::content::PlaneBSource;
 using stage::content::StagePlan;
 
-using cs::build;
 using cs::Built;
 
 using cs::long_at;
-
-void put_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t v) {
-    image[at] = static_cast<std::uint8_t>(v >> 8);
-    image[at + 1] = static_cast<std::uint8_t>(v);
-}
+using support::put_word;
 
 TEST(StagePlan, SourcesOfEveryPlaneBRoutine) {
-    const Built b = build();
+    const Built& b = cs::default_build();
     const auto& lea = b.written.lea_maps;
     const std::uint32_t by_stage = long_at(b.image, 0x3002);
     const std::uint32_t by_part = long_at(b.image, 0x32B4);
@@ -61,7 +56,7 @@ TEST(StagePlan, SourcesOfEveryPlaneBRoutine) {
 }
 
 TEST(StagePlan, LayoutPatterns) {
-    const Built b = build();
+    const Built& b = cs::default_build();
     struct Case {
         stage::id::StageId id;
         std::uint32_t lea_at, length;
@@ -81,7 +76,7 @@ TEST(StagePlan, LayoutPatterns) {
 
 TEST(StagePlan, Overlays) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     auto check = [&](const stage::content::Overlay& o, const cs::OverlayDef& want) {
         std::vector<std::uint32_t> vram;
         for (std::uint32_t c : want.commands) vram.push_back(((c & 3) << 14) | ((c >> 16) & 0x3FFF));
@@ -112,16 +107,15 @@ TEST(StagePlan, Overlays) {
 }
 
 TEST(StagePlan, CommandOfPlaneB) {
-    cs::Stages stages = cs::default_stages();
-    stages.overlays[0].commands = {0x60000003};
-    const Built b = build(stages);
-    auto plan = stage::content::stage_plan(b.image, {2, 1, 0}, cs::MODE_OVERLAY);
+    auto image = cs::default_build().image;
+    support::put_long(image, 0x2EB4, 0x60000003);  // the first overlay's MOVE.L
+    auto plan = stage::content::stage_plan(image, {2, 1, 0}, cs::MODE_OVERLAY);
     ASSERT_TRUE(plan.has_value());
     EXPECT_EQ(plan->overlays[0].destinations, std::vector<std::uint32_t>{0xE000});
 }
 
 TEST(StagePlan, InstructionsAreChecked) {
-    const Built b = build();
+    const Built& b = cs::default_build();
     struct Case {
         std::uint32_t at;
         std::uint16_t op;
@@ -161,7 +155,7 @@ TEST(StagePlan, InstructionsAreChecked) {
 
 TEST(StagePlan, FirstFailureWins) {
     // The plane B routine's LEA is read before the pattern and the overlays.
-    const Built b = build();
+    const Built& b = cs::default_build();
     auto image = b.image;
     put_word(image, 0x3114, 0);   // 2-1's plane B source
     put_word(image, 0x2D3E, 0);   // its layout pattern
@@ -172,7 +166,7 @@ TEST(StagePlan, FirstFailureWins) {
 }
 
 TEST(StagePlan, TruncatedOperands) {
-    const Built b = build();
+    const Built& b = cs::default_build();
     std::vector<std::uint8_t> cut(b.image.begin(), b.image.begin() + 0x3116);
     EXPECT_EQ(stage::content::stage_plan(cut, {2, 1, 0}, 0).error(), "truncated ROM word at $003116");
     EXPECT_EQ(stage::content::lea(cut, 0x3115).error(), "truncated ROM word at $003115");

@@ -18,57 +18,59 @@ using cs::build;
 using cs::Built;
 
 using cs::long_at;
-
-void put_long(Image& image, std::uint32_t at, std::uint32_t v) {
-    for (unsigned i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
+using support::put_long;
+using support::put_word;
 
 // Where the metatile table's start and end pointers of 1-1 are kept.
 std::uint32_t metatile_pair(const Image& image) { return long_at(image, 0xFF23E); }
 
 TEST(StageDataLoad, BadPartsEndInTheirMessage) {
+    // 1-1 part 0's layout: runs of 28 zeros and 4 ones per column, the last run ending 4 bytes before the end.
+    const auto layout_end = [](const cs::Written& w) {
+        return w.layouts.at({1, 1, 0}) +
+               static_cast<std::uint32_t>(cs::encode_layout_rle(cs::default_stages().rounds[0].substages[0].parts[0].layout).size());
+    };
     struct Case {
         const char* what;
         stage::id::StageId stage;
-        std::function<void(cs::Stages&)> edit;
         std::function<void(Image&, const cs::Written&)> patch;
         std::string message;
     };
     const Case cases[] = {
-        {"part past the last", {1, 1, 2}, {}, {}, "1-1 part 2: substage has 2 parts"},
-        {"stride 31", {1, 1, 0}, [](cs::Stages& s) { s.strides[0] = 31; }, {}, "1-1 part 0: unsupported layout stride 31"},
-        {"pattern past the image", {2, 1, 0}, {}, [](Image& b, const cs::Written&) { put_long(b, 0x2D40, 0xFFFF8); },
+        {"part past the last", {1, 1, 2}, {}, "1-1 part 2: substage has 2 parts"},
+        {"stride 31", {1, 1, 0}, [](Image& b, const cs::Written&) { put_word(b, 0x1A0C + 12, 31); },  // camera row 0
+         "1-1 part 0: unsupported layout stride 31"},
+        {"pattern past the image", {2, 1, 0}, [](Image& b, const cs::Written&) { put_long(b, 0x2D40, 0xFFFF8); },
          "short layout pattern"},
-        {"layout of 2049 bytes", {1, 1, 0}, [](cs::Stages& s) { s.rounds[0].substages[0].parts[0].layout.push_back(1); }, {},
+        {"layout of 2049 bytes", {1, 1, 0}, [&](Image& b, const cs::Written& w) { ++b[layout_end(w) - 4]; },  // the last run one longer
          "1-1 part 0: incomplete layout line"},
-        {"metatile end before start", {1, 1, 0}, {},
+        {"metatile end before start", {1, 1, 0},
          [](Image& b, const cs::Written& w) { put_long(b, metatile_pair(b) + 4, w.metatile_tables.at({1, 1}).first - 8); },
          "1-1 part 0: invalid metatile table"},
-        {"metatile table of 2049 bytes", {1, 1, 0}, {},
+        {"metatile table of 2049 bytes", {1, 1, 0},
          [](Image& b, const cs::Written& w) { put_long(b, metatile_pair(b) + 4, w.metatile_tables.at({1, 1}).first + 2049); },
          "1-1 part 0: invalid metatile table"},
-        {"ragged metatile table", {1, 1, 0}, {},
+        {"ragged metatile table", {1, 1, 0},
          [](Image& b, const cs::Written& w) { put_long(b, metatile_pair(b) + 4, w.metatile_tables.at({1, 1}).first + 12); },
          "1-1 part 0: metatile table of 12 bytes is not whole metatiles"},
-        {"layout byte 16 of 16 metatiles", {1, 1, 0}, [](cs::Stages& s) { s.rounds[0].substages[0].parts[0].layout[40] = 16; },
-         {}, "1-1 part 0: layout references unknown metatile"},
-        {"collision past the image", {1, 1, 0}, {},
+        {"layout byte 16 of 16 metatiles", {1, 1, 0}, [](Image& b, const cs::Written& w) { b[w.layouts.at({1, 1, 0}) + 1] = 16; },
+         "1-1 part 0: layout references unknown metatile"},
+        {"collision past the image", {1, 1, 0},
          [](Image& b, const cs::Written&) {
              put_long(b, metatile_pair(b), 0xFF800);
              put_long(b, metatile_pair(b) + 4, 0xFFF80);
          },
          "short collision table"},
-        {"metatile pointers cut", {1, 1, 0}, {}, [](Image& b, const cs::Written&) { b.resize(0xFF240); },
+        {"metatile pointers cut", {1, 1, 0}, [](Image& b, const cs::Written&) { b.resize(0xFF240); },
          "truncated ROM word at $0ff240"},
-        {"overlay on plane B", {2, 1, 0}, [](cs::Stages& s) { s.overlays[0].commands = {0x60000003}; }, {},
+        {"overlay on plane B", {2, 1, 0}, [](Image& b, const cs::Written&) { put_long(b, 0x2EB4, 0x60000003); },  // its MOVE.L
          "name-table write outside plane: $e000"},
-        {"overlay one row short", {2, 1, 0}, [](cs::Stages& s) { s.overlays[0].height = 3; }, {}, "short plane A overlay"},
+        {"overlay one row short", {2, 1, 0}, [](Image& b, const cs::Written&) { put_word(b, 0x2EC2, 2); },  // height - 1
+         "short plane A overlay"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cs::Stages stages = cs::default_stages();
-        if (c.edit) c.edit(stages);
-        Built b = build(stages);
+        Built b = cs::default_build();
         if (c.patch) c.patch(b.image, b.written);
         const auto d = StageData::load(b.image, c.stage);
         ASSERT_FALSE(d.has_value());
@@ -77,7 +79,7 @@ TEST(StageDataLoad, BadPartsEndInTheirMessage) {
 }
 
 TEST(StageDataLoad, MetatileTablesUpTo256Metatiles) {
-    Built b = build();
+    Built b = cs::default_build();
     put_long(b.image, metatile_pair(b.image) + 4, b.written.metatile_tables.at({1, 1}).first + 2048);
     const auto d = StageData::load(b.image, {1, 1, 0});
     ASSERT_TRUE(d.has_value()) << d.error();
@@ -87,7 +89,7 @@ TEST(StageDataLoad, MetatileTablesUpTo256Metatiles) {
 
 TEST(StageDataLoad, PartFieldsFromTheSection) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     struct Case {
         stage::id::StageId stage;
         stage::data::Orientation orientation;
@@ -297,10 +299,10 @@ TEST(StageDataLoad, RuntimeFlagsFromSectionWords) {
         {0x0C40, 0x0000, 0x0C40},
     };
     for (const Case& c : cases) {
-        cs::Stages stages = cs::default_stages();
-        stages.rounds[0].substages[0].parts[0].words[4] = c.word4;
-        stages.rounds[0].substages[0].parts[0].words[7] = c.mode;
-        const auto d = StageData::load(build(stages).image, {1, 1, 0});
+        auto [image, written] = cs::default_build();
+        put_word(image, cs::section_word(written, 1, 1, 0, 4), c.word4);
+        put_word(image, cs::section_word(written, 1, 1, 0, 7), c.mode);
+        const auto d = StageData::load(image, {1, 1, 0});
         ASSERT_TRUE(d.has_value()) << d.error();
         EXPECT_EQ(d->runtime_flags, c.runtime) << std::hex << c.word4 << " " << c.mode;
     }
@@ -308,7 +310,7 @@ TEST(StageDataLoad, RuntimeFlagsFromSectionWords) {
 
 TEST(StageDataReport, WholeReportOfAPart) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     const auto d = StageData::load(b.image, {1, 2, 0});
     ASSERT_TRUE(d.has_value()) << d.error();
 
@@ -360,7 +362,7 @@ TEST(StageDataReport, WholeReportOfAPart) {
 }
 
 TEST(StageDataReport, PlaneDescriptionsAndBossPlanes) {
-    const Built b = build();
+    const Built& b = cs::default_build();
     struct Case {
         stage::id::StageId stage;
         std::string line;

@@ -11,20 +11,12 @@ namespace {
 namespace cs = support::stage;
 using stage::id::StageId;
 
-// Sound-test music rows k = 0..15: command $81 + k.
-void music_rows(support::Cartridge& cart) {
-    for (std::uint32_t k = 0; k < 16; ++k) cart.byte(0x5986 + 16 * k, static_cast<std::uint8_t>(0x81 + k));
-}
-
-void put_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t v) {
-    image[at] = static_cast<std::uint8_t>(v >> 8);
-    image[at + 1] = static_cast<std::uint8_t>(v);
-}
-
 using cs::long_at;
+using support::put_long;
+using support::put_word;
 
 TEST(StageIdentity, CountsRoundsAndSubstages) {
-    const auto image = cs::image_with(cs::default_stages());
+    const auto& image = cs::default_build().image;
     EXPECT_EQ(stage::id::substage_count(image, 1), 3);
     EXPECT_EQ(stage::id::substage_count(image, 7), 3);
     EXPECT_EQ(stage::id::substage_count(image, 0).error(), "round 0 does not exist");
@@ -39,20 +31,18 @@ TEST(StageIdentity, CountsRoundsAndSubstages) {
 }
 
 TEST(StageIdentity, SubstageCountsFollowEachRound) {
-    cs::Stages stages = cs::default_stages();
-    stages.rounds.resize(2);
-    stages.rounds[1].substages.resize(1);
-    const auto image = cs::image_with(stages);
+    auto image = cs::default_build().image;
+    put_word(image, 0x688A, 2);                       // two rounds
+    put_word(image, long_at(image, 0x688C + 4), 1);  // round 2's record: one substage
     auto all = stage::id::all_substages(image);
     ASSERT_TRUE(all.has_value()) << all.error();
     EXPECT_EQ(*all, (std::vector<StageId>{{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {2, 1, 0}}));
 }
 
 TEST(StageIdentity, RoutinesOfEachStage) {
-    cs::Stages stages = cs::default_stages();
-    stages.rounds[2].substages[1].animation = 0x123456;
-    stages.rounds[2].substages[1].scenery = 0x0ABCDE;
-    const auto image = cs::image_with(stages);
+    auto image = cs::default_build().image;
+    put_long(image, 0x39602 + 8 * 2 + 4 * 1, 0x123456);  // 3-2's animation table
+    put_long(image, 0x39CD0 + 16 * 2 + 4 * 1, 0x0ABCDE);  // and its scenery table
     auto routines = stage::id::stage_routines(image, 2, 1);
     ASSERT_TRUE(routines.has_value()) << routines.error();
     EXPECT_EQ(*routines, (stage::id::StageRoutines{0x1F68, 0x32E6, 0x1000 + 0x30 + 2, 0x123456, 0x0ABCDE}));
@@ -63,10 +53,10 @@ TEST(StageIdentity, RoutinesOfEachStage) {
 }
 
 TEST(StageIdentity, Music) {
-    cs::Stages stages = cs::default_stages();
-    stages.rounds[1].substages[1].parts[1].music_row = 5;  // at $60D6 + 16 + 8 + 1 = $60EF
-    const auto image = cs::image_with(stages, music_rows);
-    EXPECT_EQ(image[0x60EF], 5);
+    auto image = cs::default_build().image;
+    image[0x60D6 + 16 + 8 + 1] = 5;  // 2-2 part 1's music row
+    // Sound-test music rows k = 0..15: command $81 + k.
+    for (std::uint32_t k = 0; k < 16; ++k) image[0x5986 + 16 * k] = static_cast<std::uint8_t>(0x81 + k);
     EXPECT_EQ(stage::id::stage_music(image, {2, 2, 1}), 0x86);
     // Substage 3 reads substage 1's rows.
     EXPECT_EQ(stage::id::stage_music(image, {2, 3, 0}), stage::id::stage_music(image, {2, 1, 0}));
@@ -78,7 +68,7 @@ TEST(StageIdentity, Music) {
 }
 
 TEST(StageIdentity, ModeFlagsOfAPart) {
-    const auto image = cs::image_with(cs::default_stages());
+    const auto& image = cs::default_build().image;
     EXPECT_EQ(combat::spawns::mode_flags(image, {1, 3, 0}), cs::MODE_BOSS);
     EXPECT_EQ(combat::spawns::mode_flags(image, {1, 2, 1}), cs::MODE_DOOR);
     EXPECT_EQ(combat::spawns::mode_flags(image, {1, 2, 3}).error(), "1-2 part 3: combat part outside recovered sections");
@@ -86,10 +76,7 @@ TEST(StageIdentity, ModeFlagsOfAPart) {
 
 TEST(Sections, ReadsEveryPart) {
     const cs::Stages stages = cs::default_stages();
-    cs::Written written;
-    support::Cartridge cart;
-    written = cs::write_stages(cart, stages);
-    const auto image = cart.image();
+    const auto& [image, written] = cs::default_build();
     auto list = stage::sections::sections(image, 0, 1);
     ASSERT_TRUE(list.has_value()) << list.error();
     ASSERT_EQ(list->size(), 3u);
@@ -108,12 +95,10 @@ TEST(Sections, ReadsEveryPart) {
     EXPECT_EQ(vertical.values, (std::array<std::int32_t, 4>{0, 0x300, 64, 0x3E0}));
     EXPECT_EQ(vertical.exit, std::make_pair(200, 16));
     // Negative words are sign-extended.
-    cs::Stages negative = stages;
-    auto& words = negative.rounds[0].substages[0].parts[1].words;
-    words[5] = 0xFFF0;
-    words[9] = 0x8000;
-    words[12] = 0xFFFF;
-    const auto image2 = cs::image_with(negative);
+    auto image2 = image;
+    put_word(image2, cs::section_word(written, 1, 1, 1, 5), 0xFFF0);
+    put_word(image2, cs::section_word(written, 1, 1, 1, 9), 0x8000);
+    put_word(image2, cs::section_word(written, 1, 1, 1, 12), 0xFFFF);
     auto list2 = stage::sections::sections(image2, 0, 0);
     ASSERT_TRUE(list2.has_value());
     EXPECT_EQ((*list2)[1].exit.first, -16);
@@ -138,7 +123,7 @@ TEST(Sections, EightPartsAreAcceptedNineAreNot) {
 }
 
 TEST(Sections, RefusesRoundsAndSubstagesOutsideTheTables) {
-    const auto image = cs::image_with(cs::default_stages());
+    const auto& image = cs::default_build().image;
     struct Case {
         unsigned r, s;
         std::uint16_t round_count, substage_count;
@@ -159,7 +144,7 @@ TEST(Sections, RefusesRoundsAndSubstagesOutsideTheTables) {
 }
 
 TEST(Sections, TruncatedImagesNameTheAddress) {
-    const auto image = cs::image_with(cs::default_stages());
+    const auto& image = cs::default_build().image;
     // Substage 1-2's record (three sections) moved to the end of the image, then cut.
     const std::uint32_t round_record = long_at(image, 0x688C);
     struct Case {

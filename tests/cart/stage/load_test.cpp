@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 
 #include <fmt/format.h>
@@ -30,7 +31,7 @@ void with_layout(stage::data::StageData& data, const cs::SubstageDef& sub) {
 
 TEST(StageExtraction, EveryPartOfThePreset) {
     const cs::Stages stages = cs::default_stages();
-    const auto image = cs::image_with(stages);
+    const auto& image = cs::default_build().image;
     const auto parts = every_part(stages);
     EXPECT_EQ(parts.size(), 35u);
     for (const StageId& id : parts) {
@@ -45,7 +46,7 @@ TEST(StageExtraction, EveryPartOfThePreset) {
 
 TEST(StageExtraction, EachKindOfPart) {
     const cs::Stages stages = cs::default_stages();
-    const auto image = cs::image_with(stages);
+    const auto& image = cs::default_build().image;
     struct Case {
         StageId id;
         const char* kind;
@@ -89,7 +90,7 @@ TEST(StageExtraction, EachKindOfPart) {
 
 TEST(StageExtraction, BossRastersOfTheArenas) {
     const cs::Stages stages = cs::default_stages();
-    const auto image = cs::image_with(stages);
+    const auto& image = cs::default_build().image;
     struct Case {
         StageId id;
         bool plane_a, plane_b;
@@ -114,7 +115,7 @@ TEST(StageExtraction, BossRastersOfTheArenas) {
 
 TEST(StageExtraction, Round6ArenaFromTheLayout) {
     const cs::Stages stages = cs::default_stages();
-    const auto image = cs::image_with(stages);
+    const auto& image = cs::default_build().image;
     auto part = cs::extract(image, {6, 3, 0});
     ASSERT_TRUE(part.has_value()) << part.error();
     with_layout(part->data, stages.rounds[5].substages[2]);
@@ -135,10 +136,12 @@ TEST(StageExtraction, Round6ArenaFromTheLayout) {
 TEST(StageExtraction, HorizontalArenaLayoutIsReadByColumns) {
     cs::Stages stages = cs::default_stages();
     auto& p = stages.rounds[5].substages[2].parts[0];
-    p.words[4] = 0;  // horizontal: each 32-byte layout row is one column
     p.layout.assign(2 * 32, 0);
     p.layout[32 + 3] = 5;  // metatile column 1, row 3
-    const auto image = cs::image_with(stages);
+    auto [image, written] = cs::default_build();
+    support::put_word(image, cs::section_word(written, 6, 3, 0, 4), 0);  // horizontal: each 32-byte layout row is one column
+    const cs::Bytes stream = cs::encode_layout_rle(p.layout);  // shorter than the one it replaces
+    std::copy(stream.begin(), stream.end(), image.begin() + written.layouts.at({6, 3, 0}));
     auto part = cs::extract(image, {6, 3, 0});
     ASSERT_TRUE(part.has_value()) << part.error();
     with_layout(part->data, stages.rounds[5].substages[2]);
@@ -155,9 +158,7 @@ TEST(StageExtraction, HorizontalArenaLayoutIsReadByColumns) {
 // Corrupted and truncated images end in a message or load; nothing reads outside the image.
 TEST(StageExtraction, CorruptedImagesNeverCrash) {
     const cs::Stages stages = cs::default_stages();
-    support::Cartridge cart;
-    const cs::Written written = cs::write_stages(cart, stages);
-    const auto image = cart.image();
+    const auto& [image, written] = cs::default_build();
     const auto parts = every_part(stages);
     std::mt19937 random(4);
     std::vector<std::uint32_t> hot;  // addresses the loaders read

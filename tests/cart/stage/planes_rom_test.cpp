@@ -13,14 +13,15 @@ using namespace stage::planes;
 
 std::optional<std::uint16_t> at(const NameTable& t, std::size_t row, std::size_t col) { return t.cells[row * COLUMNS + col]; }
 
-using cs::build;
 using cs::Built;
 
 using cs::long_at;
+using support::put_long;
+using support::put_word;
 
 TEST(PlaneMapLoad, EachDataKind) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     struct Case {
         std::uint32_t address;
         MapData data;
@@ -65,8 +66,7 @@ TEST(PlaneMapLoad, EachDataKind) {
 }
 
 TEST(PlaneMapLoad, ShortAndTruncatedData) {
-    cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     const std::uint32_t compressed = b.written.lea_maps.at(0x30F4);
     const std::uint32_t raw = b.written.lea_maps.at(0x312C);
     struct Case {
@@ -106,7 +106,7 @@ TEST(PlaneMapLoad, ShortAndTruncatedData) {
 }
 
 TEST(BossPlanesLoad, OnlyThirdSubstagesOfRounds3To5) {
-    const Built b = build();
+    const Built& b = cs::default_build();
     for (unsigned r = 1; r <= 7; ++r)
         for (unsigned s = 1; s <= 3; ++s) {
             auto planes = BossPlanes::load(b.image, r, s);
@@ -117,7 +117,7 @@ TEST(BossPlanesLoad, OnlyThirdSubstagesOfRounds3To5) {
 
 TEST(BossPlanesLoad, Corridor) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     auto planes = BossPlanes::load(b.image, 3, 3);
     ASSERT_TRUE(planes.has_value() && planes->has_value()) << planes.error();
     const auto& corridor = std::get<Corridor>((*planes)->kind);
@@ -147,15 +147,16 @@ TEST(BossPlanesLoad, Corridor) {
 }
 
 TEST(BossPlanesLoad, GeneratedFloorListsInOrder) {
-    cs::Stages stages = cs::default_stages();
-    stages.corridor.floor_repeat = 0;
-    stages.corridor.floor_width = 16;  // both lists: 16 bytes in one row
-    stages.corridor.floor_height = 1;
-    stages.corridor.p = 0x00000001;
-    stages.corridor.q = 0x00000010;
-    stages.corridor.s = 0x00000100;
-    const Built b = build(stages);
-    auto planes = BossPlanes::load(b.image, 3, 3);
+    // The operands of the corridor's floor: repeat 0, 16 x 1 cells (both lists
+    // in one row), P = 1, Q = $10, S = $100.
+    auto image = cs::default_build().image;
+    image[0x31D3] = 0;
+    put_word(image, 0x3204, 16 - 1);
+    put_word(image, 0x3208, 1 - 1);
+    put_long(image, 0x31D6, 0x00000001);
+    put_long(image, 0x31DC, 0x00000010);
+    put_long(image, 0x31E2, 0x00000100);
+    auto planes = BossPlanes::load(image, 3, 3);
     ASSERT_TRUE(planes.has_value() && planes->has_value()) << planes.error();
     const auto& a = std::get<Corridor>((*planes)->kind).plane_a;
     // S = $100, S+P+Q = $111, S+P = $101, S+P+Q+P = $112, big-endian.
@@ -164,21 +165,21 @@ TEST(BossPlanesLoad, GeneratedFloorListsInOrder) {
 }
 
 TEST(BossPlanesLoad, ShortCorridorData) {
+    // The corridor routine's operands, patched.
     struct Case {
-        std::function<void(cs::Stages&)> change;
+        std::function<void(std::vector<std::uint8_t>&)> patch;
         std::string message;
     };
     const Case cases[] = {
-        {[](cs::Stages& s) { s.corridor.height = 5; }, "short 3-3 corridor map"},
-        {[](cs::Stages& s) { s.corridor.strip_length = 9; }, "short 3-3 corridor strips"},
-        {[](cs::Stages& s) { s.corridor.floor_height = 5; }, "short generated 3-3 floor"},
-        {[](cs::Stages& s) { s.corridor.floor_command = 0x60000003; }, "name-table write outside plane: $e000"},
+        {[](auto& image) { put_word(image, 0x31AA, 5 - 1); }, "short 3-3 corridor map"},        // map height
+        {[](auto& image) { put_word(image, 0x316C, 9 - 1); }, "short 3-3 corridor strips"},     // strip length
+        {[](auto& image) { put_word(image, 0x3208, 5 - 1); }, "short generated 3-3 floor"},     // floor height
+        {[](auto& image) { put_long(image, 0x31FA, 0x60000003); }, "name-table write outside plane: $e000"},  // floor command
     };
     for (const Case& c : cases) {
-        cs::Stages stages = cs::default_stages();
-        c.change(stages);
-        const Built b = build(stages);
-        auto planes = BossPlanes::load(b.image, 3, 3);
+        auto image = cs::default_build().image;
+        c.patch(image);
+        auto planes = BossPlanes::load(image, 3, 3);
         ASSERT_FALSE(planes.has_value());
         EXPECT_EQ(planes.error(), c.message);
     }
@@ -186,7 +187,7 @@ TEST(BossPlanesLoad, ShortCorridorData) {
 
 TEST(BossPlanesLoad, GunboatAndMech) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     auto gunboat = BossPlanes::load(b.image, 4, 3);
     ASSERT_TRUE(gunboat.has_value() && gunboat->has_value()) << gunboat.error();
     const auto& hull = std::get<GunboatHull>((*gunboat)->kind).plane_a;
@@ -204,7 +205,7 @@ TEST(BossPlanesLoad, GunboatAndMech) {
 }
 
 TEST(LzWordMap, RecognisesTheCallOnly) {
-    const Built b = build();
+    const Built& b = cs::default_build();
     auto call = lz_word_map_call(b.image, 0x2DC18);
     ASSERT_TRUE(call.has_value()) << call.error();
     EXPECT_EQ(*call, (LzWordMapCall{b.written.gunboat_stream, 0x40000003, 0x4000, 6, 2}));
@@ -226,7 +227,7 @@ TEST(LzWordMap, RecognisesTheCallOnly) {
 
 TEST(BossRasterRom, KabukiDoors) {
     const cs::Stages stages = cs::default_stages();
-    const Built b = build(stages);
+    const Built& b = cs::default_build();
     BossRaster raster(BossPlanes{Corridor{}});
     struct Case {
         std::uint8_t door, frame;
@@ -252,7 +253,7 @@ TEST(BossRasterRom, KabukiDoors) {
 
 TEST(BossRasterRom, MapsFromSignals) {
     const cs::Stages stages = cs::default_stages();
-    Built b = build(stages);
+    Built b = cs::default_build();
     // A byte map at the end of the image: command $C000, base $0100, 2 × 1, bytes 7, 8.
     const std::uint32_t byte_map = static_cast<std::uint32_t>(b.image.size() - 12);
     const std::uint8_t bytes[12] = {0x40, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 7, 8};

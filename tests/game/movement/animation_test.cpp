@@ -316,10 +316,10 @@ TEST_F(Animator, GroundRules) {
     }
 }
 
+// The other cases fill the process's tables; this one dies in a process of
+// its own, started afresh, where nothing has.
 TEST(AnimatorDeathTest, StopsWhenThePlayerTablesWereNeverLoaded) {
-    if (assets::player_animation::PLAYER_TABLES.get() != nullptr) {
-        GTEST_SKIP() << "the player tables are already loaded in this process";
-    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             PlayerAnimator a;
