@@ -86,6 +86,7 @@ std::string png_header_only(std::uint32_t width, std::uint32_t height, int color
     header += static_cast<char>(color_type);
     header += std::string(3, '\0');
     chunk(out, "IHDR", header);
+    chunk(out, "IDAT", "");
     chunk(out, "IEND", "");
     return out;
 }

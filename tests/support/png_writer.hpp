@@ -34,8 +34,8 @@ std::string encode_png(const PngImage& image);
 std::string rgba_png(std::uint32_t width, std::uint32_t height, const std::vector<art_pack::Rgba>& pixels,
                      bool interlaced = false);
 
-// Only the signature, the header and the end: enough for any check that
-// comes before the pixel data.
+// The signature, the header, an empty image-data chunk and the end: enough
+// for any check that comes before the pixel data.
 std::string png_header_only(std::uint32_t width, std::uint32_t height, int color_type = PNG_COLOR_TYPE_RGBA,
                             int bit_depth = 8);
 
