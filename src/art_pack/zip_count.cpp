@@ -84,7 +84,8 @@ bool exceeds_entry_count(int fd, std::uint64_t file_size, std::uint64_t limit) {
             std::array<std::uint8_t, END64_SIZE> end64{};
             if (window.read(little(end - LOCATOR_SIZE + 8, 8), END64_SIZE, end64.data()) &&
                 magic_at(end64.data(), END64_MAGIC)) {
-                claimed = std::max({claimed, little(&end64[24], 8), little(&end64[32], 8)});
+                // The ZIP64 counts stand in for the 16-bit ones.
+                claimed = std::max(little(&end64[24], 8), little(&end64[32], 8));
                 directory_size = little(&end64[40], 8);
                 directory_offset = little(&end64[48], 8);
             }

@@ -47,10 +47,11 @@ public:
     }
 
 private:
-    void little(std::uint64_t v, int width) {
-        std::string s;
-        for (int i = 0; i < width; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
-        bytes(s);
+    void little(std::uint64_t v, std::size_t width) {
+        char out[8];
+        for (std::size_t i = 0; i < width; ++i) out[i] = static_cast<char>(v >> (8 * i) & 0xFF);
+        buffer_.append(out, width);
+        offset_ += width;
     }
 
     int fd_;
