@@ -31,7 +31,7 @@
 
 #include "art_pack/player_sheet.hpp"
 #include "art_pack/rgba.hpp"
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "video/render/pixels.hpp"
 
 namespace art_pack {

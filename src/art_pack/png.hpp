@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "art_pack/rgba.hpp"
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 
 namespace art_pack {
 

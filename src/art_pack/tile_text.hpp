@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "video/render/pixels.hpp"
 
 namespace art_pack {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 
 struct zip;  // libzip's archive
 
