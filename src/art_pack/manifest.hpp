@@ -5,22 +5,22 @@
 //
 // The reader refuses what the records do not describe: unknown keys at any
 // depth, keys given twice, missing required keys, numbers that are not whole
-// or do not fit their field, arrays of the wrong length. Its messages:
-//   missing field `{key}`
-//   unknown field `{key}`, expected one of `{k1}`, `{k2}`, ...
-//   duplicate field `{key}`
-//   invalid type: {found}, expected {what}
-//   invalid value: {found}, expected {what}
-//   invalid length {count}, expected {what}
-// where {found} is `string "2"`, `integer `-1``, `floating point `1.5``,
-// `boolean `true``, `null`, `map` or `sequence`, and {what} is the field's type
-// (`u8`, `u32`, `u64`, `i32`, `a boolean`, `a string`), the record
-// (`struct Manifest`, `struct Sheet`, `struct Cell`, `struct PlayerSheet`),
-// `a sequence` or `an array of length {n}`. Syntax errors carry the JSON
-// reader's own text; text after the root value is "trailing characters", and
-// arrays or objects nested more than 128 deep give "recursion limit exceeded".
-// Every message ends with " at line {line} column {column}", the last
-// character the reader took (both counted from 1).
+// or do not fit their field, fixed-length arrays of another length. Its
+// messages, for example:
+//   missing field `tile`
+//   unknown field `comment`, expected one of `version`, `name`, `sheets`, `player_frames`
+//   duplicate field `x`
+//   invalid type: string "2", expected u32
+//   invalid value: integer `256`, expected u8
+//   invalid length 3, expected an array of length 4
+// The value found reads: string "…", integer `…`, floating point `…` (as
+// written), boolean `…`, null, map or sequence. The value wanted reads: u8,
+// u32, u64, i32, a boolean, a string, struct Manifest (struct Sheet, struct
+// Cell, struct PlayerSheet), a sequence or an array of length N. Syntax errors carry the
+// JSON reader's own text; a NUL byte after the root value is "trailing
+// characters"; objects and arrays nested 128 deep give "recursion limit
+// exceeded". Every message ends with " at line L column C", the last
+// character the reader took, both counted from 1 (column 0: nothing taken).
 
 #include <array>
 #include <cstdint>

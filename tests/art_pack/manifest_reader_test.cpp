@@ -222,6 +222,25 @@ TEST(ManifestReader, SyntaxErrorsCarryTheJsonReadersText) {
     EXPECT_TRUE(art_pack::read_manifest(manifest() + " x").error().starts_with("syntax error while parsing value"));
 }
 
+TEST(ManifestReader, TruncatedOrCorruptedTextEndsInAMessage) {
+    const std::string text = manifest("[" + sheet("[" + cell(R"(,"baseline":[[1,2,3,4]])") + "]") + "]", "[" + player() + "]");
+    ASSERT_TRUE(art_pack::read_manifest(text).has_value());
+    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+        EXPECT_FALSE(art_pack::read_manifest(text.substr(0, cut)).has_value()) << cut;
+    }
+    // Every byte replaced by one that breaks the syntax or the records.
+    for (const char bad : {'\0', '"', '}', ']', '-', 'x', '\xff'}) {
+        for (std::size_t at = 0; at < text.size(); at += 7) {
+            std::string corrupted = text;
+            corrupted[at] = bad;
+            const auto read = art_pack::read_manifest(corrupted);
+            if (!read) {
+                EXPECT_NE(read.error().find(" at line "), std::string::npos) << read.error();
+            }
+        }
+    }
+}
+
 TEST(ManifestReader, SaysWhereItStopped) {
     EXPECT_EQ(art_pack::read_manifest(R"({"version":1,"name":"x","comment":0})").error(),
               "unknown field `comment`, expected one of `version`, `name`, `sheets`, `player_frames` at line 1 column 33");

@@ -176,6 +176,28 @@ TEST_F(ZipPack, FilesThatAreNoArchivesFailInTheReader) {
     EXPECT_EQ(open_error(zip), "ZIP: Not a zip archive");
 }
 
+TEST_F(ZipPack, TruncatedOrCorruptedArchivesEndInAMessage) {
+    support::write_zip(zip, {{"Pack/pack.json", support::pack_json({"tiles.png"})}, {"Pack/tiles.png", support::tiny_png()}});
+    const std::string archive = support::read_file(zip);
+    const auto exercise = [&](const std::string& bytes) {
+        support::write_file(zip, bytes);
+        auto source = Source::open(zip);
+        if (!source) return;
+        if (auto manifest = source->manifest(); !manifest) return;
+        (void)source->image("tiles.png");
+    };
+    for (std::size_t cut = 0; cut < archive.size(); ++cut) {
+        support::write_file(zip, archive.substr(0, cut));
+        auto source = Source::open(zip);
+        EXPECT_FALSE(source && source->manifest()) << cut;
+    }
+    for (std::size_t at = 0; at < archive.size(); ++at) {
+        std::string corrupted = archive;
+        corrupted[at] = static_cast<char>(~corrupted[at]);
+        exercise(corrupted);
+    }
+}
+
 TEST_F(ZipPack, SizeLimitIsInclusive) {
     const std::vector<RawEntry> entries{raw("pack.json", support::pack_json())};
     const std::uint64_t size = support::raw_zip_size(entries);
