@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "base/result.hpp"
@@ -13,9 +14,29 @@ namespace file_io {
 // The system's text for an errno value.
 std::string system_text(int error);
 
+// Reads a stream to its end, but never more than max_bytes + 1 bytes of it, so
+// a stream that never ends (a device, a pipe, a decompression bomb) cannot
+// exhaust memory. `read(buffer)` fills the front of the buffer and gives the
+// number of bytes it put there (0 at the end) or a message. A stream longer
+// than max_bytes fails with too_long.
+template <class Read>
+Result<std::string> read_stream_bounded(Read&& read, std::size_t max_bytes, const std::string& too_long) {
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t room = max_bytes - data.size();
+        const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
+        Result<std::size_t> got = read(std::span<char>(buffer, want));
+        if (!got) return fail(std::move(got).error());
+        if (*got == 0) return data;
+        if (*got > room) return fail(too_long);
+        data.append(buffer, *got);
+    }
+}
+
 // Reads the file whole. A file longer than max_bytes fails with too_long,
-// before more than max_bytes + 1 bytes are read (so devices and pipes that
-// never end cannot exhaust memory).
+// before more than max_bytes + 1 bytes are read. Opening does not wait for a
+// writer when the path names a FIFO.
 Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
                                  const std::string& too_long);
 

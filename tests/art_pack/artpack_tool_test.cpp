@@ -1,0 +1,82 @@
+// tavrel-artpack on real files: stdout, stderr and exit status.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/pack_fixture.hpp"
+#include "support/png_writer.hpp"
+#include "support/process.hpp"
+#include "support/zip_writer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+support::RunResult artpack(const std::vector<std::string>& args) { return support::run(TAVREL_ARTPACK_PATH, args); }
+
+TEST(ArtpackTool, SummarisesManifestsOfFoldersAndArchives) {
+    support::TempDir dir;
+    fs::create_directory(dir / "pack");
+    support::write_file(dir / "pack" / "pack.json", support::pack_json({"a.png", "b.png"}, {"p.png"}));
+    for (const char* file : {"a.png", "b.png", "p.png"}) support::write_file(dir / "pack" / file, support::tiny_png());
+    const auto folder = artpack({"manifest", (dir / "pack").string()});
+    EXPECT_EQ(folder.status, 0);
+    EXPECT_EQ(folder.out, "Test: 2 sheets, 1 player sheets\n");
+    EXPECT_EQ(folder.err, "");
+
+    support::write_zip(dir / "pack.zip", {{"Pack/pack.json", support::pack_json({}, {"p.png"})}, {"Pack/p.png", ""}});
+    const auto zip = artpack({"manifest", (dir / "pack.zip").string()});
+    EXPECT_EQ(zip.status, 0);
+    EXPECT_EQ(zip.out, "Test: 0 sheets, 1 player sheets\n");
+
+    support::write_file(dir / "pack" / "pack.json", R"({"version":1,"name":"x","comment":1})");
+    const auto refused = artpack({"manifest", (dir / "pack").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "error: pack.json: unknown field `comment`, expected one of `version`, `name`, `sheets`, "
+              "`player_frames` at line 1 column 33\n");
+
+    const auto missing = artpack({"manifest", (dir / "none.zip").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "error: No such file or directory\n");
+}
+
+TEST(ArtpackTool, PrintsSizeAndPixelHashOfPngs) {
+    support::TempDir dir;
+    const std::vector<art_pack::Rgba> pixels{{1, 2, 3, 255}, {4, 5, 6, 0}, {7, 8, 9, 10}};
+    support::write_file(dir / "a.png", support::rgba_png(3, 1, pixels));
+    // FNV-1a 64 over 1 2 3 255 4 5 6 0 7 8 9 10.
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const auto& p : pixels) {
+        for (const std::uint8_t b : p) hash = (hash ^ b) * 0x100000001b3u;
+    }
+    const auto ok = artpack({"png", (dir / "a.png").string()});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out, fmt::format("3x1 {:016x}\n", hash));
+    EXPECT_EQ(ok.err, "");
+
+    support::write_file(dir / "big.png", support::png_header_only(4097, 4096));
+    const auto big = artpack({"png", (dir / "big.png").string()});
+    EXPECT_EQ(big.status, 1);
+    EXPECT_EQ(big.out, "");
+    EXPECT_EQ(big.err, "error: PNG exceeds 64 MiB decoded RGBA size\n");
+
+    support::write_file(dir / "photo.png", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
+    EXPECT_EQ(artpack({"png", (dir / "photo.png").string()}).err, "error: Not a PNG file\n");
+}
+
+TEST(ArtpackTool, UsageErrorsExitWithTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"png"}, {"size", "x"}, {"png", "a", "b"}}) {
+        const auto result = artpack(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.err.starts_with("usage: tavrel-artpack")) << result.err;
+    }
+}
+
+}  // namespace
