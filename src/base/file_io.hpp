@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/result.hpp"
@@ -18,5 +19,9 @@ std::string system_text(int error);
 // never end cannot exhaust memory).
 Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
                                  const std::string& too_long);
+
+// Reads the file whole, however long; a file that does not exist is no error
+// but an empty result.
+Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& path);
 
 }  // namespace file_io
