@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -33,8 +36,8 @@ public:
         } else if constexpr (requires { v.has_value(); *v; }) {
             if (v) value(*v, level);
             else out_ += "null";
-        } else if constexpr (std::same_as<T, ::practice::GhostFrame>) {
-            ghost_frame(v, level);
+        } else if constexpr (std::same_as<T, std::vector<::practice::GhostFrame>>) {
+            ghost_frames(v, level);
         } else if constexpr (requires { fields::each(v, [](std::string_view, const auto&) {}); }) {
             record(v, level);
         } else if constexpr (requires { v.begin()->second; }) {
@@ -141,37 +144,71 @@ private:
         out_ += ']';
     }
 
-    // Ghost samples make up nearly all of a large profile: each is composed in
-    // a small buffer and appended at once.
-    void ghost_frame(const ::practice::GhostFrame& g, unsigned level) {
-        char buf[640];  // six values at the deepest indentation
-        char* p = buf;
-        const std::size_t inner = 1 + 2 * std::size_t{level + 1};
-        auto put = [&](std::string_view s) {
-            for (char c : s) *p++ = c;
-        };
-        auto next = [&](bool first) {
-            if (!first) *p++ = ',';
-            put(NEWLINE_INDENT.substr(0, inner));
-        };
-        *p++ = '[';
-        next(true);
-        p = std::to_chars(p, buf + sizeof buf, g.part).ptr;
-        next(false);
-        p = std::to_chars(p, buf + sizeof buf, g.x).ptr;
-        next(false);
-        p = std::to_chars(p, buf + sizeof buf, g.y).ptr;
-        next(false);
-        p = std::to_chars(p, buf + sizeof buf, g.frame).ptr;
-        next(false);
-        put(g.mirror ? "true" : "false");
-        next(false);
-        if (g.overlay) p = std::to_chars(p, buf + sizeof buf, *g.overlay).ptr;
-        else put("null");
-        put(NEWLINE_INDENT.substr(0, 1 + 2 * std::size_t{level}));
-        *p++ = ']';
-        out_.append(buf, p);
+    // Ghost samples make up nearly all of a large profile: the whole list is
+    // composed straight into the end of the text, its separators copied in
+    // fixed 16-byte moves.
+    void ghost_frames(const std::vector<::practice::GhostFrame>& frames, unsigned level) {
+        if (frames.empty()) {
+            out_ += "[]";
+            return;
+        }
+        const Piece first_open("\n", level + 1, "["), open(",\n", level + 1, "[");
+        const Piece first_value("\n", level + 2, ""), value(",\n", level + 2, "");
+        const Piece close_frame("\n", level + 1, "]"), close_list("\n", level, "]");
+        constexpr std::size_t NUMBER = 11;  // "-2147483648"
+        const std::size_t per_frame = open.size + first_value.size + 5 * value.size + 6 * NUMBER + close_frame.size;
+        const std::size_t most = 1 + frames.size() * per_frame + close_list.size + Piece::SLACK;
+        const std::size_t start = out_.size();
+        out_.resize_and_overwrite(start + most, [&](char* buf, std::size_t) {
+            char* p = buf + start;
+            char* const end = buf + start + most;
+            auto number = [&](auto v) { p = std::to_chars(p, end, v).ptr; };
+            *p++ = '[';
+            for (const ::practice::GhostFrame& g : frames) {
+                p = (&g == frames.data() ? first_open : open).put(p);
+                p = first_value.put(p);
+                number(g.part);
+                p = value.put(p);
+                number(g.x);
+                p = value.put(p);
+                number(g.y);
+                p = value.put(p);
+                number(g.frame);
+                p = value.put(p);
+                p = std::copy_n(g.mirror ? "true" : "false", g.mirror ? 4 : 5, p);
+                p = value.put(p);
+                if (g.overlay) number(*g.overlay);
+                else p = std::copy_n("null", 4, p);
+                p = close_frame.put(p);
+            }
+            p = close_list.put(p);
+            return static_cast<std::size_t>(p - buf);
+        });
     }
+
+    // A separator: text before a line's indentation and text after it.
+    struct Piece {
+        // Room past the end that a fixed-size copy may scribble over.
+        static constexpr std::size_t SLACK = 16;
+
+        Piece(std::string_view before, unsigned level, std::string_view after) {
+            const std::string_view indent = NEWLINE_INDENT.substr(1, 2 * std::size_t{level});
+            text.fill(' ');
+            char* p = std::copy(before.begin(), before.end(), text.data());
+            p = std::copy(indent.begin(), indent.end(), p);
+            p = std::copy(after.begin(), after.end(), p);
+            size = static_cast<std::size_t>(p - text.data());
+        }
+
+        char* put(char* p) const {
+            if (size <= SLACK) std::memcpy(p, text.data(), SLACK);
+            else std::memcpy(p, text.data(), size);
+            return p + size;
+        }
+
+        std::array<char, 96> text{};
+        std::size_t size = 0;
+    };
 
     std::string out_;
 };
