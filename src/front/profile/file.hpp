@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/fatal.hpp"
+#include "base/result.hpp"
 #include "front/profile/data.hpp"
 
 namespace profile::file {

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.hpp"
 #include "front/profile/fields.hpp"
 #include "front/profile/file.hpp"
 
@@ -423,30 +424,9 @@ private:
         }
     }
 
-    // One well-formed UTF-8 sequence of two to four bytes: no overlong forms,
-    // no surrogates, nothing above U+10FFFF.
     void utf8_sequence(std::string& out) {
-        const auto lead = static_cast<unsigned char>(*p_);
-        unsigned length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            damaged("not UTF-8");
-        }
-        if (static_cast<std::size_t>(end_ - p_) < length) damaged("not UTF-8");
-        for (unsigned i = 1; i < length; ++i) {
-            const auto b = static_cast<unsigned char>(p_[i]);
-            if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) damaged("not UTF-8");
-        }
+        const std::size_t length = utf8::sequence_length(std::string_view(p_, static_cast<std::size_t>(end_ - p_)));
+        if (length == 0) damaged("not UTF-8");
         out.append(p_, length);
         p_ += length;
     }

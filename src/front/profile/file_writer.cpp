@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/fatal.hpp"
 #include "front/profile/fields.hpp"
 #include "front/profile/file.hpp"
 

@@ -1,9 +1,12 @@
 #include "front/profile/presentation.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include <fmt/format.h>
+
+#include "base/utf8.hpp"
 
 namespace profile::presentation {
 
@@ -28,14 +31,6 @@ constexpr std::array<Unit, 4> UNITS{{
     {1'000'000, 'M'},
 }};
 
-// One code point's length from its lead byte; a stray byte counts as one.
-std::size_t sequence_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC2) return 2;
-    return 1;
-}
-
 bool whitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Capitals, and one "?" for each character outside ASCII.
@@ -49,17 +44,10 @@ std::string normalise(std::string_view text) {
             ++i;
             continue;
         }
-        std::size_t n = sequence_length(c);
-        // Only whole sequences count as one character; a broken one is a
-        // question mark per byte.
-        for (std::size_t k = 1; k < n; ++k) {
-            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                n = 1;
-                break;
-            }
-        }
+        // A well-formed sequence is one character; each byte of a broken
+        // one counts alone.
         out += '?';
-        i += n;
+        i += std::max<std::size_t>(1, utf8::sequence_length(text.substr(i)));
     }
     return out;
 }
