@@ -66,46 +66,43 @@ private:
         if (++depth_ > MAX_DEPTH) damaged("nested too deeply");
     }
 
-    // Calls element() for each element of an array; element reads one value.
+    // The elements of an array or object between open and close, each read
+    // by element().
     template <typename F>
-    void array(F&& element) {
-        expect('[', "expected an array");
+    void container(char open, char close, F&& element) {
+        if (peek() != open) damaged(open == '[' ? "expected an array" : "expected an object");
+        ++p_;
         enter();
-        if (peek() == ']') {
+        if (peek() == close) {
             ++p_;
         } else {
             for (;;) {
                 element();
                 const char c = peek();
-                if (c != ',' && c != ']') damaged("expected , or ]");
+                if (c != ',' && c != close) damaged("expected , or the end");
                 ++p_;
-                if (c == ']') break;
+                if (c == close) break;
             }
         }
         --depth_;
     }
 
+    // Calls element() for each element of an array; element reads one value.
+    template <typename F>
+    void array(F&& element) {
+        container('[', ']', element);
+    }
+
     // Calls member(key) for each member of an object; member reads the value.
     template <typename F>
     void object(F&& member) {
-        expect('{', "expected an object");
-        enter();
-        if (peek() == '}') {
-            ++p_;
-        } else {
-            std::string key;
-            for (;;) {
-                if (peek() != '"') damaged("expected a key");
-                string(key);
-                expect(':', "expected :");
-                member(key);
-                const char c = peek();
-                if (c != ',' && c != '}') damaged("expected , or }");
-                ++p_;
-                if (c == '}') break;
-            }
-        }
-        --depth_;
+        std::string key;
+        container('{', '}', [&] {
+            if (peek() != '"') damaged("expected a key");
+            string(key);
+            expect(':', "expected :");
+            member(key);
+        });
     }
 
     // Profile records: an object with members in any order, or an array of

@@ -83,64 +83,63 @@ private:
         out_ += '"';
     }
 
-    template <typename R>
-    void record(const R& r, unsigned level) {
-        out_ += '{';
+    // Elements one to a line, one level deeper than the brackets; nothing
+    // between the brackets when there are none. emit(each) writes the elements
+    // in order, calling the function it is given before each one.
+    template <typename F>
+    void list(char open, char close, unsigned level, F&& emit) {
+        out_ += open;
         bool first = true;
-        fields::each(r, [&](std::string_view key, const auto& member) {
+        emit([&] {
             if (!first) out_ += ',';
             first = false;
             newline(level + 1);
-            string(key);
-            out_ += ": ";
-            value(member, level + 1);
         });
-        newline(level);
-        out_ += '}';
+        if (!first) newline(level);
+        out_ += close;
+    }
+
+    void key(std::string_view k) {
+        string(k);
+        out_ += ": ";
+    }
+
+    template <typename R>
+    void record(const R& r, unsigned level) {
+        list('{', '}', level, [&](auto&& next) {
+            fields::each(r, [&](std::string_view name, const auto& member) {
+                next();
+                key(name);
+                value(member, level + 1);
+            });
+        });
     }
 
     template <typename M>
     void map(const M& m, unsigned level) {
-        if (m.empty()) {
-            out_ += "{}";
-            return;
-        }
-        out_ += '{';
-        bool first = true;
-        for (const auto& [key, member] : m) {
-            if (!first) out_ += ',';
-            first = false;
-            newline(level + 1);
-            if constexpr (std::unsigned_integral<std::remove_cvref_t<decltype(key)>>) {
-                out_ += '"';
-                number(key);
-                out_ += '"';
-            } else {
-                string(key);
+        list('{', '}', level, [&](auto&& next) {
+            for (const auto& [k, member] : m) {
+                next();
+                if constexpr (std::unsigned_integral<std::remove_cvref_t<decltype(k)>>) {
+                    out_ += '"';
+                    number(k);
+                    out_ += "\": ";
+                } else {
+                    key(k);
+                }
+                value(member, level + 1);
             }
-            out_ += ": ";
-            value(member, level + 1);
-        }
-        newline(level);
-        out_ += '}';
+        });
     }
 
     template <typename A>
     void array(const A& a, unsigned level) {
-        if (a.empty()) {
-            out_ += "[]";
-            return;
-        }
-        out_ += '[';
-        bool first = true;
-        for (const auto& element : a) {
-            if (!first) out_ += ',';
-            first = false;
-            newline(level + 1);
-            value(element, level + 1);
-        }
-        newline(level);
-        out_ += ']';
+        list('[', ']', level, [&](auto&& next) {
+            for (const auto& element : a) {
+                next();
+                value(element, level + 1);
+            }
+        });
     }
 
     // Ghost samples make up nearly all of a large profile: the whole list is
