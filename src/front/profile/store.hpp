@@ -32,6 +32,7 @@ public:
     ~Profile();
     Profile(Profile&& other);
     // Saves this store's unsaved data first, then takes the other's place.
+    // The other is loaded before this save: flush() first to reload a file.
     Profile& operator=(Profile&& other);
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
