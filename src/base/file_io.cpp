@@ -1,24 +1,38 @@
 #include "base/file_io.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <system_error>
 
 namespace file_io {
 
-std::string system_text(int error) { return std::generic_category().message(error); }
+namespace {
 
-Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
-                                 const std::string& too_long) {
+// Reads the whole file, never more than max_bytes + 1 bytes of it; a missing
+// file gives an empty optional.
+Result<std::optional<std::string>> read_whole(const std::filesystem::path& path, std::size_t max_bytes,
+                                              const std::string& too_long) {
     // O_NONBLOCK only for the open: a FIFO without a writer would otherwise
     // block it forever. Reads block as usual.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(system_text(errno));
+    if (fd < 0) {
+        if (errno == ENOENT) return std::optional<std::string>();
+        return fail(system_text(errno));
+    }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    auto result = read_stream_bounded(
+    // A regular file's size saves the growing copies of a large read.
+    std::size_t expected = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= max_bytes)
+        expected = static_cast<std::size_t>(st.st_size) + 1;
+    auto data = read_stream_bounded(
         [fd](std::span<char> buffer) -> Result<std::size_t> {
             for (;;) {
                 const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -26,9 +40,26 @@ Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t 
                 if (errno != EINTR) return fail(system_text(errno));
             }
         },
-        max_bytes, too_long);
+        max_bytes, too_long, expected);
     ::close(fd);
-    return result;
+    if (!data) return fail(std::move(data).error());
+    return std::optional<std::string>(std::move(*data));
+}
+
+}  // namespace
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
+                                 const std::string& too_long) {
+    auto data = read_whole(path, max_bytes, too_long);
+    if (!data) return fail(std::move(data).error());
+    if (!*data) return fail(system_text(ENOENT));
+    return std::move(**data);
+}
+
+Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& path) {
+    return read_whole(path, std::numeric_limits<std::size_t>::max() - 1, {});
 }
 
 }  // namespace file_io

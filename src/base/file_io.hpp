@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,10 +19,12 @@ std::string system_text(int error);
 // a stream that never ends (a device, a pipe, a decompression bomb) cannot
 // exhaust memory. `read(buffer)` fills the front of the buffer and gives the
 // number of bytes it put there (0 at the end) or a message. A stream longer
-// than max_bytes fails with too_long.
+// than max_bytes fails with too_long. `expected`, when known, is reserved.
 template <class Read>
-Result<std::string> read_stream_bounded(Read&& read, std::size_t max_bytes, const std::string& too_long) {
+Result<std::string> read_stream_bounded(Read&& read, std::size_t max_bytes, const std::string& too_long,
+                                        std::size_t expected = 0) {
     std::string data;
+    data.reserve(expected);
     char buffer[65536];
     for (;;) {
         const std::size_t room = max_bytes - data.size();
@@ -39,5 +42,9 @@ Result<std::string> read_stream_bounded(Read&& read, std::size_t max_bytes, cons
 // writer when the path names a FIFO.
 Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
                                  const std::string& too_long);
+
+// Reads the file whole, however long; a file that does not exist is no error
+// but an empty result.
+Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& path);
 
 }  // namespace file_io

@@ -1,0 +1,236 @@
+#include "front/profile/store.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <limits>
+#include <system_error>
+
+#include "base/file_io.hpp"
+#include "front/profile/achievements.hpp"
+#include "front/profile/file.hpp"
+
+namespace profile {
+
+namespace {
+
+constexpr std::uint64_t MAX_U64 = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > MAX_U64 - a ? MAX_U64 : a + b; }
+
+// Whole seconds since 1970; 0 when the clock reads earlier.
+std::uint64_t unix_seconds() {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
+}
+
+Result<void> write_fully(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(file_io::system_text(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path temporary_path(const std::filesystem::path& path) {
+    std::filesystem::path tmp = path;
+    tmp.replace_extension("json." + std::to_string(::getpid()) + ".tmp");
+    return tmp;
+}
+
+Profile::~Profile() { flush(); }
+
+Profile::Profile(Profile&& other)
+    : data_(std::move(other.data_)),
+      status_(std::move(other.status_)),
+      toasts_(std::move(other.toasts_)),
+      path_(std::move(other.path_)),
+      save_timer_(other.save_timer_),
+      toast_timer_(other.toast_timer_),
+      read_only_(other.read_only_),
+      dirty_(other.dirty_) {
+    other.detach();
+}
+
+Profile& Profile::operator=(Profile&& other) {
+    if (this == &other) return *this;
+    flush();
+    data_ = std::move(other.data_);
+    status_ = std::move(other.status_);
+    toasts_ = std::move(other.toasts_);
+    path_ = std::move(other.path_);
+    save_timer_ = other.save_timer_;
+    toast_timer_ = other.toast_timer_;
+    read_only_ = other.read_only_;
+    dirty_ = other.dirty_;
+    other.detach();
+    return *this;
+}
+
+void Profile::detach() {
+    path_.reset();
+    dirty_ = false;
+}
+
+Profile Profile::load(std::optional<std::filesystem::path> path) {
+    Profile store;
+    store.path_ = std::move(path);
+    if (!store.path_) return store;
+    auto bytes = file_io::read_if_exists(*store.path_);
+    if (!bytes) {
+        store.status_ = "PROFILE READ ERROR: " + bytes.error();
+        store.read_only_ = true;
+        return store;
+    }
+    if (!*bytes) return store;  // no profile yet
+    auto data = file::read(**bytes);
+    if (!data) {
+        store.status_ = "PROFILE DAMAGED - FILE PRESERVED";
+        store.read_only_ = true;
+    } else if (data->version > 1) {
+        store.status_ = "NEWER PROFILE VERSION - READ ONLY";
+        store.read_only_ = true;
+    } else {
+        store.data_ = std::move(*data);
+    }
+    return store;
+}
+
+void Profile::flush() {
+    if (!dirty_ || read_only_ || !path_) return;
+    if (auto saved = save(); saved) {
+        dirty_ = false;
+        status_.clear();
+    } else {
+        status_ = "PROFILE SAVE ERROR: " + saved.error();
+    }
+}
+
+Result<void> Profile::save() {
+    const std::filesystem::path& path = *path_;
+    if (path.filename().empty()) return fail("profile path has no parent");
+    // A bare file name lives in the current folder, which exists.
+    if (const auto parent = path.parent_path(); !parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return fail(ec.message());
+    }
+    data_.version = 1;
+    const std::string text = file::write(data_);
+    const std::filesystem::path tmp = temporary_path(path);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(file_io::system_text(errno));
+    Result<void> result = write_fully(fd, text);
+    if (result && ::fsync(fd) != 0) result = fail(file_io::system_text(errno));
+    if (result && ::rename(tmp.c_str(), path.c_str()) != 0) result = fail(file_io::system_text(errno));
+    ::close(fd);
+    return result;
+}
+
+void Profile::observe(const Run& run) {
+    if (run.id == 0) return;
+    data_.next_run = std::max(data_.next_run, run.id);
+    bool tainted = run.practice;
+    if (tainted) data_.tainted.insert(run.id);
+    else tainted = data_.tainted.contains(run.id);
+
+    // A counter that went down (an older copy of the run) credits nothing and
+    // keeps the high-water mark, so nothing is ever credited twice.
+    Stats& credited = data_.credited[run.id];
+    Stats& totals = tainted ? data_.practice : data_.lifetime;
+    for (const Counter& c : COUNTERS) {
+        const std::uint64_t now = run.stats.*c.member;
+        std::uint64_t& before = credited.*c.member;
+        if (now > before) {
+            totals.*c.member = saturating_add(totals.*c.member, now - before);
+            before = now;
+        }
+    }
+
+    if (!tainted) {
+        for (const std::string& key : run.completed_stages) data_.completed_stages.insert(key);
+        std::optional<std::uint64_t> now;
+        for (unsigned i = 0; i < ACHIEVEMENTS.size(); ++i) {
+            if ((run.candidates >> i & 1) == 0 || data_.unlocked.contains(i)) continue;
+            if (!now) now = unix_seconds();
+            data_.unlocked.emplace(i, *now);
+            toasts_.push_back(i);
+        }
+        for (std::size_t r = 0; r < ROUNDS; ++r) {
+            const auto& mine = run.best_rounds[r];
+            auto& best = data_.best_rounds[r];
+            if (mine) best = best ? std::min(*best, *mine) : *mine;
+        }
+    }
+
+    // Assigned into the kept copy, whose nodes are reused: no allocation once warm.
+    if (data_.last_run) *data_.last_run = run;
+    else data_.last_run = run;
+    data_.last_run->practice = tainted;
+    dirty_ = true;
+}
+
+bool Profile::record_trial(const stage::id::StageId& stage, ::practice::Attempt attempt) {
+    if (!attempt.completed || !attempt.clean || !attempt.record.valid()) return false;
+    std::string key = stage_key(stage);
+    if (auto it = data_.time_trials.find(key);
+        it != data_.time_trials.end() && it->second.valid() && attempt.record.ticks >= it->second.ticks)
+        return false;  // a tie keeps the stored record
+    data_.time_trials.insert_or_assign(std::move(key), std::move(attempt.record));
+    dirty_ = true;
+    flush();
+    return true;
+}
+
+void Profile::tick(std::string_view mode_name) {
+    if (++save_timer_ >= SAVE_TICKS) {
+        save_timer_ = 0;
+        flush();
+    }
+    if (shows_toasts(mode_name)) advance_toasts();
+}
+
+bool Profile::shows_toasts(std::string_view mode_name) {
+    return mode_name != "Practice" && mode_name != "Profile" && mode_name != "Options";
+}
+
+void Profile::advance_toasts() {
+    if (toast_timer_ > 0 && --toast_timer_ == 0) {
+        if (!toasts_.empty()) toasts_.pop_front();
+        if (!toasts_.empty()) toast_timer_ = TOAST_TICKS;
+    }
+    if (toast_timer_ == 0 && !toasts_.empty()) toast_timer_ = TOAST_TICKS;
+}
+
+std::optional<unsigned> Profile::toast() const {
+    if (toasts_.empty()) return std::nullopt;
+    return toasts_.front();
+}
+
+std::uint64_t Profile::next_run_id() {
+    if (data_.next_run < MAX_U64) ++data_.next_run;
+    dirty_ = true;
+    return data_.next_run;
+}
+
+void Profile::taint(std::uint64_t id) {
+    if (id != 0 && data_.tainted.insert(id).second) dirty_ = true;
+}
+
+void Profile::set_credited(std::uint64_t id, const Stats& stats) {
+    data_.credited.insert_or_assign(id, stats);
+    dirty_ = true;
+}
+
+}  // namespace profile

@@ -1,0 +1,463 @@
+#include "front/profile/store.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "front/profile/achievements.hpp"
+#include "front/profile/file.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using profile::Profile;
+
+
+constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+
+std::set<std::string> listing(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::uint64_t now_seconds() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+profile::Run clean_run(std::uint64_t id) {
+    profile::Run run;
+    run.id = id;
+    run.stats.ticks = 100;
+    return run;
+}
+
+practice::Attempt attempt(std::uint64_t ticks, bool completed = true, bool clean = true) {
+    return {practice::Record{ticks, std::vector<practice::GhostFrame>(ticks + 1)}, completed, clean};
+}
+
+class ProfileStore : public ::testing::Test {
+protected:
+    fs::path path() const { return dir_ / "config" / "profile.json"; }
+    fs::path tmp() const { return profile::temporary_path(path()); }
+
+    void write_profile(const std::string& text) {
+        fs::create_directories(path().parent_path());
+        support::write_file(path(), text);
+    }
+
+    // A profile the store must never touch: after play and saves its bytes
+    // are the same and no temporary file was left beside it.
+    void expect_preserved(const std::string& text, const std::string& status) {
+        write_profile(text);
+        {
+            Profile store = Profile::load(path());
+            EXPECT_EQ(store.status(), status);
+            EXPECT_TRUE(store.read_only());
+            EXPECT_EQ(store.data(), profile::Data{});
+            profile::Run run = clean_run(3);
+            run.candidates = 1;
+            store.observe(run);
+            EXPECT_EQ(store.toast(), 0u);  // unlocked in memory all the same
+            EXPECT_TRUE(store.record_trial({1, 1, 0}, attempt(5)));
+            for (int i = 0; i < 300; ++i) store.tick("Game");
+            store.flush();
+            EXPECT_EQ(store.status(), status);
+        }
+        EXPECT_EQ(support::read_file(path()), text);
+        EXPECT_EQ(listing(path().parent_path()), std::set<std::string>{"profile.json"});
+    }
+
+    support::TempDir dir_;
+};
+
+TEST_F(ProfileStore, StartsEmptyAndWritableWhenNoFileExists) {
+    Profile store = Profile::load(path());
+    EXPECT_EQ(store.status(), "");
+    EXPECT_FALSE(store.read_only());
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.data(), profile::Data{});
+    store.flush();  // nothing to save yet
+    EXPECT_FALSE(fs::exists(path().parent_path()));
+}
+
+TEST_F(ProfileStore, SavesIntoNewFoldersWithVersion1) {
+    Profile store = Profile::load(path());
+    store.observe(clean_run(1));
+    EXPECT_TRUE(store.dirty());
+    store.flush();
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.status(), "");
+    EXPECT_EQ(store.data().version, 1u);
+    EXPECT_EQ(support::read_file(path()), profile::file::write(store.data()));
+    EXPECT_EQ(listing(path().parent_path()), std::set<std::string>{"profile.json"});
+
+    Profile again = Profile::load(path());
+    EXPECT_EQ(again.data(), store.data());
+    EXPECT_FALSE(again.dirty());
+}
+
+TEST_F(ProfileStore, DoesNotRewriteAnUnchangedProfile) {
+    write_profile("{\"version\": 1}");
+    Profile store = Profile::load(path());
+    EXPECT_EQ(store.data().version, 1u);
+    store.flush();
+    EXPECT_EQ(support::read_file(path()), "{\"version\": 1}");
+}
+
+TEST_F(ProfileStore, KeepsDamagedNewerAndUnreadableFilesUntouched) {
+    {
+        SCOPED_TRACE("damaged");
+        expect_preserved("{\"version\": 1, \"version\": 1}", "PROFILE DAMAGED - FILE PRESERVED");
+    }
+    {
+        SCOPED_TRACE("newer");
+        expect_preserved("{\"version\": 2, \"next_run\": 9}", "NEWER PROFILE VERSION - READ ONLY");
+    }
+}
+
+TEST_F(ProfileStore, TurnsReadOnlyWhenTheFileCannotBeRead) {
+    fs::create_directories(path());  // a folder where the file should be
+    {
+        Profile store = Profile::load(path());
+        EXPECT_EQ(store.status(), "PROFILE READ ERROR: Is a directory");
+        EXPECT_TRUE(store.read_only());
+        store.observe(clean_run(1));
+        store.flush();
+        EXPECT_EQ(store.status(), "PROFILE READ ERROR: Is a directory");
+    }
+    EXPECT_TRUE(fs::is_directory(path()));
+    EXPECT_TRUE(fs::is_empty(path()));
+    EXPECT_EQ(listing(path().parent_path()), std::set<std::string>{"profile.json"});
+}
+
+TEST_F(ProfileStore, WithoutAPathWorksInMemoryOnly) {
+    Profile store = Profile::load(std::nullopt);
+    store.observe(clean_run(1));
+    store.flush();
+    EXPECT_TRUE(store.dirty());
+    EXPECT_EQ(store.status(), "");
+    EXPECT_EQ(store.data().lifetime.ticks, 100u);
+}
+
+TEST_F(ProfileStore, ReportsAPathWithoutParentAndTriesAgain) {
+    Profile store = Profile::load(fs::path());
+    EXPECT_FALSE(store.read_only());
+    store.observe(clean_run(1));
+    store.flush();
+    EXPECT_EQ(store.status(), "PROFILE SAVE ERROR: profile path has no parent");
+    EXPECT_TRUE(store.dirty());
+    EXPECT_EQ(store.data().version, 0u);  // the save stopped before setting it
+    store.flush();
+    EXPECT_EQ(store.status(), "PROFILE SAVE ERROR: profile path has no parent");
+}
+
+TEST_F(ProfileStore, ReportsSaveErrorsKeepsDirtyAndRetries) {
+    struct Case {
+        const char* name;
+        std::function<void()> block;
+        std::function<void()> unblock;
+    };
+    const fs::path parent = path().parent_path();
+    const Case cases[] = {
+        {"a file in place of the folder", [&] { support::write_file(parent, "x"); }, [&] { fs::remove(parent); }},
+        {"a folder in place of the temporary file",
+         [&] {
+             fs::create_directories(tmp());
+             support::write_file(tmp() / "inside", "x");
+         },
+         [&] { fs::remove_all(tmp()); }},
+        {"a folder in place of the profile",
+         [&] {
+             fs::create_directories(path());
+             support::write_file(path() / "inside", "x");
+         },
+         [&] {
+             fs::remove_all(path());
+             fs::remove(tmp());  // left by the failed rename
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_.path() / "config");
+        Profile store = Profile::load(path());
+        c.block();
+        store.observe(clean_run(1));
+        store.flush();
+        EXPECT_TRUE(store.status().starts_with("PROFILE SAVE ERROR: ")) << store.status();
+        EXPECT_GT(store.status().size(), std::string("PROFILE SAVE ERROR: ").size());
+        EXPECT_TRUE(store.dirty());
+        EXPECT_FALSE(store.read_only());
+        store.flush();  // tries again, fails again
+        EXPECT_TRUE(store.status().starts_with("PROFILE SAVE ERROR: "));
+        EXPECT_FALSE(fs::is_regular_file(path()));
+        c.unblock();
+        store.flush();
+        EXPECT_EQ(store.status(), "");
+        EXPECT_FALSE(store.dirty());
+        EXPECT_EQ(support::read_file(path()), profile::file::write(store.data()));
+    }
+}
+
+TEST_F(ProfileStore, SavesWhenDropped) {
+    {
+        Profile store = Profile::load(path());
+        store.observe(clean_run(1));
+    }
+    const auto back = profile::file::read(support::read_file(path()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->lifetime.ticks, 100u);
+}
+
+TEST_F(ProfileStore, MovingHandsOverTheUnsavedDataOnce) {
+    Profile store = Profile::load(path());
+    store.observe(clean_run(1));
+    Profile moved = std::move(store);
+    EXPECT_TRUE(moved.dirty());
+    store.flush();
+    EXPECT_FALSE(fs::exists(path()));
+
+    // Replacing a store saves the one it had first.
+    const fs::path other = dir_ / "other" / "profile.json";
+    moved = Profile::load(other);
+    EXPECT_TRUE(fs::exists(path()));
+    EXPECT_EQ(moved.path(), other);
+    EXPECT_FALSE(moved.dirty());
+}
+
+TEST(ProfileObserve, IgnoresARunWithoutId) {
+    Profile store;
+    profile::Run run = clean_run(0);
+    run.candidates = 1;
+    store.observe(run);
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.data(), profile::Data{});
+}
+
+TEST(ProfileObserve, CreditsEachCounterOnlyBeyondWhatWasCredited) {
+    Profile store;
+    profile::Run run;
+    run.id = 5;
+    for (std::uint64_t deaths : {3u, 2u, 4u}) {
+        run.stats.deaths = deaths;
+        store.observe(run);
+    }
+    EXPECT_EQ(store.data().lifetime.deaths, 4u);  // 3, then 0, then 1
+    EXPECT_EQ(store.data().credited.at(5).deaths, 4u);
+    EXPECT_EQ(store.data().next_run, 5u);
+
+    run.stats.deaths = 2;
+    store.observe(run);
+    EXPECT_EQ(store.data().lifetime.deaths, 4u);
+    EXPECT_EQ(store.data().credited.at(5).deaths, 4u);
+}
+
+TEST(ProfileObserve, ObservingTheSameRunAgainCreditsNothingButRewritesLastRun) {
+    Profile store;
+    profile::Run run = clean_run(2);
+    store.observe(run);
+    const profile::Data first = store.data();
+    run.round_ticks = 7;  // not a counter
+    store.observe(run);
+    EXPECT_EQ(store.data().lifetime, first.lifetime);
+    EXPECT_TRUE(store.dirty());
+    EXPECT_EQ(store.data().last_run->round_ticks, 7u);
+}
+
+TEST(ProfileObserve, SaturatesTotals) {
+    Profile store;
+    store.set_credited(1, {});
+    profile::Run run = clean_run(1);
+    run.stats.ticks = MAX;
+    store.observe(run);
+    profile::Run other = clean_run(2);
+    store.observe(other);
+    EXPECT_EQ(store.data().lifetime.ticks, MAX);
+}
+
+TEST(ProfileObserve, CleanRunsMergeStagesUnlockInIndexOrderAndKeepBestRounds) {
+    Profile store;
+    profile::Run run = clean_run(1);
+    run.completed_stages = {"1-1", "1-2"};
+    run.candidates = profile::bit(32) | profile::bit(7) | profile::bit(50);
+    run.best_rounds[0] = 5000;
+    run.best_rounds[1] = 7000;
+    const std::uint64_t before = now_seconds();
+    store.observe(run);
+    const std::uint64_t after = now_seconds();
+
+    const auto& d = store.data();
+    EXPECT_EQ(d.completed_stages, (std::set<std::string>{"1-1", "1-2"}));
+    ASSERT_EQ(d.unlocked.size(), 2u);
+    for (std::uint64_t i : {7u, 32u}) {
+        EXPECT_GE(d.unlocked.at(i), before);
+        EXPECT_LE(d.unlocked.at(i), after);
+    }
+    EXPECT_EQ(store.toasts(), (std::deque<unsigned>{7, 32}));
+    EXPECT_EQ(d.best_rounds[0], 5000u);
+    EXPECT_FALSE(d.last_run->practice);
+
+    // A later run: an unlocked bit is neither stamped again nor queued; the
+    // smaller round time wins either way.
+    profile::Run next = clean_run(2);
+    next.candidates = profile::bit(7) | profile::bit(0);
+    next.best_rounds[0] = 6000;
+    next.best_rounds[1] = 6500;
+    store.observe(next);
+    EXPECT_EQ(store.toasts(), (std::deque<unsigned>{7, 32, 0}));
+    EXPECT_EQ(store.data().unlocked.at(7), d.unlocked.at(7));
+    EXPECT_EQ(store.data().best_rounds[0], 5000u);
+    EXPECT_EQ(store.data().best_rounds[1], 6500u);
+}
+
+TEST(ProfileObserve, PracticeRunsCountApartAndEarnNothing) {
+    Profile store;
+    profile::Run run = clean_run(4);
+    store.observe(run);  // credited as clean so far
+    EXPECT_EQ(store.data().lifetime.ticks, 100u);
+
+    run.practice = true;
+    run.stats.ticks = 150;
+    run.completed_stages = {"2-1"};
+    run.candidates = profile::bit(1);
+    run.best_rounds[1] = 10;
+    store.observe(run);
+    EXPECT_EQ(store.data().lifetime.ticks, 100u);
+    EXPECT_EQ(store.data().practice.ticks, 50u);
+    EXPECT_TRUE(store.data().tainted.contains(4));
+    EXPECT_TRUE(store.data().last_run->practice);
+
+    // The flag cleared again changes nothing: the id stays tainted.
+    run.practice = false;
+    run.stats.ticks = 160;
+    store.observe(run);
+    EXPECT_EQ(store.data().practice.ticks, 60u);
+    EXPECT_TRUE(store.data().last_run->practice);
+    EXPECT_TRUE(store.data().unlocked.empty());
+    EXPECT_TRUE(store.data().completed_stages.empty());
+    EXPECT_FALSE(store.data().best_rounds[1]);
+    EXPECT_TRUE(store.toasts().empty());
+}
+
+TEST(ProfileRunIds, HandsOutIdsTaintsAndCredits) {
+    Profile store;
+    EXPECT_EQ(store.next_run_id(), 1u);
+    EXPECT_EQ(store.next_run_id(), 2u);
+    EXPECT_TRUE(store.dirty());
+    store.taint(0);
+    store.taint(2);
+    EXPECT_EQ(store.data().tainted, (std::set<std::uint64_t>{2}));
+
+    store.set_credited(3, {.ticks = 500});
+    profile::Run run = clean_run(3);
+    run.stats.ticks = 600;
+    store.observe(run);
+    EXPECT_EQ(store.data().lifetime.ticks, 100u);
+}
+
+TEST(ProfileRunIds, SaturateAtTheLargestId) {
+    Profile store;
+    profile::Run run = clean_run(MAX);
+    store.observe(run);
+    EXPECT_EQ(store.next_run_id(), MAX);
+    EXPECT_EQ(store.data().next_run, MAX);
+}
+
+TEST_F(ProfileStore, RecordsOnlyBetterCompletedCleanValidTrials) {
+    Profile store = Profile::load(path());
+    const stage::id::StageId stage{2, 3, 1};
+    struct Case {
+        const char* name;
+        practice::Attempt attempt;
+        bool stored;
+    };
+    practice::Attempt broken = attempt(10);
+    broken.record.frames.pop_back();
+    const Case cases[] = {
+        {"not completed", attempt(10, false, true), false},
+        {"not clean", attempt(10, true, false), false},
+        {"invalid", broken, false},
+        {"first", attempt(10), true},
+        {"a tie keeps the stored record", attempt(10), false},
+        {"slower", attempt(11), false},
+        {"faster", attempt(9), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string on_disk = fs::exists(path()) ? support::read_file(path()) : "";
+        EXPECT_EQ(store.record_trial(stage, c.attempt), c.stored);
+        EXPECT_FALSE(store.dirty());
+        if (c.stored) {
+            EXPECT_EQ(store.data().time_trials.at("2-3"), c.attempt.record);
+            EXPECT_EQ(support::read_file(path()), profile::file::write(store.data()));
+        } else {
+            EXPECT_EQ(fs::exists(path()) ? support::read_file(path()) : "", on_disk);
+        }
+    }
+    EXPECT_EQ(store.data().time_trials.size(), 1u);
+}
+
+TEST_F(ProfileStore, ARecordKeptDespiteAFailedSaveStillCounts) {
+    Profile store = Profile::load(path());
+    support::write_file(dir_ / "config", "x");
+    EXPECT_TRUE(store.record_trial({1, 1, 0}, attempt(5)));
+    EXPECT_TRUE(store.status().starts_with("PROFILE SAVE ERROR: "));
+    EXPECT_TRUE(store.dirty());
+}
+
+TEST_F(ProfileStore, ReplacesAStoredInvalidRecordWithAnyValidOne) {
+    write_profile(R"({"time_trials": {"1-1": [3, [[0, 0, 0, 0, false, null]]]}})");
+    Profile store = Profile::load(path());
+    ASSERT_EQ(store.status(), "");
+    ASSERT_FALSE(store.data().time_trials.at("1-1").valid());
+    EXPECT_TRUE(store.record_trial({1, 1, 0}, attempt(400)));
+    EXPECT_EQ(store.data().time_trials.at("1-1").ticks, 400u);
+}
+
+TEST(ProfileToasts, ShowEachUnlockFor240TicksInOrder) {
+    Profile store;
+    profile::Run run = clean_run(1);
+    run.candidates = profile::bit(32) | profile::bit(7);
+    store.observe(run);
+    EXPECT_EQ(store.toast(), 7u);
+    EXPECT_EQ(store.toast_timer(), 0u);
+    for (int tick = 1; tick <= 480; ++tick) {
+        store.tick("Game");
+        EXPECT_EQ(store.toast(), tick <= 240 ? 7u : 32u) << tick;
+    }
+    store.tick("Game");
+    EXPECT_FALSE(store.toast());
+    EXPECT_EQ(store.toast_timer(), 0u);
+}
+
+TEST(ProfileToasts, StandStillOverTheListScreensWhileSavesGoOn) {
+    support::TempDir dir;
+    Profile store = Profile::load(dir / "profile.json");
+    profile::Run run = clean_run(1);
+    run.candidates = profile::bit(3);
+    store.observe(run);
+    store.tick("Game");
+    EXPECT_EQ(store.toast_timer(), 240u);
+    for (const char* name : {"Practice", "Profile", "Options"}) {
+        EXPECT_FALSE(Profile::shows_toasts(name));
+        store.tick(name);
+        EXPECT_EQ(store.toast_timer(), 240u) << name;
+    }
+    EXPECT_TRUE(Profile::shows_toasts("Title"));
+    EXPECT_EQ(store.save_timer(), 4u);
+    for (int i = 4; i < 299; ++i) store.tick("Practice");
+    EXPECT_FALSE(fs::exists(dir / "profile.json"));
+    store.tick("Practice");
+    EXPECT_EQ(store.save_timer(), 0u);
+    EXPECT_TRUE(fs::exists(dir / "profile.json"));
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.toast_timer(), 240u);
+}
+
+}  // namespace
