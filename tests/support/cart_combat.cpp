@@ -10,8 +10,6 @@ namespace support::combat {
 namespace {
 
 // The cartridge's own addresses, from its layout.
-constexpr std::uint32_t SPRITE_MAPPINGS = 0x43222;
-constexpr std::uint32_t SPRITE_MAPPING_DATA = SPRITE_MAPPINGS + 2 * 960;
 constexpr std::uint32_t HANDLERS = 0x12E9A;
 constexpr std::uint32_t SCORES = 0x68A8;
 constexpr std::uint32_t STAGE_OBJECTS = 0x27178;
@@ -225,8 +223,7 @@ std::map<std::pair<unsigned, unsigned>, std::vector<std::vector<ObjectRecord>>> 
 }  // namespace
 
 void write_mapping_bytes(Cartridge& cart, std::uint16_t number, const Bytes& bytes) {
-    const std::uint32_t at = cart.place(bytes, SPRITE_MAPPING_DATA, SPRITE_MAPPINGS + 0x10000);
-    cart.word(SPRITE_MAPPINGS + 2u * number, static_cast<std::uint16_t>(at - SPRITE_MAPPINGS));
+    cart.sprite_mapping(number, bytes);
 }
 
 void write_mapping(Cartridge& cart, std::uint16_t number, const MappingDef& mapping) {
@@ -319,7 +316,7 @@ Written write_combat(Cartridge& cart, const Combat& combat) {
 }
 
 void combat_records(Cartridge& cart) {
-    stage::stages(cart);
+    cart.preset("stage");
     write_combat(cart, default_combat());
 }
 
