@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 #include "cart/assets/stage_assets.hpp"
+#include "cart/assets/stage_state.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 
@@ -43,9 +45,13 @@ std::array<std::pair<std::int32_t, std::int32_t>, 1024> points() {
     return out;
 }
 
-// Every query of the contract once per point, through the contract.
+// Every query of the contract once per point, through the contract: over the
+// assets as loaded, or over a running part's layout.
 void terrain_queries(benchmark::State& state) {
-    const game::terrain::Terrain& t = forest();
+    const assets::StageState running(std::make_shared<const assets::StageAssets>(forest()));
+    const assets::StageTerrain running_terrain = running.terrain();
+    const game::terrain::Terrain& t = state.range(0) == 0 ? static_cast<const game::terrain::Terrain&>(forest())
+                                                           : running_terrain;
     const auto pts = points();
     const support::AllocationCount count;
     for (auto _ : state) {
@@ -66,7 +72,7 @@ void terrain_queries(benchmark::State& state) {
     if (count.count() != 0) state.SkipWithError("terrain queries allocated");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pts.size()) * 11);
 }
-BENCHMARK(terrain_queries);
+BENCHMARK(terrain_queries)->ArgName("running")->Arg(0)->Arg(1);
 
 // All parts of a substage, as the game loads them when it enters it.
 void load_substage(benchmark::State& state) {
