@@ -18,7 +18,6 @@
 
 #include "base/result.hpp"
 #include "cart/assets/stage_terrain.hpp"
-#include "cart/terrain.hpp"
 #include "video/render.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/data.hpp"
@@ -30,7 +29,7 @@ namespace assets {
 // A half-open range of tile indices; (0, 0) when empty.
 using TileRange = std::pair<std::size_t, std::size_t>;
 
-class StageAssets final : public game::terrain::Terrain {
+class StageAssets final : public LayoutTerrain<StageAssets> {
 public:
     stage::data::StageData data;
     stage::effects::StageEffects effects;
@@ -44,31 +43,8 @@ public:
     static Result<StageAssets> load_stage(rom::Image rom, stage::id::StageId stage);
     std::string report() const { return data.report(); }
 
-    StageTerrain terrain() const { return StageTerrain(data.layout, data.collision, data.orientation); }
-
-    std::int32_t width() const override { return terrain().width(); }
-    std::int32_t height() const override { return terrain().height(); }
-    bool solid_at(std::int32_t x, std::int32_t y) const override { return terrain().solid_at(x, y); }
-    bool object_solid_at(std::int32_t x, std::int32_t y, bool priority) const override {
-        return terrain().object_solid_at(x, y, priority);
-    }
-    std::uint8_t material_at(std::int32_t x, std::int32_t y) const override { return terrain().material_at(x, y); }
-    std::uint8_t wall_material_at(std::int32_t x, std::int32_t y) const override {
-        return terrain().wall_material_at(x, y);
-    }
-    bool object_at(std::int32_t x, std::int32_t y) const override { return terrain().object_at(x, y); }
-    bool stands_on(std::int32_t x, std::int32_t y) const override { return terrain().stands_on(x, y); }
-    bool blocks_horizontal(std::int32_t x, std::int32_t y, std::int32_t direction) const override {
-        return terrain().blocks_horizontal(x, y, direction);
-    }
-    bool blocks_ceiling(std::int32_t x, std::int32_t y) const override { return terrain().blocks_ceiling(x, y); }
-    bool clingable(std::int32_t x, std::int32_t y, std::int32_t direction) const override {
-        return terrain().clingable(x, y, direction);
-    }
-    bool hurts(std::int32_t x, std::int32_t y) const override { return terrain().hurts(x, y); }
-    std::optional<std::uint8_t> metatile_at(std::int32_t x, std::int32_t y) const override {
-        return terrain().metatile_at(x, y);
-    }
+    // The cells of the layout as loaded, which the terrain queries read.
+    StageCells cells() const { return StageCells(data.layout, data.collision, data.orientation); }
 };
 
 }  // namespace assets
