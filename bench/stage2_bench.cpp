@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 #include "cart/assets/stage_assets.hpp"
+#include "cart/assets/stage_state.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 
@@ -43,9 +45,10 @@ std::array<std::pair<std::int32_t, std::int32_t>, 1024> points() {
     return out;
 }
 
-// Every query of the contract once per point, through the contract.
-void terrain_queries(benchmark::State& state) {
-    const game::terrain::Terrain& t = forest();
+// Every query of the contract once per point, on a terrain whose type the
+// caller knows, as movement code (a template over its terrain) asks.
+template <class T>
+void queries(benchmark::State& state, const T& t) {
     const auto pts = points();
     const support::AllocationCount count;
     for (auto _ : state) {
@@ -66,7 +69,17 @@ void terrain_queries(benchmark::State& state) {
     if (count.count() != 0) state.SkipWithError("terrain queries allocated");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pts.size()) * 11);
 }
+
+// Over the layout as loaded.
+void terrain_queries(benchmark::State& state) { queries(state, forest()); }
 BENCHMARK(terrain_queries);
+
+// Over a running part's own layout, as the game asks.
+void running_terrain_queries(benchmark::State& state) {
+    const assets::StageState running(std::make_shared<const assets::StageAssets>(forest()));
+    queries(state, running.terrain());
+}
+BENCHMARK(running_terrain_queries);
 
 // All parts of a substage, as the game loads them when it enters it.
 void load_substage(benchmark::State& state) {

@@ -1,22 +1,14 @@
 // A full stage scene: both planes in both priority passes, the scenery
-// sprites and the world padding, then the picture resolved to RGB.
+// sprites and the world padding, then the picture resolved to RGB. And the
+// copy of a running part's viewer that a save state held in memory makes.
 
 #include "video/viewer.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include "support/cartridge.hpp"
+#include "support/viewer_fixture.hpp"
 
 namespace {
-
-viewer::Viewer stage_viewer(stage::id::StageId id) {
-    support::Cartridge cart;
-    cart.preset("stage");
-    const auto image = cart.image();
-    auto a = assets::StageAssets::load_stage(image, id);
-    if (!a) throw std::runtime_error(a.error());
-    return viewer::Viewer(std::move(*a), viewer::View::Scene);
-}
 
 void draw_scene(const viewer::Viewer& v, render::Frame& frame) {
     frame.clear(render::Color{});
@@ -30,7 +22,7 @@ void draw_scene(const viewer::Viewer& v, render::Frame& frame) {
 void scene(benchmark::State& state) {
     // Round 3 substage 1: a vertical part with a plane-B name table and the
     // layout-source plane A; round 1 substage 1: the forest's banded plane B.
-    viewer::Viewer v = stage_viewer({static_cast<std::uint8_t>(state.range(1)), 1, 0});
+    viewer::Viewer v = support::stage_viewer({static_cast<std::uint8_t>(state.range(1)), 1, 0});
     render::Frame frame(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         draw_scene(v, frame);
@@ -38,5 +30,17 @@ void scene(benchmark::State& state) {
     }
 }
 BENCHMARK(scene)->ArgsProduct({{320, 4096}, {1, 3}})->Unit(benchmark::kMicrosecond);
+
+// The viewer of a part that has run for a while: its working tiles, colour
+// lines, layout and effect clocks are copied, the extracted assets shared.
+void copy_viewer(benchmark::State& state) {
+    viewer::Viewer v = support::stage_viewer({static_cast<std::uint8_t>(state.range(0)), 1, 0});
+    for (int t = 0; t < 60; ++t) v.advance_effects();
+    for (auto _ : state) {
+        viewer::Viewer copy = v;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(copy_viewer)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

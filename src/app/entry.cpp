@@ -278,7 +278,8 @@ Result<Scene> asset_scene(const Options& o, const EffectSwitches& effects, std::
     const stage::id::StageId id{o.round.value_or(1), o.substage.value_or(1), static_cast<std::uint8_t>(o.part)};
     auto loaded = assets::StageAssets::load_stage(image, id);
     if (!loaded) return fail(loaded.error());
-    auto v = std::make_unique<viewer::Viewer>(std::move(*loaded), o.view.value_or(viewer::View::Scene));
+    auto v = std::make_unique<viewer::Viewer>(std::make_shared<const assets::StageAssets>(std::move(*loaded)),
+                                              o.view.value_or(viewer::View::Scene));
     v->effects = viewer::Effects{effects.palette, effects.parallax, effects.priority, effects.vegetation};
     if (o.page) {
         if (*o.page == 0 || *o.page > v->pages()) {
@@ -302,7 +303,7 @@ Result<Scene> asset_scene(const Options& o, const EffectSwitches& effects, std::
     if (o.asset_report) {
         errno = 0;
         std::ofstream out(*o.asset_report, std::ios::binary | std::ios::trunc);
-        const std::string report = v->assets.report();
+        const std::string report = v->assets().report();
         if (out) out.write(report.data(), static_cast<std::streamsize>(report.size()));
         if (!out || !out.flush()) {
             const int error = errno != 0 ? errno : EIO;

@@ -182,7 +182,7 @@ std::string summary_line(const Options& options, const Scene& scene, const rende
     if (const auto* a = std::get_if<Scene::Assets>(&scene.value)) {
         if (options.sound) return fmt::format("Sound demo: ticks={} frame={:016x}", ticks, frame.checksum());
         const viewer::Viewer& v = *a->viewer;
-        const auto& id = v.assets.data.stage;
+        const auto& id = v.assets().data.stage;
         return fmt::format("Asset viewer: round={}-{} part={} view={} page={} ticks={} frame={:016x} camera=({}, {})",
                            id.round, id.substage, id.part, viewer::name(v.view), v.page + 1, ticks, frame.checksum(),
                            v.camera.first, v.camera.second);

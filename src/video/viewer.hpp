@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cart/assets/stage_assets.hpp"
+#include "cart/assets/stage_state.hpp"
 #include "base/result.hpp"
 #include "game/input.hpp"
 #include "video/render.hpp"
@@ -74,7 +76,9 @@ using FloatColumns = std::array<float, stage::scroll::COLUMNS>;
 
 class Viewer {
 public:
-    assets::StageAssets assets;
+    // The part's shared assets and what runs over them: working tiles, CRAM,
+    // palettes, layout and the effect clocks.
+    assets::StageState state;
     std::optional<std::uint32_t> forest_event;
     std::vector<std::uint8_t> sounds;
     std::optional<stage::planes::BossRaster> boss_raster;
@@ -100,7 +104,10 @@ public:
     std::uint8_t backdrop = 0;
     View view = View::Scene;
 
-    Viewer(assets::StageAssets assets, View view);
+    Viewer(std::shared_ptr<const assets::StageAssets> assets, View view);
+
+    // The part's assets as extracted; what changes is in `state`.
+    const assets::StageAssets& assets() const { return *state.assets; }
 
     // --- Planes.
     // Plane B, plane A and the scenery on display lines first..first + count − 1

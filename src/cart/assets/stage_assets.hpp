@@ -1,10 +1,12 @@
 #pragma once
 
-// Everything known about one stage part, built once and read-only afterwards:
-// its stage data and effects, a working tile set with tile 0 cleared and the
-// preloaded animation frames written in, its colour lines as colour words and
+// Everything extracted for one stage part, built once and never changed
+// afterwards, so the game, combat and the scene renderer share one copy: its
+// stage data and effects, the tile set a run starts from (tile 0 cleared, the
+// preloaded animation frames written in), its colour lines as colour words and
 // as RGB palettes, and the tile ranges each kind of art occupies. It is also
-// the plain stage terrain: the part's layout read through its collision table.
+// the plain stage terrain of the layout as loaded. What changes while the part
+// runs is `assets::StageState`.
 
 #include <array>
 #include <cstddef>
@@ -15,7 +17,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "cart/terrain.hpp"
+#include "cart/assets/stage_terrain.hpp"
 #include "video/render.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/data.hpp"
@@ -27,7 +29,7 @@ namespace assets {
 // A half-open range of tile indices; (0, 0) when empty.
 using TileRange = std::pair<std::size_t, std::size_t>;
 
-class StageAssets final : public game::terrain::Terrain {
+class StageAssets final : public LayoutTerrain<StageAssets> {
 public:
     stage::data::StageData data;
     stage::effects::StageEffects effects;
@@ -41,67 +43,8 @@ public:
     static Result<StageAssets> load_stage(rom::Image rom, stage::id::StageId stage);
     std::string report() const { return data.report(); }
 
-    // The stage terrain. A layout row is one 16-pixel column of a horizontal
-    // part and one 16-pixel row of a vertical part; the other side is 512.
-    std::int32_t width() const override {
-        return vertical() ? SIDE : stage::data::layout_extent(data.layout.size());
-    }
-    std::int32_t height() const override {
-        return vertical() ? stage::data::layout_extent(data.layout.size()) : SIDE;
-    }
-    bool solid_at(std::int32_t x, std::int32_t y) const override { return game::terrain::solid(material(x, y)); }
-    bool object_solid_at(std::int32_t x, std::int32_t y, bool priority) const override {
-        return game::terrain::object_solid(material(x, y), priority);
-    }
-    std::uint8_t material_at(std::int32_t x, std::int32_t y) const override { return material(x, y); }
-    std::uint8_t wall_material_at(std::int32_t x, std::int32_t y) const override { return material(x, y); }
-    bool object_at(std::int32_t, std::int32_t) const override { return false; }
-    bool stands_on(std::int32_t x, std::int32_t y) const override { return game::terrain::stands(material(x, y)); }
-    bool blocks_horizontal(std::int32_t x, std::int32_t y, std::int32_t direction) const override {
-        return game::terrain::blocks(material(x, y), direction);
-    }
-    bool blocks_ceiling(std::int32_t x, std::int32_t y) const override { return game::terrain::ceiling(material(x, y)); }
-    bool clingable(std::int32_t x, std::int32_t y, std::int32_t direction) const override {
-        return game::terrain::clings(material(x, y), direction);
-    }
-    bool hurts(std::int32_t x, std::int32_t y) const override { return game::terrain::harmful(material(x, y)); }
-    std::optional<std::uint8_t> metatile_at(std::int32_t x, std::int32_t y) const override {
-        const std::size_t at = cell(x, y);
-        if (at == NO_CELL) return std::nullopt;
-        return data.layout[at];
-    }
-
-private:
-    static constexpr std::int32_t SIDE = 512;
-    static constexpr std::size_t NO_CELL = ~std::size_t{0};
-
-    bool vertical() const { return data.orientation == stage::data::Orientation::Vertical; }
-
-    // The layout offset of the 16x16 cell holding (x, y), or NO_CELL.
-    std::size_t cell(std::int32_t x, std::int32_t y) const {
-        if (x < 0 || y < 0) return NO_CELL;
-        const auto ux = static_cast<std::size_t>(x) >> 4;
-        const auto uy = static_cast<std::size_t>(y) >> 4;
-        std::size_t at;
-        if (vertical()) {
-            if (x >= SIDE) return NO_CELL;
-            at = uy * stage::data::LAYOUT_ROW + ux;
-        } else {
-            if (y >= SIDE) return NO_CELL;
-            at = ux * stage::data::LAYOUT_ROW + uy;
-        }
-        return at < data.layout.size() ? at : NO_CELL;
-    }
-
-    // The collision material at (x, y): bit 7 − q of the metatile's collision
-    // byte blanks its quadrant q.
-    std::uint8_t material(std::int32_t x, std::int32_t y) const {
-        const std::size_t at = cell(x, y);
-        if (at == NO_CELL) return 0;
-        const std::uint8_t c = data.collision[data.layout[at]];
-        const unsigned q = (static_cast<unsigned>(x >> 3) & 1u) | ((static_cast<unsigned>(y >> 3) & 1u) << 1);
-        return (c & (0x80u >> q)) != 0 ? 0 : static_cast<std::uint8_t>(c & 0x0Fu);
-    }
+    // The cells of the layout as loaded, which the terrain queries read.
+    StageCells cells() const { return StageCells(data.layout, data.collision, data.orientation); }
 };
 
 }  // namespace assets

@@ -104,9 +104,9 @@ struct StageData {
     scroll::ScrollModel scroll;
     LayoutSource layout_source;
 
-    std::vector<std::uint8_t> layout;  // metatile numbers, 32 per row
-    // Cells the game overwrote, with the metatile they held first.
-    std::vector<std::pair<std::size_t, std::uint8_t>> saved_cells;
+    // Metatile numbers, 32 per row, as loaded; the cells the game rewrites
+    // while the part runs are its own copy (`assets::StageState`).
+    std::vector<std::uint8_t> layout;
     Span metatile_table{};
     std::vector<Metatile> metatiles;
     Span collision_table{};

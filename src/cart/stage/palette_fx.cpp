@@ -82,7 +82,7 @@ constexpr std::uint16_t ROUTINES[] = {0xA00, 0xBC8, 0xC5C, 0xD38, 0xFA6, 0x1036,
                                       0x10A2, 0x10C4, 0x10EA, 0x1120, 0x114C, 0x11E0, 0x12B0};
 
 // $BC8: colour line 2 follows the position; a flash row every 8 frames.
-void position_line(PaletteEffect& e, const Tables& t, Cram& c, const StepContext& ctx) {
+void position_line(PaletteEffectState& e, const Tables& t, Cram& c, const StepContext& ctx) {
     const std::int64_t d = std::int64_t{ctx.position} - 4096;
     if (d >= 0 && !e.event_flag) t.words(c, 32, 16, static_cast<std::uint32_t>(0xA86 + 32 * std::min<std::int64_t>(d / 16, 7)));
     if (e.event_countdown == 1) {
@@ -101,7 +101,8 @@ void position_line(PaletteEffect& e, const Tables& t, Cram& c, const StepContext
 }
 
 // $D38: a flicker, and after 300 frames a sequence that cues a sound.
-std::optional<std::uint8_t> flicker_sequence(PaletteEffect& e, const Tables& t, Cram& c, const StepContext& ctx) {
+std::optional<std::uint8_t> flicker_sequence(const PaletteEffect& effect, PaletteEffectState& e, const Tables& t, Cram& c,
+                                             const StepContext& ctx) {
     const unsigned n = e.count;
     if ((n & 3) == 0) {
         const unsigned j = (n / 8) & 7;
@@ -131,15 +132,16 @@ std::optional<std::uint8_t> flicker_sequence(PaletteEffect& e, const Tables& t, 
     const std::uint8_t old = e.step_bits;
     e.step_bits = *bits;
     if (ctx.part != 1 && v == 0) e.stopped = true;
-    if ((*bits & ~old & 0xFF) != 0) return e.sound_command;
+    if ((*bits & ~old & 0xFF) != 0) return effect.sound_command;
     return std::nullopt;
 }
 
-void run_program(PaletteEffect& e, const Tables& t, Cram& c, const StepContext& ctx, std::optional<std::uint8_t>& sound) {
+void run_program(const PaletteEffect& effect, PaletteEffectState& e, const Tables& t, Cram& c, const StepContext& ctx,
+                 std::optional<std::uint8_t>& sound) {
     const unsigned n = e.count;
-    switch (e.routine) {
+    switch (effect.routine) {
     case 0xBC8: position_line(e, t, c, ctx); break;
-    case 0xD38: sound = flicker_sequence(e, t, c, ctx); break;
+    case 0xD38: sound = flicker_sequence(effect, e, t, c, ctx); break;
     case 0xFA6: {
         t.words(c, 39, 5, 0xE9E + 10 * (n & 3));
         const auto b = t.byte(0xF86 + ((n / 8) & 15));
@@ -204,12 +206,13 @@ Result<PaletteEffect> PaletteEffect::load(rom::Image rom, std::uint16_t routine)
     return e;
 }
 
-std::optional<std::uint8_t> PaletteEffect::step(Cram& colours, const StepContext& context) {
-    count = static_cast<std::uint8_t>(count + 1);
+std::optional<std::uint8_t> PaletteEffect::step(PaletteEffectState& state, Cram& colours,
+                                                const StepContext& context) const {
+    state.count = static_cast<std::uint8_t>(state.count + 1);
     for (const Rotation& r : ranges)
-        if ((count & r.mask) == 0) rotate(colours, r.start, r.end, r.right);
+        if ((state.count & r.mask) == 0) rotate(colours, r.start, r.end, r.right);
     std::optional<std::uint8_t> sound;
-    run_program(*this, Tables(tables), colours, context, sound);
+    run_program(*this, state, Tables(tables), colours, context, sound);
     return sound;
 }
 

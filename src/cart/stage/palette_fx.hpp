@@ -41,23 +41,32 @@ struct StepContext {
     bool paused = false;
 };
 
-struct PaletteEffect {
-    std::array<std::uint8_t, TABLES_SIZE> tables{};
-    std::vector<Rotation> ranges;
-    std::uint16_t routine = 0;
+// How far a palette effect has run: the part that changes as it steps. The
+// scene renderer writes `event_flag`, `step_bits` and `event_countdown` for
+// the forest event.
+struct PaletteEffectState {
     std::uint16_t program_timer = 0;
     // 0 no timed sequence, 1 running, above 1 frames until it starts.
     std::uint16_t event_countdown = 0;
     bool event_flag = false;  // the forest event runs
     bool stopped = false;     // routine $D38's sequence has ended for this part
-    std::uint8_t sound_command = 0;
     std::uint8_t count = 0;
     std::uint8_t step_bits = 0;
+
+    friend bool operator==(const PaletteEffectState&, const PaletteEffectState&) = default;
+};
+
+// A palette routine as loaded; it never changes, and its state runs apart.
+struct PaletteEffect {
+    std::array<std::uint8_t, TABLES_SIZE> tables{};
+    std::vector<Rotation> ranges;
+    std::uint16_t routine = 0;
+    std::uint8_t sound_command = 0;
 
     static Result<PaletteEffect> load(rom::Image rom, std::uint16_t routine);
 
     // One frame over `colours`; the sound command a step cues, if any.
-    std::optional<std::uint8_t> step(Cram& colours, const StepContext& context);
+    std::optional<std::uint8_t> step(PaletteEffectState& state, Cram& colours, const StepContext& context) const;
 
     friend bool operator==(const PaletteEffect&, const PaletteEffect&) = default;
 };

@@ -130,25 +130,26 @@ Result<std::optional<TileAnimation>> TileAnimation::load(rom::Image rom, std::ui
     return std::optional<TileAnimation>{std::move(anim)};
 }
 
-void TileAnimation::tick(bool enabled, std::int32_t phase, std::span<render::Tile> tiles) {
-    clock += 1;
+void TileAnimation::tick(TileAnimationState& state, bool enabled, std::int32_t phase,
+                         std::span<render::Tile> tiles) const {
+    state.clock += 1;
     const std::size_t phase_number = phase_frame(phase);
-    if (switched) {
-        second_clock += 1;
-        run(second_channels, second_clock, phase_number, tiles);
+    if (state.switched) {
+        state.second_clock += 1;
+        run(second_channels, state.second_clock, phase_number, tiles);
         return;
     }
     if (enabled && !second_channels.empty()) {
-        switched = true;
-        second_clock = 0;
+        state.switched = true;
+        state.second_clock = 0;
         run(second_channels, 0, phase_number, tiles);
         return;
     }
-    if (preload && clock == reset_clock) {
+    if (preload && state.clock == reset_clock) {
         for (const TileChannel& channel : channels)
             for (auto frame = channel.frames.rbegin(); frame != channel.frames.rend(); ++frame) write_frame(*frame, tiles);
     }
-    run(channels, clock, phase_number, tiles);
+    run(channels, state.clock, phase_number, tiles);
 }
 
 }  // namespace stage::tile_anim

@@ -60,15 +60,22 @@ struct TileChannel {
     friend bool operator==(const TileChannel&, const TileChannel&) = default;
 };
 
+// How far an animation has run: the part that changes as it ticks.
+struct TileAnimationState {
+    bool switched = false;  // the second channel list has taken over, for good
+    std::size_t second_clock = 0;
+    std::size_t clock = 0;
+
+    friend bool operator==(const TileAnimationState&, const TileAnimationState&) = default;
+};
+
+// An animation routine as loaded; it never changes, and its state runs apart.
 struct TileAnimation {
     bool preload = false;
     std::size_t reset_clock = 2;
-    bool switched = false;
-    std::size_t second_clock = 0;
     std::vector<TileChannel> channels;
     std::vector<TileChannel> second_channels;
     std::uint32_t routine = 0;
-    std::size_t clock = 0;
 
     // None for a routine that animates nothing.
     static Result<std::optional<TileAnimation>> load(rom::Image rom, std::uint32_t routine, std::uint8_t part);
@@ -76,7 +83,7 @@ struct TileAnimation {
     // One frame: `enabled` hands over to the second channel list, `phase`
     // drives the phase-driven channels. Frames that do not fit in `tiles` are
     // not written.
-    void tick(bool enabled, std::int32_t phase, std::span<render::Tile> tiles);
+    void tick(TileAnimationState& state, bool enabled, std::int32_t phase, std::span<render::Tile> tiles) const;
 
     friend bool operator==(const TileAnimation&, const TileAnimation&) = default;
 };

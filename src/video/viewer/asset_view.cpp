@@ -84,9 +84,9 @@ void text(render::Frame& frame, std::int32_t x, std::int32_t y, std::string_view
 
 std::pair<std::size_t, std::size_t> Viewer::tile_range() const {
     switch (view) {
-    case View::Foreground: return assets.foreground_tiles;
-    case View::Background: return assets.background_tiles;
-    case View::Objects: return assets.object_tiles;
+    case View::Foreground: return assets().foreground_tiles;
+    case View::Background: return assets().background_tiles;
+    case View::Objects: return assets().object_tiles;
     default: return {0, 0};
     }
 }
@@ -101,15 +101,15 @@ std::size_t Viewer::pages() const {
         n = ceil_div(end > start ? end - start : 0, TILES_PER_PAGE);
         break;
     }
-    case View::Metatiles: n = ceil_div(assets.data.metatiles.size(), METATILES_PER_PAGE); break;
+    case View::Metatiles: n = ceil_div(assets().data.metatiles.size(), METATILES_PER_PAGE); break;
     default: break;
     }
     return std::max<std::size_t>(n, 1);
 }
 
 std::pair<std::int32_t, std::int32_t> Viewer::camera_limits() const {
-    const std::int32_t extent = stage::data::layout_extent(assets.data.layout.size());
-    if (assets.data.orientation == stage::data::Orientation::Vertical) return {192, std::max(extent - 192, 0)};
+    const std::int32_t extent = stage::data::layout_extent(state.layout.size());
+    if (assets().data.orientation == stage::data::Orientation::Vertical) return {192, std::max(extent - 192, 0)};
     return {std::max(extent - 320, 0), 320};
 }
 
@@ -163,7 +163,7 @@ void Viewer::draw(render::Frame& frame) const {
     const auto width = static_cast<std::int32_t>(frame.width());
     frame.rect(-frame.origin_x(), 0, width, 16, BARS);
     frame.rect(-frame.origin_x(), 208, width, 16, BARS);
-    const auto& id = assets.data.stage;
+    const auto& id = assets().data.stage;
     std::string header;
     switch (view) {
     case View::Scene:
@@ -171,7 +171,7 @@ void Viewer::draw(render::Frame& frame) const {
             header = fmt::format("ROUND 1-1 / FOREST   X:{} Y:{}   LAYER:{}", camera.first, camera.second, layer);
         } else {
             header = fmt::format("ROUND {}-{} PART {} / {}   X:{} Y:{}   LAYER:{}", id.round, id.substage, id.part,
-                                 stage::flags::name(assets.data.special_mode), camera.first, camera.second, layer);
+                                 stage::flags::name(assets().data.special_mode), camera.first, camera.second, layer);
         }
         break;
     case View::Foreground:
@@ -209,9 +209,9 @@ void Viewer::draw_scene_page(render::Frame& frame) const {
 void Viewer::draw_tile_page(render::Frame& frame) const {
     const auto [start, end] = tile_range();
     const std::size_t first = start + TILES_PER_PAGE * page;
-    const render::Palette& palette = assets.palettes[palette_line & 3];
-    for (std::size_t j = 0; j < TILES_PER_PAGE && first + j < end && first + j < assets.tiles.size(); ++j) {
-        const render::Tile& tile = assets.tiles[first + j];
+    const render::Palette& palette = state.palettes[palette_line & 3];
+    for (std::size_t j = 0; j < TILES_PER_PAGE && first + j < end && first + j < state.tiles.size(); ++j) {
+        const render::Tile& tile = state.tiles[first + j];
         const auto x0 = static_cast<std::int32_t>(16 + 18 * (j % 16));
         const auto y0 = static_cast<std::int32_t>(24 + 18 * (j / 16));
         for (unsigned row = 0; row < 8; ++row) {
@@ -228,18 +228,18 @@ void Viewer::draw_tile_page(render::Frame& frame) const {
 
 void Viewer::draw_metatile_page(render::Frame& frame) const {
     const std::size_t first = METATILES_PER_PAGE * page;
-    const auto& metatiles = assets.data.metatiles;
+    const auto& metatiles = assets().data.metatiles;
     // The scratch frame lives for one draw only: the page is not drawn per game frame.
     render::Frame scratch(render::WIDTH);
     scratch.clear(SCRATCH);
     std::array<render::Slot, 4> slots{};
-    for (std::uint8_t n = 0; n < 4; ++n) slots[n] = scratch.slot(render::PaletteRef::Cram(n, assets.palettes[n]));
+    for (std::uint8_t n = 0; n < 4; ++n) slots[n] = scratch.slot(render::PaletteRef::Cram(n, state.palettes[n]));
     const std::size_t count = first < metatiles.size() ? std::min(METATILES_PER_PAGE, metatiles.size() - first) : 0;
     for (std::size_t j = 0; j < count; ++j) {
         const auto& m = metatiles[first + j];
         for (std::size_t q = 0; q < 4; ++q) {
             const std::uint16_t w = m[q];
-            scratch.tile_slot(assets.tiles[w & 0x7FFu], slots[(w >> 13) & 3u],
+            scratch.tile_slot(state.tiles[w & 0x7FFu], slots[(w >> 13) & 3u],
                               static_cast<std::int32_t>(16 * (j % 8) + 8 * (q & 1)),
                               static_cast<std::int32_t>(16 * (j / 8) + 8 * (q >> 1)),
                               render::Flip{(w & 0x0800u) != 0, (w & 0x1000u) != 0});
@@ -265,9 +265,9 @@ void Viewer::draw_palette_page(render::Frame& frame) const {
         text(frame, 8, 30 + 43 * b, fmt::format("BANK {}", b), TITLE);
         for (std::int32_t i = 0; i < 16; ++i) {
             frame.rect(8 + 19 * i, 39 + 43 * b, 17, 17,
-                       assets.palettes[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)]);
+                       state.palettes[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)]);
             text(frame, 8 + 19 * i, 59 + 43 * b,
-                 fmt::format("{:03X}", assets.cram[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)]),
+                 fmt::format("{:03X}", state.cram[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)]),
                  FOOTER);
         }
     }

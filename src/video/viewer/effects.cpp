@@ -26,53 +26,54 @@ bool forest(const assets::StageAssets& a) { return a.data.stage.round == 1 && a.
 
 }  // namespace
 
-Viewer::Viewer(assets::StageAssets stage_assets, View start_view) : assets(std::move(stage_assets)), view(start_view) {
-    if (const auto* mech = mech_body(assets)) {
-        assets.cram[1] = mech->palettes[0];
-        assets.cram[3] = mech->palettes[1];
-        assets.palettes = render::cram_palettes(assets.cram);
+Viewer::Viewer(std::shared_ptr<const assets::StageAssets> stage_assets, View start_view)
+    : state(std::move(stage_assets)), view(start_view) {
+    if (const auto* mech = mech_body(assets())) {
+        state.cram[1] = mech->palettes[0];
+        state.cram[3] = mech->palettes[1];
+        state.palettes = render::cram_palettes(state.cram);
     }
-    boss_raster = stage::planes::BossRaster::for_stage(assets.data);
-    if (forest(assets)) {
+    boss_raster = stage::planes::BossRaster::for_stage(assets().data);
+    if (forest(assets())) {
         camera = {0, 304};
     } else {
-        camera = {std::max(assets.data.section.values[0], 0), std::max(assets.data.section.values[1], 0)};
+        camera = {std::max(assets().data.section.values[0], 0), std::max(assets().data.section.values[1], 0)};
     }
     camera_y_fixed = std::int64_t{camera.second} * 65536;
     palette_line = view == View::Foreground ? 3 : view == View::Background ? 2 : 1;
 }
 
 std::int32_t Viewer::effects_position() const {
-    if (forest(assets)) return wrap32(std::int64_t{camera.first} + 2048 * std::int64_t{assets.data.stage.part});
+    if (forest(assets())) return wrap32(std::int64_t{camera.first} + 2048 * std::int64_t{assets().data.stage.part});
     return wrap32(std::int64_t{camera.first} + plane_b_shift);
 }
 
 void Viewer::advance_effects() {
     ++frame_count;
     if (boss_scroll && boss_scroll->kind == 7) ++final_boss_frame;
-    switch (assets.data.scroll_routine) {
+    switch (assets().data.scroll_routine) {
     case 0x207C: ripple_phase = static_cast<std::uint16_t>(ripple_phase + 16); break;
     case 0x27AA: {
         const std::uint32_t c = sway_phase;
         sway_phase = static_cast<std::uint16_t>(sway_phase + 2);
-        const std::int16_t s = assets.effects.sine.values[(1020u - 2u * c) % 1024u];
+        const std::int16_t s = assets().effects.sine.values[(1020u - 2u * c) % 1024u];
         sway = wrap32(std::int64_t{sway} + 2 * floor_div(s, 4));
         break;
     }
     case 0x261C:
-        if (assets.data.stage.part == 0) drift = std::min(wrap32(std::int64_t{drift} + 0xA00), 0x1200000);
+        if (assets().data.stage.part == 0) drift = std::min(wrap32(std::int64_t{drift} + 0xA00), 0x1200000);
         break;
     default: break;
     }
-    if (assets.effects.forest_event && camera.first > 255 && !forest_event && assets.data.stage.part == 2) {
+    if (assets().effects.forest_event && camera.first > 255 && !forest_event && assets().data.stage.part == 2) {
         forest_event = 1;
-        assets.effects.palette_effect.event_flag = true;
-        assets.effects.palette_effect.step_bits = 0;
+        state.palette_effect.event_flag = true;
+        state.palette_effect.step_bits = 0;
         refresh_effects(false, false);
     } else if (forest_event) {
         ++*forest_event;
         if (*forest_event == 6) {
-            assets.effects.palette_effect.event_countdown = 4;
+            state.palette_effect.event_countdown = 4;
             refresh_effects(true, false);
         } else {
             refresh_effects(false, false);
@@ -84,22 +85,22 @@ void Viewer::advance_effects() {
 
 void Viewer::refresh_effects(bool restart, bool paused) {
     const std::int32_t position = effects_position();
-    auto& fx = assets.effects;
+    const auto& fx = assets().effects;
     if (effects.vegetation && fx.tile_animation) {
-        fx.tile_animation->tick(forest_event && *forest_event >= 2, position, assets.tiles);
+        fx.tile_animation->tick(state.tile_animation, forest_event && *forest_event >= 2, position, state.tiles);
     }
     if (!effects.palette) return;
-    if (restart && fx.forest_event) assets.cram[2] = fx.forest_event->lines[2];
+    if (restart && fx.forest_event) state.cram[2] = fx.forest_event->lines[2];
     const stage::palette_fx::StepContext context{
-        static_cast<std::uint8_t>(assets.data.stage.part), position,
-        boss_scroll ? boss_scroll->kind : assets.data.palette_effect(), paused};
-    if (auto sound = fx.palette_effect.step(assets.cram, context)) sounds.push_back(*sound);
-    assets.palettes = render::cram_palettes(assets.cram);
+        static_cast<std::uint8_t>(assets().data.stage.part), position,
+        boss_scroll ? boss_scroll->kind : assets().data.palette_effect(), paused};
+    if (auto sound = fx.palette_effect.step(state.palette_effect, state.cram, context)) sounds.push_back(*sound);
+    state.palettes = render::cram_palettes(state.cram);
 }
 
 void Viewer::reload_boss_planes() {
     plane_b_shift = 0;
-    boss_raster = stage::planes::BossRaster::for_stage(assets.data);
+    boss_raster = stage::planes::BossRaster::for_stage(assets().data);
     boss_scroll.reset();
     line_wave.reset();
     raster_colors.reset();
@@ -107,8 +108,8 @@ void Viewer::reload_boss_planes() {
     backdrop = 0;
     if (boss_raster && boss_raster->colour_lines > 0) {
         const std::size_t n = std::min<std::size_t>(boss_raster->colour_lines, 4);
-        for (std::size_t i = 0; i < n; ++i) assets.cram[i] = assets.data.cram[i];
-        assets.palettes = render::cram_palettes(assets.cram);
+        for (std::size_t i = 0; i < n; ++i) state.cram[i] = assets().data.cram[i];
+        state.palettes = render::cram_palettes(state.cram);
     }
 }
 
@@ -118,12 +119,12 @@ void Viewer::scenery(render::Frame& frame) const {
     const auto b = [&](std::int32_t x) { return std::int64_t{plane_b_offset_at(0, x)}; };
     const std::int64_t cx = camera.first;
     const std::int64_t base_x = d + b(camera.first) - b(wrap32(cx + d)) - 128;
-    const render::Lines palettes = render::cram_lines(assets.palettes);
+    const render::Lines palettes = render::cram_lines(state.palettes);
     const auto cells = [&](std::uint32_t t) -> const render::Tile* {
-        return t < assets.tiles.size() ? &assets.tiles[t] : nullptr;
+        return t < state.tiles.size() ? &state.tiles[t] : nullptr;
     };
-    const std::size_t part = std::min<std::size_t>(assets.data.stage.part, 3);
-    for (const stage::scenery::Scenery& record : assets.effects.scenery) {
+    const std::size_t part = std::min<std::size_t>(assets().data.stage.part, 3);
+    for (const stage::scenery::Scenery& record : assets().effects.scenery) {
         std::int64_t x = 0;
         std::int64_t y = 0;
         if (record.anchored) {
@@ -145,12 +146,12 @@ void Viewer::scenery(render::Frame& frame) const {
 }
 
 std::pair<std::int32_t, std::int32_t> Viewer::world_span() const {
-    const std::int32_t extent = assets.data.orientation == stage::data::Orientation::Vertical
+    const std::int32_t extent = assets().data.orientation == stage::data::Orientation::Vertical
                                     ? 512
-                                    : stage::data::layout_extent(assets.data.layout.size());
-    std::pair<std::int32_t, std::int32_t> base = assets.data.bounds.x;
-    if (assets.data.scroll.fixed_camera_x) {
-        base = {*assets.data.scroll.fixed_camera_x, *assets.data.scroll.fixed_camera_x};
+                                    : stage::data::layout_extent(state.layout.size());
+    std::pair<std::int32_t, std::int32_t> base = assets().data.bounds.x;
+    if (assets().data.scroll.fixed_camera_x) {
+        base = {*assets().data.scroll.fixed_camera_x, *assets().data.scroll.fixed_camera_x};
     } else if (bounds_override) {
         base = *bounds_override;
     }
@@ -163,7 +164,7 @@ void Viewer::clear_world_padding(render::Frame& frame) const {
     const auto [left, right] = world_span();
     if (std::int64_t{right} - left >= static_cast<std::int64_t>(frame.width())) return;
     const std::uint8_t line = (backdrop >> 4) & 3;
-    const render::Slot slot = frame.slot(render::PaletteRef::Cram(line, assets.palettes[line]));
+    const render::Slot slot = frame.slot(render::PaletteRef::Cram(line, state.palettes[line]));
     const std::uint8_t index = backdrop & 15;
     const std::int64_t vl = frame.view_left();
     const std::int64_t vr = frame.view_right();

@@ -71,17 +71,17 @@ stage::scroll::ColumnInputs Viewer::column_inputs() const {
 }
 
 std::int32_t Viewer::plane_a_offset_at(std::int32_t line, std::int32_t camera_x) const {
-    const rom::Sine& sine = assets.effects.sine;
+    const rom::Sine& sine = assets().effects.sine;
     if (boss_scroll) {
         if (boss_scroll->kind == 3) return neg(wave(sine, line_index(boss_scroll->phase, line), boss_scroll->amplitude));
         return neg(ScrollModel::final_boss_hscroll(line, final_boss_frame, sine).first);
     }
     std::int32_t base = camera_x;
-    if (assets.data.scroll_routine == RIPPLE_ROUTINE && line <= 223) {
+    if (assets().data.scroll_routine == RIPPLE_ROUTINE && line <= 223) {
         const std::uint32_t index =
             (static_cast<std::uint32_t>(ripple_phase) + ((4u * static_cast<std::uint32_t>(line)) & 0x3E0u)) >> 1;
         base = wrap32(std::int64_t{camera_x} - floor_div(sine_at(sine, index), 4096));
-    } else if (auto o = ScrollModel::offset(assets.data.scroll.plane_a_bands, static_cast<std::uint32_t>(line),
+    } else if (auto o = ScrollModel::offset(assets().data.scroll.plane_a_bands, static_cast<std::uint32_t>(line),
                                             camera_x, frame_count)) {
         base = wrap32(*o);
     }
@@ -92,19 +92,19 @@ std::int32_t Viewer::plane_a_offset_at(std::int32_t line, std::int32_t camera_x)
 }
 
 std::int32_t Viewer::plane_b_offset_at(std::int32_t line, std::int32_t camera_x) const {
-    const rom::Sine& sine = assets.effects.sine;
+    const rom::Sine& sine = assets().effects.sine;
     if (boss_scroll) {
         if (boss_scroll->kind == 3) return neg(wave(sine, line_index(boss_scroll->phase, line), boss_scroll->amplitude));
         return neg(ScrollModel::final_boss_hscroll(line, final_boss_frame, sine).second);
     }
-    const auto& id = assets.data.stage;
+    const auto& id = assets().data.stage;
     if (id.round == 1 && id.substage == 1) {
         const bool event = forest_event && *forest_event >= 2;
         const std::int32_t band = !effects.parallax ? 72 : (event ? 208 : line);
         return forest_offset(std::int64_t{camera_x} + 2048 * std::int64_t{id.part}, band);
     }
     const std::int32_t band = effects.parallax ? line : 72;
-    if (assets.data.scroll_routine == DRIFT_ROUTINE) {
+    if (assets().data.scroll_routine == DRIFT_ROUTINE) {
         const std::int32_t column = plane_b_columns()[0];
         const bool even = ((static_cast<std::uint32_t>(column) + static_cast<std::uint32_t>(band)) & 1u) == 0;
         const std::int64_t speed = even ? 0x6000 : -0x8000;
@@ -112,7 +112,7 @@ std::int32_t Viewer::plane_b_offset_at(std::int32_t line, std::int32_t camera_x)
         const auto product = static_cast<std::int64_t>(static_cast<std::uint64_t>(speed) * frame_count);
         return wrap32(-floor_div(product, 65536));
     }
-    if (auto o = ScrollModel::offset(assets.data.scroll.plane_b_bands, static_cast<std::uint32_t>(band),
+    if (auto o = ScrollModel::offset(assets().data.scroll.plane_b_bands, static_cast<std::uint32_t>(band),
                                      std::int64_t{camera_x} + plane_b_shift, frame_count)) {
         return wrap32(*o);
     }
@@ -121,7 +121,7 @@ std::int32_t Viewer::plane_b_offset_at(std::int32_t line, std::int32_t camera_x)
 
 std::optional<float> Viewer::final_boss_sample(std::int32_t line, Plane plane, bool smooth) const {
     if (!boss_scroll) return std::nullopt;
-    const rom::Sine& sine = assets.effects.sine;
+    const rom::Sine& sine = assets().effects.sine;
     if (!smooth) {
         if (boss_scroll->kind == 3) {
             return static_cast<float>(neg(wave(sine, line_index(boss_scroll->phase, line), boss_scroll->amplitude)));
@@ -146,12 +146,12 @@ std::optional<float> Viewer::final_boss_sample(std::int32_t line, Plane plane, b
 float Viewer::plane_a_sample(std::int32_t line, std::int32_t camera_x, bool smooth) const {
     if (auto f = final_boss_sample(line, Plane::A, smooth)) return *f;
     if (!smooth) return static_cast<float>(plane_a_offset_at(line, camera_x));
-    const rom::Sine& sine = assets.effects.sine;
+    const rom::Sine& sine = assets().effects.sine;
     float base = static_cast<float>(camera_x);
-    if (assets.data.scroll_routine == RIPPLE_ROUTINE && line < 224) {
+    if (assets().data.scroll_routine == RIPPLE_ROUTINE && line < 224) {
         base = static_cast<float>(camera_x) -
                smooth_sine(sine, 4.0f * static_cast<float>(line) + static_cast<float>(ripple_phase)) / 4096.0f;
-    } else if (auto o = ScrollModel::offset(assets.data.scroll.plane_a_bands, static_cast<std::uint32_t>(line),
+    } else if (auto o = ScrollModel::offset(assets().data.scroll.plane_a_bands, static_cast<std::uint32_t>(line),
                                             camera_x, frame_count)) {
         base = static_cast<float>(wrap32(*o));
     }
@@ -164,17 +164,17 @@ float Viewer::plane_a_sample(std::int32_t line, std::int32_t camera_x, bool smoo
 
 Columns Viewer::plane_a_columns() const {
     if (boss_scroll && boss_scroll->kind == 7) {
-        return ScrollModel::final_boss_vsram(final_boss_frame, assets.effects.sine).first;
+        return ScrollModel::final_boss_vsram(final_boss_frame, assets().effects.sine).first;
     }
     if (column_override) return *column_override;
-    return ScrollModel::columns(assets.data.scroll.plane_a_columns, column_inputs());
+    return ScrollModel::columns(assets().data.scroll.plane_a_columns, column_inputs());
 }
 
 Columns Viewer::plane_b_columns() const {
     if (boss_scroll && boss_scroll->kind == 7) {
-        return ScrollModel::final_boss_vsram(final_boss_frame, assets.effects.sine).second;
+        return ScrollModel::final_boss_vsram(final_boss_frame, assets().effects.sine).second;
     }
-    return ScrollModel::columns(assets.data.scroll.plane_b_columns, column_inputs());
+    return ScrollModel::columns(assets().data.scroll.plane_b_columns, column_inputs());
 }
 
 }  // namespace viewer

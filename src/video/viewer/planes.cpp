@@ -27,10 +27,10 @@ struct NameTableSource {
     }
 };
 
-scene::Layer layer_for(render::Frame& frame, const assets::StageAssets& assets, unsigned pass) {
+scene::Layer layer_for(render::Frame& frame, const assets::StageState& state, unsigned pass) {
     scene::Layer layer;
-    layer.tiles = assets.tiles;
-    for (std::uint8_t n = 0; n < 4; ++n) layer.slots[n] = frame.slot(render::PaletteRef::Cram(n, assets.palettes[n]));
+    layer.tiles = state.tiles;
+    for (std::uint8_t n = 0; n < 4; ++n) layer.slots[n] = frame.slot(render::PaletteRef::Cram(n, state.palettes[n]));
     layer.pass = pass;
     return layer;
 }
@@ -50,23 +50,25 @@ FloatColumns to_float(const Columns& columns) {
     return out;
 }
 
-bool vertical(const assets::StageAssets& a) { return a.data.orientation == stage::data::Orientation::Vertical; }
+bool vertical(const assets::StageState& s) { return s.data().orientation == stage::data::Orientation::Vertical; }
 
-// The metatile at layout cell (mx, my), none outside the layout or the table.
-const stage::data::Metatile* metatile_at(const assets::StageAssets& a, std::int64_t mx, std::int64_t my) {
+// The metatile at cell (mx, my) of the running layout, none outside the
+// layout or the table.
+const stage::data::Metatile* metatile_at(const assets::StageState& s, std::int64_t mx, std::int64_t my) {
     if (mx < 0 || my < 0) return nullptr;
     std::int64_t index = 0;
-    if (vertical(a)) {
+    if (vertical(s)) {
         if (mx >= 32) return nullptr;
         index = my * 32 + mx;
     } else {
         if (my >= 32) return nullptr;
         index = mx * 32 + my;
     }
-    if (static_cast<std::uint64_t>(index) >= a.data.layout.size()) return nullptr;
-    const std::uint8_t m = a.data.layout[static_cast<std::size_t>(index)];
-    if (m >= a.data.metatiles.size()) return nullptr;
-    return &a.data.metatiles[m];
+    if (static_cast<std::uint64_t>(index) >= s.layout.size()) return nullptr;
+    const std::uint8_t m = s.layout[static_cast<std::size_t>(index)];
+    const auto& metatiles = s.data().metatiles;
+    if (m >= metatiles.size()) return nullptr;
+    return &metatiles[m];
 }
 
 }  // namespace
@@ -88,19 +90,19 @@ void Viewer::scene_viewport(render::Frame& frame, std::int32_t first, std::int32
 bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass,
                                const Columns& columns) const {
     if (!std::all_of(columns.begin(), columns.end(), [&](std::int32_t c) { return c == columns[0]; })) return false;
-    if (frame.smooth_wave_effects && (assets.data.scroll_routine == 0x207C || line_wave)) return false;
+    if (frame.smooth_wave_effects && (assets().data.scroll_routine == 0x207C || line_wave)) return false;
     const std::int32_t offset = plane_a_offset_at(first, camera.first);
     for (std::int32_t line = first + 1; line < first + count; ++line) {
         if (plane_a_offset_at(line, camera.first) != offset) return false;
     }
     std::int64_t y0 = camera.second;
-    if (std::holds_alternative<stage::scroll::CameraYOffset>(assets.data.scroll.plane_a_columns)) {
+    if (std::holds_alternative<stage::scroll::CameraYOffset>(assets().data.scroll.plane_a_columns)) {
         y0 = std::int64_t{camera.second} + floor_div(sway, 65536) + lift;
     }
-    const std::int64_t rows = std::max<std::int64_t>(static_cast<std::int64_t>(assets.data.layout.size() / 32), 1) - 1;
-    const std::int64_t last_row = vertical(assets) ? rows : 31;
-    const std::int64_t last_column = vertical(assets) ? 31 : rows;
-    const scene::Layer pass_layer = layer_for(frame, assets, pass);
+    const std::int64_t rows = std::max<std::int64_t>(static_cast<std::int64_t>(state.layout.size() / 32), 1) - 1;
+    const std::int64_t last_row = vertical(state) ? rows : 31;
+    const std::int64_t last_column = vertical(state) ? 31 : rows;
+    const scene::Layer pass_layer = layer_for(frame, state, pass);
     const std::int64_t cx = camera.first;
     const std::int64_t row_end = std::min(last_row, floor_div(y0 + count - 1, 16));
     const std::int64_t col_begin = std::max<std::int64_t>(floor_div(cx + frame.view_left(), 16), 0);
@@ -108,7 +110,7 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
     for (std::int64_t r = std::max<std::int64_t>(floor_div(y0, 16), 0); r <= row_end; ++r) {
         const std::int64_t sy = first - y0 + 16 * r;
         for (std::int64_t c = col_begin; c <= col_end; ++c) {
-            const stage::data::Metatile* m = metatile_at(assets, c, r);
+            const stage::data::Metatile* m = metatile_at(state, c, r);
             if (m == nullptr) continue;
             const std::int64_t sx = 16 * c - cx;
             for (std::size_t q = 0; q < 4; ++q) {
@@ -130,23 +132,23 @@ void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_
         return;
     }
     const Columns columns = plane_a_columns();
-    if (!assets.data.plane_a && plane_a_fast_path(frame, first, count, pass, columns)) return;
-    scene::Layer pass_layer = layer_for(frame, assets, pass);
+    if (!assets().data.plane_a && plane_a_fast_path(frame, first, count, pass, columns)) return;
+    scene::Layer pass_layer = layer_for(frame, state, pass);
     pass_layer.columns = columns;
-    if (assets.data.plane_a && boss_scroll && boss_scroll->kind == 7 && frame.smooth_wave_effects) {
-        pass_layer.smooth = arena_columns(assets.effects.sine, final_boss_frame);
+    if (assets().data.plane_a && boss_scroll && boss_scroll->kind == 7 && frame.smooth_wave_effects) {
+        pass_layer.smooth = arena_columns(assets().effects.sine, final_boss_frame);
     }
     const std::int32_t d = frame.world_camera_delta();
     const bool smooth = frame.smooth_wave_effects;
     const auto offset = [&](std::int32_t line) {
         return static_cast<double>(plane_a_sample(line, add32(camera.first, d), smooth)) - d;
     };
-    if (assets.data.plane_a) {
-        scene::plane(frame, pass_layer, first, count, NameTableSource{*assets.data.plane_a}, offset);
+    if (assets().data.plane_a) {
+        scene::plane(frame, pass_layer, first, count, NameTableSource{*assets().data.plane_a}, offset);
         return;
     }
     const auto foreground = [&](std::int64_t tx, std::int64_t ty) -> std::uint16_t {
-        const stage::data::Metatile* m = metatile_at(assets, floor_div(tx, 2), floor_div(ty, 2));
+        const stage::data::Metatile* m = metatile_at(state, floor_div(tx, 2), floor_div(ty, 2));
         return m == nullptr ? 0 : (*m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
     };
     scene::plane(frame, pass_layer, first, count, foreground, offset);
@@ -157,7 +159,7 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
         boss_plane(frame, first, count, *boss_raster->plane_b, pass);
         return;
     }
-    scene::Layer pass_layer = layer_for(frame, assets, pass);
+    scene::Layer pass_layer = layer_for(frame, state, pass);
     pass_layer.columns = plane_b_columns();
     const std::int32_t d = frame.world_camera_delta();
     const bool smooth = frame.smooth_wave_effects;
@@ -166,7 +168,7 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
         const double o = boss ? static_cast<double>(*boss) : plane_b_offset_at(line, add32(camera.first, d));
         return o - d;
     };
-    const auto& event = assets.effects.forest_event;
+    const auto& event = assets().effects.forest_event;
     if (event && forest_event && *forest_event >= 2) {
         const auto background = [&](std::int64_t tx, std::int64_t ty) -> std::uint16_t {
             const std::int64_t r = mod(ty, 64);
@@ -175,15 +177,15 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
         scene::plane(frame, pass_layer, first, count, background, offset);
         return;
     }
-    scene::plane(frame, pass_layer, first, count, NameTableSource{assets.data.plane_b.table}, offset);
+    scene::plane(frame, pass_layer, first, count, NameTableSource{assets().data.plane_b.table}, offset);
 }
 
 void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
                         const stage::planes::BossPlane& plane, unsigned pass) const {
-    scene::Layer pass_layer = layer_for(frame, assets, pass);
+    scene::Layer pass_layer = layer_for(frame, state, pass);
     const bool flag = plane.raster_active;
-    const bool mech = assets.data.boss_planes &&
-                      std::holds_alternative<stage::planes::MechBody>(assets.data.boss_planes->kind);
+    const bool mech = assets().data.boss_planes &&
+                      std::holds_alternative<stage::planes::MechBody>(assets().data.boss_planes->kind);
     for (std::size_t j = 0; j < pass_layer.columns.size(); ++j) {
         std::int32_t v = flag ? plane.raster_columns[j] : add32(camera.second, -plane.y);
         if (mech) v = add32(v, lift);
@@ -191,7 +193,7 @@ void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t c
     }
     const bool smooth = frame.smooth_wave_effects && flag;
     if (smooth) {
-        pass_layer.smooth = boss_scroll && boss_scroll->kind == 7 ? arena_columns(assets.effects.sine, final_boss_frame)
+        pass_layer.smooth = boss_scroll && boss_scroll->kind == 7 ? arena_columns(assets().effects.sine, final_boss_frame)
                                                              : to_float(pass_layer.columns);
     }
     const std::int32_t d = frame.world_camera_delta();

@@ -125,7 +125,6 @@ TEST(StageDataLoad, PartFieldsFromTheSection) {
         EXPECT_EQ(d->boss_planes.has_value(), c.boss_planes);
         EXPECT_EQ(d->plane_b.maps.size(), c.plane_b_maps);
         EXPECT_EQ(d->bounds.stride, 32);
-        EXPECT_TRUE(d->saved_cells.empty());
         EXPECT_EQ(d->collision[3], 0x85);
         EXPECT_EQ(d->palette_effect(), part.words[7] & 7);
     }

@@ -37,10 +37,18 @@ std::vector<std::uint8_t> image_with(const Tables& t) {
     return cart.image();
 }
 
-PaletteEffect effect(std::uint16_t routine, const Tables& t = {}) {
+// A loaded effect and the state it runs with.
+struct Running {
+    PaletteEffect effect;
+    PaletteEffectState state;
+
+    std::optional<std::uint8_t> step(Cram& c, const StepContext& ctx) { return effect.step(state, c, ctx); }
+};
+
+Running effect(std::uint16_t routine, const Tables& t = {}) {
     auto e = PaletteEffect::load(image_with(t), routine);
     EXPECT_TRUE(e.has_value()) << e.error();
-    return e.value_or(PaletteEffect{});
+    return Running{e.value_or(PaletteEffect{}), {}};
 }
 
 std::uint16_t& at(Cram& c, unsigned n) { return c[n / 16][n % 16]; }
@@ -62,7 +70,7 @@ std::map<unsigned, std::uint16_t> changes(const Cram& c) {
 }
 
 // Runs `steps` steps from a numbered colour memory; the sound commands by step (from 1).
-std::map<unsigned, std::uint8_t> run(PaletteEffect& e, Cram& c, unsigned steps, StepContext ctx = {}) {
+std::map<unsigned, std::uint8_t> run(Running& e, Cram& c, unsigned steps, StepContext ctx = {}) {
     std::map<unsigned, std::uint8_t> sounds;
     for (unsigned i = 1; i <= steps; ++i)
         if (auto s = e.step(c, ctx)) sounds[i] = *s;
@@ -79,11 +87,8 @@ TEST(PaletteEffectLoad, CopiesTheTablesAndTheSoundCommand) {
     EXPECT_EQ(e->sound_command, 0xB5);
     EXPECT_EQ(e->routine, 0x10C4);
     EXPECT_EQ(e->ranges, (std::vector<Rotation>{{42, 45, 7, true}, {45, 48, 3, false}}));
-    EXPECT_EQ(e->count, 0);
-    EXPECT_EQ(e->program_timer, 0);
-    EXPECT_EQ(e->event_countdown, 0);
-    EXPECT_FALSE(e->event_flag);
-    EXPECT_FALSE(e->stopped);
+    // An effect starts with every counter and flag clear.
+    EXPECT_EQ(PaletteEffectState{}, (PaletteEffectState{0, 0, false, false, 0, 0}));
 }
 
 TEST(PaletteEffectLoad, RefusesUnknownRoutinesAndShortImages) {
@@ -135,7 +140,7 @@ TEST(PaletteEffectStep, RotationsFollowTheirMasks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.routine << " after " << std::dec << c.steps);
-        PaletteEffect e = effect(c.routine);
+        Running e = effect(c.routine);
         Cram cram = numbered();
         for (unsigned i = 0; i < c.steps; ++i) e.step(cram, {});
         auto got = changes(cram);
@@ -152,11 +157,11 @@ TEST(PaletteEffectStep, RotationsFollowTheirMasks) {
 }
 
 TEST(PaletteEffectStep, FrameCountWrapsAndZeroPassesEveryMask) {
-    PaletteEffect e = effect(0xC5C);
-    e.count = 255;
+    Running e = effect(0xC5C);
+    e.state.count = 255;
     Cram cram = numbered();
     e.step(cram, {});
-    EXPECT_EQ(e.count, 0);
+    EXPECT_EQ(e.state.count, 0);
     const auto got = changes(cram);
     EXPECT_EQ(got.at(44), 46);  // mask 7 passed at 0
     EXPECT_EQ(got.at(60), 62);  // mask 3 passed at 0
@@ -178,8 +183,8 @@ TEST(PaletteEffectStep, PositionPicksTheColourLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        PaletteEffect e = effect(0xBC8, t);
-        e.event_flag = c.event_flag;
+        Running e = effect(0xBC8, t);
+        e.state.event_flag = c.event_flag;
         Cram cram = numbered();
         e.step(cram, {0, c.position, 0, false});
         if (!c.row) {
@@ -195,12 +200,12 @@ TEST(PaletteEffectStep, FlashRowsRunFromTheCountdownUntilAMarkedRow) {
     for (std::uint32_t row = 0; row < 16; ++row)
         for (std::uint32_t k = 0; k < 4; ++k) t.words[0xB86 + 8 * row + 2 * k] = static_cast<std::uint16_t>(0x10 * row + k + 0x200);
     t.bytes[0xB86 + 8 * 2] = 0x80;  // the third row ends the flash
-    PaletteEffect e = effect(0xBC8, t);
-    e.event_countdown = 4;
+    Running e = effect(0xBC8, t);
+    e.state.event_countdown = 4;
     Cram cram = numbered();
     const StepContext ctx{1, 0, 0, false};
     for (int i = 0; i < 3; ++i) e.step(cram, ctx);
-    EXPECT_EQ(e.event_countdown, 1);
+    EXPECT_EQ(e.state.event_countdown, 1);
     EXPECT_TRUE(changes(cram).empty());
     e.step(cram, ctx);  // the fourth step reads row (1 & $78) / 8 = 0
     EXPECT_EQ(at(cram, 43), 0x200);
@@ -210,11 +215,11 @@ TEST(PaletteEffectStep, FlashRowsRunFromTheCountdownUntilAMarkedRow) {
     for (int i = 0; i < 7; ++i) e.step(cram, ctx);
     EXPECT_EQ(at(cram, 43), 0x210);
     e.step(cram, ctx);  // timer 16: the marked row ends it
-    EXPECT_EQ(e.event_countdown, 0);
+    EXPECT_EQ(e.state.event_countdown, 0);
     EXPECT_EQ(at(cram, 43), 0x210);
-    const std::uint16_t timer = e.program_timer;
+    const std::uint16_t timer = e.state.program_timer;
     e.step(cram, ctx);
-    EXPECT_EQ(e.program_timer, timer);
+    EXPECT_EQ(e.state.program_timer, timer);
 }
 
 Tables flicker_tables() {
@@ -238,7 +243,7 @@ Tables flicker_tables() {
 }
 
 TEST(PaletteEffectStep, FlickerWritesEveryFourthFrame) {
-    PaletteEffect e = effect(0xD38, flicker_tables());
+    Running e = effect(0xD38, flicker_tables());
     Cram cram = numbered();
     run(e, cram, 3, {0, 0, 0, false});
     EXPECT_TRUE(changes(cram).empty());
@@ -263,7 +268,7 @@ TEST(PaletteEffectStep, TimedSequenceCuesItsSoundAndEndsOutsidePartOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "part " << int{c.ctx.part} << " paused " << c.ctx.paused);
-        PaletteEffect e = effect(0xD38, flicker_tables());
+        Running e = effect(0xD38, flicker_tables());
         Cram cram = numbered();
         const auto sounds = run(e, cram, c.steps, c.ctx);
         std::set<unsigned> steps;
@@ -272,7 +277,7 @@ TEST(PaletteEffectStep, TimedSequenceCuesItsSoundAndEndsOutsidePartOne) {
             EXPECT_EQ(command, 0xB5);
         }
         EXPECT_EQ(steps, c.sound_steps);
-        EXPECT_EQ(e.stopped, c.stopped);
+        EXPECT_EQ(e.state.stopped, c.stopped);
         if (c.sound_steps.empty()) {
             EXPECT_EQ(at(cram, 52), 53);
         }
@@ -280,16 +285,16 @@ TEST(PaletteEffectStep, TimedSequenceCuesItsSoundAndEndsOutsidePartOne) {
 }
 
 TEST(PaletteEffectStep, TimedSequenceShowsItsRows) {
-    PaletteEffect e = effect(0xD38, flicker_tables());
+    Running e = effect(0xD38, flicker_tables());
     Cram cram = numbered();
     const StepContext ctx{3, 0, 0, false};
     run(e, cram, 300, ctx);
-    EXPECT_EQ(e.event_countdown, 1);
-    EXPECT_EQ(e.step_bits, 0x01);
+    EXPECT_EQ(e.state.event_countdown, 1);
+    EXPECT_EQ(e.state.step_bits, 0x01);
     for (unsigned k = 0; k < 8; ++k) EXPECT_EQ(at(cram, 52 + k), 0x310 + k);  // row i = 1
     run(e, cram, 8, ctx);  // v = 3
     EXPECT_EQ(at(cram, 52), 0x330);
-    EXPECT_EQ(e.step_bits, 0x03);
+    EXPECT_EQ(e.state.step_bits, 0x03);
 }
 
 TEST(PaletteEffectStep, TablePrograms) {
@@ -345,7 +350,7 @@ TEST(PaletteEffectStep, TablePrograms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.routine << " after " << std::dec << c.steps);
-        PaletteEffect e = effect(c.routine, c.tables);
+        Running e = effect(c.routine, c.tables);
         Cram cram = numbered();
         for (unsigned i = 0; i < c.steps; ++i) e.step(cram, c.ctx);
         EXPECT_EQ(changes(cram), c.changed);
@@ -353,21 +358,21 @@ TEST(PaletteEffectStep, TablePrograms) {
 }
 
 TEST(PaletteEffectStep, KindOtherThanSevenLeavesTheTimerStill) {
-    PaletteEffect e = effect(0x12B0);
+    Running e = effect(0x12B0);
     Cram cram = numbered();
     run(e, cram, 20, {0, 0, 2, false});
-    EXPECT_EQ(e.program_timer, 0);
+    EXPECT_EQ(e.state.program_timer, 0);
     run(e, cram, 20, {0, 0, 7, false});
-    EXPECT_EQ(e.program_timer, 20);
+    EXPECT_EQ(e.state.program_timer, 20);
 }
 
 TEST(PaletteEffectStep, TargetRowChangesEvery256CountedFrames) {
     Tables t;
     t.words[0x1240] = 0x0E00;  // row 1, first entry
-    PaletteEffect e = effect(0x12B0, t);
+    Running e = effect(0x12B0, t);
     Cram cram = numbered();
     at(cram, 34) = 0;
-    e.program_timer = 255;
+    e.state.program_timer = 255;
     for (int i = 0; i < 8; ++i) e.step(cram, {0, 0, 7, false});  // timer 263: row 1
     EXPECT_EQ(at(cram, 34), 0x0100);
 }
@@ -391,8 +396,8 @@ TEST(PaletteEffectStep, IndicesPastTheTablesStopTheStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.written.size());
-        PaletteEffect e = effect(c.routine, c.tables);
-        e.count = c.count;
+        Running e = effect(c.routine, c.tables);
+        e.state.count = c.count;
         Cram cram;
         for (unsigned n = 0; n < 64; ++n) at(cram, n) = 0x0FFF;
         e.step(cram, {});
@@ -405,11 +410,11 @@ TEST(PaletteEffectStep, IndicesPastTheTablesStopTheStep) {
     // $D38 with a row index past the tables: the row and its bits are skipped.
     Tables t = flicker_tables();
     t.bytes[0xCD2 + 1] = 0xFF;
-    PaletteEffect e = effect(0xD38, t);
+    Running e = effect(0xD38, t);
     Cram cram = numbered();
     const auto sounds = run(e, cram, 300, {2, 0, 0, false});
     EXPECT_TRUE(sounds.empty());
-    EXPECT_EQ(e.step_bits, 0);
+    EXPECT_EQ(e.state.step_bits, 0);
     EXPECT_EQ(at(cram, 52), 53);
 }
 

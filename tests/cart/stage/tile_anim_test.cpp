@@ -79,8 +79,6 @@ TEST(TileAnimationLoad, EachRoutineBuildsItsChannels) {
         EXPECT_EQ(a.routine, c.routine);
         EXPECT_EQ(a.preload, c.preload);
         EXPECT_EQ(a.reset_clock, 2u);
-        EXPECT_EQ(a.clock, 0u);
-        EXPECT_FALSE(a.switched);
         check(a.channels, c.first);
         check(a.second_channels, c.second);
     }
@@ -282,10 +280,11 @@ TEST(TileAnimationTick, ChannelsShowTheFrameOfTheirClock) {
         SCOPED_TRACE(testing::Message() << "start " << c.timing.start << " delay " << c.timing.delay << " period "
                                         << c.timing.period << " ticks " << c.ticks);
         TileAnimation a;
+        TileAnimationState state;
         a.channels.push_back(channel(0, c.frames, 1, c.timing));
         std::vector<render::Tile> tiles(4);
-        for (std::size_t i = 0; i < c.ticks; ++i) a.tick(false, 1, tiles);
-        EXPECT_EQ(a.clock, c.ticks);
+        for (std::size_t i = 0; i < c.ticks; ++i) a.tick(state, false, 1, tiles);
+        EXPECT_EQ(state.clock, c.ticks);
         EXPECT_EQ(tiles[0], c.shown ? tile(static_cast<std::uint8_t>(1 + *c.shown)) : render::Tile{});
     }
 }
@@ -300,15 +299,17 @@ TEST(TileAnimationTick, PhaseDrivenChannelsFollowThePhase) {
         SCOPED_TRACE(c.phase);
         EXPECT_EQ(phase_frame(c.phase), c.frame);
         TileAnimation a;
+        TileAnimationState state;
         a.channels.push_back(channel(0, 8, 1, {true, 1, 0, 1, 0}));
         std::vector<render::Tile> tiles(1);
-        a.tick(false, c.phase, tiles);
+        a.tick(state, false, c.phase, tiles);
         EXPECT_EQ(tiles[0], tile(static_cast<std::uint8_t>(1 + c.frame)));
     }
 }
 
 TEST(TileAnimationTick, PreloadRewritesEveryFrameAtTheResetClock) {
     TileAnimation a;
+    TileAnimationState state;
     a.preload = true;
     // Two 1-tile frames at overlapping slots: the first record wins.
     TileChannel c = channel(2, 3, 10, {false, 9, 0, 1, 0});
@@ -316,55 +317,58 @@ TEST(TileAnimationTick, PreloadRewritesEveryFrameAtTheResetClock) {
     c.frames[2].tile = 2;
     a.channels.push_back(c);
     std::vector<render::Tile> tiles(6);
-    a.tick(false, 1, tiles);
+    a.tick(state, false, 1, tiles);
     EXPECT_EQ(tiles[2], render::Tile{});
-    a.tick(false, 1, tiles);  // clock 2
+    a.tick(state, false, 1, tiles);  // clock 2
     EXPECT_EQ(tiles[2], tile(10));
     EXPECT_EQ(tiles[3], tile(11));
     tiles.assign(6, render::Tile{});
-    a.tick(false, 1, tiles);  // clock 3: not again
+    a.tick(state, false, 1, tiles);  // clock 3: not again
     EXPECT_EQ(tiles, std::vector<render::Tile>(6));
 }
 
 TEST(TileAnimationTick, EnabledHandsOverToTheSecondListForGood) {
     TileAnimation a;
+    TileAnimationState state;
     a.channels.push_back(channel(0, 4, 1, {false, 0, 0, 1, 0}));
     a.second_channels.push_back(channel(1, 4, 20, {false, 0, 0, 1, 0}));
     std::vector<render::Tile> tiles(2);
-    a.tick(false, 1, tiles);
+    a.tick(state, false, 1, tiles);
     EXPECT_EQ(tiles[0], tile(2));
-    a.tick(true, 1, tiles);
-    EXPECT_TRUE(a.switched);
-    EXPECT_EQ(a.second_clock, 0u);
+    a.tick(state, true, 1, tiles);
+    EXPECT_TRUE(state.switched);
+    EXPECT_EQ(state.second_clock, 0u);
     EXPECT_EQ(tiles[1], tile(20));
-    for (int i = 0; i < 3; ++i) a.tick(false, 1, tiles);
-    EXPECT_EQ(a.second_clock, 3u);
+    for (int i = 0; i < 3; ++i) a.tick(state, false, 1, tiles);
+    EXPECT_EQ(state.second_clock, 3u);
     EXPECT_EQ(tiles[1], tile(23));
     EXPECT_EQ(tiles[0], tile(2));  // the first list never ran again
-    EXPECT_EQ(a.clock, 5u);
+    EXPECT_EQ(state.clock, 5u);
 
     // Without a second list `enabled` changes nothing.
     TileAnimation b;
+    TileAnimationState b_state;
     b.channels.push_back(channel(0, 4, 1, {false, 0, 0, 1, 0}));
     std::vector<render::Tile> t(1);
-    b.tick(true, 1, t);
-    b.tick(true, 1, t);
-    EXPECT_FALSE(b.switched);
+    b.tick(b_state, true, 1, t);
+    b.tick(b_state, true, 1, t);
+    EXPECT_FALSE(b_state.switched);
     EXPECT_EQ(t[0], tile(3));
 }
 
 TEST(TileAnimationTick, FramesThatDoNotFitAreNotWritten) {
     TileAnimation a;
+    TileAnimationState state;
     TileChannel c{false, 0, 0, 1, 0, {}};
     c.frames.push_back({3, {tile(5), tile(6)}});
     a.channels.push_back(c);
     for (std::size_t length : {0u, 3u, 4u}) {
         std::vector<render::Tile> tiles(length);
-        a.tick(false, 1, tiles);
+        a.tick(state, false, 1, tiles);
         EXPECT_EQ(tiles, std::vector<render::Tile>(length));
     }
     std::vector<render::Tile> tiles(5);
-    a.tick(false, 1, tiles);
+    a.tick(state, false, 1, tiles);
     EXPECT_EQ(tiles[3], tile(5));
     EXPECT_EQ(tiles[4], tile(6));
 }

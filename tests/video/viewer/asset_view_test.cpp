@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "support/cartridge.hpp"
+#include "support/golden.hpp"
+#include "support/viewer_fixture.hpp"
 
 namespace {
 
@@ -13,26 +11,13 @@ using input::Button;
 using viewer::View;
 using viewer::Viewer;
 
-const std::vector<std::uint8_t>& image() {
-    static const std::vector<std::uint8_t> bytes = [] {
-        support::Cartridge cart;
-        cart.preset("stage");
-        return cart.image();
-    }();
-    return bytes;
-}
-
-Viewer viewer_for(stage::id::StageId id, View view = View::Scene) {
-    auto a = assets::StageAssets::load_stage(image(), id);
-    if (!a) throw std::runtime_error(a.error());
-    return Viewer(std::move(*a), view);
-}
+using support::stage_viewer;
 
 input::Input press(Button b) { return input::Input{input::mask(b), input::mask(b)}; }
 input::Input hold(std::uint16_t held) { return input::Input{held, 0}; }
 
 TEST(AssetViewerControls, JumpStepsThroughTheViewsWithTheirColourLines) {
-    Viewer v = viewer_for({2, 1, 0});
+    Viewer v = stage_viewer({2, 1, 0});
     const std::pair<View, std::uint8_t> expected[] = {
         {View::Foreground, 3}, {View::Background, 2}, {View::Objects, 1},
         {View::Metatiles, 1},  {View::Palettes, 1},   {View::Scene, 1},
@@ -47,8 +32,8 @@ TEST(AssetViewerControls, JumpStepsThroughTheViewsWithTheirColourLines) {
 }
 
 TEST(AssetViewerControls, AttackCyclesLayersInTheSceneAndColourLinesElsewhere) {
-    Viewer scene = viewer_for({2, 1, 0});
-    Viewer tiles = viewer_for({2, 1, 0}, View::Objects);
+    Viewer scene = stage_viewer({2, 1, 0});
+    Viewer tiles = stage_viewer({2, 1, 0}, View::Objects);
     const std::uint8_t layers[] = {1, 2, 0, 1};
     const std::uint8_t lines[] = {2, 3, 0, 1};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -60,8 +45,7 @@ TEST(AssetViewerControls, AttackCyclesLayersInTheSceneAndColourLinesElsewhere) {
 }
 
 TEST(AssetViewerControls, PagesStopAtBothEnds) {
-    Viewer v = viewer_for({2, 1, 0}, View::Foreground);
-    v.assets.foreground_tiles = {0, 161};
+    Viewer v = stage_viewer({2, 1, 0}, View::Foreground, [](assets::StageAssets& a) { a.foreground_tiles = {0, 161}; });
     ASSERT_EQ(v.pages(), 2u);
     v.tick(press(Button::Left));
     EXPECT_EQ(v.page, 0u);
@@ -83,10 +67,11 @@ TEST(AssetViewerControls, PageCounts) {
         {View::Scene, {0, 900}, 900, 1},    {View::Palettes, {0, 900}, 900, 1},
     };
     for (const Case& c : cases) {
-        Viewer v = viewer_for({2, 1, 0}, c.view);
-        v.assets.object_tiles = c.range;
-        v.assets.background_tiles = c.range;
-        v.assets.data.metatiles.resize(c.metatiles);
+        const Viewer v = stage_viewer({2, 1, 0}, c.view, [&](assets::StageAssets& a) {
+            a.object_tiles = c.range;
+            a.background_tiles = c.range;
+            a.data.metatiles.resize(c.metatiles);
+        });
         EXPECT_EQ(v.pages(), c.pages) << viewer::name(c.view);
     }
 }
@@ -110,7 +95,7 @@ TEST(AssetViewerControls, PanningKeepsToTheStage) {
         {{2, 1, 0}, down, 200, {0, 320}},
     };
     for (const Case& c : cases) {
-        Viewer v = viewer_for(c.stage);
+        Viewer v = stage_viewer(c.stage);
         v.camera = {0, 0};
         for (int t = 0; t < c.ticks; ++t) v.tick(hold(c.held));
         EXPECT_EQ(v.camera, c.camera) << c.stage.round;
@@ -120,7 +105,7 @@ TEST(AssetViewerControls, PanningKeepsToTheStage) {
 }
 
 TEST(AssetViewerControls, StartResets) {
-    Viewer v = viewer_for({2, 1, 0}, View::Background);
+    Viewer v = stage_viewer({2, 1, 0}, View::Background);
     v.camera = {50, 60};
     v.page = 2;
     v.layer = 2;
@@ -168,37 +153,25 @@ void expect_header(const Viewer& v, const std::string& expected) {
 }
 
 TEST(AssetViewerText, Headers) {
-    Viewer scene = viewer_for({3, 1, 0});
+    Viewer scene = stage_viewer({3, 1, 0});
     scene.camera = {12, 34};
     expect_header(scene, "ROUND 3-1 PART 0 / NORMAL   X:12 Y:34   LAYER:0");
-    Viewer forest = viewer_for({1, 1, 1});
+    Viewer forest = stage_viewer({1, 1, 1});
     forest.layer = 2;
     expect_header(forest, "ROUND 1-1 / FOREST   X:0 Y:304   LAYER:2");
-    Viewer tiles = viewer_for({3, 1, 0}, View::Foreground);
-    tiles.assets.foreground_tiles = {0, 400};
-    tiles.page = 1;
-    expect_header(tiles, "FOREGROUND / PAGE 2 OF 3 / PAL 3 / FIRST $0A0");
-    tiles.assets.foreground_tiles = {5, 20};
-    tiles.page = 0;
-    expect_header(tiles, "FOREGROUND / PAGE 1 OF 1 / PAL 3 / FIRST $005");
-    Viewer palettes = viewer_for({3, 1, 0}, View::Palettes);
+    const auto tiles = [](assets::TileRange range) {
+        return stage_viewer({3, 1, 0}, View::Foreground, [&](assets::StageAssets& a) { a.foreground_tiles = range; });
+    };
+    Viewer many = tiles({0, 400});
+    many.page = 1;
+    expect_header(many, "FOREGROUND / PAGE 2 OF 3 / PAL 3 / FIRST $0A0");
+    expect_header(tiles({5, 20}), "FOREGROUND / PAGE 1 OF 1 / PAL 3 / FIRST $005");
+    Viewer palettes = stage_viewer({3, 1, 0}, View::Palettes);
     expect_header(palettes, "PALETTES / CURRENT STATE / ORRISK RGB WORDS");
 }
 
-// Golden pictures of builder stages. A changed picture is written beside
-// this file as a PPM for a person to look at before the value is updated.
-void expect_golden(const render::Frame& frame, std::uint64_t expected, const std::string& name) {
-    const std::uint64_t actual = frame.checksum();
-    EXPECT_EQ(actual, expected) << name << ": 0x" << std::hex << actual;
-    if (actual != expected) {
-        auto dir = std::filesystem::path(__FILE__).parent_path();
-        // __FILE__ is relative to the build folder, which holds the executable.
-        if (dir.is_relative()) dir = std::filesystem::path(TAVREL_NATIVE_PATH).parent_path() / dir;
-        const auto path = dir / ("golden-" + name + ".ppm");
-        std::ofstream out(path, std::ios::binary);
-        (void)frame.write_ppm(out);
-    }
-}
+// Golden pictures of builder stages.
+using support::expect_golden;
 
 TEST(AssetViewerGolden, EveryView) {
     struct Case {
@@ -220,7 +193,7 @@ TEST(AssetViewerGolden, EveryView) {
         {"palettes", {2, 1, 0}, View::Palettes, render::WIDTH, 0x8fcdf3bc3dc00267},
     };
     for (const Case& c : cases) {
-        Viewer v = viewer_for(c.stage, c.view);
+        Viewer v = stage_viewer(c.stage, c.view);
         v.tick(input::Input{});
         render::Frame f(c.width);
         v.draw(f);
@@ -250,12 +223,12 @@ TEST(AssetViewerGolden, EachEffectSwitch) {
     for (const Case& c : cases) {
         std::array<std::uint64_t, 2> sums{};
         for (std::size_t k = 0; k < 2; ++k) {
-            Viewer v = viewer_for(c.stage, c.view);
+            Viewer v = stage_viewer(c.stage, c.view, [&](assets::StageAssets& a) {
+                if (c.high_plane_b)
+                    for (auto& cell : a.data.plane_b.table.cells) cell = 0x8005;
+            });
             if (k == 1) v.effects = c.off;
             v.page = c.page;
-            if (c.high_plane_b) {
-                for (auto& cell : v.assets.data.plane_b.table.cells) cell = 0x8005;
-            }
             for (int t = 0; t < 40; ++t) v.tick(hold(input::mask(Button::Right)));
             render::Frame f;
             v.draw(f);

@@ -7,19 +7,12 @@
 
 #include "app/headless.hpp"
 #include "game/scene.hpp"
-#include "support/cartridge.hpp"
 #include "support/process.hpp"
+#include "support/viewer_fixture.hpp"
 
 namespace {
 
-const std::vector<std::uint8_t>& image() {
-    static const std::vector<std::uint8_t> bytes = [] {
-        support::Cartridge cart;
-        cart.preset("stage");
-        return cart.image();
-    }();
-    return bytes;
-}
+using support::stage_image;
 
 Options asset_options() {
     Options o;
@@ -37,8 +30,7 @@ TEST(AssetViewerCommandLine, OutOfRangeOptionsGiveTheirMessages) {
     // Stage 2-1 part 0: horizontal, 3 layout rows wide enough for X up to the
     // extent less 320; stage 3-1 is vertical.
     const auto limits = [](stage::id::StageId id) {
-        auto a = assets::StageAssets::load_stage(image(), id);
-        return viewer::Viewer(std::move(*a), viewer::View::Scene).camera_limits();
+        return support::stage_viewer(id).camera_limits();
     };
     const auto [hx, hy] = limits({2, 1, 0});
     const auto [vx, vy] = limits({3, 1, 0});
@@ -65,14 +57,14 @@ TEST(AssetViewerCommandLine, OutOfRangeOptionsGiveTheirMessages) {
          },
          fmt::format("camera must be X=0..{}, Y=0..{}", vx, vy)},
         {"a part the substage lacks", [](Options& o) { o.part = 9; },
-         assets::StageAssets::load_stage(image(), {2, 1, 9}).error()},
+         assets::StageAssets::load_stage(stage_image(), {2, 1, 9}).error()},
     };
     for (const Case& c : cases) {
         Options o = asset_options();
         o.round = 2;
         o.substage = 1;
         c.set(o);
-        const auto scene = asset_scene(o, EffectSwitches{}, image());
+        const auto scene = asset_scene(o, EffectSwitches{}, stage_image());
         ASSERT_FALSE(scene.has_value()) << c.what;
         EXPECT_EQ(scene.error(), c.message) << c.what;
     }
@@ -85,7 +77,7 @@ TEST(AssetViewerCommandLine, OptionsReachTheViewer) {
     o.page = 1;
     o.palette = 0;
     o.camera = std::pair{192, 16};
-    const auto scene = asset_scene(o, EffectSwitches{true, false, true, false}, image());
+    const auto scene = asset_scene(o, EffectSwitches{true, false, true, false}, stage_image());
     ASSERT_TRUE(scene.has_value()) << scene.error();
     const viewer::Viewer& v = *std::get<Scene::Assets>(scene->value).viewer;
     EXPECT_EQ(v.view, viewer::View::Objects);
@@ -102,20 +94,20 @@ TEST(AssetViewerCommandLine, AssetReport) {
     support::TempDir dir;
     Options o = asset_options();
     o.asset_report = dir.path() / "report.txt";
-    const auto scene = asset_scene(o, EffectSwitches{}, image());
+    const auto scene = asset_scene(o, EffectSwitches{}, stage_image());
     ASSERT_TRUE(scene.has_value()) << scene.error();
-    const auto expected = assets::StageAssets::load_stage(image(), {1, 1, 0})->report();
+    const auto expected = assets::StageAssets::load_stage(stage_image(), {1, 1, 0})->report();
     EXPECT_EQ(support::read_file(dir.path() / "report.txt"), expected);
 
     o.asset_report = dir.path() / "missing" / "report.txt";
-    const auto failed = asset_scene(o, EffectSwitches{}, image());
+    const auto failed = asset_scene(o, EffectSwitches{}, stage_image());
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error(), (dir.path() / "missing" / "report.txt").string() + ": No such file or directory");
 }
 
 TEST(AssetViewerCommandLine, SummaryLines) {
     Options o = asset_options();
-    auto scene = asset_scene(o, EffectSwitches{}, image());
+    auto scene = asset_scene(o, EffectSwitches{}, stage_image());
     ASSERT_TRUE(scene.has_value()) << scene.error();
     render::Frame frame;
     scene->tick(input::Input{}, frame.width());
@@ -146,7 +138,7 @@ TEST(AssetViewerCommandLine, CorruptImagesNeverCrash) {
     };
     for (const Case& c : cases) {
         for (std::uint8_t round : std::initializer_list<std::uint8_t>{1, 3, 6}) {
-            std::vector<std::uint8_t> bytes = image();
+            std::vector<std::uint8_t> bytes = stage_image();
             c.damage(bytes);
             Options o = asset_options();
             o.round = round;
@@ -178,7 +170,7 @@ std::string masked(std::string out, const std::string& expected) {
 TEST(AssetViewerExecutable, HeadlessRuns) {
     support::TempDir dir;
     const auto rom = dir.path() / "stage.bin";
-    support::write_file(rom, std::string(image().begin(), image().end()));
+    support::write_file(rom, std::string(stage_image().begin(), stage_image().end()));
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -200,7 +192,7 @@ TEST(AssetViewerExecutable, HeadlessRuns) {
         {{"--view", "tiles"}, 1, "", "error: unknown asset view: tiles"},
         {{"--disable-effect", "fog"}, 1, "", "error: unknown effect"},
         {{"--round", "2", "--part", "7"}, 1, "",
-         "error: " + assets::StageAssets::load_stage(image(), {2, 1, 7}).error()},
+         "error: " + assets::StageAssets::load_stage(stage_image(), {2, 1, 7}).error()},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--assets", "--headless", "--rom", rom.string()};
@@ -218,14 +210,14 @@ TEST(AssetViewerExecutable, HeadlessRuns) {
 TEST(AssetViewerExecutable, ReportCaptureAndFrameDumps) {
     support::TempDir dir;
     const auto rom = dir.path() / "stage.bin";
-    support::write_file(rom, std::string(image().begin(), image().end()));
+    support::write_file(rom, std::string(stage_image().begin(), stage_image().end()));
     const auto r = support::run_native({"--assets", "--headless", "--rom", rom.string(), "--frames", "2", "--capture",
                                         (dir.path() / "last.ppm").string(), "--dump-frames",
                                         (dir.path() / "frames").string(), "--asset-report",
                                         (dir.path() / "report.txt").string(), "--widescreen"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(support::read_file(dir.path() / "report.txt"),
-              assets::StageAssets::load_stage(image(), {1, 1, 0})->report());
+              assets::StageAssets::load_stage(stage_image(), {1, 1, 0})->report());
     const std::string header = fmt::format("P6\n{} 224\n255\n", render::WIDE_WIDTH);
     EXPECT_TRUE(support::read_file(dir.path() / "last.ppm").starts_with(header));
     EXPECT_EQ(support::read_file(dir.path() / "last.ppm").size(), header.size() + render::WIDE_WIDTH * 224 * 3);
@@ -236,7 +228,7 @@ TEST(AssetViewerExecutable, ReportCaptureAndFrameDumps) {
 TEST(AssetViewerExecutable, SoundDemoShowsStageOneOne) {
     support::TempDir dir;
     const auto rom = dir.path() / "stage.bin";
-    support::write_file(rom, std::string(image().begin(), image().end()));
+    support::write_file(rom, std::string(stage_image().begin(), stage_image().end()));
     const auto r = support::run_native({"--sound", "--headless", "--rom", rom.string(), "--frames", "1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Sound demo: ticks=1 frame=ca593e656bcbc71d\n");

@@ -4,27 +4,14 @@
 
 #include <cmath>
 
-#include "support/cartridge.hpp"
+#include "support/viewer_fixture.hpp"
 #include "video/viewer/scene.hpp"
 
 namespace {
 
 using viewer::Viewer;
 
-const std::vector<std::uint8_t>& image() {
-    static const std::vector<std::uint8_t> bytes = [] {
-        support::Cartridge cart;
-        cart.preset("stage");
-        return cart.image();
-    }();
-    return bytes;
-}
-
-Viewer viewer_for(stage::id::StageId id) {
-    auto a = assets::StageAssets::load_stage(image(), id);
-    if (!a) throw std::runtime_error(a.error());
-    return Viewer(std::move(*a), viewer::View::Scene);
-}
+using support::stage_viewer;
 
 TEST(ViewerOffsets, ForestPlaneBBands) {
     struct Case {
@@ -50,7 +37,7 @@ TEST(ViewerOffsets, ForestPlaneBBands) {
         {"part 1 adds 2048", true, std::nullopt, 1, 100, (2148 + 3) / 4},
     };
     for (const Case& c : cases) {
-        Viewer v = viewer_for({1, 1, c.part});
+        Viewer v = stage_viewer({1, 1, c.part});
         v.effects.parallax = c.parallax;
         v.forest_event = c.event;
         EXPECT_EQ(v.plane_b_offset_at(c.line, 100), c.expected) << c.what;
@@ -58,12 +45,12 @@ TEST(ViewerOffsets, ForestPlaneBBands) {
 }
 
 TEST(ViewerOffsets, NegativeForestPositionRoundsUp) {
-    Viewer v = viewer_for({1, 1, 0});
+    Viewer v = stage_viewer({1, 1, 0});
     EXPECT_EQ(v.plane_b_offset_at(0, -100), -37);  // ceil(-37.5)
 }
 
 TEST(ViewerOffsets, SineWaveOfAmplitudeZeroStopsBothPlanes) {
-    Viewer v = viewer_for({2, 1, 0});
+    Viewer v = stage_viewer({2, 1, 0});
     v.boss_scroll = viewer::BossScroll{3, 0, 0x1234};
     for (std::int32_t line : {0, 50, 223}) {
         EXPECT_EQ(v.plane_a_offset_at(line, 777), 0) << line;
@@ -73,9 +60,10 @@ TEST(ViewerOffsets, SineWaveOfAmplitudeZeroStopsBothPlanes) {
 }
 
 TEST(ViewerOffsets, DriftRoutineMovesAlternateLinesApart) {
-    Viewer v = viewer_for({6, 1, 0});
-    ASSERT_EQ(v.assets.data.scroll_routine, 0x2710);
-    v.assets.data.scroll.plane_b_columns = stage::scroll::Constant{0};
+    Viewer v = stage_viewer({6, 1, 0}, viewer::View::Scene, [](assets::StageAssets& a) {
+        a.data.scroll.plane_b_columns = stage::scroll::Constant{0};
+    });
+    ASSERT_EQ(v.assets().data.scroll_routine, 0x2710);
     struct Case {
         std::uint64_t frame;
         std::int32_t even, odd;
@@ -92,8 +80,8 @@ TEST(ViewerOffsets, DriftRoutineMovesAlternateLinesApart) {
 }
 
 TEST(ViewerOffsets, LineWaveTouchesOnlyLines12To211) {
-    Viewer v = viewer_for({2, 1, 0});
-    v.assets.effects.sine.values.fill(0x4000);
+    Viewer v = stage_viewer({2, 1, 0}, viewer::View::Scene,
+                            [](assets::StageAssets& a) { a.effects.sine.values.fill(0x4000); });
     std::vector<std::int32_t> plain;
     for (std::int32_t line = 0; line < 224; ++line) plain.push_back(v.plane_a_offset_at(line, 300));
     v.line_wave = viewer::LineWave{0x7FFF, 0};
@@ -105,18 +93,18 @@ TEST(ViewerOffsets, LineWaveTouchesOnlyLines12To211) {
 }
 
 TEST(ViewerOffsets, ColumnOverrideGivesWayToTheFinalBossArena) {
-    Viewer v = viewer_for({2, 1, 0});
+    Viewer v = stage_viewer({2, 1, 0});
     viewer::Columns override{};
     override.fill(77);
     v.column_override = override;
     EXPECT_EQ(v.plane_a_columns(), override);
     v.boss_scroll = viewer::BossScroll{7, 0, 0};
     EXPECT_EQ(v.plane_a_columns(),
-              stage::scroll::ScrollModel::final_boss_vsram(0, v.assets.effects.sine).first);
+              stage::scroll::ScrollModel::final_boss_vsram(0, v.assets().effects.sine).first);
 }
 
 TEST(ViewerOffsets, SmoothFinalBossPlaneAIsZeroAboveLine24) {
-    Viewer v = viewer_for({2, 1, 0});
+    Viewer v = stage_viewer({2, 1, 0});
     v.boss_scroll = viewer::BossScroll{7, 0, 0};
     v.final_boss_frame = 33;
     for (std::int32_t line = 0; line < 24; ++line) {
@@ -137,8 +125,8 @@ TEST(ViewerOffsets, SmoothSineInterpolatesTheTable) {
 }
 
 TEST(ViewerEffects, DriftStopsGrowing) {
-    Viewer v = viewer_for({5, 2, 0});
-    ASSERT_EQ(v.assets.data.scroll_routine, 0x261C);
+    Viewer v = stage_viewer({5, 2, 0});
+    ASSERT_EQ(v.assets().data.scroll_routine, 0x261C);
     for (int t = 0; t < 7372; ++t) v.advance_effects();
     EXPECT_EQ(v.drift, 0xA00 * 7372);
     v.advance_effects();
@@ -155,36 +143,49 @@ TEST(ViewerEffects, ForestEventStartsPastX255InPartTwo) {
     };
     const Case cases[] = {{2, 255, std::nullopt}, {2, 256, 1u}, {1, 4000, std::nullopt}, {0, 256, std::nullopt}};
     for (const Case& c : cases) {
-        Viewer v = viewer_for({1, 1, 1});
-        ASSERT_TRUE(v.assets.effects.forest_event.has_value());
-        v.assets.data.stage.part = c.part;  // the builder's forest has two parts
+        // The builder's forest has two parts.
+        Viewer v = stage_viewer({1, 1, 1}, viewer::View::Scene, [&](assets::StageAssets& a) { a.data.stage.part = c.part; });
+        ASSERT_TRUE(v.assets().effects.forest_event.has_value());
         v.camera.first = c.camera_x;
         v.advance_effects();
         EXPECT_EQ(v.forest_event, c.after_one_frame) << int{c.part} << " " << c.camera_x;
         if (c.after_one_frame) {
-            EXPECT_TRUE(v.assets.effects.palette_effect.event_flag);
+            EXPECT_TRUE(v.state.palette_effect.event_flag);
             for (int t = 0; t < 5; ++t) v.advance_effects();
             EXPECT_EQ(v.forest_event, 6u);
-            EXPECT_EQ(v.assets.cram[2], v.assets.effects.forest_event->lines[2]);
+            EXPECT_EQ(v.state.cram[2], v.assets().effects.forest_event->lines[2]);
         }
     }
 }
 
 TEST(ViewerEffects, SwitchedOffEffectsLeaveColoursAndTilesAlone) {
-    Viewer v = viewer_for({2, 1, 0});
+    Viewer v = stage_viewer({2, 1, 0});
     v.effects.palette = false;
     v.effects.vegetation = false;
-    const auto cram = v.assets.cram;
-    const auto tiles = v.assets.tiles;
+    const auto cram = v.state.cram;
+    const auto tiles = v.state.tiles;
     for (int t = 0; t < 200; ++t) v.advance_effects();
-    EXPECT_EQ(v.assets.cram, cram);
-    EXPECT_EQ(v.assets.tiles, tiles);
+    EXPECT_EQ(v.state.cram, cram);
+    EXPECT_EQ(v.state.tiles, tiles);
     EXPECT_TRUE(v.sounds.empty());
     v.effects.palette = true;
     v.effects.vegetation = true;
     for (int t = 0; t < 200; ++t) v.advance_effects();
-    EXPECT_NE(v.assets.cram, cram);
-    EXPECT_NE(v.assets.tiles, tiles);
+    EXPECT_NE(v.state.cram, cram);
+    EXPECT_NE(v.state.tiles, tiles);
+}
+
+// A copy of a viewer (a save state) runs on by itself over the same assets.
+TEST(ViewerEffects, CopiesRunApartOverSharedAssets) {
+    Viewer live = stage_viewer({2, 1, 0});
+    const Viewer saved = live;
+    for (int t = 0; t < 200; ++t) live.advance_effects();
+    EXPECT_EQ(&saved.assets(), &live.assets());
+    EXPECT_NE(live.state.cram, saved.state.cram);
+    EXPECT_NE(live.state.tiles, saved.state.tiles);
+    EXPECT_EQ(saved.state.cram, saved.assets().cram);
+    EXPECT_EQ(saved.state.tiles, saved.assets().tiles);
+    EXPECT_EQ(saved.frame_count, 0u);
 }
 
 }  // namespace

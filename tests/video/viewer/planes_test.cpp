@@ -2,23 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
+#include "support/viewer_fixture.hpp"
 #include "video/viewer/scene.hpp"
 
 namespace {
 
 using render::Color;
 using viewer::Viewer;
-
-const std::vector<std::uint8_t>& image() {
-    static const std::vector<std::uint8_t> bytes = [] {
-        support::Cartridge cart;
-        cart.preset("stage");
-        return cart.image();
-    }();
-    return bytes;
-}
 
 constexpr Color BLACK{0, 0, 0};
 
@@ -39,30 +33,33 @@ render::Tile tile_of(F f) {
     return t;
 }
 
+using Edit = std::function<void(assets::StageAssets&)>;
+
 // A horizontal part with no scroll bands, no scenery and no boss planes, its
-// planes empty, tiles 1..4 and recognisable palettes.
-Viewer plain_viewer(stage::id::StageId id = {7, 1, 0}) {
-    auto a = assets::StageAssets::load_stage(image(), id);
-    if (!a) throw std::runtime_error(a.error());
-    Viewer v(std::move(*a), viewer::View::Scene);
-    auto& d = v.assets.data;
-    d.scroll_routine = 0;
-    d.scroll.plane_a_bands.clear();
-    d.scroll.plane_b_bands.clear();
-    d.scroll.plane_a_columns = stage::scroll::Constant{0};
-    d.scroll.plane_b_columns = stage::scroll::Constant{0};
-    d.scroll.fixed_camera_x.reset();
-    d.plane_b.table = stage::planes::NameTable(stage::planes::PLANE_B);
-    d.plane_a = stage::planes::NameTable(stage::planes::PLANE_A);
-    v.assets.effects.scenery.clear();
+// planes empty, tiles 1..4 and recognisable palettes; `edit` changes its
+// assets further.
+Viewer plain_viewer(const Edit& edit = {}, stage::id::StageId id = {7, 1, 0}) {
+    Viewer v = support::stage_viewer(id, viewer::View::Scene, [&](assets::StageAssets& a) {
+        auto& d = a.data;
+        d.scroll_routine = 0;
+        d.scroll.plane_a_bands.clear();
+        d.scroll.plane_b_bands.clear();
+        d.scroll.plane_a_columns = stage::scroll::Constant{0};
+        d.scroll.plane_b_columns = stage::scroll::Constant{0};
+        d.scroll.fixed_camera_x.reset();
+        d.plane_b.table = stage::planes::NameTable(stage::planes::PLANE_B);
+        d.plane_a = stage::planes::NameTable(stage::planes::PLANE_A);
+        a.effects.scenery.clear();
+        if (edit) edit(a);
+    });
     v.boss_raster.reset();
     v.camera = {0, 0};
-    v.assets.tiles[1] = tile_of([](unsigned, unsigned) { return 5; });
-    v.assets.tiles[2] = tile_of([](unsigned x, unsigned y) { return x == 0 && y == 0 ? 9 : 0; });
-    v.assets.tiles[3] = tile_of([](unsigned x, unsigned) { return x + 1; });
-    v.assets.tiles[4] = tile_of([](unsigned, unsigned y) { return y + 1; });
+    v.state.tiles[1] = tile_of([](unsigned, unsigned) { return 5; });
+    v.state.tiles[2] = tile_of([](unsigned x, unsigned y) { return x == 0 && y == 0 ? 9 : 0; });
+    v.state.tiles[3] = tile_of([](unsigned x, unsigned) { return x + 1; });
+    v.state.tiles[4] = tile_of([](unsigned, unsigned y) { return y + 1; });
     for (std::uint8_t n = 0; n < 4; ++n)
-        for (std::uint8_t i = 0; i < 16; ++i) v.assets.palettes[n][i] = colour(n, i);
+        for (std::uint8_t i = 0; i < 16; ++i) v.state.palettes[n][i] = colour(n, i);
     return v;
 }
 
@@ -87,8 +84,7 @@ TEST(ViewerPlanes, PassesSplitCellsByPriority) {
         {0x0001, 0, true},  {0x0001, 1, false}, {0x0001, 2, true},
     };
     for (const Case& c : cases) {
-        Viewer v = plain_viewer();
-        fill(v.assets.data.plane_b.table, c.word);
+        const Viewer v = plain_viewer([&](assets::StageAssets& a) { fill(a.data.plane_b.table, c.word); });
         render::Frame f;
         v.plane_b_layer(f, 0, 224, c.pass);
         EXPECT_EQ(at(f, 100, 100), c.drawn ? colour(0, 5) : BLACK) << c.word << " pass " << c.pass;
@@ -96,8 +92,7 @@ TEST(ViewerPlanes, PassesSplitCellsByPriority) {
 }
 
 TEST(ViewerPlanes, NameTablesWrapEvery512Pixels) {
-    Viewer v = plain_viewer();
-    v.assets.data.plane_a->cells[0] = 0x0002;
+    Viewer v = plain_viewer([](assets::StageAssets& a) { a.data.plane_a->cells[0] = 0x0002; });
     const auto picture = [&](std::int32_t x, std::int32_t y) {
         v.camera = {x, 0};
         v.column_override = viewer::Columns{};
@@ -127,8 +122,7 @@ TEST(ViewerPlanes, FlippedCellsMirrorTheirTile) {
         {0x1804, 5, 2, 6},          // both: row 5
     };
     for (const Case& c : cases) {
-        Viewer v = plain_viewer();
-        fill(*v.assets.data.plane_a, c.word);
+        const Viewer v = plain_viewer([&](assets::StageAssets& a) { fill(*a.data.plane_a, c.word); });
         render::Frame f;
         v.plane_a_layer(f, 0, 224, 2);
         EXPECT_EQ(at(f, c.x, c.y), colour((c.word >> 13) & 3, c.index)) << c.word;
@@ -136,8 +130,7 @@ TEST(ViewerPlanes, FlippedCellsMirrorTheirTile) {
 }
 
 TEST(ViewerPlanes, WidenedFramesUseTheEdgeColumns) {
-    Viewer v = plain_viewer();
-    fill(*v.assets.data.plane_a, 0x0004);
+    Viewer v = plain_viewer([](assets::StageAssets& a) { fill(*a.data.plane_a, 0x0004); });
     viewer::Columns columns{};
     columns[0] = 1;
     columns[19] = 2;
@@ -157,11 +150,11 @@ TEST(ViewerPlanes, FractionalOffsetsBlendNeighbouringPixels) {
     Viewer v = plain_viewer();
     const auto source = [](std::int64_t, std::int64_t) -> std::uint16_t { return 0x0003; };
     viewer::scene::Layer layer;
-    layer.tiles = v.assets.tiles;
+    layer.tiles = v.state.tiles;
     layer.pass = 2;
     for (const double offset : {10.0, 10.5}) {
         render::Frame f;
-        layer.slots[0] = f.slot(render::PaletteRef::Cram(0, v.assets.palettes[0]));
+        layer.slots[0] = f.slot(render::PaletteRef::Cram(0, v.state.palettes[0]));
         viewer::scene::plane(f, layer, 0, 224, source, [&](std::int32_t) { return offset; });
         // Screen X 0 is world X 10 (index 3) and, at 10.5, half of world X 11 (index 4).
         if (offset == 10.0) {
@@ -176,8 +169,7 @@ TEST(ViewerPlanes, FractionalOffsetsBlendNeighbouringPixels) {
 }
 
 TEST(ViewerPlanes, LinesPastTheFrameAreNeverWritten) {
-    Viewer v = plain_viewer();
-    fill(v.assets.data.plane_b.table, 0x0001);
+    const Viewer v = plain_viewer([](assets::StageAssets& a) { fill(a.data.plane_b.table, 0x0001); });
     render::Frame f;
     v.plane_b_layer(f, 220, 100, 2);
     v.plane_b_layer(f, -50, 40, 2);
@@ -203,9 +195,10 @@ TEST(ViewerPlanes, LayersAndThePriorityEffectChooseWhatTheSceneDraws) {
         {1, true, BLACK},          // A alone, but it is high
     };
     for (const Case& c : cases) {
-        Viewer v = plain_viewer();
-        fill(v.assets.data.plane_b.table, 0x0001);
-        fill(*v.assets.data.plane_a, 0xA001);
+        Viewer v = plain_viewer([](assets::StageAssets& a) {
+            fill(a.data.plane_b.table, 0x0001);
+            fill(*a.data.plane_a, 0xA001);
+        });
         v.layer = c.layer;
         v.effects.priority = c.priority;
         render::Frame f;
@@ -215,10 +208,11 @@ TEST(ViewerPlanes, LayersAndThePriorityEffectChooseWhatTheSceneDraws) {
 }
 
 TEST(ViewerPlanes, LayoutSourceFastPathAndGeneralRoutineAgreeFromLineZero) {
-    Viewer v = plain_viewer();
-    v.assets.data.plane_a.reset();
+    Viewer v = plain_viewer([](assets::StageAssets& a) {
+        a.data.plane_a.reset();
+        a.data.scroll.plane_a_columns = stage::scroll::CameraY{};
+    });
     v.camera = {24, 40};
-    v.assets.data.scroll.plane_a_columns = stage::scroll::CameraY{};
     render::Frame fast;
     v.plane_a_layer(fast, 0, 224, 2);
     // Unequal column values force the general routine; the difference is
@@ -234,13 +228,40 @@ TEST(ViewerPlanes, LayoutSourceFastPathAndGeneralRoutineAgreeFromLineZero) {
     }
 }
 
+// Plane A from the layout shows the cells the game rewrote, not the layout as
+// loaded, in the fast path and in the general routine.
+TEST(ViewerPlanes, LayoutSourceShowsRewrittenCells) {
+    Viewer v = plain_viewer([](assets::StageAssets& a) {
+        a.data.plane_a.reset();
+        a.data.metatiles = {{0, 0, 0, 0}, {0x0001, 0x0001, 0x0001, 0x0001}};
+        std::fill(a.data.layout.begin(), a.data.layout.end(), std::uint8_t{0});
+    });
+    const auto shown = [&](std::optional<viewer::Columns> columns) {
+        v.column_override = columns;
+        render::Frame f;
+        v.plane_a_layer(f, 0, 224, 2);
+        return std::pair{at(f, 4, 4), at(f, 20, 4)};
+    };
+    viewer::Columns uneven{};
+    uneven[19] = 1;
+    for (const auto& columns : {std::optional<viewer::Columns>{}, std::optional{uneven}}) {
+        EXPECT_EQ(shown(columns), std::pair(BLACK, BLACK));
+        v.state.write_cell(0, 1);
+        EXPECT_EQ(shown(columns), std::pair(colour(0, 5), BLACK));
+        v.state.restore_cells();
+    }
+}
+
 TEST(ViewerPlanes, EventBackgroundEndsAfter25Rows) {
-    Viewer v = plain_viewer({1, 1, 1});
-    ASSERT_TRUE(v.assets.effects.forest_event.has_value());
-    v.assets.effects.forest_event->tiles.fill(0x0001);
-    v.forest_event = 2;
     for (const auto& [top, drawn] : {std::pair{0, true}, {199, true}, {200, false}, {511, false}, {512, true}}) {
-        v.assets.data.scroll.plane_b_columns = stage::scroll::Constant{top};
+        Viewer v = plain_viewer(
+            [&](assets::StageAssets& a) {
+                ASSERT_TRUE(a.effects.forest_event.has_value());
+                a.effects.forest_event->tiles.fill(0x0001);
+                a.data.scroll.plane_b_columns = stage::scroll::Constant{top};
+            },
+            {1, 1, 1});
+        v.forest_event = 2;
         render::Frame f;
         v.plane_b_layer(f, 0, 1, 2);
         EXPECT_EQ(at(f, 0, 0), drawn ? colour(0, 5) : BLACK) << top;
@@ -248,8 +269,7 @@ TEST(ViewerPlanes, EventBackgroundEndsAfter25Rows) {
 }
 
 TEST(ViewerPlanes, BossPlanesReplaceTheirPlane) {
-    Viewer v = plain_viewer();
-    fill(v.assets.data.plane_b.table, 0x0001);
+    Viewer v = plain_viewer([](assets::StageAssets& a) { fill(a.data.plane_b.table, 0x0001); });
     stage::planes::NameTable table(stage::planes::PLANE_B);
     for (std::size_t r = 0; r < 64; ++r) table.cells[r * 64] = 0x2003;      // column 0, line 1
     for (std::size_t r = 0; r < 64; ++r) table.cells[r * 64 + 1] = 0x4004;  // column 1, line 2
@@ -277,8 +297,7 @@ TEST(ViewerPlanes, BossPlanesReplaceTheirPlane) {
 }
 
 TEST(ViewerPlanes, WorldPaddingFillsWhatLiesOutsideTheStage) {
-    Viewer v = plain_viewer();
-    v.assets.data.bounds.x = {0, 0};
+    const Viewer v = plain_viewer([](assets::StageAssets& a) { a.data.bounds.x = {0, 0}; });
     for (const std::size_t width : {render::WIDTH, render::WIDE_WIDTH}) {
         render::Frame f(width);
         f.center_content();
@@ -297,10 +316,8 @@ TEST(ViewerPlanes, WorldPaddingFillsWhatLiesOutsideTheStage) {
 
 TEST(ViewerPlanes, LaterFramesAllocateNothing) {
     for (const std::size_t width : {render::WIDTH, std::size_t{4096}}) {
-        auto a = assets::StageAssets::load_stage(image(), {1, 1, 1});
-        ASSERT_TRUE(a.has_value()) << a.error();
-        Viewer v(std::move(*a), viewer::View::Scene);
-        ASSERT_FALSE(v.assets.effects.scenery.empty());
+        const Viewer v = support::stage_viewer({1, 1, 1});
+        ASSERT_FALSE(v.assets().effects.scenery.empty());
         render::Frame f(width);
         const auto picture = [&] {
             f.clear(BLACK);
@@ -334,14 +351,13 @@ TEST(ViewerScenery, PlacesSpritesBySpriteTableCoordinates) {
         {"wrapping at 512", false, {236 + 512, 228 + 512}, 0, {108, 100}, true},
     };
     for (const Case& c : cases) {
-        Viewer v = plain_viewer();
         stage::scenery::Scenery record;
         record.pieces = {rom::SpritePiece{0, 0, 0x0001, 1, 1}};
         record.anchored = c.anchored;
         record.anchor_x = c.at.first;
         record.anchor_y = c.at.second;
         record.positions.fill(c.at);
-        v.assets.effects.scenery = {record};
+        Viewer v = plain_viewer([&](assets::StageAssets& a) { a.effects.scenery = {record}; });
         v.lift = c.lift;
         render::Frame f;
         v.scene_viewport(f, 0, 224, std::nullopt);
@@ -359,11 +375,10 @@ TEST(ViewerScenery, PlacesSpritesBySpriteTableCoordinates) {
 }
 
 TEST(ViewerScenery, CutLineAndTheForestEventHideIt) {
-    Viewer v = plain_viewer();
     stage::scenery::Scenery record;
     record.pieces = {rom::SpritePiece{0, 0, 0x0001, 1, 1}};
     record.positions.fill({228, 228});
-    v.assets.effects.scenery = {record};
+    Viewer v = plain_viewer([&](assets::StageAssets& a) { a.effects.scenery = {record}; });
     render::Frame cut;
     v.scene_viewport(cut, 0, 224, std::size_t{104});
     EXPECT_EQ(at(cut, 100, 103), colour(0, 5));

@@ -1,0 +1,33 @@
+#pragma once
+
+// Golden pictures: a frame pinned by its checksum beside the case. When the
+// checksum differs, the frame is written under the build folder as a PPM, and
+// the failure names the file, for a person to look at before accepting it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "base/result.hpp"
+#include "video/render.hpp"
+
+namespace support {
+
+// Writes `frame` to golden/<name>.ppm in the build folder; the file's path.
+Result<std::filesystem::path> write_golden(const render::Frame& frame, std::string_view name);
+
+inline void expect_golden(const render::Frame& frame, std::uint64_t expected, std::string_view name) {
+    const std::uint64_t actual = frame.checksum();
+    if (actual == expected) return;
+    const auto written = write_golden(frame, name);
+    ADD_FAILURE() << fmt::format("{}: checksum 0x{:016x}, expected 0x{:016x}; {}", name, actual, expected,
+                                 written ? "picture written to " + written->string()
+                                         : "picture not written: " + written.error());
+}
+
+}  // namespace support

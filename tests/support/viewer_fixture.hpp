@@ -1,0 +1,27 @@
+#pragma once
+
+// The stage scene renderer over the builder's stage image: the image built
+// once per process, a part's extracted assets, and a viewer of a part whose
+// assets a case may change before the viewer shares them.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "cart/assets/stage_assets.hpp"
+#include "cart/stage/id.hpp"
+#include "video/viewer.hpp"
+
+namespace support {
+
+// The builder's "stage" preset.
+const std::vector<std::uint8_t>& stage_image();
+
+// One part of the stage image; a part that does not load throws its message.
+assets::StageAssets stage_assets(::stage::id::StageId id);
+
+// A viewer of one part; `edit`, when given, changes the extracted assets first.
+::viewer::Viewer stage_viewer(::stage::id::StageId id, ::viewer::View view = ::viewer::View::Scene,
+                              const std::function<void(assets::StageAssets&)>& edit = {});
+
+}  // namespace support
