@@ -41,6 +41,18 @@ sound::SoundPlayer playing_player(bool both_effects) {
     return std::move(*player);
 }
 
+// Chip samples in one 60 Hz tick, carried over between ticks as the
+// player's resampler does.
+struct ChipSamples {
+    double carry = 0.0;
+    int next() {
+        carry += sound::ym2612::CHIP_RATE / 60.0;
+        const int whole = static_cast<int>(carry);
+        carry -= whole;
+        return whole;
+    }
+};
+
 // Sequence work of a driver tick: 16 tracks read, pitched and enveloped.
 void driver_tick_16_tracks(benchmark::State& state) {
     sound::SoundPlayer player = playing_player(true);
@@ -73,5 +85,48 @@ void render_tick(benchmark::State& state) {
     state.counters["allocs"] = static_cast<double>(allocations.count());
 }
 BENCHMARK(render_tick)->Unit(benchmark::kMicrosecond);
+
+// The same score's six FM voices alone at the chip's rate, their sequences
+// ticked as in play: what the whole tick above is measured against.
+void render_fm_voices(benchmark::State& state) {
+    const sound::SoundPlayer player = playing_player(false);
+    std::vector<sound::track::Track> voices;
+    for (const auto& t : player.music_tracks()) {
+        if (t.kind == sound::track::FM) voices.push_back(t);
+    }
+    if (voices.size() != 6) throw std::runtime_error("expected six FM voices");
+    const rom::Image image = bench_image();
+    sound::DriverFlags flags;
+    sound::ym2612::ClockState clocks;
+    ChipSamples chip;
+    const support::AllocationCount allocations;
+    for (auto _ : state) {
+        for (auto& t : voices) {
+            if (auto r = t.tick(image, player.samples(), flags); !r) state.SkipWithError(r.error().c_str());
+        }
+        std::int32_t sum = 0;
+        for (int n = chip.next(); n > 0; --n) {
+            const sound::ym2612::ChipClocks c = clocks.advance(flags.lfo_register);
+            for (auto& t : voices) sum += t.voice.render(c, t.block_frequency, t.attenuation);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["allocs"] = static_cast<double>(allocations.count());
+}
+BENCHMARK(render_fm_voices)->Unit(benchmark::kMicrosecond);
+
+// A tick with nothing playing: the output stage alone, decaying to silence.
+void render_idle_tick(benchmark::State& state) {
+    auto player = sound::SoundPlayer::create(bench_image(), 48000);
+    if (!player) throw std::runtime_error(player.error());
+    std::vector<std::int16_t> buffer(TICK_SAMPLES);
+    const support::AllocationCount allocations;
+    for (auto _ : state) {
+        if (!player->render(buffer)) state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["allocs"] = static_cast<double>(allocations.count());
+}
+BENCHMARK(render_idle_tick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
