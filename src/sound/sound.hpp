@@ -121,6 +121,12 @@ Result<std::vector<std::int16_t>> render_cue(rom::Image image, std::uint8_t cue,
                                              std::uint32_t rate, std::uint8_t stem);
 // Whether a WAV file can hold this many 16-bit samples.
 bool wav_fits(std::uint64_t sample_count);
+inline constexpr std::size_t WAV_HEADER_SIZE = 44;
+// The RIFF/WAVE header of a file holding this many interleaved stereo 16-bit
+// samples.
+Result<std::array<std::uint8_t, WAV_HEADER_SIZE>> wav_header(std::uint64_t sample_count, std::uint32_t rate);
+// The samples as the file's little-endian bytes; `out` holds two per sample.
+void wav_pcm(std::span<const std::int16_t> samples, std::span<std::uint8_t> out);
 // A RIFF/WAVE file image of interleaved stereo 16-bit samples.
 Result<std::vector<std::uint8_t>> wav_bytes(std::span<const std::int16_t> samples, std::uint32_t rate);
 
