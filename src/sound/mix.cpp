@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "sound/exact_trig.hpp"
 #include "sound/sound.hpp"
 
 namespace sound {
@@ -21,8 +22,8 @@ constexpr std::size_t EFFECT_SLOTS = 257;
 
 Biquad Biquad::low_pass(double cutoff, double k) {
     const double w = 2.0 * std::numbers::pi * cutoff / ym2612::CHIP_RATE;
-    const double alpha = std::sin(w) / k;
-    const double cosw = std::cos(w);
+    const double alpha = exact_trig::sin(w) / k;
+    const double cosw = exact_trig::cos(w);
     const double a0 = 1.0 + alpha;
     Biquad q;
     q.b0 = (1.0 - cosw) / 2.0 / a0;

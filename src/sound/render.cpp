@@ -1,8 +1,8 @@
 // One chip sample of a track: FM voice, PSG tone or noise, or DAC sample.
 
 #include <algorithm>
-#include <cmath>
 
+#include "sound/table_data.hpp"
 #include "sound/track.hpp"
 
 namespace sound::track {
@@ -11,13 +11,6 @@ namespace {
 // PSG ticks in one chip sample.
 constexpr double PSG_WINDOW = PSG_CLOCK / ym2612::CHIP_RATE;
 
-std::array<double, 16> build_psg_levels() {
-    std::array<double, 16> levels{};
-    for (int i = 0; i < 15; ++i) levels[static_cast<std::size_t>(i)] = 0.1 * std::pow(10.0, -i / 10.0);
-    levels[15] = 0.0;
-    return levels;
-}
-
 // The noise generator's 16-bit shift register.
 std::uint16_t shift_noise(std::uint16_t reg, bool white) {
     if (white) return static_cast<std::uint16_t>((reg >> 1) | (((reg ^ (reg >> 3)) & 1u) << 15));
@@ -25,10 +18,7 @@ std::uint16_t shift_noise(std::uint16_t reg, bool white) {
 }
 }  // namespace
 
-const std::array<double, 16>& psg_amplitude() {
-    static const std::array<double, 16> levels = build_psg_levels();
-    return levels;
-}
+const std::array<double, 16>& psg_amplitude() { return table_data::PSG_LEVELS; }
 
 double Track::render_psg() {
     if (!keyed) return 0.0;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "sound/bits.hpp"
+#include "sound/table_data.hpp"
 
 namespace sound::ym2612 {
 
@@ -12,19 +12,12 @@ namespace {
 
 Tables build_tables() {
     Tables t;
+    t.sine = table_data::SINE;
+    // Halving is exact, so the octave pinned as constants gives the rest.
     for (std::size_t i = 0; i < 1024; ++i) {
-        t.sine[i] = std::sin((static_cast<double>(i) + 0.5) * 2.0 * std::numbers::pi / 1024.0);
-        t.attenuation[i] = std::exp2(-static_cast<double>(i) / 64.0);
+        t.attenuation[i] = std::ldexp(table_data::ATTENUATION_OCTAVE[i % 64], -static_cast<int>(i / 64));
     }
-    // Vibrato depth in cents by FMS.
-    constexpr std::array<double, 8> depth{0.0, 3.4, 6.7, 10.0, 14.0, 20.0, 40.0, 80.0};
-    for (std::size_t f = 0; f < 8; ++f) {
-        for (std::size_t j = 0; j < 15; ++j) {
-            const int step = static_cast<int>(j) - 7;
-            t.phase_modulation[f][j] =
-                (depth[f] == 0.0 || step == 0) ? 1.0 : std::exp2(depth[f] * step / 7.0 / 1200.0);
-        }
-    }
+    t.phase_modulation = table_data::PHASE_MODULATION;
     return t;
 }
 
