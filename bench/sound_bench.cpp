@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <stdexcept>
 
 #include "sound/sound.hpp"
@@ -97,19 +98,21 @@ void render_fm_voices(benchmark::State& state) {
     if (voices.size() != 6) throw std::runtime_error("expected six FM voices");
     const rom::Image image = bench_image();
     sound::DriverFlags flags;
-    sound::ym2612::ClockState clocks;
+    sound::ym2612::ClockState clock;
     ChipSamples chip;
+    std::array<sound::ym2612::ChipClocks, sound::CHUNK> clocks;
+    std::array<std::int32_t, sound::CHUNK> sums;
     const support::AllocationCount allocations;
     for (auto _ : state) {
         for (auto& t : voices) {
             if (auto r = t.tick(image, player.samples(), flags); !r) state.SkipWithError(r.error().c_str());
         }
-        std::int32_t sum = 0;
-        for (int n = chip.next(); n > 0; --n) {
-            const sound::ym2612::ChipClocks c = clocks.advance(flags.lfo_register);
-            for (auto& t : voices) sum += t.voice.render(c, t.block_frequency, t.attenuation);
+        const auto n = static_cast<std::size_t>(chip.next());
+        for (std::size_t i = 0; i < n; ++i) clocks[i] = clock.advance(flags.lfo_register);
+        for (auto& t : voices) {
+            t.voice.render(std::span(clocks).first(n), t.block_frequency, t.attenuation, std::span(sums).first(n));
+            benchmark::DoNotOptimize(sums.data());
         }
-        benchmark::DoNotOptimize(sum);
     }
     state.counters["allocs"] = static_cast<double>(allocations.count());
 }

@@ -4,6 +4,7 @@
 // once when the player is created.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "cart/addresses.hpp"
 #include "base/result.hpp"
 #include "cart/rom.hpp"
+#include "sound/ym2612.hpp"
 
 namespace sound::dac {
 
@@ -63,6 +65,14 @@ struct Dac {
 };
 
 // One chip sample of playback with linear interpolation; advances `position`.
-double play(const std::vector<std::int16_t>& data, double& position, double step);
+inline double play(const std::vector<std::int16_t>& data, double& position, double step) {
+    const double floor = std::floor(position);
+    const auto i = static_cast<std::size_t>(floor);
+    const double s0 = i < data.size() ? data[i] : 0.0;
+    const double s1 = i + 1 < data.size() ? data[i + 1] : 0.0;
+    const double value = (s0 + (position - floor) * (s1 - s0)) / 32768.0 * 0.45;
+    position += step / ym2612::CHIP_RATE;
+    return value;
+}
 
 }  // namespace sound::dac

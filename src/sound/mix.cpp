@@ -61,68 +61,111 @@ std::int16_t to_pcm(double value) {
 }
 
 
-void SoundPlayer::chip_sample() {
-    const ym2612::ChipClocks clocks = clocks_.advance(lfo_copy_);
-    if (gain_ < gain_target_) {
-        gain_ = std::min(gain_target_, gain_ + GAIN_SLEW);
-    } else if (gain_ > gain_target_) {
-        gain_ = std::max(gain_target_, gain_ - GAIN_SLEW);
+std::size_t SoundPlayer::busy_for(const track::Track& effect, std::size_t n) const {
+    if (effect.playing) return n;
+    if (!effect.sample) return 0;
+    // A sample played out after its sequence ended: busy until its position
+    // passes the end, stepping as playback will.
+    const auto end = static_cast<double>(effect.sample->size());
+    double position = effect.play_position;
+    std::size_t i = 0;
+    for (; i < n && position < end; ++i) position += effect.step / ym2612::CHIP_RATE;
+    return i;
+}
+
+void SoundPlayer::mix_chunk(std::size_t n, double* left, double* right) {
+    std::array<ym2612::ChipClocks, CHUNK> clocks;
+    for (std::size_t i = 0; i < n; ++i) clocks[i] = clocks_.advance(lfo_copy_);
+    const std::span<const ym2612::ChipClocks> run(clocks.data(), n);
+
+    std::array<double, CHUNK> gains;
+    track::Gain music_gain{nullptr, gain_};
+    if (gain_ != gain_target_) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (gain_ < gain_target_) {
+                gain_ = std::min(gain_target_, gain_ + GAIN_SLEW);
+            } else if (gain_ > gain_target_) {
+                gain_ = std::max(gain_target_, gain_ - GAIN_SLEW);
+            }
+            gains[i] = gain_;
+        }
+        music_gain.per_sample = gains.data();
     }
     auto muted_by_stem = [this](const track::Track& t) {
         return (flags_.stem == STEM_FM && t.kind == track::PSG) || (flags_.stem == STEM_PSG && t.kind != track::PSG);
     };
 
-    // Channels held by busy effects, as they stand before anything renders.
-    std::array<std::uint8_t, EFFECT_SLOTS> taken;  // the first taken_count are set
-    std::size_t taken_count = 0;
-    for (const auto& e : effects_) {
-        if (e.busy() && taken_count < taken.size()) taken[taken_count++] = track::channel_key(e.channel);
-    }
-    auto channel_taken = [&](std::uint8_t channel) {
-        const std::uint8_t key = track::channel_key(channel);
-        return std::find(taken.begin(), taken.begin() + static_cast<long>(taken_count), key) !=
-               taken.begin() + static_cast<long>(taken_count);
-    };
+    // How long each effect holds its channel, as things stand before anything
+    // renders.
+    std::array<std::size_t, EFFECT_SLOTS> held;
+    const std::size_t effect_count = std::min(effects_.size(), held.size());
+    for (std::size_t e = 0; e < effect_count; ++e) held[e] = busy_for(effects_[e], n);
 
-    double left = 0.0;
-    double right = 0.0;
+    std::fill_n(left, n, 0.0);
+    std::fill_n(right, n, 0.0);
     for (auto& t : music_) {
         // Masked tracks still run so they pick up where the effect leaves off.
-        const bool masked = flags_.music_paused || channel_taken(t.channel);
-        const auto [l, r] = t.render(clocks);
-        if (masked || muted_by_stem(t)) continue;
-        left += l * gain_;
-        right += r * gain_;
+        std::size_t heard_from = 0;
+        if (flags_.music_paused || muted_by_stem(t)) {
+            heard_from = n;
+        } else {
+            const std::uint8_t key = track::channel_key(t.channel);
+            for (std::size_t e = 0; e < effect_count; ++e) {
+                if (track::channel_key(effects_[e].channel) == key) heard_from = std::max(heard_from, held[e]);
+            }
+        }
+        t.mix(run, heard_from, music_gain, left, right);
     }
-    for (auto& t : effects_) {
-        const auto [l, r] = t.render(clocks);
-        if (muted_by_stem(t)) continue;
-        left += l * t.gain;
-        right += r * t.gain;
+    for (auto& t : effects_) t.mix(run, muted_by_stem(t) ? n : 0, track::Gain{nullptr, t.gain}, left, right);
+
+    for (std::size_t i = 0; i < n; ++i) {
+        left[i] = filter_[1].run(0, filter_[0].run(0, left[i]));
+        right[i] = filter_[1].run(1, filter_[0].run(1, right[i]));
     }
-    const std::array<double, 2> mixed{left, right};
-    std::array<double, 2> filtered{};
-    for (std::size_t c = 0; c < 2; ++c) filtered[c] = filter_[1].run(c, filter_[0].run(c, mixed[c]));
-    std::rotate(history_.begin(), history_.begin() + 1, history_.end());
-    history_[3] = filtered;
 }
 
-void SoundPlayer::output_frame(std::int16_t& left, std::int16_t& right) {
-    chip_phase_ += ym2612::CHIP_RATE / rate_;
-    if (chip_phase_ >= 1.0) {
-        lfo_copy_ = flags_.lfo_register;
-        while (chip_phase_ >= 1.0) {
-            chip_phase_ -= 1.0;
-            chip_sample();
+void SoundPlayer::output_frames(std::span<std::int16_t> out) {
+    const double step = ym2612::CHIP_RATE / rate_;
+    const std::size_t frames = out.size() / 2;
+    for (std::size_t frame = 0; frame < frames;) {
+        // The frames whose chip samples fit in one chunk.
+        double phase = chip_phase_;
+        std::size_t count = 0;
+        std::size_t end = frame;
+        for (; end < frames; ++end) {
+            double next = phase + step;
+            std::size_t made = 0;
+            for (; next >= 1.0; ++made) next -= 1.0;
+            if (count + made > CHUNK) break;
+            count += made;
+            phase = next;
         }
+
+        // The history, then the chunk's filtered chip samples.
+        std::array<std::array<double, CHUNK + 4>, 2> h;
+        for (std::size_t c = 0; c < 2; ++c) {
+            for (std::size_t k = 0; k < 4; ++k) h[c][k] = history_[k][c];
+        }
+        if (count != 0) {
+            lfo_copy_ = flags_.lfo_register;
+            mix_chunk(count, h[0].data() + 4, h[1].data() + 4);
+        }
+
+        std::size_t made = 0;
+        for (; frame < end; ++frame) {
+            chip_phase_ += step;
+            while (chip_phase_ >= 1.0) {
+                chip_phase_ -= 1.0;
+                ++made;
+            }
+            const double t = chip_phase_;
+            for (std::size_t c = 0; c < 2; ++c) {
+                const double* p = h[c].data() + made;
+                out[2 * frame + c] = to_pcm(catmull_rom(p[0], p[1], p[2], p[3], t));
+            }
+        }
+        for (std::size_t k = 0; k < 4; ++k) history_[k] = {h[0][count + k], h[1][count + k]};
     }
-    const double t = chip_phase_;
-    std::array<std::int16_t, 2> out{};
-    for (std::size_t c = 0; c < 2; ++c) {
-        out[c] = to_pcm(catmull_rom(history_[0][c], history_[1][c], history_[2][c], history_[3][c], t));
-    }
-    left = out[0];
-    right = out[1];
 }
 
 }  // namespace sound

@@ -20,8 +20,8 @@ std::uint16_t shift_noise(std::uint16_t reg, bool white) {
 
 const std::array<double, 16>& psg_amplitude() { return table_data::PSG_LEVELS; }
 
-double Track::render_psg() {
-    if (!keyed) return 0.0;
+Track::PsgRun Track::psg_run() const {
+    PsgRun run;
     double half = 1.0;
     if (!noise) {
         if (psg_frequency > 0.0) half = PSG_CLOCK / (2.0 * psg_frequency);
@@ -35,14 +35,18 @@ double Track::render_psg() {
             break;
         }
     }
-    half = std::max(half, 1.0);
-    const double amplitude = psg_amplitude()[std::min(15u, static_cast<unsigned>(psg_env_level) + attenuation)];
-    const bool white = (noise_mode & 4) != 0;
+    run.half = std::max(half, 1.0);
+    run.amplitude = psg_amplitude()[std::min(15u, static_cast<unsigned>(psg_env_level) + attenuation)];
+    run.white = (noise_mode & 4) != 0;
+    return run;
+}
 
+double Track::psg_sample(const PsgRun& run) {
+    const double half = run.half;
     auto bit = [&] { return noise ? (noise_register & 1u) != 0 : psg_output; };
     auto transition = [&] {
         if (noise) {
-            noise_register = shift_noise(noise_register, white);
+            noise_register = shift_noise(noise_register, run.white);
         } else {
             psg_output = !psg_output;
         }
@@ -66,7 +70,12 @@ double Track::render_psg() {
         acc = signed_span(PSG_WINDOW);
         psg_time = c - PSG_WINDOW;
     }
-    return amplitude * acc / PSG_WINDOW;
+    return run.amplitude * acc / PSG_WINDOW;
+}
+
+double Track::render_psg() {
+    if (!keyed) return 0.0;
+    return psg_sample(psg_run());
 }
 
 std::pair<double, double> Track::render(const ym2612::ChipClocks& clocks) {
@@ -83,6 +92,57 @@ std::pair<double, double> Track::render(const ym2612::ChipClocks& clocks) {
         if (!sample) return {0.0, 0.0};
         const double value = dac::play(*sample, play_position, step);
         return {value, value};
+    }
+    }
+}
+
+void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_from, Gain mix_gain, double* left,
+                double* right) {
+    const std::size_t n = clocks.size();
+    const std::size_t from = std::min(heard_from, n);
+    switch (kind) {
+    case FM: {
+        voice.advance(clocks.first(from), block_frequency, attenuation);
+        const bool to_left = (pan & 0x80) != 0;
+        const bool to_right = (pan & 0x40) != 0;
+        if (!to_left && !to_right) {
+            voice.advance(clocks.subspan(from), block_frequency, attenuation);
+            return;
+        }
+        std::array<std::int32_t, 256> sums;
+        for (std::size_t at = from; at < n; at += sums.size()) {
+            const std::size_t count = std::min(sums.size(), n - at);
+            voice.render(clocks.subspan(at, count), block_frequency, attenuation, std::span(sums).first(count));
+            for (std::size_t i = 0; i < count; ++i) {
+                const double value = sums[i] / 8192.0 * 0.22 * mix_gain.at(at + i);
+                if (to_left) left[at + i] += value;
+                if (to_right) right[at + i] += value;
+            }
+        }
+        return;
+    }
+    case PSG: {
+        // An unkeyed track gives 0 and its timing stands still.
+        if (!keyed) return;
+        const PsgRun run = psg_run();
+        for (std::size_t i = 0; i < from; ++i) psg_sample(run);
+        for (std::size_t i = from; i < n; ++i) {
+            const double value = psg_sample(run) * mix_gain.at(i);
+            left[i] += value;
+            right[i] += value;
+        }
+        return;
+    }
+    default: {
+        if (!sample) return;
+        const std::vector<std::int16_t>& data = *sample;
+        for (std::size_t i = 0; i < from; ++i) dac::play(data, play_position, step);
+        for (std::size_t i = from; i < n; ++i) {
+            const double value = dac::play(data, play_position, step) * mix_gain.at(i);
+            left[i] += value;
+            right[i] += value;
+        }
+        return;
     }
     }
 }

@@ -35,6 +35,8 @@ inline constexpr std::uint32_t MUSIC_FM_CHANNELS = 0x69F34;
 inline constexpr std::uint32_t MUSIC_PSG_CHANNELS = 0x69F3C;
 
 inline constexpr std::size_t QUEUE_CAPACITY = 32;
+// Chip samples mixed at a time: more than one 60 Hz tick's worth.
+inline constexpr std::size_t CHUNK = 1024;
 inline constexpr std::uint8_t FADE_STEPS = 40;
 
 // The fourth-order output low-pass: two biquads in transposed direct form II.
@@ -89,8 +91,13 @@ private:
     void fade_step();
     void start_fade();
     void clear_driver_state();
-    void output_frame(std::int16_t& left, std::int16_t& right);
-    void chip_sample();
+    // Output frames in which no driver tick falls.
+    void output_frames(std::span<std::int16_t> out);
+    // Mixes and filters n chip samples into left and right.
+    void mix_chunk(std::size_t n, double* left, double* right);
+    // Of the next n chip samples, how many begin with the effect holding its
+    // channel.
+    std::size_t busy_for(const track::Track& effect, std::size_t n) const;
     Result<std::uint8_t> priority(std::uint8_t command) const;
 
     std::vector<std::uint8_t> image_;

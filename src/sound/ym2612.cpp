@@ -134,22 +134,27 @@ void Operator::key_off() {
     envelope = RELEASE;
 }
 
-void Operator::envelope_step(const ChipClocks& clocks, std::uint8_t kc) {
-    std::uint8_t base = 0;
-    switch (envelope) {
-    case ATTACK: base = ks_ar & 31; break;
-    case DECAY: base = am_d1r & 31; break;
-    case SUSTAIN: base = d2r & 31; break;
-    default: base = static_cast<std::uint8_t>(2 * (sl_rr & 15) + 1); break;
+std::uint8_t Operator::base_rate(std::uint8_t envelope_phase) const {
+    switch (envelope_phase) {
+    case ATTACK: return ks_ar & 31;
+    case DECAY: return am_d1r & 31;
+    case SUSTAIN: return d2r & 31;
+    default: return static_cast<std::uint8_t>(2 * (sl_rr & 15) + 1);
     }
-    const std::uint8_t r = effective_rate(base, kc, ks_ar);
+}
+
+void Operator::envelope_step(const ChipClocks& clocks, std::uint8_t kc) {
+    advance_envelope(effective_rate(base_rate(envelope), kc, ks_ar), clocks.envelope_counter);
+}
+
+void Operator::advance_envelope(std::uint8_t r, std::uint16_t counter) {
     if (envelope == ATTACK) {
         if (r >= 62) {
             attenuation = 0;
             end_attack();
             return;
         }
-        const std::uint8_t inc = envelope_increment(r, clocks.envelope_counter);
+        const std::uint8_t inc = envelope_increment(r, counter);
         if (inc == 0) return;
         const std::int32_t a = attenuation;
         const std::int32_t next = a + bits::asr(~a * inc, 4);
@@ -161,7 +166,7 @@ void Operator::envelope_step(const ChipClocks& clocks, std::uint8_t kc) {
         }
         return;
     }
-    unsigned inc = envelope_increment(r, clocks.envelope_counter);
+    unsigned inc = envelope_increment(r, counter);
     // No step due: the level stays, and only decay has a check to make.
     if (inc == 0 && envelope != DECAY) return;
     if (ssg_enabled(ssg_eg) && envelope != RELEASE) inc = attenuation < 0x200 ? 4 * inc : 0;
@@ -221,76 +226,148 @@ void Voice::key_off() {
     for (auto& op : operators) op.key_off();
 }
 
-template <std::uint8_t ALG>
-std::int32_t Voice::render_algorithm(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation) {
-    static const Tables& t = tables();
-    const std::size_t fms = ams_fms & 7;
-    // FMS 0 never modulates: its row is all 1.0.
-    const std::int8_t pm = fms == 0 ? std::int8_t{0} : clocks.pm;
-    const double pm_multiplier = t.phase_modulation[fms][static_cast<std::size_t>(pm + 7)];
-    const auto pm_key = static_cast<std::uint8_t>((fms << 4) | static_cast<unsigned>(pm + 7));
-    const unsigned am_shift = AM_SHIFT[(ams_fms >> 4) & 3];
-    const std::int32_t feedback_input =
-        feedback != 0 ? bits::asr(feedback_latest + feedback_previous, 10u - feedback) : 0;
-    constexpr unsigned carriers = carrier_mask(ALG);
+namespace {
 
-    // Released operators at the silent level neither step their envelope nor
-    // sound: only their phases move on, and operator 1's output is 0.
-    if (silent()) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            Operator& op = operators[k];
-            op.phase = (op.phase + op.increment(operator_word(k, block_frequency), pm_key, pm_multiplier)) & 0xFFFFFu;
-        }
-        feedback_previous = feedback_latest;
-        feedback_latest = 0;
-        return 0;
-    }
+// What holds for a whole run of chip samples: registers, frequency word and
+// track attenuation change only between driver ticks.
+struct OperatorRun {
+    std::uint8_t kc = 0;
+    std::array<std::uint8_t, 8> rate{};  // effective envelope rate by phase
+    std::uint32_t increment = 0;         // without vibrato
+    unsigned tl8 = 0;                    // 8 × TL, track attenuation included for a carrier
+    bool am = false;
+};
 
-    std::array<std::int32_t, 4> out{};
-    std::int32_t sum = 0;
-    // Unrolled so the algorithm's routing and carrier set fold per operator.
-#pragma GCC unroll 4
+// Released operators at the silent level neither step their envelope nor
+// sound, and nothing inside a run keys them on again: only their phases move
+// on, and operator 1's output is 0.
+void advance_silent(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t block_frequency) {
+    if (clocks.empty()) return;
+    const Tables& t = tables();
+    const std::size_t fms = v.ams_fms & 7;
     for (std::size_t k = 0; k < 4; ++k) {
-        Operator& op = operators[k];
-        const std::int32_t modulation = k == 0 ? feedback_input : bits::asr(modulation_sum(ALG, k, out), 1);
-        const std::uint16_t w = operator_word(k, block_frequency);
-        // A released operator at the silent level stays there.
-        if (clocks.envelope_tick && !(op.envelope == RELEASE && op.attenuation == 0x3FF)) {
-            op.envelope_step(clocks, key_code(w));
+        Operator& op = v.operators[k];
+        const std::uint16_t w = v.operator_word(k, block_frequency);
+        if (fms == 0) {
+            const std::uint64_t inc = op.increment(w, 7, 1.0);
+            op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * inc) & 0xFFFFFu);
+            continue;
         }
-        if (op.ssg_eg & 8) op.ssg_eg_step(key_code(w));
-
-        const bool carrier = (carriers >> k) & 1u;
-        unsigned tl = op.tl & 0x7Fu;
-        if (carrier) tl = std::min(127u, tl + attenuation);
-        const unsigned am = (op.am_d1r & 0x80) ? static_cast<unsigned>(clocks.am >> am_shift) : 0u;
-        const unsigned total = op.level() + 8 * tl + am;
-
-        const std::uint32_t old_phase = op.phase;
-        op.phase = (old_phase + op.increment(w, pm_key, pm_multiplier)) & 0xFFFFFu;
-        if (total < 0x3FF) {
-            const std::uint32_t index = (static_cast<std::uint32_t>(modulation) + (old_phase >> 10)) & 0x3FFu;
-            // The conversion truncates toward zero.
-            out[k] = static_cast<std::int32_t>(t.sine[index] * t.attenuation[total] * 8191.0);
+        for (const ChipClocks& c : clocks) {
+            const auto pm = static_cast<std::size_t>(c.pm + 7);
+            const auto pm_key = static_cast<std::uint8_t>((fms << 4) | pm);
+            op.phase = (op.phase + op.increment(w, pm_key, t.phase_modulation[fms][pm])) & 0xFFFFFu;
         }
-        if (carrier) sum += out[k];
     }
-    feedback_previous = feedback_latest;
-    feedback_latest = out[0];
-    return std::clamp(sum, -8192, 8191);
+    v.feedback_previous = clocks.size() == 1 ? v.feedback_latest : 0;
+    v.feedback_latest = 0;
+}
+
+// HEARD renders the carriers' sum into out; otherwise only what later
+// samples depend on moves on: every operator's phase and envelope, and
+// operator 1's output for the feedback.
+template <std::uint8_t ALG, bool HEARD>
+void render_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation,
+                std::int32_t* out) {
+    const Tables& t = tables();
+    constexpr unsigned carriers = carrier_mask(ALG);
+    const std::size_t fms = v.ams_fms & 7;
+    const unsigned am_shift = AM_SHIFT[(v.ams_fms >> 4) & 3];
+    std::array<std::uint16_t, 4> words{};
+    std::array<OperatorRun, 4> run{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Operator& op = v.operators[k];
+        OperatorRun& r = run[k];
+        words[k] = v.operator_word(k, block_frequency);
+        r.kc = key_code(words[k]);
+        for (std::uint8_t e = 0; e < 8; ++e) r.rate[e] = effective_rate(op.base_rate(e), r.kc, op.ks_ar);
+        unsigned tl = op.tl & 0x7Fu;
+        if ((carriers >> k) & 1u) tl = std::min(127u, tl + attenuation);
+        r.tl8 = 8 * tl;
+        r.am = (op.am_d1r & 0x80) != 0;
+        // FMS 0 never modulates: its row is all 1.0.
+        if (fms == 0) r.increment = v.operators[k].increment(words[k], 7, 1.0);
+    }
+
+    for (std::size_t i = 0; i < clocks.size(); ++i) {
+        const ChipClocks& c = clocks[i];
+        std::array<std::uint32_t, 4> inc{run[0].increment, run[1].increment, run[2].increment, run[3].increment};
+        if (fms != 0) {
+            const auto pm = static_cast<std::size_t>(c.pm + 7);
+            const auto pm_key = static_cast<std::uint8_t>((fms << 4) | pm);
+            const double pm_multiplier = t.phase_modulation[fms][pm];
+            for (std::size_t k = 0; k < 4; ++k) inc[k] = v.operators[k].increment(words[k], pm_key, pm_multiplier);
+        }
+        const std::int32_t feedback_input =
+            v.feedback != 0 ? bits::asr(v.feedback_latest + v.feedback_previous, 10u - v.feedback) : 0;
+        const unsigned am_level = static_cast<unsigned>(c.am >> am_shift);
+
+        std::array<std::int32_t, 4> o{};
+        std::int32_t sum = 0;
+        // Unrolled so the algorithm's routing and carrier set fold per operator.
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < 4; ++k) {
+            Operator& op = v.operators[k];
+            const OperatorRun& r = run[k];
+            // A released operator at the silent level stays there.
+            if (c.envelope_tick && !(op.envelope == RELEASE && op.attenuation == 0x3FF)) {
+                op.advance_envelope(r.rate[op.envelope & 7u], c.envelope_counter);
+            }
+            if (op.ssg_eg & 8) op.ssg_eg_step(r.kc);
+            const unsigned total = op.level() + r.tl8 + (r.am ? am_level : 0u);
+            const std::uint32_t old_phase = op.phase;
+            op.phase = (old_phase + inc[k]) & 0xFFFFFu;
+            if (HEARD || k == 0) {
+                const std::int32_t modulation = k == 0 ? feedback_input : bits::asr(modulation_sum(ALG, k, o), 1);
+                if (total < 0x3FF) {
+                    const std::uint32_t index = (static_cast<std::uint32_t>(modulation) + (old_phase >> 10)) & 0x3FFu;
+                    // The conversion truncates toward zero.
+                    o[k] = static_cast<std::int32_t>(t.sine[index] * t.attenuation[total] * 8191.0);
+                }
+                if (HEARD && ((carriers >> k) & 1u)) sum += o[k];
+            }
+        }
+        v.feedback_previous = v.feedback_latest;
+        v.feedback_latest = o[0];
+        if constexpr (HEARD) out[i] = std::clamp(sum, -8192, 8191);
+    }
+}
+
+template <bool HEARD>
+void render_voice(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation,
+                  std::int32_t* out) {
+    if (v.silent()) {
+        advance_silent(v, clocks, block_frequency);
+        if constexpr (HEARD) std::fill_n(out, clocks.size(), 0);
+        return;
+    }
+    switch (v.algorithm & 7) {
+    case 0: return render_run<0, HEARD>(v, clocks, block_frequency, attenuation, out);
+    case 1: return render_run<1, HEARD>(v, clocks, block_frequency, attenuation, out);
+    case 2: return render_run<2, HEARD>(v, clocks, block_frequency, attenuation, out);
+    case 3: return render_run<3, HEARD>(v, clocks, block_frequency, attenuation, out);
+    case 4: return render_run<4, HEARD>(v, clocks, block_frequency, attenuation, out);
+    case 5: return render_run<5, HEARD>(v, clocks, block_frequency, attenuation, out);
+    case 6: return render_run<6, HEARD>(v, clocks, block_frequency, attenuation, out);
+    default: return render_run<7, HEARD>(v, clocks, block_frequency, attenuation, out);
+    }
+}
+
+}  // namespace
+
+void Voice::render(std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation,
+                   std::span<std::int32_t> out) {
+    render_voice<true>(*this, clocks, block_frequency, attenuation, out.data());
+}
+
+void Voice::advance(std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation) {
+    render_voice<false>(*this, clocks, block_frequency, attenuation, nullptr);
 }
 
 std::int32_t Voice::render(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation) {
-    switch (algorithm & 7) {
-    case 0: return render_algorithm<0>(clocks, block_frequency, attenuation);
-    case 1: return render_algorithm<1>(clocks, block_frequency, attenuation);
-    case 2: return render_algorithm<2>(clocks, block_frequency, attenuation);
-    case 3: return render_algorithm<3>(clocks, block_frequency, attenuation);
-    case 4: return render_algorithm<4>(clocks, block_frequency, attenuation);
-    case 5: return render_algorithm<5>(clocks, block_frequency, attenuation);
-    case 6: return render_algorithm<6>(clocks, block_frequency, attenuation);
-    default: return render_algorithm<7>(clocks, block_frequency, attenuation);
-    }
+    std::int32_t out = 0;
+    render(std::span(&clocks, 1), block_frequency, attenuation, std::span(&out, 1));
+    return out;
 }
 
 }  // namespace sound::ym2612
