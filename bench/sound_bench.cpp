@@ -118,14 +118,18 @@ void render_fm_voices(benchmark::State& state) {
 }
 BENCHMARK(render_fm_voices)->Unit(benchmark::kMicrosecond);
 
-// A tick with nothing playing: the output stage alone, decaying to silence.
+// A tick with nothing playing, some time after the music stopped: the output
+// stage alone, its filter long decayed.
 void render_idle_tick(benchmark::State& state) {
-    auto player = sound::SoundPlayer::create(bench_image(), 48000);
-    if (!player) throw std::runtime_error(player.error());
+    sound::SoundPlayer player = playing_player(true);
     std::vector<std::int16_t> buffer(TICK_SAMPLES);
+    for (int t = 0; t < 60; ++t) {
+        if (t == 30) player.stop();
+        if (!player.render(buffer)) throw std::runtime_error("render failed");
+    }
     const support::AllocationCount allocations;
     for (auto _ : state) {
-        if (!player->render(buffer)) state.SkipWithError("render failed");
+        if (!player.render(buffer)) state.SkipWithError("render failed");
         benchmark::DoNotOptimize(buffer.data());
     }
     state.counters["allocs"] = static_cast<double>(allocations.count());

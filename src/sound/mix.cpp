@@ -2,6 +2,7 @@
 // output rate.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -118,9 +119,64 @@ void SoundPlayer::mix_chunk(std::size_t n, double* left, double* right) {
     }
     for (auto& t : effects_) t.mix(run, muted_by_stem(t) ? n : 0, track::Gain{nullptr, t.gain}, left, right);
 
+    filter_chunk(n, left, right);
+}
+
+namespace {
+// The output filter's running state, compared bit for bit.
+using FilterState = std::array<std::uint64_t, 8>;
+
+FilterState filter_state(const std::array<Biquad, 2>& filter) {
+    FilterState s{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            s[4 * k + 2 * c] = std::bit_cast<std::uint64_t>(filter[k].z1[c]);
+            s[4 * k + 2 * c + 1] = std::bit_cast<std::uint64_t>(filter[k].z2[c]);
+        }
+    }
+    return s;
+}
+
+void set_filter_state(std::array<Biquad, 2>& filter, const FilterState& s) {
+    for (std::size_t k = 0; k < 2; ++k) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            filter[k].z1[c] = std::bit_cast<double>(s[4 * k + 2 * c]);
+            filter[k].z2[c] = std::bit_cast<double>(s[4 * k + 2 * c + 1]);
+        }
+    }
+}
+}  // namespace
+
+void SoundPlayer::filter_chunk(std::size_t n, double* left, double* right) {
+    const auto zero = [](double x) { return x == 0.0; };
+    if (!std::all_of(left, left + n, zero) || !std::all_of(right, right + n, zero)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            left[i] = filter_[1].run(0, filter_[0].run(0, left[i]));
+            right[i] = filter_[1].run(1, filter_[0].run(1, right[i]));
+        }
+        return;
+    }
+    // Without input the filter decays into a cycle of a few subnormal states
+    // that never reaches zero, and subnormal arithmetic runs about a hundred
+    // times slower: once the state repeats, the rest of the chunk repeats.
+    constexpr std::size_t WATCHED = 8;
+    std::array<FilterState, WATCHED> seen;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i < WATCHED) seen[i] = filter_state(filter_);
         left[i] = filter_[1].run(0, filter_[0].run(0, left[i]));
         right[i] = filter_[1].run(1, filter_[0].run(1, right[i]));
+        if (i >= WATCHED) continue;
+        const FilterState now = filter_state(filter_);
+        for (std::size_t j = 0; j <= i; ++j) {
+            if (seen[j] != now) continue;
+            const std::size_t period = i + 1 - j;
+            for (std::size_t m = i + 1; m < n; ++m) {
+                left[m] = left[m - period];
+                right[m] = right[m - period];
+            }
+            set_filter_state(filter_, seen[j + (n - j) % period]);
+            return;
+        }
     }
 }
 
@@ -149,6 +205,17 @@ void SoundPlayer::output_frames(std::span<std::int16_t> out) {
         if (count != 0) {
             lfo_copy_ = flags_.lfo_register;
             mix_chunk(count, h[0].data() + 4, h[1].data() + 4);
+        }
+
+        // Values this small interpolate to less than half a PCM step.
+        const auto faint = [](double x) { return std::abs(x) < 1e-300; };
+        if (std::all_of(h[0].begin(), h[0].begin() + static_cast<long>(count + 4), faint) &&
+            std::all_of(h[1].begin(), h[1].begin() + static_cast<long>(count + 4), faint)) {
+            std::fill(out.begin() + static_cast<long>(2 * frame), out.begin() + static_cast<long>(2 * end), std::int16_t{0});
+            for (; frame < end; ++frame) {
+                chip_phase_ += step;
+                while (chip_phase_ >= 1.0) chip_phase_ -= 1.0;
+            }
         }
 
         std::size_t made = 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sound/sound.hpp"
@@ -283,6 +284,39 @@ TEST(SoundRender, EveryPathPinnedBitForBit) {
         }
         EXPECT_GT(peak(all), 1000) << c.rate << " stem " << int(c.stem);
         EXPECT_EQ(checksum(all), c.checksum) << c.rate << " stem " << int(c.stem) << ": " << std::hex << checksum(all);
+    }
+}
+
+// After the sound stops the output filter decays through subnormal values
+// into a cycle that never reaches zero; sound that comes back later must
+// still come out bit for bit, however the silence was cut into buffers.
+TEST(SoundRender, SoundAfterLongSilencePinnedBitForBit) {
+    // Two seconds of silence in buffers of several sizes.
+    struct Case { std::uint32_t rate; std::size_t silence_buffer; std::uint64_t checksum; };
+    for (const Case c : {Case{48000, 1600, 0x42853038dfba4be1ull}, Case{48000, 48, 0x42853038dfba4be1ull},
+                         Case{48000, 192000, 0x42853038dfba4be1ull}, Case{44100, 2 * 735, 0x722298e61101603dull},
+                         Case{8000, 200, 0xad3165aabf35b121ull}, Case{192000, 6400, 0xe5424b0c243f4eb5ull}}) {
+        auto player = sound::SoundPlayer::create(tone_image(), c.rate);
+        ASSERT_TRUE(player);
+        std::vector<std::int16_t> all;
+        std::vector<std::int16_t> tick(2 * (c.rate / 60));
+        auto play = [&](int ticks) {
+            for (int t = 0; t < ticks; ++t) {
+                ASSERT_TRUE(player->render(tick));
+                all.insert(all.end(), tick.begin(), tick.end());
+            }
+        };
+        ASSERT_TRUE(player->play_music(0x81));
+        play(30);
+        player->stop();
+        std::vector<std::int16_t> silence(c.silence_buffer);
+        for (std::size_t done = 0; done < 4 * std::size_t{c.rate}; done += silence.size()) {
+            ASSERT_TRUE(player->render(silence));
+        }
+        ASSERT_TRUE(std::all_of(silence.end() - 40, silence.end(), [](std::int16_t v) { return v == 0; }));
+        ASSERT_TRUE(player->play_music(0x84));
+        play(30);
+        EXPECT_EQ(checksum(all), c.checksum) << c.rate << " " << c.silence_buffer << ": " << std::hex << checksum(all);
     }
 }
 
