@@ -108,7 +108,7 @@ void render_fm_voices(benchmark::State& state) {
             if (auto r = t.tick(image, player.samples(), flags); !r) state.SkipWithError(r.error().c_str());
         }
         const auto n = static_cast<std::size_t>(chip.next());
-        for (std::size_t i = 0; i < n; ++i) clocks[i] = clock.advance(flags.lfo_register);
+        clock.advance(flags.lfo_register, std::span(clocks).first(n));
         for (auto& t : voices) {
             t.voice.render(std::span(clocks).first(n), t.block_frequency, t.attenuation, std::span(sums).first(n));
             benchmark::DoNotOptimize(sums.data());

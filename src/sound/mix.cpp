@@ -19,6 +19,12 @@ constexpr double PCM_SCALE = 28000.0;
 // Effects replace each other by channel, so at most one per channel id
 // (the noise channel counting as $c0) plus the DAC cue.
 constexpr std::size_t EFFECT_SLOTS = 257;
+
+// For one value or for a vector of values interpolated alike.
+template <typename T>
+T interpolate(T p0, T p1, T p2, T p3, double t) {
+    return p1 + 0.5 * t * (p2 - p0 + t * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + t * (3.0 * (p1 - p2) + p3 - p0)));
+}
 }  // namespace
 
 Biquad Biquad::low_pass(double cutoff, double k) {
@@ -42,9 +48,7 @@ double Biquad::run(std::size_t channel, double x) {
     return y;
 }
 
-double catmull_rom(double p0, double p1, double p2, double p3, double t) {
-    return p1 + 0.5 * t * (p2 - p0 + t * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + t * (3.0 * (p1 - p2) + p3 - p0)));
-}
+double catmull_rom(double p0, double p1, double p2, double p3, double t) { return interpolate(p0, p1, p2, p3, t); }
 
 std::int16_t to_pcm(double value) {
     // Rounds half away from zero like std::round, without the library call:
@@ -76,8 +80,8 @@ std::size_t SoundPlayer::busy_for(const track::Track& effect, std::size_t n) con
 
 void SoundPlayer::mix_chunk(std::size_t n, double* left, double* right) {
     std::array<ym2612::ChipClocks, CHUNK> clocks;
-    for (std::size_t i = 0; i < n; ++i) clocks[i] = clocks_.advance(lfo_copy_);
-    const std::span<const ym2612::ChipClocks> run(clocks.data(), n);
+    const std::span<ym2612::ChipClocks> run(clocks.data(), n);
+    clocks_.advance(lfo_copy_, run);
 
     std::array<double, CHUNK> gains;
     track::Gain music_gain{nullptr, gain_};
@@ -118,67 +122,86 @@ void SoundPlayer::mix_chunk(std::size_t n, double* left, double* right) {
         t.mix(run, heard_from, music_gain, left, right);
     }
     for (auto& t : effects_) t.mix(run, muted_by_stem(t) ? n : 0, track::Gain{nullptr, t.gain}, left, right);
-
-    filter_chunk(n, left, right);
 }
 
 namespace {
-// The output filter's running state, compared bit for bit.
+
+// Left and right side by side: each lane computes exactly what the scalar
+// code computes for its channel.
+using Pair = double __attribute__((vector_size(16)));
+
+struct StereoBiquad {
+    Pair b0, b1, b2, a1, a2, z1, z2;
+
+    explicit StereoBiquad(const Biquad& q)
+        : b0{q.b0, q.b0}, b1{q.b1, q.b1}, b2{q.b2, q.b2}, a1{q.a1, q.a1}, a2{q.a2, q.a2},
+          z1{q.z1[0], q.z1[1]}, z2{q.z2[0], q.z2[1]} {}
+
+    Pair run(Pair x) {
+        const Pair y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+    void store(Biquad& q) const {
+        q.z1 = {z1[0], z1[1]};
+        q.z2 = {z2[0], z2[1]};
+    }
+};
+
+// The filter's running state, compared bit for bit.
 using FilterState = std::array<std::uint64_t, 8>;
 
-FilterState filter_state(const std::array<Biquad, 2>& filter) {
+FilterState state_of(const StereoBiquad& first, const StereoBiquad& second) {
     FilterState s{};
-    for (std::size_t k = 0; k < 2; ++k) {
-        for (std::size_t c = 0; c < 2; ++c) {
-            s[4 * k + 2 * c] = std::bit_cast<std::uint64_t>(filter[k].z1[c]);
-            s[4 * k + 2 * c + 1] = std::bit_cast<std::uint64_t>(filter[k].z2[c]);
-        }
+    std::size_t at = 0;
+    for (const Pair& p : {first.z1, first.z2, second.z1, second.z2}) {
+        s[at++] = std::bit_cast<std::uint64_t>(p[0]);
+        s[at++] = std::bit_cast<std::uint64_t>(p[1]);
     }
     return s;
 }
 
-void set_filter_state(std::array<Biquad, 2>& filter, const FilterState& s) {
-    for (std::size_t k = 0; k < 2; ++k) {
-        for (std::size_t c = 0; c < 2; ++c) {
-            filter[k].z1[c] = std::bit_cast<double>(s[4 * k + 2 * c]);
-            filter[k].z2[c] = std::bit_cast<double>(s[4 * k + 2 * c + 1]);
-        }
+void restore(StereoBiquad& first, StereoBiquad& second, const FilterState& s) {
+    std::size_t at = 0;
+    for (Pair* p : {&first.z1, &first.z2, &second.z1, &second.z2}) {
+        (*p)[0] = std::bit_cast<double>(s[at++]);
+        (*p)[1] = std::bit_cast<double>(s[at++]);
     }
 }
-}  // namespace
 
-void SoundPlayer::filter_chunk(std::size_t n, double* left, double* right) {
+// Runs the two filter stages over n mixed chip samples into out.
+void filter_chunk(std::array<Biquad, 2>& filter, std::size_t n, const double* left, const double* right, Pair* out) {
+    StereoBiquad first(filter[0]);
+    StereoBiquad second(filter[1]);
     const auto zero = [](double x) { return x == 0.0; };
     if (!std::all_of(left, left + n, zero) || !std::all_of(right, right + n, zero)) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = second.run(first.run(Pair{left[i], right[i]}));
+    } else {
+        // Without input the filter decays into a cycle of a few subnormal
+        // states that never reaches zero, and subnormal arithmetic runs about
+        // a hundred times slower: once the state repeats, so does the rest.
+        constexpr std::size_t WATCHED = 8;
+        std::array<FilterState, WATCHED> seen;
         for (std::size_t i = 0; i < n; ++i) {
-            left[i] = filter_[1].run(0, filter_[0].run(0, left[i]));
-            right[i] = filter_[1].run(1, filter_[0].run(1, right[i]));
-        }
-        return;
-    }
-    // Without input the filter decays into a cycle of a few subnormal states
-    // that never reaches zero, and subnormal arithmetic runs about a hundred
-    // times slower: once the state repeats, the rest of the chunk repeats.
-    constexpr std::size_t WATCHED = 8;
-    std::array<FilterState, WATCHED> seen;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i < WATCHED) seen[i] = filter_state(filter_);
-        left[i] = filter_[1].run(0, filter_[0].run(0, left[i]));
-        right[i] = filter_[1].run(1, filter_[0].run(1, right[i]));
-        if (i >= WATCHED) continue;
-        const FilterState now = filter_state(filter_);
-        for (std::size_t j = 0; j <= i; ++j) {
-            if (seen[j] != now) continue;
+            if (i < WATCHED) seen[i] = state_of(first, second);
+            out[i] = second.run(first.run(Pair{}));
+            if (i >= WATCHED) continue;
+            const FilterState now = state_of(first, second);
+            const auto match = std::find(seen.begin(), seen.begin() + static_cast<long>(i + 1), now);
+            if (match == seen.begin() + static_cast<long>(i + 1)) continue;
+            const auto j = static_cast<std::size_t>(match - seen.begin());
             const std::size_t period = i + 1 - j;
-            for (std::size_t m = i + 1; m < n; ++m) {
-                left[m] = left[m - period];
-                right[m] = right[m - period];
-            }
-            set_filter_state(filter_, seen[j + (n - j) % period]);
-            return;
+            for (std::size_t m = i + 1; m < n; ++m) out[m] = out[m - period];
+            restore(first, second, seen[j + (n - j) % period]);
+            break;
         }
     }
+    first.store(filter[0]);
+    second.store(filter[1]);
 }
+
+}  // namespace
 
 void SoundPlayer::output_frames(std::span<std::int16_t> out) {
     const double step = ym2612::CHIP_RATE / rate_;
@@ -198,24 +221,25 @@ void SoundPlayer::output_frames(std::span<std::int16_t> out) {
         }
 
         // The history, then the chunk's filtered chip samples.
-        std::array<std::array<double, CHUNK + 4>, 2> h;
-        for (std::size_t c = 0; c < 2; ++c) {
-            for (std::size_t k = 0; k < 4; ++k) h[c][k] = history_[k][c];
-        }
+        std::array<Pair, CHUNK + 4> h;
+        for (std::size_t k = 0; k < 4; ++k) h[k] = Pair{history_[k][0], history_[k][1]};
         if (count != 0) {
             lfo_copy_ = flags_.lfo_register;
-            mix_chunk(count, h[0].data() + 4, h[1].data() + 4);
+            std::array<double, CHUNK> left;
+            std::array<double, CHUNK> right;
+            mix_chunk(count, left.data(), right.data());
+            filter_chunk(filter_, count, left.data(), right.data(), h.data() + 4);
         }
+        for (std::size_t k = 0; k < 4; ++k) history_[k] = {h[count + k][0], h[count + k][1]};
 
         // Values this small interpolate to less than half a PCM step.
-        const auto faint = [](double x) { return std::abs(x) < 1e-300; };
-        if (std::all_of(h[0].begin(), h[0].begin() + static_cast<long>(count + 4), faint) &&
-            std::all_of(h[1].begin(), h[1].begin() + static_cast<long>(count + 4), faint)) {
+        const auto faint = [](const Pair& p) { return std::abs(p[0]) < 1e-300 && std::abs(p[1]) < 1e-300; };
+        if (std::all_of(h.begin(), h.begin() + static_cast<long>(count + 4), faint)) {
             std::fill(out.begin() + static_cast<long>(2 * frame), out.begin() + static_cast<long>(2 * end), std::int16_t{0});
-            for (; frame < end; ++frame) {
-                chip_phase_ += step;
-                while (chip_phase_ >= 1.0) chip_phase_ -= 1.0;
-            }
+            // The same steps as the count above.
+            chip_phase_ = phase;
+            frame = end;
+            continue;
         }
 
         std::size_t made = 0;
@@ -225,13 +249,11 @@ void SoundPlayer::output_frames(std::span<std::int16_t> out) {
                 chip_phase_ -= 1.0;
                 ++made;
             }
-            const double t = chip_phase_;
-            for (std::size_t c = 0; c < 2; ++c) {
-                const double* p = h[c].data() + made;
-                out[2 * frame + c] = to_pcm(catmull_rom(p[0], p[1], p[2], p[3], t));
-            }
+            const Pair* p = h.data() + made;
+            const Pair v = interpolate(p[0], p[1], p[2], p[3], chip_phase_);
+            out[2 * frame] = to_pcm(v[0]);
+            out[2 * frame + 1] = to_pcm(v[1]);
         }
-        for (std::size_t k = 0; k < 4; ++k) history_[k] = {h[0][count + k], h[1][count + k]};
     }
 }
 

@@ -110,13 +110,22 @@ void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_fr
             return;
         }
         std::array<std::int32_t, 256> sums;
+        std::array<double, 256> values;
         for (std::size_t at = from; at < n; at += sums.size()) {
             const std::size_t count = std::min(sums.size(), n - at);
             voice.render(clocks.subspan(at, count), block_frequency, attenuation, std::span(sums).first(count));
-            for (std::size_t i = 0; i < count; ++i) {
-                const double value = sums[i] / 8192.0 * 0.22 * mix_gain.at(at + i);
-                if (to_left) left[at + i] += value;
-                if (to_right) right[at + i] += value;
+            // Plain loops over the block, so they vectorise.
+            if (mix_gain.per_sample != nullptr) {
+                const double* g = mix_gain.per_sample + at;
+                for (std::size_t i = 0; i < count; ++i) values[i] = sums[i] / 8192.0 * 0.22 * g[i];
+            } else {
+                for (std::size_t i = 0; i < count; ++i) values[i] = sums[i] / 8192.0 * 0.22 * mix_gain.constant;
+            }
+            if (to_left) {
+                for (std::size_t i = 0; i < count; ++i) left[at + i] += values[i];
+            }
+            if (to_right) {
+                for (std::size_t i = 0; i < count; ++i) right[at + i] += values[i];
             }
         }
         return;

@@ -93,10 +93,8 @@ private:
     void clear_driver_state();
     // Output frames in which no driver tick falls.
     void output_frames(std::span<std::int16_t> out);
-    // Mixes and filters n chip samples into left and right.
+    // Mixes n chip samples into left and right.
     void mix_chunk(std::size_t n, double* left, double* right);
-    // Runs the output filter over n mixed chip samples in place.
-    void filter_chunk(std::size_t n, double* left, double* right);
     // Of the next n chip samples, how many begin with the effect holding its
     // channel.
     std::size_t busy_for(const track::Track& effect, std::size_t n) const;

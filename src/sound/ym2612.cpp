@@ -45,6 +45,10 @@ const Tables& tables() {
     return instance;
 }
 
+void ClockState::advance(std::uint8_t lfo_register, std::span<ChipClocks> out) {
+    for (ChipClocks& c : out) c = advance(lfo_register);
+}
+
 ChipClocks ClockState::advance(std::uint8_t lfo_register) {
     if (lfo_register & 8) {
         if (++lfo_counter >= LFO_PERIOD[lfo_register & 7]) {
@@ -228,15 +232,61 @@ void Voice::key_off() {
 
 namespace {
 
+// The envelope counter bits that must be clear for a step at each rate.
+constexpr std::array<std::uint16_t, 64> RATE_MASK = [] {
+    std::array<std::uint16_t, 64> masks{};
+    for (unsigned r = 0; r < 48; ++r) masks[r] = static_cast<std::uint16_t>((1u << (11u - (r >> 2))) - 1u);
+    return masks;
+}();
+
 // What holds for a whole run of chip samples: registers, frequency word and
 // track attenuation change only between driver ticks.
 struct OperatorRun {
+    std::uint16_t w = 0;
     std::uint8_t kc = 0;
     std::array<std::uint8_t, 8> rate{};  // effective envelope rate by phase
     std::uint32_t increment = 0;         // without vibrato
     unsigned tl8 = 0;                    // 8 × TL, track attenuation included for a carrier
     bool am = false;
 };
+
+[[gnu::always_inline]] inline std::uint32_t increment_at(Operator& op, const OperatorRun& r, std::size_t fms, const ChipClocks& c, const Tables& t) {
+    if (fms == 0) return r.increment;
+    const auto pm = static_cast<std::size_t>(c.pm + 7);
+    return op.increment(r.w, static_cast<std::uint8_t>((fms << 4) | pm), t.phase_modulation[fms][pm]);
+}
+
+[[gnu::always_inline]] inline void envelope_tick(Operator& op, const OperatorRun& r, const ChipClocks& c) {
+    // A released operator at the silent level stays there.
+    if (!c.envelope_tick || (op.envelope == RELEASE && op.attenuation == 0x3FF)) return;
+    // Off its rate's beat a step changes nothing, except that decay still
+    // checks the sustain level.
+    const std::uint8_t rate = r.rate[op.envelope & 7u];
+    if ((c.envelope_counter & RATE_MASK[rate]) == 0 || op.envelope == DECAY) {
+        op.advance_envelope(rate, c.envelope_counter);
+    }
+}
+
+struct Step {
+    unsigned total = 0;         // attenuation of the output
+    std::uint32_t phase = 0;    // the phase the output reads
+};
+
+// One chip sample of an operator: envelope, SSG-EG, level and phase.
+[[gnu::always_inline]] inline Step step_operator(Operator& op, const OperatorRun& r, const ChipClocks& c, std::uint32_t inc, unsigned am_level) {
+    envelope_tick(op, r, c);
+    if (op.ssg_eg & 8) op.ssg_eg_step(r.kc);
+    const Step s{op.level() + r.tl8 + (r.am ? am_level : 0u), op.phase};
+    op.phase = (s.phase + inc) & 0xFFFFFu;
+    return s;
+}
+
+[[gnu::always_inline]] inline std::int32_t operator_output(const Tables& t, const Step& s, std::int32_t modulation) {
+    if (s.total >= 0x3FF) return 0;
+    const std::uint32_t index = (static_cast<std::uint32_t>(modulation) + (s.phase >> 10)) & 0x3FFu;
+    // The conversion truncates toward zero.
+    return static_cast<std::int32_t>(t.sine[index] * t.attenuation[s.total] * 8191.0);
+}
 
 // Released operators at the silent level neither step their envelope nor
 // sound, and nothing inside a run keys them on again: only their phases move
@@ -247,89 +297,108 @@ void advance_silent(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t 
     const std::size_t fms = v.ams_fms & 7;
     for (std::size_t k = 0; k < 4; ++k) {
         Operator& op = v.operators[k];
-        const std::uint16_t w = v.operator_word(k, block_frequency);
+        OperatorRun r;
+        r.w = v.operator_word(k, block_frequency);
         if (fms == 0) {
-            const std::uint64_t inc = op.increment(w, 7, 1.0);
+            const std::uint64_t inc = op.increment(r.w, 7, 1.0);
             op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * inc) & 0xFFFFFu);
             continue;
         }
-        for (const ChipClocks& c : clocks) {
-            const auto pm = static_cast<std::size_t>(c.pm + 7);
-            const auto pm_key = static_cast<std::uint8_t>((fms << 4) | pm);
-            op.phase = (op.phase + op.increment(w, pm_key, t.phase_modulation[fms][pm])) & 0xFFFFFu;
-        }
+        for (const ChipClocks& c : clocks) op.phase = (op.phase + increment_at(op, r, fms, c, t)) & 0xFFFFFu;
     }
     v.feedback_previous = clocks.size() == 1 ? v.feedback_latest : 0;
     v.feedback_latest = 0;
 }
 
-// HEARD renders the carriers' sum into out; otherwise only what later
-// samples depend on moves on: every operator's phase and envelope, and
-// operator 1's output for the feedback.
-template <std::uint8_t ALG, bool HEARD>
-void render_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation,
-                std::int32_t* out) {
-    const Tables& t = tables();
-    constexpr unsigned carriers = carrier_mask(ALG);
+// Per-run values of every operator.
+std::array<OperatorRun, 4> prepare_run(Voice& v, std::uint16_t block_frequency, std::uint8_t attenuation) {
+    const unsigned carriers = carrier_mask(v.algorithm);
     const std::size_t fms = v.ams_fms & 7;
-    const unsigned am_shift = AM_SHIFT[(v.ams_fms >> 4) & 3];
-    std::array<std::uint16_t, 4> words{};
     std::array<OperatorRun, 4> run{};
     for (std::size_t k = 0; k < 4; ++k) {
-        const Operator& op = v.operators[k];
+        Operator& op = v.operators[k];
         OperatorRun& r = run[k];
-        words[k] = v.operator_word(k, block_frequency);
-        r.kc = key_code(words[k]);
+        r.w = v.operator_word(k, block_frequency);
+        r.kc = key_code(r.w);
         for (std::uint8_t e = 0; e < 8; ++e) r.rate[e] = effective_rate(op.base_rate(e), r.kc, op.ks_ar);
         unsigned tl = op.tl & 0x7Fu;
         if ((carriers >> k) & 1u) tl = std::min(127u, tl + attenuation);
         r.tl8 = 8 * tl;
         r.am = (op.am_d1r & 0x80) != 0;
         // FMS 0 never modulates: its row is all 1.0.
-        if (fms == 0) r.increment = v.operators[k].increment(words[k], 7, 1.0);
+        if (fms == 0) r.increment = op.increment(r.w, 7, 1.0);
     }
+    return run;
+}
 
+// Renders the carriers' sum of each chip sample into out.
+template <std::uint8_t ALG>
+void render_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation,
+                std::int32_t* out) {
+    const Tables& t = tables();
+    constexpr unsigned carriers = carrier_mask(ALG);
+    const std::size_t fms = v.ams_fms & 7;
+    const unsigned am_shift = AM_SHIFT[(v.ams_fms >> 4) & 3];
+    const std::array<OperatorRun, 4> run = prepare_run(v, block_frequency, attenuation);
+    const unsigned feedback_shift = 10u - v.feedback;
     for (std::size_t i = 0; i < clocks.size(); ++i) {
         const ChipClocks& c = clocks[i];
-        std::array<std::uint32_t, 4> inc{run[0].increment, run[1].increment, run[2].increment, run[3].increment};
-        if (fms != 0) {
-            const auto pm = static_cast<std::size_t>(c.pm + 7);
-            const auto pm_key = static_cast<std::uint8_t>((fms << 4) | pm);
-            const double pm_multiplier = t.phase_modulation[fms][pm];
-            for (std::size_t k = 0; k < 4; ++k) inc[k] = v.operators[k].increment(words[k], pm_key, pm_multiplier);
-        }
-        const std::int32_t feedback_input =
-            v.feedback != 0 ? bits::asr(v.feedback_latest + v.feedback_previous, 10u - v.feedback) : 0;
-        const unsigned am_level = static_cast<unsigned>(c.am >> am_shift);
-
+        const auto am_level = static_cast<unsigned>(c.am >> am_shift);
         std::array<std::int32_t, 4> o{};
         std::int32_t sum = 0;
         // Unrolled so the algorithm's routing and carrier set fold per operator.
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < 4; ++k) {
             Operator& op = v.operators[k];
-            const OperatorRun& r = run[k];
-            // A released operator at the silent level stays there.
-            if (c.envelope_tick && !(op.envelope == RELEASE && op.attenuation == 0x3FF)) {
-                op.advance_envelope(r.rate[op.envelope & 7u], c.envelope_counter);
-            }
-            if (op.ssg_eg & 8) op.ssg_eg_step(r.kc);
-            const unsigned total = op.level() + r.tl8 + (r.am ? am_level : 0u);
-            const std::uint32_t old_phase = op.phase;
-            op.phase = (old_phase + inc[k]) & 0xFFFFFu;
-            if (HEARD || k == 0) {
-                const std::int32_t modulation = k == 0 ? feedback_input : bits::asr(modulation_sum(ALG, k, o), 1);
-                if (total < 0x3FF) {
-                    const std::uint32_t index = (static_cast<std::uint32_t>(modulation) + (old_phase >> 10)) & 0x3FFu;
-                    // The conversion truncates toward zero.
-                    o[k] = static_cast<std::int32_t>(t.sine[index] * t.attenuation[total] * 8191.0);
-                }
-                if (HEARD && ((carriers >> k) & 1u)) sum += o[k];
-            }
+            const Step s = step_operator(op, run[k], c, increment_at(op, run[k], fms, c, t), am_level);
+            const std::int32_t modulation =
+                k != 0 ? bits::asr(modulation_sum(ALG, k, o), 1)
+                       : (v.feedback != 0 ? bits::asr(v.feedback_latest + v.feedback_previous, feedback_shift) : 0);
+            o[k] = operator_output(t, s, modulation);
+            if ((carriers >> k) & 1u) sum += o[k];
         }
         v.feedback_previous = v.feedback_latest;
         v.feedback_latest = o[0];
-        if constexpr (HEARD) out[i] = std::clamp(sum, -8192, 8191);
+        out[i] = std::clamp(sum, -8192, 8191);
+    }
+}
+
+// The same chip samples unheard: only what later samples depend on moves on,
+// every operator's phase and envelope and operator 1's output for the
+// feedback. Each operator runs through the samples on its own, as none of
+// them needs another's output.
+void advance_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation) {
+    const Tables& t = tables();
+    const std::size_t fms = v.ams_fms & 7;
+    const unsigned am_shift = AM_SHIFT[(v.ams_fms >> 4) & 3];
+    const std::array<OperatorRun, 4> run = prepare_run(v, block_frequency, attenuation);
+
+    Operator first = v.operators[0];
+    std::int32_t latest = v.feedback_latest;
+    std::int32_t previous = v.feedback_previous;
+    const unsigned feedback_shift = 10u - v.feedback;
+    for (const ChipClocks& c : clocks) {
+        const Step s =
+            step_operator(first, run[0], c, increment_at(first, run[0], fms, c, t), static_cast<unsigned>(c.am >> am_shift));
+        const std::int32_t modulation = v.feedback != 0 ? bits::asr(latest + previous, feedback_shift) : 0;
+        previous = latest;
+        latest = operator_output(t, s, modulation);
+    }
+    v.operators[0] = first;
+    v.feedback_latest = latest;
+    v.feedback_previous = previous;
+
+    for (std::size_t k = 1; k < 4; ++k) {
+        Operator op = v.operators[k];
+        const OperatorRun& r = run[k];
+        if (fms == 0 && !(op.ssg_eg & 8)) {
+            // Without vibrato or SSG-EG the phase only accumulates.
+            for (const ChipClocks& c : clocks) envelope_tick(op, r, c);
+            op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * std::uint64_t{r.increment}) & 0xFFFFFu);
+        } else {
+            for (const ChipClocks& c : clocks) step_operator(op, r, c, increment_at(op, r, fms, c, t), 0);
+        }
+        v.operators[k] = op;
     }
 }
 
@@ -341,15 +410,19 @@ void render_voice(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t bl
         if constexpr (HEARD) std::fill_n(out, clocks.size(), 0);
         return;
     }
-    switch (v.algorithm & 7) {
-    case 0: return render_run<0, HEARD>(v, clocks, block_frequency, attenuation, out);
-    case 1: return render_run<1, HEARD>(v, clocks, block_frequency, attenuation, out);
-    case 2: return render_run<2, HEARD>(v, clocks, block_frequency, attenuation, out);
-    case 3: return render_run<3, HEARD>(v, clocks, block_frequency, attenuation, out);
-    case 4: return render_run<4, HEARD>(v, clocks, block_frequency, attenuation, out);
-    case 5: return render_run<5, HEARD>(v, clocks, block_frequency, attenuation, out);
-    case 6: return render_run<6, HEARD>(v, clocks, block_frequency, attenuation, out);
-    default: return render_run<7, HEARD>(v, clocks, block_frequency, attenuation, out);
+    if constexpr (!HEARD) {
+        advance_run(v, clocks, block_frequency, attenuation);
+    } else {
+        switch (v.algorithm & 7) {
+        case 0: return render_run<0>(v, clocks, block_frequency, attenuation, out);
+        case 1: return render_run<1>(v, clocks, block_frequency, attenuation, out);
+        case 2: return render_run<2>(v, clocks, block_frequency, attenuation, out);
+        case 3: return render_run<3>(v, clocks, block_frequency, attenuation, out);
+        case 4: return render_run<4>(v, clocks, block_frequency, attenuation, out);
+        case 5: return render_run<5>(v, clocks, block_frequency, attenuation, out);
+        case 6: return render_run<6>(v, clocks, block_frequency, attenuation, out);
+        default: return render_run<7>(v, clocks, block_frequency, attenuation, out);
+        }
     }
 }
 

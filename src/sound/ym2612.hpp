@@ -63,6 +63,8 @@ struct ClockState {
     std::uint8_t envelope_sub = 0;
 
     ChipClocks advance(std::uint8_t lfo_register);
+    // One chip sample's clocks per entry of out.
+    void advance(std::uint8_t lfo_register, std::span<ChipClocks> out);
 };
 
 std::uint8_t am_value(std::uint8_t lfo_step);
