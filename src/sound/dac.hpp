@@ -4,7 +4,6 @@
 // once when the player is created.
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,8 +65,9 @@ struct Dac {
 
 // One chip sample of playback with linear interpolation; advances `position`.
 inline double play(const std::vector<std::int16_t>& data, double& position, double step) {
-    const double floor = std::floor(position);
-    const auto i = static_cast<std::size_t>(floor);
+    // The position only grows from 0, so truncation is the floor.
+    const auto i = static_cast<std::size_t>(position);
+    const auto floor = static_cast<double>(i);
     const double s0 = i < data.size() ? data[i] : 0.0;
     const double s1 = i + 1 < data.size() ? data[i + 1] : 0.0;
     const double value = (s0 + (position - floor) * (s1 - s0)) / 32768.0 * 0.45;

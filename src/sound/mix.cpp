@@ -55,14 +55,11 @@ std::int16_t to_pcm(double value) {
     // the scaled value is at most 28000 in magnitude, so the truncation and
     // the fraction left over are exact.
     const double scaled = std::clamp(value, -1.0, 1.0) * PCM_SCALE;
-    auto whole = static_cast<std::int32_t>(scaled);
+    const auto whole = static_cast<std::int32_t>(scaled);
     const double fraction = scaled - static_cast<double>(whole);
-    if (fraction >= 0.5) {
-        ++whole;
-    } else if (fraction <= -0.5) {
-        --whole;
-    }
-    return static_cast<std::int16_t>(whole);
+    // Without branches: which way a half rounds is a coin toss to the predictor.
+    return static_cast<std::int16_t>(whole + static_cast<std::int32_t>(fraction >= 0.5) -
+                                     static_cast<std::int32_t>(fraction <= -0.5));
 }
 
 

@@ -20,40 +20,68 @@ std::uint16_t shift_noise(std::uint16_t reg, bool white) {
 
 const std::array<double, 16>& psg_amplitude() { return table_data::PSG_LEVELS; }
 
-Track::PsgRun Track::psg_run() const {
+namespace {
+
+
+// What a PSG track's output depends on besides its running state; it holds
+// for a whole run of chip samples.
+struct PsgRun {
+    double half = 1.0;  // PSG ticks between transitions
+    double amplitude = 0.0;
+    bool white = false;
+    bool noise = false;
+};
+
+PsgRun psg_run(const Track& t) {
     PsgRun run;
     double half = 1.0;
-    if (!noise) {
-        if (psg_frequency > 0.0) half = PSG_CLOCK / (2.0 * psg_frequency);
+    if (!t.noise) {
+        if (t.psg_frequency > 0.0) half = PSG_CLOCK / (2.0 * t.psg_frequency);
     } else {
-        switch (noise_mode & 3) {
+        switch (t.noise_mode & 3) {
         case 0: half = 32.0; break;
         case 1: half = 64.0; break;
         case 2: half = 128.0; break;
         default:
-            if (psg_frequency > 0.0) half = PSG_CLOCK / psg_frequency;
+            if (t.psg_frequency > 0.0) half = PSG_CLOCK / t.psg_frequency;
             break;
         }
     }
     run.half = std::max(half, 1.0);
-    run.amplitude = psg_amplitude()[std::min(15u, static_cast<unsigned>(psg_env_level) + attenuation)];
-    run.white = (noise_mode & 4) != 0;
+    run.amplitude = psg_amplitude()[std::min(15u, static_cast<unsigned>(t.psg_env_level) + t.attenuation)];
+    run.white = (t.noise_mode & 4) != 0;
+    run.noise = t.noise;
     return run;
 }
 
-double Track::psg_sample(const PsgRun& run) {
+// The running state, held locally through a run.
+struct PsgState {
+    double time = 0.0;  // PSG ticks to the next transition
+    std::uint16_t noise_register = 0;
+    bool output = false;
+
+    explicit PsgState(const Track& t) : time(t.psg_time), noise_register(t.noise_register), output(t.psg_output) {}
+    void store(Track& t) const {
+        t.psg_time = time;
+        t.noise_register = noise_register;
+        t.psg_output = output;
+    }
+};
+
+// One chip sample: the square or noise wave integrated over the window.
+[[gnu::always_inline]] inline double psg_sample(PsgState& s, const PsgRun& run) {
     const double half = run.half;
-    auto bit = [&] { return noise ? (noise_register & 1u) != 0 : psg_output; };
+    auto bit = [&] { return run.noise ? (s.noise_register & 1u) != 0 : s.output; };
     auto transition = [&] {
-        if (noise) {
-            noise_register = shift_noise(noise_register, run.white);
+        if (run.noise) {
+            s.noise_register = shift_noise(s.noise_register, run.white);
         } else {
-            psg_output = !psg_output;
+            s.output = !s.output;
         }
     };
     auto signed_span = [&](double span) { return bit() ? span : -span; };
 
-    const double c = psg_time > 0.0 ? psg_time : half;
+    const double c = s.time > 0.0 ? s.time : half;
     double acc = 0.0;
     if (c <= PSG_WINDOW) {
         acc = signed_span(c);
@@ -65,17 +93,22 @@ double Track::psg_sample(const PsgRun& run) {
             transition();
         }
         acc += signed_span(rem);
-        psg_time = half - rem;
+        s.time = half - rem;
     } else {
         acc = signed_span(PSG_WINDOW);
-        psg_time = c - PSG_WINDOW;
+        s.time = c - PSG_WINDOW;
     }
     return run.amplitude * acc / PSG_WINDOW;
 }
 
+}  // namespace
+
 double Track::render_psg() {
     if (!keyed) return 0.0;
-    return psg_sample(psg_run());
+    PsgState state(*this);
+    const double value = psg_sample(state, psg_run(*this));
+    state.store(*this);
+    return value;
 }
 
 std::pair<double, double> Track::render(const ym2612::ChipClocks& clocks) {
@@ -133,13 +166,15 @@ void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_fr
     case PSG: {
         // An unkeyed track gives 0 and its timing stands still.
         if (!keyed) return;
-        const PsgRun run = psg_run();
-        for (std::size_t i = 0; i < from; ++i) psg_sample(run);
+        const PsgRun run = psg_run(*this);
+        PsgState state(*this);
+        for (std::size_t i = 0; i < from; ++i) psg_sample(state, run);
         for (std::size_t i = from; i < n; ++i) {
-            const double value = psg_sample(run) * mix_gain.at(i);
+            const double value = psg_sample(state, run) * mix_gain.at(i);
             left[i] += value;
             right[i] += value;
         }
+        state.store(*this);
         return;
     }
     default: {

@@ -174,14 +174,6 @@ private:
     void fm_register(std::uint8_t reg, std::uint8_t value);
     Result<void> key_on(rom::Image image, const dac::Samples& samples);
     void between_notes();
-    // What a PSG track's output depends on besides its running state.
-    struct PsgRun {
-        double half = 1.0;  // PSG ticks between transitions
-        double amplitude = 0.0;
-        bool white = false;
-    };
-    PsgRun psg_run() const;
-    double psg_sample(const PsgRun& run);
     double render_psg();
 };
 

@@ -363,6 +363,18 @@ void render_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t bloc
     }
 }
 
+// An unheard operator's envelope and phase through the chip samples.
+void advance_operator(Operator& op, const OperatorRun& r, std::span<const ChipClocks> clocks, std::size_t fms,
+                      const Tables& t) {
+    if (fms == 0 && !(op.ssg_eg & 8)) {
+        // Without vibrato or SSG-EG the phase only accumulates.
+        for (const ChipClocks& c : clocks) envelope_tick(op, r, c);
+        op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * std::uint64_t{r.increment}) & 0xFFFFFu);
+    } else {
+        for (const ChipClocks& c : clocks) step_operator(op, r, c, increment_at(op, r, fms, c, t), 0);
+    }
+}
+
 // The same chip samples unheard: only what later samples depend on moves on,
 // every operator's phase and envelope and operator 1's output for the
 // feedback. Each operator runs through the samples on its own, as none of
@@ -374,10 +386,14 @@ void advance_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t blo
     const std::array<OperatorRun, 4> run = prepare_run(v, block_frequency, attenuation);
 
     Operator first = v.operators[0];
+    // Without feedback operator 1's outputs feed nothing but the two kept for
+    // a later voice: only the last two need computing.
+    const std::size_t quiet = v.feedback == 0 && clocks.size() > 2 ? clocks.size() - 2 : 0;
+    advance_operator(first, run[0], clocks.first(quiet), fms, t);
     std::int32_t latest = v.feedback_latest;
     std::int32_t previous = v.feedback_previous;
     const unsigned feedback_shift = 10u - v.feedback;
-    for (const ChipClocks& c : clocks) {
+    for (const ChipClocks& c : clocks.subspan(quiet)) {
         const Step s =
             step_operator(first, run[0], c, increment_at(first, run[0], fms, c, t), static_cast<unsigned>(c.am >> am_shift));
         const std::int32_t modulation = v.feedback != 0 ? bits::asr(latest + previous, feedback_shift) : 0;
@@ -390,14 +406,7 @@ void advance_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t blo
 
     for (std::size_t k = 1; k < 4; ++k) {
         Operator op = v.operators[k];
-        const OperatorRun& r = run[k];
-        if (fms == 0 && !(op.ssg_eg & 8)) {
-            // Without vibrato or SSG-EG the phase only accumulates.
-            for (const ChipClocks& c : clocks) envelope_tick(op, r, c);
-            op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * std::uint64_t{r.increment}) & 0xFFFFFu);
-        } else {
-            for (const ChipClocks& c : clocks) step_operator(op, r, c, increment_at(op, r, fms, c, t), 0);
-        }
+        advance_operator(op, run[k], clocks, fms, t);
         v.operators[k] = op;
     }
 }
