@@ -1,6 +1,7 @@
 // One chip sample of a track: FM voice, PSG tone or noise, or DAC sample.
 
 #include <algorithm>
+#include <type_traits>
 
 #include "sound/table_data.hpp"
 #include "sound/track.hpp"
@@ -28,6 +29,9 @@ namespace {
 struct PsgRun {
     double half = 1.0;  // PSG ticks between transitions
     double amplitude = 0.0;
+    // The value of a sample without a transition, by the output bit.
+    double high = 0.0;
+    double low = 0.0;
     bool white = false;
     bool noise = false;
 };
@@ -49,6 +53,8 @@ PsgRun psg_run(const Track& t) {
     }
     run.half = std::max(half, 1.0);
     run.amplitude = psg_amplitude()[std::min(15u, static_cast<unsigned>(t.psg_env_level) + t.attenuation)];
+    run.high = run.amplitude * PSG_WINDOW / PSG_WINDOW;
+    run.low = run.amplitude * -PSG_WINDOW / PSG_WINDOW;
     run.white = (t.noise_mode & 4) != 0;
     run.noise = t.noise;
     return run;
@@ -82,22 +88,20 @@ struct PsgState {
     auto signed_span = [&](double span) { return bit() ? span : -span; };
 
     const double c = s.time > 0.0 ? s.time : half;
-    double acc = 0.0;
-    if (c <= PSG_WINDOW) {
-        acc = signed_span(c);
-        transition();
-        double rem = PSG_WINDOW - c;
-        while (half <= rem) {
-            acc += signed_span(half);
-            rem -= half;
-            transition();
-        }
-        acc += signed_span(rem);
-        s.time = half - rem;
-    } else {
-        acc = signed_span(PSG_WINDOW);
+    if (c > PSG_WINDOW) {
         s.time = c - PSG_WINDOW;
+        return bit() ? run.high : run.low;
     }
+    double acc = signed_span(c);
+    transition();
+    double rem = PSG_WINDOW - c;
+    while (half <= rem) {
+        acc += signed_span(half);
+        rem -= half;
+        transition();
+    }
+    acc += signed_span(rem);
+    s.time = half - rem;
     return run.amplitude * acc / PSG_WINDOW;
 }
 
@@ -143,22 +147,30 @@ void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_fr
             return;
         }
         std::array<std::int32_t, 256> sums;
-        std::array<double, 256> values;
         for (std::size_t at = from; at < n; at += sums.size()) {
             const std::size_t count = std::min(sums.size(), n - at);
             voice.render(clocks.subspan(at, count), block_frequency, attenuation, std::span(sums).first(count));
-            // Plain loops over the block, so they vectorise.
+            // One plain loop per case, so each vectorises.
+            const auto add = [&](auto gain_at, auto into_left, auto into_right) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    const double value = sums[i] / 8192.0 * 0.22 * gain_at(at + i);
+                    if constexpr (into_left) left[at + i] += value;
+                    if constexpr (into_right) right[at + i] += value;
+                }
+            };
+            const auto add_panned = [&](auto gain_at) {
+                if (to_left && to_right) {
+                    add(gain_at, std::true_type{}, std::true_type{});
+                } else if (to_left) {
+                    add(gain_at, std::true_type{}, std::false_type{});
+                } else {
+                    add(gain_at, std::false_type{}, std::true_type{});
+                }
+            };
             if (mix_gain.per_sample != nullptr) {
-                const double* g = mix_gain.per_sample + at;
-                for (std::size_t i = 0; i < count; ++i) values[i] = sums[i] / 8192.0 * 0.22 * g[i];
+                add_panned([g = mix_gain.per_sample](std::size_t i) { return g[i]; });
             } else {
-                for (std::size_t i = 0; i < count; ++i) values[i] = sums[i] / 8192.0 * 0.22 * mix_gain.constant;
-            }
-            if (to_left) {
-                for (std::size_t i = 0; i < count; ++i) left[at + i] += values[i];
-            }
-            if (to_right) {
-                for (std::size_t i = 0; i < count; ++i) right[at + i] += values[i];
+                add_panned([g = mix_gain.constant](std::size_t) { return g; });
             }
         }
         return;

@@ -175,11 +175,13 @@ void Operator::advance_envelope(std::uint8_t r, std::uint16_t counter) {
     if (inc == 0 && envelope != DECAY) return;
     if (ssg_enabled(ssg_eg) && envelope != RELEASE) inc = attenuation < 0x200 ? 4 * inc : 0;
     attenuation = static_cast<std::uint16_t>(std::min(0x3FFu, attenuation + inc));
-    if (envelope == DECAY) {
-        const unsigned sl = sl_rr >> 4;
-        const unsigned sustain_level = sl == 15 ? 0x3E0u : sl * 32u;
-        if (attenuation >= sustain_level) envelope = SUSTAIN;
-    }
+    if (envelope == DECAY) check_sustain();
+}
+
+void Operator::check_sustain() {
+    const unsigned sl = sl_rr >> 4;
+    const unsigned sustain_level = sl == 15 ? 0x3E0u : sl * 32u;
+    if (attenuation >= sustain_level) envelope = SUSTAIN;
 }
 
 void Operator::ssg_eg_step(std::uint8_t kc) {
@@ -256,14 +258,17 @@ struct OperatorRun {
     return op.increment(r.w, static_cast<std::uint8_t>((fms << 4) | pm), t.phase_modulation[fms][pm]);
 }
 
+// The envelope step of an envelope tick.
 [[gnu::always_inline]] inline void envelope_tick(Operator& op, const OperatorRun& r, const ChipClocks& c) {
     // A released operator at the silent level stays there.
-    if (!c.envelope_tick || (op.envelope == RELEASE && op.attenuation == 0x3FF)) return;
+    if (op.envelope == RELEASE && op.attenuation == 0x3FF) return;
     // Off its rate's beat a step changes nothing, except that decay still
     // checks the sustain level.
     const std::uint8_t rate = r.rate[op.envelope & 7u];
-    if ((c.envelope_counter & RATE_MASK[rate]) == 0 || op.envelope == DECAY) {
+    if ((c.envelope_counter & RATE_MASK[rate]) == 0) {
         op.advance_envelope(rate, c.envelope_counter);
+    } else if (op.envelope == DECAY) {
+        op.check_sustain();
     }
 }
 
@@ -273,8 +278,13 @@ struct Step {
 };
 
 // One chip sample of an operator: envelope, SSG-EG, level and phase.
-[[gnu::always_inline]] inline Step step_operator(Operator& op, const OperatorRun& r, const ChipClocks& c, std::uint32_t inc, unsigned am_level) {
-    envelope_tick(op, r, c);
+// TICK: the sample is an envelope tick. Samples are told apart once rather
+// than per operator: the one-in-three pattern, tested between the
+// operators' own branches, defeats the branch predictor.
+template <bool TICK>
+[[gnu::always_inline]] inline Step step_operator(Operator& op, const OperatorRun& r, const ChipClocks& c,
+                                                 std::uint32_t inc, unsigned am_level) {
+    if constexpr (TICK) envelope_tick(op, r, c);
     if (op.ssg_eg & 8) op.ssg_eg_step(r.kc);
     const Step s{op.level() + r.tl8 + (r.am ? am_level : 0u), op.phase};
     op.phase = (s.phase + inc) & 0xFFFFFu;
@@ -341,8 +351,7 @@ void render_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t bloc
     const unsigned am_shift = AM_SHIFT[(v.ams_fms >> 4) & 3];
     const std::array<OperatorRun, 4> run = prepare_run(v, block_frequency, attenuation);
     const unsigned feedback_shift = 10u - v.feedback;
-    for (std::size_t i = 0; i < clocks.size(); ++i) {
-        const ChipClocks& c = clocks[i];
+    const auto sample = [&]<bool TICK>(const ChipClocks& c) {
         const auto am_level = static_cast<unsigned>(c.am >> am_shift);
         std::array<std::int32_t, 4> o{};
         std::int32_t sum = 0;
@@ -350,7 +359,7 @@ void render_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t bloc
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < 4; ++k) {
             Operator& op = v.operators[k];
-            const Step s = step_operator(op, run[k], c, increment_at(op, run[k], fms, c, t), am_level);
+            const Step s = step_operator<TICK>(op, run[k], c, increment_at(op, run[k], fms, c, t), am_level);
             const std::int32_t modulation =
                 k != 0 ? bits::asr(modulation_sum(ALG, k, o), 1)
                        : (v.feedback != 0 ? bits::asr(v.feedback_latest + v.feedback_previous, feedback_shift) : 0);
@@ -359,7 +368,11 @@ void render_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t bloc
         }
         v.feedback_previous = v.feedback_latest;
         v.feedback_latest = o[0];
-        out[i] = std::clamp(sum, -8192, 8191);
+        return std::clamp(sum, -8192, 8191);
+    };
+    for (std::size_t i = 0; i < clocks.size(); ++i) {
+        out[i] = clocks[i].envelope_tick ? sample.template operator()<true>(clocks[i])
+                                         : sample.template operator()<false>(clocks[i]);
     }
 }
 
@@ -368,10 +381,15 @@ void advance_operator(Operator& op, const OperatorRun& r, std::span<const ChipCl
                       const Tables& t) {
     if (fms == 0 && !(op.ssg_eg & 8)) {
         // Without vibrato or SSG-EG the phase only accumulates.
-        for (const ChipClocks& c : clocks) envelope_tick(op, r, c);
+        for (const ChipClocks& c : clocks) {
+            if (c.envelope_tick) envelope_tick(op, r, c);
+        }
         op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * std::uint64_t{r.increment}) & 0xFFFFFu);
     } else {
-        for (const ChipClocks& c : clocks) step_operator(op, r, c, increment_at(op, r, fms, c, t), 0);
+        for (const ChipClocks& c : clocks) {
+            const std::uint32_t inc = increment_at(op, r, fms, c, t);
+            c.envelope_tick ? step_operator<true>(op, r, c, inc, 0) : step_operator<false>(op, r, c, inc, 0);
+        }
     }
 }
 
@@ -394,8 +412,10 @@ void advance_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t blo
     std::int32_t previous = v.feedback_previous;
     const unsigned feedback_shift = 10u - v.feedback;
     for (const ChipClocks& c : clocks.subspan(quiet)) {
-        const Step s =
-            step_operator(first, run[0], c, increment_at(first, run[0], fms, c, t), static_cast<unsigned>(c.am >> am_shift));
+        const std::uint32_t inc = increment_at(first, run[0], fms, c, t);
+        const auto am_level = static_cast<unsigned>(c.am >> am_shift);
+        const Step s = c.envelope_tick ? step_operator<true>(first, run[0], c, inc, am_level)
+                                       : step_operator<false>(first, run[0], c, inc, am_level);
         const std::int32_t modulation = v.feedback != 0 ? bits::asr(latest + previous, feedback_shift) : 0;
         previous = latest;
         latest = operator_output(t, s, modulation);

@@ -125,6 +125,8 @@ struct Operator {
     // The envelope step of an envelope tick, given the effective rate of the
     // current phase.
     void advance_envelope(std::uint8_t rate, std::uint16_t counter);
+    // Decay ends on reaching the sustain level.
+    void check_sustain();
     void ssg_eg_step(std::uint8_t kc);
     // The envelope level the output sees, with SSG-EG inversion.
     std::uint16_t level() const;
