@@ -204,18 +204,24 @@ void SoundPlayer::output_frames(std::span<std::int16_t> out) {
     const double step = ym2612::CHIP_RATE / rate_;
     const std::size_t frames = out.size() / 2;
     for (std::size_t frame = 0; frame < frames;) {
-        // The frames whose chip samples fit in one chunk.
+        // The frames whose chip samples fit in one chunk, with each frame's
+        // chip phase and chip samples made by then.
+        std::array<double, CHUNK> phases;
+        std::array<std::uint16_t, CHUNK> made_by;
         double phase = chip_phase_;
         std::size_t count = 0;
         std::size_t end = frame;
-        for (; end < frames; ++end) {
+        for (; end < frames && end - frame < CHUNK; ++end) {
             double next = phase + step;
             std::size_t made = 0;
             for (; next >= 1.0; ++made) next -= 1.0;
             if (count + made > CHUNK) break;
             count += made;
             phase = next;
+            phases[end - frame] = phase;
+            made_by[end - frame] = static_cast<std::uint16_t>(count);
         }
+        chip_phase_ = phase;
 
         // The history, then the chunk's filtered chip samples.
         std::array<Pair, CHUNK + 4> h;
@@ -233,21 +239,12 @@ void SoundPlayer::output_frames(std::span<std::int16_t> out) {
         const auto faint = [](const Pair& p) { return std::abs(p[0]) < 1e-300 && std::abs(p[1]) < 1e-300; };
         if (std::all_of(h.begin(), h.begin() + static_cast<long>(count + 4), faint)) {
             std::fill(out.begin() + static_cast<long>(2 * frame), out.begin() + static_cast<long>(2 * end), std::int16_t{0});
-            // The same steps as the count above.
-            chip_phase_ = phase;
             frame = end;
             continue;
         }
-
-        std::size_t made = 0;
-        for (; frame < end; ++frame) {
-            chip_phase_ += step;
-            while (chip_phase_ >= 1.0) {
-                chip_phase_ -= 1.0;
-                ++made;
-            }
-            const Pair* p = h.data() + made;
-            const Pair v = interpolate(p[0], p[1], p[2], p[3], chip_phase_);
+        for (std::size_t f = 0; frame < end; ++frame, ++f) {
+            const Pair* p = h.data() + made_by[f];
+            const Pair v = interpolate(p[0], p[1], p[2], p[3], phases[f]);
             out[2 * frame] = to_pcm(v[0]);
             out[2 * frame + 1] = to_pcm(v[1]);
         }
