@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <stdexcept>
 
 #include "sound/sound.hpp"
@@ -41,6 +42,18 @@ sound::SoundPlayer playing_player(bool both_effects) {
     return std::move(*player);
 }
 
+// Chip samples in one 60 Hz tick, carried over between ticks as the
+// player's resampler does.
+struct ChipSamples {
+    double carry = 0.0;
+    int next() {
+        carry += sound::ym2612::CHIP_RATE / 60.0;
+        const int whole = static_cast<int>(carry);
+        carry -= whole;
+        return whole;
+    }
+};
+
 // Sequence work of a driver tick: 16 tracks read, pitched and enveloped.
 void driver_tick_16_tracks(benchmark::State& state) {
     sound::SoundPlayer player = playing_player(true);
@@ -73,5 +86,54 @@ void render_tick(benchmark::State& state) {
     state.counters["allocs"] = static_cast<double>(allocations.count());
 }
 BENCHMARK(render_tick)->Unit(benchmark::kMicrosecond);
+
+// The same score's six FM voices alone at the chip's rate, their sequences
+// ticked as in play: what the whole tick above is measured against.
+void render_fm_voices(benchmark::State& state) {
+    const sound::SoundPlayer player = playing_player(false);
+    std::vector<sound::track::Track> voices;
+    for (const auto& t : player.music_tracks()) {
+        if (t.kind == sound::track::FM) voices.push_back(t);
+    }
+    if (voices.size() != 6) throw std::runtime_error("expected six FM voices");
+    const rom::Image image = bench_image();
+    sound::DriverFlags flags;
+    sound::ym2612::ClockState clock;
+    ChipSamples chip;
+    std::array<sound::ym2612::ChipClocks, sound::CHUNK> clocks;
+    std::array<std::int32_t, sound::CHUNK> sums;
+    const support::AllocationCount allocations;
+    for (auto _ : state) {
+        for (auto& t : voices) {
+            if (auto r = t.tick(image, player.samples(), flags); !r) state.SkipWithError(r.error().c_str());
+        }
+        const auto n = static_cast<std::size_t>(chip.next());
+        clock.advance(flags.lfo_register, std::span(clocks).first(n));
+        for (auto& t : voices) {
+            t.voice.render(std::span(clocks).first(n), t.block_frequency, t.attenuation, std::span(sums).first(n));
+            benchmark::DoNotOptimize(sums.data());
+        }
+    }
+    state.counters["allocs"] = static_cast<double>(allocations.count());
+}
+BENCHMARK(render_fm_voices)->Unit(benchmark::kMicrosecond);
+
+// A tick with nothing playing, some time after the music stopped: the output
+// stage alone, its filter long decayed.
+void render_idle_tick(benchmark::State& state) {
+    sound::SoundPlayer player = playing_player(true);
+    std::vector<std::int16_t> buffer(TICK_SAMPLES);
+    for (int t = 0; t < 60; ++t) {
+        if (t == 30) player.stop();
+        if (!player.render(buffer)) throw std::runtime_error("render failed");
+    }
+    const support::AllocationCount allocations;
+    for (auto _ : state) {
+        if (!player.render(buffer)) state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["allocs"] = static_cast<double>(allocations.count());
+}
+BENCHMARK(render_idle_tick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

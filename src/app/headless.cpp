@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fmt/format.h>
@@ -103,11 +104,19 @@ Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, con
 }
 
 Result<void> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples) {
-    auto bytes = sound::wav_bytes(samples, OUTPUT_RATE);
-    if (!bytes) return fail(bytes.error());
+    auto header = sound::wav_header(samples.size(), OUTPUT_RATE);
+    if (!header) return fail(header.error());
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail(fmt::format("{}: {}", path.string(), file_io::system_text(errno)));
-    auto written = write_all(fd, reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    // The samples go out through a small buffer, so a long run's audio is
+    // never held twice.
+    auto written = write_all(fd, reinterpret_cast<const char*>(header->data()), header->size());
+    std::array<std::uint8_t, 65536> bytes;
+    for (std::size_t at = 0; written && at < samples.size(); at += bytes.size() / 2) {
+        const auto chunk = samples.subspan(at, std::min(bytes.size() / 2, samples.size() - at));
+        sound::wav_pcm(chunk, bytes);
+        written = write_all(fd, reinterpret_cast<const char*>(bytes.data()), 2 * chunk.size());
+    }
     if (::close(fd) != 0 && written) written = fail(file_io::system_text(errno));
     if (!written) return fail(fmt::format("{}: {}", path.string(), written.error()));
     return {};
@@ -132,6 +141,7 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
         return fail("WAV exceeds RIFF size limit");
     }
     std::vector<std::int16_t> wav;
+    if (collect) wav.reserve(count * TICK_SAMPLES);
 
     for (std::uint64_t t = 0; t < count; ++t) {
         input::Input in;

@@ -1,10 +1,8 @@
 #include "sound/dac.hpp"
 
-#include <cmath>
 #include <fmt/format.h>
 
 #include "base/try.hpp"
-#include "sound/ym2612.hpp"
 
 namespace sound::dac {
 
@@ -78,16 +76,6 @@ Result<Loaded> Dac::load(rom::Image image, const Samples& samples, std::uint8_t 
     const Sample* sample = samples.find(id);
     if (sample == nullptr) return fail(fmt::format("invalid DAC sample ID ${:02x}", id));
     return Loaded{sample->data, 0.0, playback_rate(rate.value_or(sample->rate))};
-}
-
-double play(const std::vector<std::int16_t>& data, double& position, double step) {
-    const double floor = std::floor(position);
-    const auto i = static_cast<std::size_t>(floor);
-    const double s0 = i < data.size() ? data[i] : 0.0;
-    const double s1 = i + 1 < data.size() ? data[i + 1] : 0.0;
-    const double value = (s0 + (position - floor) * (s1 - s0)) / 32768.0 * 0.45;
-    position += step / ym2612::CHIP_RATE;
-    return value;
 }
 
 }  // namespace sound::dac

@@ -13,6 +13,7 @@
 #include "cart/addresses.hpp"
 #include "base/result.hpp"
 #include "cart/rom.hpp"
+#include "sound/ym2612.hpp"
 
 namespace sound::dac {
 
@@ -63,6 +64,15 @@ struct Dac {
 };
 
 // One chip sample of playback with linear interpolation; advances `position`.
-double play(const std::vector<std::int16_t>& data, double& position, double step);
+inline double play(const std::vector<std::int16_t>& data, double& position, double step) {
+    // The position only grows from 0, so truncation is the floor.
+    const auto i = static_cast<std::size_t>(position);
+    const auto floor = static_cast<double>(i);
+    const double s0 = i < data.size() ? data[i] : 0.0;
+    const double s1 = i + 1 < data.size() ? data[i + 1] : 0.0;
+    const double value = (s0 + (position - floor) * (s1 - s0)) / 32768.0 * 0.45;
+    position += step / ym2612::CHIP_RATE;
+    return value;
+}
 
 }  // namespace sound::dac

@@ -76,12 +76,23 @@ void SoundPlayer::stop() {
 
 Result<void> SoundPlayer::render(std::span<std::int16_t> samples) {
     if (samples.size() % 2 != 0) return fail("PCM buffer must contain complete stereo frames");
-    std::fill(samples.begin(), samples.end(), std::int16_t{0});
-    for (std::size_t frame = 0; frame < samples.size() / 2; ++frame) {
-        if (accumulator_ < 60) TRY(driver_tick());
-        output_frame(samples[2 * frame], samples[2 * frame + 1]);
-        accumulator_ += 60;
-        if (accumulator_ >= rate_) accumulator_ -= rate_;
+    const std::size_t frames = samples.size() / 2;
+    for (std::size_t frame = 0; frame < frames;) {
+        if (accumulator_ < 60) {
+            if (auto ticked = driver_tick(); !ticked) {
+                // What a failed tick would have made stays silent.
+                std::fill(samples.begin() + static_cast<long>(2 * frame), samples.end(), std::int16_t{0});
+                return ticked;
+            }
+        }
+        // The accumulator gains 60 a frame; the frame on which it wraps past
+        // the rate is the last before the next driver tick.
+        const std::size_t to_wrap = (rate_ - accumulator_ + 59) / 60;
+        const std::size_t run = std::min(to_wrap, frames - frame);
+        output_frames(samples.subspan(2 * frame, 2 * run));
+        accumulator_ += static_cast<std::uint32_t>(60 * run);
+        if (run == to_wrap) accumulator_ -= rate_;
+        frame += run;
     }
     return {};
 }

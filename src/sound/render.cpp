@@ -1,8 +1,9 @@
 // One chip sample of a track: FM voice, PSG tone or noise, or DAC sample.
 
 #include <algorithm>
-#include <cmath>
+#include <type_traits>
 
+#include "sound/table_data.hpp"
 #include "sound/track.hpp"
 
 namespace sound::track {
@@ -11,13 +12,6 @@ namespace {
 // PSG ticks in one chip sample.
 constexpr double PSG_WINDOW = PSG_CLOCK / ym2612::CHIP_RATE;
 
-std::array<double, 16> build_psg_levels() {
-    std::array<double, 16> levels{};
-    for (int i = 0; i < 15; ++i) levels[static_cast<std::size_t>(i)] = 0.1 * std::pow(10.0, -i / 10.0);
-    levels[15] = 0.0;
-    return levels;
-}
-
 // The noise generator's 16-bit shift register.
 std::uint16_t shift_noise(std::uint16_t reg, bool white) {
     if (white) return static_cast<std::uint16_t>((reg >> 1) | (((reg ^ (reg >> 3)) & 1u) << 15));
@@ -25,58 +19,100 @@ std::uint16_t shift_noise(std::uint16_t reg, bool white) {
 }
 }  // namespace
 
-const std::array<double, 16>& psg_amplitude() {
-    static const std::array<double, 16> levels = build_psg_levels();
-    return levels;
-}
+const std::array<double, 16>& psg_amplitude() { return table_data::PSG_LEVELS; }
 
-double Track::render_psg() {
-    if (!keyed) return 0.0;
+namespace {
+
+
+// What a PSG track's output depends on besides its running state; it holds
+// for a whole run of chip samples.
+struct PsgRun {
+    double half = 1.0;  // PSG ticks between transitions
+    double amplitude = 0.0;
+    // The value of a sample without a transition, by the output bit.
+    double high = 0.0;
+    double low = 0.0;
+    bool white = false;
+    bool noise = false;
+};
+
+PsgRun psg_run(const Track& t) {
+    PsgRun run;
     double half = 1.0;
-    if (!noise) {
-        if (psg_frequency > 0.0) half = PSG_CLOCK / (2.0 * psg_frequency);
+    if (!t.noise) {
+        if (t.psg_frequency > 0.0) half = PSG_CLOCK / (2.0 * t.psg_frequency);
     } else {
-        switch (noise_mode & 3) {
+        switch (t.noise_mode & 3) {
         case 0: half = 32.0; break;
         case 1: half = 64.0; break;
         case 2: half = 128.0; break;
         default:
-            if (psg_frequency > 0.0) half = PSG_CLOCK / psg_frequency;
+            if (t.psg_frequency > 0.0) half = PSG_CLOCK / t.psg_frequency;
             break;
         }
     }
-    half = std::max(half, 1.0);
-    const double amplitude = psg_amplitude()[std::min(15u, static_cast<unsigned>(psg_env_level) + attenuation)];
-    const bool white = (noise_mode & 4) != 0;
+    run.half = std::max(half, 1.0);
+    run.amplitude = psg_amplitude()[std::min(15u, static_cast<unsigned>(t.psg_env_level) + t.attenuation)];
+    run.high = run.amplitude * PSG_WINDOW / PSG_WINDOW;
+    run.low = run.amplitude * -PSG_WINDOW / PSG_WINDOW;
+    run.white = (t.noise_mode & 4) != 0;
+    run.noise = t.noise;
+    return run;
+}
 
-    auto bit = [&] { return noise ? (noise_register & 1u) != 0 : psg_output; };
+// The running state, held locally through a run.
+struct PsgState {
+    double time = 0.0;  // PSG ticks to the next transition
+    std::uint16_t noise_register = 0;
+    bool output = false;
+
+    explicit PsgState(const Track& t) : time(t.psg_time), noise_register(t.noise_register), output(t.psg_output) {}
+    void store(Track& t) const {
+        t.psg_time = time;
+        t.noise_register = noise_register;
+        t.psg_output = output;
+    }
+};
+
+// One chip sample: the square or noise wave integrated over the window.
+[[gnu::always_inline]] inline double psg_sample(PsgState& s, const PsgRun& run) {
+    const double half = run.half;
+    auto bit = [&] { return run.noise ? (s.noise_register & 1u) != 0 : s.output; };
     auto transition = [&] {
-        if (noise) {
-            noise_register = shift_noise(noise_register, white);
+        if (run.noise) {
+            s.noise_register = shift_noise(s.noise_register, run.white);
         } else {
-            psg_output = !psg_output;
+            s.output = !s.output;
         }
     };
     auto signed_span = [&](double span) { return bit() ? span : -span; };
 
-    const double c = psg_time > 0.0 ? psg_time : half;
-    double acc = 0.0;
-    if (c <= PSG_WINDOW) {
-        acc = signed_span(c);
-        transition();
-        double rem = PSG_WINDOW - c;
-        while (half <= rem) {
-            acc += signed_span(half);
-            rem -= half;
-            transition();
-        }
-        acc += signed_span(rem);
-        psg_time = half - rem;
-    } else {
-        acc = signed_span(PSG_WINDOW);
-        psg_time = c - PSG_WINDOW;
+    const double c = s.time > 0.0 ? s.time : half;
+    if (c > PSG_WINDOW) {
+        s.time = c - PSG_WINDOW;
+        return bit() ? run.high : run.low;
     }
-    return amplitude * acc / PSG_WINDOW;
+    double acc = signed_span(c);
+    transition();
+    double rem = PSG_WINDOW - c;
+    while (half <= rem) {
+        acc += signed_span(half);
+        rem -= half;
+        transition();
+    }
+    acc += signed_span(rem);
+    s.time = half - rem;
+    return run.amplitude * acc / PSG_WINDOW;
+}
+
+}  // namespace
+
+double Track::render_psg() {
+    if (!keyed) return 0.0;
+    PsgState state(*this);
+    const double value = psg_sample(state, psg_run(*this));
+    state.store(*this);
+    return value;
 }
 
 std::pair<double, double> Track::render(const ym2612::ChipClocks& clocks) {
@@ -93,6 +129,76 @@ std::pair<double, double> Track::render(const ym2612::ChipClocks& clocks) {
         if (!sample) return {0.0, 0.0};
         const double value = dac::play(*sample, play_position, step);
         return {value, value};
+    }
+    }
+}
+
+void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_from, Gain mix_gain, double* left,
+                double* right) {
+    const std::size_t n = clocks.size();
+    const std::size_t from = std::min(heard_from, n);
+    switch (kind) {
+    case FM: {
+        voice.advance(clocks.first(from), block_frequency, attenuation);
+        const bool to_left = (pan & 0x80) != 0;
+        const bool to_right = (pan & 0x40) != 0;
+        if (!to_left && !to_right) {
+            voice.advance(clocks.subspan(from), block_frequency, attenuation);
+            return;
+        }
+        std::array<std::int32_t, 256> sums;
+        for (std::size_t at = from; at < n; at += sums.size()) {
+            const std::size_t count = std::min(sums.size(), n - at);
+            voice.render(clocks.subspan(at, count), block_frequency, attenuation, std::span(sums).first(count));
+            // One plain loop per case, so each vectorises.
+            const auto add = [&](auto gain_at, auto into_left, auto into_right) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    const double value = sums[i] / 8192.0 * 0.22 * gain_at(at + i);
+                    if constexpr (into_left) left[at + i] += value;
+                    if constexpr (into_right) right[at + i] += value;
+                }
+            };
+            const auto add_panned = [&](auto gain_at) {
+                if (to_left && to_right) {
+                    add(gain_at, std::true_type{}, std::true_type{});
+                } else if (to_left) {
+                    add(gain_at, std::true_type{}, std::false_type{});
+                } else {
+                    add(gain_at, std::false_type{}, std::true_type{});
+                }
+            };
+            if (mix_gain.per_sample != nullptr) {
+                add_panned([g = mix_gain.per_sample](std::size_t i) { return g[i]; });
+            } else {
+                add_panned([g = mix_gain.constant](std::size_t) { return g; });
+            }
+        }
+        return;
+    }
+    case PSG: {
+        // An unkeyed track gives 0 and its timing stands still.
+        if (!keyed) return;
+        const PsgRun run = psg_run(*this);
+        PsgState state(*this);
+        for (std::size_t i = 0; i < from; ++i) psg_sample(state, run);
+        for (std::size_t i = from; i < n; ++i) {
+            const double value = psg_sample(state, run) * mix_gain.at(i);
+            left[i] += value;
+            right[i] += value;
+        }
+        state.store(*this);
+        return;
+    }
+    default: {
+        if (!sample) return;
+        const std::vector<std::int16_t>& data = *sample;
+        for (std::size_t i = 0; i < from; ++i) dac::play(data, play_position, step);
+        for (std::size_t i = from; i < n; ++i) {
+            const double value = dac::play(data, play_position, step) * mix_gain.at(i);
+            left[i] += value;
+            right[i] += value;
+        }
+        return;
     }
     }
 }

@@ -35,6 +35,8 @@ inline constexpr std::uint32_t MUSIC_FM_CHANNELS = 0x69F34;
 inline constexpr std::uint32_t MUSIC_PSG_CHANNELS = 0x69F3C;
 
 inline constexpr std::size_t QUEUE_CAPACITY = 32;
+// Chip samples mixed at a time: more than one 60 Hz tick's worth.
+inline constexpr std::size_t CHUNK = 1024;
 inline constexpr std::uint8_t FADE_STEPS = 40;
 
 // The fourth-order output low-pass: two biquads in transposed direct form II.
@@ -89,8 +91,13 @@ private:
     void fade_step();
     void start_fade();
     void clear_driver_state();
-    void output_frame(std::int16_t& left, std::int16_t& right);
-    void chip_sample();
+    // Output frames in which no driver tick falls.
+    void output_frames(std::span<std::int16_t> out);
+    // Mixes n chip samples into left and right.
+    void mix_chunk(std::size_t n, double* left, double* right);
+    // Of the next n chip samples, how many begin with the effect holding its
+    // channel.
+    std::size_t busy_for(const track::Track& effect, std::size_t n) const;
     Result<std::uint8_t> priority(std::uint8_t command) const;
 
     std::vector<std::uint8_t> image_;
@@ -121,6 +128,12 @@ Result<std::vector<std::int16_t>> render_cue(rom::Image image, std::uint8_t cue,
                                              std::uint32_t rate, std::uint8_t stem);
 // Whether a WAV file can hold this many 16-bit samples.
 bool wav_fits(std::uint64_t sample_count);
+inline constexpr std::size_t WAV_HEADER_SIZE = 44;
+// The RIFF/WAVE header of a file holding this many interleaved stereo 16-bit
+// samples.
+Result<std::array<std::uint8_t, WAV_HEADER_SIZE>> wav_header(std::uint64_t sample_count, std::uint32_t rate);
+// The samples as the file's little-endian bytes; `out` holds two per sample.
+void wav_pcm(std::span<const std::int16_t> samples, std::span<std::uint8_t> out);
 // A RIFF/WAVE file image of interleaved stereo 16-bit samples.
 Result<std::vector<std::uint8_t>> wav_bytes(std::span<const std::int16_t> samples, std::uint32_t rate);
 

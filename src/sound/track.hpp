@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "base/result.hpp"
@@ -61,6 +62,13 @@ const std::array<double, 16>& psg_amplitude();
 
 // The PSG's internal clock, 3579545 / 16 Hz.
 inline constexpr double PSG_CLOCK = 223721.5625;
+
+// The gain a track is mixed with: one per chip sample, or one for all.
+struct Gain {
+    const double* per_sample = nullptr;
+    double constant = 1.0;
+    double at(std::size_t i) const { return per_sample != nullptr ? per_sample[i] : constant; }
+};
 
 struct Track {
     std::array<std::uint32_t, CALL_DEPTH> call_stack{};
@@ -148,6 +156,11 @@ struct Track {
 
     // One chip sample: (left, right).
     std::pair<double, double> render(const ym2612::ChipClocks& clocks);
+    // One chip sample per entry of `clocks`, as render gives them; those from
+    // `heard_from` on are added to the mix times the gain, the earlier ones
+    // (masked or muted) only move the track on.
+    void mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_from, Gain mix_gain, double* left,
+             double* right);
 
     // Playing, or still sounding a sample: masks music on its channel.
     bool busy() const;

@@ -1,5 +1,6 @@
 // Offline cue rendering and RIFF/WAVE file images.
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <limits>
 
@@ -11,14 +12,16 @@ namespace sound {
 namespace {
 constexpr std::uint64_t RIFF_DATA_LIMIT = 0xFFFFFFDC;  // leaves room for the 36 header bytes
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+std::uint8_t* put32(std::uint8_t* out, std::uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) *out++ = static_cast<std::uint8_t>(v >> shift);
+    return out;
 }
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
+std::uint8_t* put16(std::uint8_t* out, std::uint16_t v) {
+    *out++ = static_cast<std::uint8_t>(v);
+    *out++ = static_cast<std::uint8_t>(v >> 8);
+    return out;
 }
-void put_tag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+std::uint8_t* put_tag(std::uint8_t* out, const char* tag) { return std::copy_n(tag, 4, out); }
 }  // namespace
 
 bool wav_fits(std::uint64_t sample_count) {
@@ -47,26 +50,38 @@ Result<std::vector<std::int16_t>> render_cue(rom::Image image, std::uint8_t cue,
     return samples;
 }
 
-Result<std::vector<std::uint8_t>> wav_bytes(std::span<const std::int16_t> samples, std::uint32_t rate) {
-    if (samples.size() % 2 != 0) return fail("PCM buffer must contain complete stereo frames");
-    if (!wav_fits(samples.size())) return fail("WAV exceeds RIFF size limit");
-    const auto data_size = static_cast<std::uint32_t>(2 * samples.size());
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + data_size);
-    put_tag(out, "RIFF");
-    put32(out, data_size + 36);
-    put_tag(out, "WAVE");
-    put_tag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 2);  // channels
-    put32(out, rate);
-    put32(out, rate * 4);
-    put16(out, 4);   // block size
-    put16(out, 16);  // bits per sample
-    put_tag(out, "data");
+Result<std::array<std::uint8_t, WAV_HEADER_SIZE>> wav_header(std::uint64_t sample_count, std::uint32_t rate) {
+    if (sample_count % 2 != 0) return fail("PCM buffer must contain complete stereo frames");
+    if (!wav_fits(sample_count)) return fail("WAV exceeds RIFF size limit");
+    const auto data_size = static_cast<std::uint32_t>(2 * sample_count);
+    std::array<std::uint8_t, WAV_HEADER_SIZE> header{};
+    std::uint8_t* out = header.data();
+    out = put_tag(out, "RIFF");
+    out = put32(out, data_size + 36);
+    out = put_tag(out, "WAVE");
+    out = put_tag(out, "fmt ");
+    out = put32(out, 16);
+    out = put16(out, 1);  // PCM
+    out = put16(out, 2);  // channels
+    out = put32(out, rate);
+    out = put32(out, rate * 4);
+    out = put16(out, 4);   // block size
+    out = put16(out, 16);  // bits per sample
+    out = put_tag(out, "data");
     put32(out, data_size);
-    for (const std::int16_t s : samples) put16(out, static_cast<std::uint16_t>(s));
+    return header;
+}
+
+void wav_pcm(std::span<const std::int16_t> samples, std::span<std::uint8_t> out) {
+    std::uint8_t* at = out.data();
+    for (const std::int16_t s : samples) at = put16(at, static_cast<std::uint16_t>(s));
+}
+
+Result<std::vector<std::uint8_t>> wav_bytes(std::span<const std::int16_t> samples, std::uint32_t rate) {
+    const auto header = TRY(wav_header(samples.size(), rate));
+    std::vector<std::uint8_t> out(WAV_HEADER_SIZE + 2 * samples.size());
+    std::copy(header.begin(), header.end(), out.begin());
+    wav_pcm(samples, std::span(out).subspan(WAV_HEADER_SIZE));
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace sound::ym2612 {
 
@@ -62,6 +63,8 @@ struct ClockState {
     std::uint8_t envelope_sub = 0;
 
     ChipClocks advance(std::uint8_t lfo_register);
+    // One chip sample's clocks per entry of out.
+    void advance(std::uint8_t lfo_register, std::span<ChipClocks> out);
 };
 
 std::uint8_t am_value(std::uint8_t lfo_step);
@@ -116,7 +119,14 @@ struct Operator {
     void end_attack();
     void key_on(std::uint16_t w);
     void key_off();
+    // The 5-bit base rate of an envelope phase.
+    std::uint8_t base_rate(std::uint8_t envelope_phase) const;
     void envelope_step(const ChipClocks& clocks, std::uint8_t kc);
+    // The envelope step of an envelope tick, given the effective rate of the
+    // current phase.
+    void advance_envelope(std::uint8_t rate, std::uint16_t counter);
+    // Decay ends on reaching the sustain level.
+    void check_sustain();
     void ssg_eg_step(std::uint8_t kc);
     // The envelope level the output sees, with SSG-EG inversion.
     std::uint16_t level() const;
@@ -141,10 +151,12 @@ struct Voice {
     bool silent() const;
     // One chip sample: the carriers' sum clamped to −8192..8191.
     std::int32_t render(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation);
-
-private:
-    template <std::uint8_t ALG>
-    std::int32_t render_algorithm(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation);
+    // One chip sample per entry of `clocks`, each sum into `out` (as long).
+    void render(std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation,
+                std::span<std::int32_t> out);
+    // The same chip samples unheard: phases, envelopes and operator 1's
+    // feedback move on exactly as when rendered; nothing else is computed.
+    void advance(std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation);
 };
 
 // Whether operator k (0-based) is a carrier of the algorithm.

@@ -103,16 +103,17 @@ TEST(WriteWav, HeaderThenEverySampleReplacingTheFile) {
     support::TempDir dir;
     const auto path = dir / "out.wav";
     support::write_file(path, std::string(100000, 'x'));
-    std::vector<std::int16_t> samples(3 * TICK_SAMPLES);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 7 - 5000);
-    ASSERT_TRUE(write_wav(path, samples).has_value());
-    const std::string bytes = support::read_file(path);
-    ASSERT_EQ(bytes.size(), 44 + 3 * TICK_SAMPLES * 2);
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
-    // Little-endian 16-bit samples after the header.
-    EXPECT_EQ(static_cast<std::uint8_t>(bytes[44]), static_cast<std::uint16_t>(samples[0]) & 0xFF);
-    EXPECT_EQ(static_cast<std::uint8_t>(bytes[45]), static_cast<std::uint16_t>(samples[0]) >> 8);
+    // Long enough to pass through the write buffer a few times, ending part-way.
+    for (const std::size_t ticks : {std::size_t{0}, std::size_t{3}, std::size_t{50}}) {
+        std::vector<std::int16_t> samples(ticks * TICK_SAMPLES);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 7 - 5000);
+        ASSERT_TRUE(write_wav(path, samples).has_value());
+        const std::string bytes = support::read_file(path);
+        const auto expected = sound::wav_bytes(samples, 48000);
+        ASSERT_TRUE(expected);
+        ASSERT_EQ(bytes.size(), 44 + ticks * TICK_SAMPLES * 2) << ticks;
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), *expected) << ticks;
+    }
 }
 
 TEST(WriteWav, FailuresNameThePath) {

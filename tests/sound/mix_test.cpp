@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sound/sound.hpp"
@@ -106,6 +107,23 @@ TEST(SoundWav, EmptyAndRefusedBuffers) {
 
     const std::vector<std::int16_t> odd{1, 2, 3};
     EXPECT_EQ(sound::wav_bytes(odd, 48000).error(), "PCM buffer must contain complete stereo frames");
+}
+
+TEST(SoundWav, HeaderAloneMatchesTheFileImageAndRefusesWithoutSamples) {
+    const std::vector<std::int16_t> samples(6, 3);
+    const auto header = sound::wav_header(samples.size(), 48000);
+    const auto bytes = sound::wav_bytes(samples, 48000);
+    ASSERT_TRUE(header && bytes);
+    EXPECT_TRUE(std::equal(header->begin(), header->end(), bytes->begin()));
+    // Counts no buffer could hold are refused before anything is allocated.
+    struct Case { std::uint64_t count; const char* message; };
+    for (const Case c : {Case{3, "PCM buffer must contain complete stereo frames"},
+                         Case{1ull << 31, "WAV exceeds RIFF size limit"},
+                         Case{~0ull - 1, "WAV exceeds RIFF size limit"}}) {
+        const auto refused = sound::wav_header(c.count, 48000);
+        ASSERT_FALSE(refused) << c.count;
+        EXPECT_EQ(refused.error(), c.message);
+    }
 }
 
 TEST(SoundWav, RiffSizeLimit) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sound/sound.hpp"
@@ -204,6 +205,119 @@ TEST(SoundRender, SongAndEffectsArePinnedBitForBit) {
     }
     EXPECT_GT(peak(all), 2000);
     EXPECT_EQ(checksum(all), 0xa5850d95820cd575ull) << std::hex << checksum(all);
+}
+
+// Every synthesis path at once: the LFO's AM and PM, SSG-EG, FM3 offsets,
+// register writes, pan envelopes, all eight algorithms with feedback, white
+// and periodic noise, DAC notes masked by a DAC cue that ends part-way through
+// a tick, effects with their own gain, a pause, a music gain ramp and a fade.
+Sound workout_sound() {
+    Sound s = tone_sound();
+    Music m;
+    m.timing = 1;
+    for (std::uint8_t alg = 0; alg < 8; ++alg) {
+        Voice v = rich_voice();
+        v[0] = static_cast<std::uint8_t>(((alg + 3) % 8) << 3 | alg);
+        m.voices.push_back(v);
+    }
+    m.fm.push_back({Seq{0x81, 5, 0x88, 4, 0x85, 3, 0x8C, 2, 0x80, 1}.jump(0)});
+    // LFO with AM on every operator, then PM at full depth.
+    m.fm.push_back({Seq{0xEF, 0x07, 0xE9, 0xFB, 0x37, A4 - 12, 0x20, 0xEE, 0x22, 0x0E, A4 - 5, 0x18}.jump(5)});
+    // SSG-EG in all four operators, every hold and alternate combination.
+    m.fm.push_back({Seq{0xEF, 0x02, 0xFF, 0x00, 0x08, 0x0A, 0x0D, 0x0F, A4 + 3, 0x30, 0xFF, 0x00, 0x09, 0x0B, 0x0C, 0x0E, A4 - 2, 0x28}.jump(2)});
+    // FM3 offsets, register writes and a pan envelope.
+    m.fm.push_back({Seq{0xEF, 0x03, 0xFE, 0x01, 0x02, 0x03, 0x00, 0xE4, 0x03, 0x03, 0x01, 0x03, 0x02, 0xED, 0x34, 0x43,
+                        0xED, 0xB0, 0x3D, A4 + 7, 0x09, 0xE7, A4 + 9, 0x07, 0xED, 0x48, 0x10, A4, 0x0B}.jump(7)});
+    // The other algorithms in turn, with detune and modulation.
+    Seq turns{0xE1, 0x03, 0xF0, 0x02, 0x01, 0x03, 0x06};
+    const std::size_t top = turns.here();
+    for (const std::uint8_t alg : std::initializer_list<std::uint8_t>{0, 1, 4, 5, 6}) turns({0xEF, alg, static_cast<std::uint8_t>(A4 - 7 + alg), 0x0C});
+    m.fm.push_back({turns.jump(top)});
+    m.fm.push_back({Seq{0xEF, 0x06, 0xE0, 0x80, A4 + 12, 0x0A, 0xE0, 0x40, A4 + 5, 0x0A}.jump(2), 0, 0x04});
+    m.psg.push_back({Seq{A4 - 24, 0x0D, A4 + 24, 0x07, 0x80, 0x03}.jump(0), 0, 0x02, 1, 1});
+    m.psg.push_back({Seq{A4 + 30, 0x05, A4 + 31, 0x05}.jump(0), 0, 0x00, 0, 2});
+    m.psg.push_back({Seq{0xF3, 0x04, A4, 0x08, 0xF3, 0x07, A4 + 40, 0x08, 0xF3, 0x01, 0x80, 0x06, 0xF3, 0x06, A4, 0x05}.jump(0)});
+    s.music[0x86] = m;
+
+    // Pauses the music for a while, then lets it go on.
+    Effect pause;
+    pause.channels.push_back({0x80, 0xC0, Seq{0xFF, 0x01, 0x01, A4, 0x20, 0xFF, 0x01, 0x00, 0x80, 0x02, 0xE3}});
+    s.effects[0xA1] = pause;
+    return s;
+}
+
+struct Workout {
+    std::uint32_t rate;
+    std::uint8_t stem;
+    std::uint64_t checksum;
+};
+
+TEST(SoundRender, EveryPathPinnedBitForBit) {
+    const auto image = image_with(workout_sound());
+    const Workout cases[] = {
+        {48000, sound::STEM_MIX, 0x37fea2dca49d7b37ull},
+        {44100, sound::STEM_MIX, 0x3eb75aea9a5604fcull},
+        {8000, sound::STEM_MIX, 0x1830af40597c2ff0ull},
+        {192000, sound::STEM_MIX, 0x52c35bfc5b084662ull},
+        {48000, sound::STEM_FM, 0x8f2168f1c6043061ull},
+        {48000, sound::STEM_PSG, 0x49b4d799977902e5ull},
+    };
+    for (const Workout& c : cases) {
+        auto player = sound::SoundPlayer::create(image, c.rate);
+        ASSERT_TRUE(player);
+        player->set_stem(c.stem);
+        ASSERT_TRUE(player->play_music(0x86));
+        std::vector<std::int16_t> all;
+        // Uneven buffers, so driver ticks fall inside them.
+        std::vector<std::int16_t> chunk(2 * (c.rate / 47));
+        for (int n = 0; n < 200; ++n) {
+            if (n == 12) player->play_command(0xDC);   // DAC cue over the drums
+            if (n == 20) player->play_command(0x9E);   // three-channel effect
+            if (n == 40) player->set_music_gain(0.25);
+            if (n == 55) player->play_command(0xA5);   // effect at gain 0.7
+            if (n == 70) player->set_music_gain(1.0);
+            if (n == 90) player->play_command(0xA1);   // pause and resume
+            if (n == 120) player->play_command(0xDA);
+            if (n == 150) player->play_command(0xFC);  // fade out
+            ASSERT_TRUE(player->render(chunk)) << n;
+            all.insert(all.end(), chunk.begin(), chunk.end());
+        }
+        EXPECT_GT(peak(all), 1000) << c.rate << " stem " << int(c.stem);
+        EXPECT_EQ(checksum(all), c.checksum) << c.rate << " stem " << int(c.stem) << ": " << std::hex << checksum(all);
+    }
+}
+
+// After the sound stops the output filter decays through subnormal values
+// into a cycle that never reaches zero; sound that comes back later must
+// still come out bit for bit, however the silence was cut into buffers.
+TEST(SoundRender, SoundAfterLongSilencePinnedBitForBit) {
+    // Two seconds of silence in buffers of several sizes.
+    struct Case { std::uint32_t rate; std::size_t silence_buffer; std::uint64_t checksum; };
+    for (const Case c : {Case{48000, 1600, 0x42853038dfba4be1ull}, Case{48000, 48, 0x42853038dfba4be1ull},
+                         Case{48000, 192000, 0x42853038dfba4be1ull}, Case{44100, 2 * 735, 0x722298e61101603dull},
+                         Case{8000, 200, 0xad3165aabf35b121ull}, Case{192000, 6400, 0xe5424b0c243f4eb5ull}}) {
+        auto player = sound::SoundPlayer::create(tone_image(), c.rate);
+        ASSERT_TRUE(player);
+        std::vector<std::int16_t> all;
+        std::vector<std::int16_t> tick(2 * (c.rate / 60));
+        auto play = [&](int ticks) {
+            for (int t = 0; t < ticks; ++t) {
+                ASSERT_TRUE(player->render(tick));
+                all.insert(all.end(), tick.begin(), tick.end());
+            }
+        };
+        ASSERT_TRUE(player->play_music(0x81));
+        play(30);
+        player->stop();
+        std::vector<std::int16_t> silence(c.silence_buffer);
+        for (std::size_t done = 0; done < 4 * std::size_t{c.rate}; done += silence.size()) {
+            ASSERT_TRUE(player->render(silence));
+        }
+        ASSERT_TRUE(std::all_of(silence.end() - 40, silence.end(), [](std::int16_t v) { return v == 0; }));
+        ASSERT_TRUE(player->play_music(0x84));
+        play(30);
+        EXPECT_EQ(checksum(all), c.checksum) << c.rate << " " << c.silence_buffer << ": " << std::hex << checksum(all);
+    }
 }
 
 }  // namespace

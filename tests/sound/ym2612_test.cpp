@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -273,6 +276,77 @@ TEST(Ym2612Voice, TrackAttenuationOnlyLowersCarriers) {
     }
     // 8 steps of TL are 64 envelope steps: one half.
     EXPECT_NEAR(static_cast<double>(peaks[1]) / peaks[0], 0.5, 0.01);
+}
+
+// Everything later samples depend on.
+void expect_same_state(const Voice& a, const Voice& b, const char* what) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Operator& x = a.operators[k];
+        const Operator& y = b.operators[k];
+        EXPECT_EQ(x.phase, y.phase) << what << " operator " << k + 1;
+        EXPECT_EQ(x.attenuation, y.attenuation) << what << " operator " << k + 1;
+        EXPECT_EQ(x.envelope, y.envelope) << what << " operator " << k + 1;
+        EXPECT_EQ(x.inverted, y.inverted) << what << " operator " << k + 1;
+    }
+    EXPECT_EQ(a.feedback_latest, b.feedback_latest) << what;
+    EXPECT_EQ(a.feedback_previous, b.feedback_previous) << what;
+}
+
+TEST(Ym2612Voice, RunsMatchSampleBySampleAndUnheardRunsKeepTheSameState) {
+    // Feedback, vibrato and tremolo from a running LFO, SSG-EG on one
+    // operator, and a key-off part-way so the voice falls silent.
+    const std::uint16_t w = (4 << 11) | 1084;
+    std::vector<ChipClocks> clocks;
+    ClockState clock;
+    for (int i = 0; i < 3000; ++i) clocks.push_back(clock.advance(0x0E));
+    for (const std::uint8_t feedback : {std::uint8_t{0}, std::uint8_t{6}}) {
+        Voice start = sine_voice(4);
+        start.feedback = feedback;
+        start.ams_fms = 0x37;
+        for (std::size_t k = 0; k < 4; ++k) {
+            Operator& op = start.operators[k];
+            op.tl = static_cast<std::uint8_t>(4 * k);
+            op.ks_ar = 0x1A;
+            op.am_d1r = static_cast<std::uint8_t>(0x85 + k);
+            op.d2r = 0x03;
+            op.sl_rr = 0x2F;
+        }
+        start.operators[2].ssg_eg = 0x0A;
+        start.key_on(w);
+
+        Voice one = start;
+        Voice sounding;  // as it was just before the key-off
+        std::vector<std::int32_t> expected;
+        for (std::size_t i = 0; i < clocks.size(); ++i) {
+            if (i == 2000) {
+                sounding = one;
+                one.key_off();
+            }
+            expected.push_back(one.render(clocks[i], w, 3));
+        }
+        for (const std::size_t run : {std::size_t{2}, std::size_t{7}, std::size_t{500}}) {
+            Voice heard = start;
+            Voice unheard = start;
+            std::vector<std::int32_t> got(clocks.size());
+            auto play = [&](std::size_t from, std::size_t to) {
+                for (std::size_t at = from; at < to; at += run) {
+                    const std::size_t n = std::min(run, to - at);
+                    const std::span<const ChipClocks> part(clocks.data() + at, n);
+                    heard.render(part, w, 3, std::span(got).subspan(at, n));
+                    unheard.advance(part, w, 3);
+                }
+            };
+            play(0, 2000);
+            expect_same_state(heard, sounding, "heard");
+            expect_same_state(unheard, sounding, "unheard");
+            heard.key_off();
+            unheard.key_off();
+            play(2000, clocks.size());
+            EXPECT_EQ(got, expected) << "runs of " << run << ", feedback " << int(feedback);
+            expect_same_state(heard, one, "heard");
+            expect_same_state(unheard, one, "unheard");
+        }
+    }
 }
 
 }  // namespace
