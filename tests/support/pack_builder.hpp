@@ -77,6 +77,7 @@ public:
     std::size_t add_player_sheet(const art_pack::player::PlayerSheet& sheet, std::uint32_t scale);
 
     art_pack::Manifest& manifest() { return manifest_; }
+    const art_pack::Manifest& manifest_const() const { return manifest_; }
     // The image written for `file`; a test may replace it.
     Picture& image(const std::string& file) { return images_[file]; }
 
