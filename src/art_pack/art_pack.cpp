@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -18,35 +19,54 @@ namespace {
 
 constexpr std::uint8_t LINE_COUNT = 4;
 
-// The cell's picture when it was painted over, nothing when it shows its
-// tile as the tile looks anyway: the baseline's colours when the cell has
-// one, else the line's palette colours with index 0 transparent. Where the
-// reference is transparent only the alpha counts.
+// What a cell shows when it was not painted over, one colour per native
+// pixel in the tile's own orientation: the baseline when the cell has one,
+// else the line's palette colours with index 0 transparent.
+std::array<Rgba, 64> reference_of(const Cell& cell, const render::Tile& tile, const render::Palette& palette) {
+    std::array<Rgba, 64> reference{};
+    for (unsigned ny = 0; ny < 8; ++ny) {
+        for (unsigned nx = 0; nx < 8; ++nx) {
+            const unsigned n = ny * 8 + nx;
+            if (cell.baseline) {
+                reference[n] = (*cell.baseline)[n];
+                continue;
+            }
+            const std::uint8_t index = tile.index(nx, ny);
+            const render::Color color = palette[index];
+            reference[n] = {color.r, color.g, color.b, index == 0 ? std::uint8_t{0} : std::uint8_t{255}};
+        }
+    }
+    return reference;
+}
+
+std::uint32_t packed(const Rgba& pixel) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, pixel.data(), sizeof value);
+    return value;
+}
+
+// Where the reference is transparent only the alpha counts.
+bool matches(const Rgba& pixel, const Rgba& reference) {
+    return packed(pixel) == packed(reference) || (pixel[3] == 0 && reference[3] == 0);
+}
+
+// The cell's picture in the tile's own orientation when it was painted over;
+// nothing when it shows its tile as the tile looks anyway.
 std::optional<std::vector<Rgba>> edited_picture(const DecodedPng& image, std::uint32_t s, const Cell& cell,
-                                                const render::Tile& tile, const render::Palette& palette) {
+                                                const std::array<Rgba, 64>& reference) {
     const std::size_t side = 8 * std::size_t{s};
     const std::size_t left = cell.x * s;
     const std::size_t top = cell.y * s;
-    std::vector<Rgba> picture;
-    picture.reserve(side * side);
+    std::vector<Rgba> picture(side * side);
     bool edited = false;
     for (std::size_t r = 0; r < side; ++r) {
         const std::size_t sy = cell.flip_y ? side - 1 - r : r;
         const Rgba* row = image.pixels.data() + (top + sy) * image.width + left;
-        const auto ny = static_cast<unsigned>(r / s);
+        const Rgba* expected = reference.data() + r / s * 8;
+        Rgba* out = picture.data() + r * side;
         for (std::size_t c = 0; c < side; ++c) {
-            const Rgba& pixel = row[cell.flip_x ? side - 1 - c : c];
-            const auto nx = static_cast<unsigned>(c / s);
-            Rgba reference;
-            if (cell.baseline) {
-                reference = (*cell.baseline)[ny * 8 + nx];
-            } else {
-                const std::uint8_t index = tile.index(nx, ny);
-                const render::Color color = palette[index];
-                reference = {color.r, color.g, color.b, index == 0 ? std::uint8_t{0} : std::uint8_t{255}};
-            }
-            if (pixel[3] != reference[3] || (pixel[3] != 0 && pixel != reference)) edited = true;
-            picture.push_back(pixel);
+            out[c] = row[cell.flip_x ? side - 1 - c : c];
+            edited = edited || !matches(out[c], expected[c / s]);
         }
     }
     if (!edited) return std::nullopt;
@@ -93,7 +113,7 @@ Result<ArtPack> ArtPack::load(const std::filesystem::path& path, std::uint64_t k
             }
             if (cell.baseline && cell.baseline->size() != 64) return fail("cell baseline must contain 64 RGBA pixels");
             const render::Palette& palette = sheet.palettes[cell.line];
-            auto picture = edited_picture(image, *s, cell, tile, palette);
+            auto picture = edited_picture(image, *s, cell, reference_of(cell, tile, palette));
             if (!picture) continue;
             auto replacement = std::make_shared<const Replacement>(Replacement{std::move(*picture), *s, palette});
             const auto [at, added] = pack.tiles_.try_emplace(Key{tile, cell.line}, replacement);
