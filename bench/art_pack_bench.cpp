@@ -194,14 +194,7 @@ BENCHMARK(BM_Replacement);
 void BM_PlayerCellsCached(benchmark::State& state) {
     support::TempDir dir;
     support::PackBuilder builder("Bench");
-    art_pack::player::PlayerSheet hero;
-    hero.file = "hero.png";
-    hero.width = 48;
-    hero.height = 64;
-    hero.left = -24;
-    hero.top = -64;
-    hero.frames = {12};
-    builder.add_player_sheet(hero, 10);
+    builder.add_player_sheet(support::player_sheet("hero.png", 48, 64, -24, -64, {12}), 10);
     builder.write(dir / "pack");
     const auto pack = art_pack::ArtPack::load(dir / "pack");
     if (!pack) {

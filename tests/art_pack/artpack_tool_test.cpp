@@ -78,14 +78,7 @@ TEST(ArtpackTool, LoadsPacksAndPrintsTheirSummary) {
     const render::Tile tile = support::pattern_tile(3);
     builder.add_sheet("tiles.png", {{tile, 1}, {support::pattern_tile(4), 2}}, support::test_palettes(), 4);
     builder.texel(0, 0, 9, 9)[1] ^= 0x40;
-    art_pack::player::PlayerSheet hero;
-    hero.file = "hero.png";
-    hero.width = 16;
-    hero.height = 24;
-    hero.left = -8;
-    hero.top = -24;
-    hero.frames = {0, 1, 2};
-    builder.add_player_sheet(hero, 6);
+    builder.add_player_sheet(support::player_sheet("hero.png", 16, 24, -8, -24, {0, 1, 2}), 6);
     builder.write(dir / "pack");
     builder.write_zip(dir / "pack.zip");
     for (const auto& path : {dir / "pack", dir / "pack" / "pack.json", dir / "pack.zip"}) {

@@ -24,15 +24,7 @@ const std::string BOUNDS = "invalid player frame bounds or frame ID";
 
 PlayerSheet sheet(std::uint64_t width, std::uint64_t height, std::int32_t left, std::int32_t top,
                   std::vector<std::uint64_t> frames, std::string file = "hero.png") {
-    PlayerSheet s;
-    s.file = std::move(file);
-    s.width = width;
-    s.height = height;
-    s.left = left;
-    s.top = top;
-    s.frames = std::move(frames);
-    for (std::uint8_t i = 0; i < 16; ++i) s.palette[i] = render::Color{i, static_cast<std::uint8_t>(2 * i), 7};
-    return s;
+    return support::player_sheet(std::move(file), width, height, left, top, std::move(frames));
 }
 
 // Loads the builder's player sheets straight through a source on its folder.

@@ -44,6 +44,19 @@ std::array<render::Palette, 4> test_palettes() {
     return palettes;
 }
 
+art_pack::player::PlayerSheet player_sheet(std::string file, std::uint64_t width, std::uint64_t height,
+                                           std::int32_t left, std::int32_t top, std::vector<std::uint64_t> frames) {
+    art_pack::player::PlayerSheet sheet;
+    sheet.file = std::move(file);
+    sheet.width = width;
+    sheet.height = height;
+    sheet.left = left;
+    sheet.top = top;
+    sheet.frames = std::move(frames);
+    for (std::uint8_t i = 0; i < 16; ++i) sheet.palette[i] = render::Color{i, static_cast<std::uint8_t>(2 * i), 7};
+    return sheet;
+}
+
 PackBuilder::PackBuilder(std::string name) {
     manifest_.version = art_pack::MANIFEST_VERSION;
     manifest_.name = std::move(name);

@@ -42,6 +42,10 @@ render::Tile pattern_tile(unsigned seed);
 // Four palettes with distinct colours for every line and index.
 std::array<render::Palette, 4> test_palettes();
 
+// A player sheet record; its palette has colour i = (i, 2i, 7).
+art_pack::player::PlayerSheet player_sheet(std::string file, std::uint64_t width, std::uint64_t height,
+                                           std::int32_t left, std::int32_t top, std::vector<std::uint64_t> frames);
+
 // One cell of a new sheet: the tile it stands for, drawn in `line`, mirrored
 // on the sheet by `flip`.
 struct TileCell {
