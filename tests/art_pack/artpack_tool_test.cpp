@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pack_builder.hpp"
 #include "support/pack_fixture.hpp"
 #include "support/png_writer.hpp"
 #include "support/process.hpp"
@@ -71,8 +72,40 @@ TEST(ArtpackTool, PrintsSizeAndPixelHashOfPngs) {
     EXPECT_EQ(artpack({"png", (dir / "photo.png").string()}).err, "error: Not a PNG file\n");
 }
 
+TEST(ArtpackTool, LoadsPacksAndPrintsTheirSummary) {
+    support::TempDir dir;
+    support::PackBuilder builder("Hero Pack");
+    const render::Tile tile = support::pattern_tile(3);
+    builder.add_sheet("tiles.png", {{tile, 1}, {support::pattern_tile(4), 2}}, support::test_palettes(), 4);
+    builder.texel(0, 0, 9, 9)[1] ^= 0x40;
+    builder.add_player_sheet(support::player_sheet("hero.png", 16, 24, -8, -24, {0, 1, 2}), 6);
+    builder.write(dir / "pack");
+    builder.write_zip(dir / "pack.zip");
+    for (const auto& path : {dir / "pack", dir / "pack" / "pack.json", dir / "pack.zip"}) {
+        const auto ok = artpack({"load", path.string()});
+        EXPECT_EQ(ok.status, 0) << path;
+        EXPECT_EQ(ok.out, "Hero Pack (6x, 1 tiles, 3 player frames)\n") << path;
+        EXPECT_EQ(ok.err, "") << path;
+    }
+
+    // The same tile edited differently in the same line: the whole pack is refused.
+    builder.add_sheet("more.png", {{tile, 1}}, support::test_palettes(), 4);
+    builder.texel(1, 0, 0, 0)[3] = 9;
+    builder.write(dir / "pack");
+    const auto refused = artpack({"load", (dir / "pack").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "error: conflicting edits of shared tile " + support::tile_text(tile) +
+                               " on line 1; edit one occurrence or keep copies identical\n");
+
+    const auto missing = artpack({"load", (dir / "nowhere").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "error: No such file or directory\n");
+}
+
 TEST(ArtpackTool, UsageErrorsExitWithTwo) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"png"}, {"size", "x"}, {"png", "a", "b"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{}, {"png"}, {"load"}, {"size", "x"}, {"png", "a", "b"}}) {
         const auto result = artpack(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.err.starts_with("usage: tavrel-artpack")) << result.err;

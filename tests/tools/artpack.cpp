@@ -1,6 +1,7 @@
 // Reads art packs and PNGs the way the program does, for tests and people.
 //
 //   tavrel-artpack manifest PATH   "{name}: {n} sheets, {m} player sheets"
+//   tavrel-artpack load PATH       "{name} ({scale}x, {n} tiles, {m} player frames)"
 //   tavrel-artpack png FILE        "{width}x{height} {FNV-1a 64 of the RGBA bytes}"
 //
 // A failure prints "error: {message}" to standard error and exits with 1.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "art_pack/art_pack.hpp"
 #include "art_pack/png.hpp"
 #include "art_pack/source.hpp"
 
@@ -19,6 +21,7 @@ namespace {
 
 int usage() {
     std::fputs("usage: tavrel-artpack manifest PATH\n"
+               "       tavrel-artpack load PATH\n"
                "       tavrel-artpack png FILE\n",
                stderr);
     return 2;
@@ -49,6 +52,12 @@ int main(int argc, char** argv) {
         if (!manifest) return failure(manifest.error());
         fmt::print("{}: {} sheets, {} player sheets\n", manifest->name, manifest->sheets.size(),
                    manifest->player_frames.size());
+        return 0;
+    }
+    if (args[0] == "load") {
+        auto pack = art_pack::ArtPack::load(args[1]);
+        if (!pack) return failure(pack.error());
+        fmt::print("{}\n", art_pack::describe(*pack));
         return 0;
     }
     if (args[0] == "png") {
