@@ -62,4 +62,19 @@ Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& p
     return read_whole(path, std::numeric_limits<std::size_t>::max() - 1, {});
 }
 
+Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(system_text(errno));
+    Result<void> result;
+    std::size_t done = 0;
+    while (result && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n >= 0) done += static_cast<std::size_t>(n);
+        else if (errno != EINTR) result = fail(system_text(errno));
+    }
+    if (result && ::fsync(fd) != 0) result = fail(system_text(errno));
+    if (::close(fd) != 0 && result) result = fail(system_text(errno));
+    return result;
+}
+
 }  // namespace file_io

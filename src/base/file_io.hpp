@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/result.hpp"
 
@@ -46,5 +47,9 @@ Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t 
 // Reads the file whole, however long; a file that does not exist is no error
 // but an empty result.
 Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& path);
+
+// Creates or truncates the file and writes `bytes` to disk (flushed with
+// fsync, so a rename over an older file never exposes a partial one).
+Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace file_io

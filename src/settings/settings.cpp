@@ -1,7 +1,14 @@
 #include "settings/settings.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+
+#include "base/file_io.hpp"
+#include "base/utf8.hpp"
+#include "settings/text.hpp"
 
 namespace settings {
 namespace {
@@ -25,6 +32,59 @@ std::optional<std::filesystem::path> config_path() {
     if (auto home = env_path("HOME")) return *home / ".config" / "tavrel" / "settings.ini";
 #endif
     return std::nullopt;
+}
+
+std::size_t Settings::frame_width() const { return widescreen ? 398 : 320; }
+
+float Settings::gain() const {
+    if (muted) return 0.0f;
+    return static_cast<float>(std::min<std::uint8_t>(volume, MAX_VOLUME)) / 100.0f;
+}
+
+std::optional<bool> parse_bool(std::string_view text) {
+    for (std::string_view yes : {"1", "true", "yes", "on"}) {
+        if (text::equal_ignoring_ascii_case(text, yes)) return true;
+    }
+    for (std::string_view no : {"0", "false", "no", "off"}) {
+        if (text::equal_ignoring_ascii_case(text, no)) return false;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> parse_list(std::string_view text) {
+    std::vector<std::string> list;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        const std::string_view piece = text::trim(text.substr(0, comma));
+        if (!piece.empty()) list.emplace_back(piece);
+        if (comma == std::string_view::npos) return list;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+Result<Loaded> Settings::load(const std::filesystem::path& path) {
+    auto bytes = file_io::read_if_exists(path);
+    if (!bytes) return fail(std::move(bytes).error());
+    if (!*bytes) return Loaded{};
+    if (!utf8::valid(**bytes)) return fail("stream did not contain valid UTF-8");
+    return parse(**bytes);
+}
+
+Result<void> Settings::save(const std::filesystem::path& path) const {
+    // A path naming a folder would leave "<folder>.tmp" behind the failed rename.
+    if (path.filename().empty()) return fail(file_io::system_text(EISDIR));
+    if (const auto parent = path.parent_path(); !parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return fail(ec.message());
+    }
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    if (auto written = file_io::write_whole(tmp, to_ini()); !written) return written;
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) return fail(ec.message());
+    return {};
 }
 
 }  // namespace settings

@@ -11,11 +11,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <utility>
 #include <vector>
+
+namespace art_pack {
+struct ArtPack;
+}
 
 namespace render {
 
@@ -118,6 +123,15 @@ public:
 
     std::size_t width() const { return width_; }
     std::int32_t origin_x() const { return origin_x_; }
+
+    // The high-resolution art drawn over replaced tiles, shared with whoever
+    // else shows it. Installing or removing a pack clears the picture to black.
+    void set_art_pack(std::shared_ptr<const art_pack::ArtPack> pack);
+    const std::shared_ptr<const art_pack::ArtPack>& art_pack() const { return art_pack_; }
+    // Asks for the high-resolution picture at `scale` times the native size;
+    // true when the picture changed size (and was cleared). Without a
+    // high-resolution layer nothing changes.
+    bool set_output_scale(std::size_t scale);
     std::size_t output_scale() const { return 1; }
     std::size_t output_width() const { return width_ * output_scale(); }
     std::size_t output_height() const { return HEIGHT * output_scale(); }
@@ -285,6 +299,7 @@ private:
     // Scratch colour table of `resolve`, kept to avoid allocating per picture.
     mutable std::vector<Color> table_;
     sat::Sat sat_;
+    std::shared_ptr<const art_pack::ArtPack> art_pack_;
 };
 
 }  // namespace render
