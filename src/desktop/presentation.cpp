@@ -1,7 +1,11 @@
 #include "desktop/presentation.hpp"
 
+#include <langinfo.h>
+
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -35,6 +39,15 @@ Result<std::pair<std::uint32_t, std::uint32_t>> output_size(SDL_Renderer* render
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return fail(SDL_GetError());
     return std::pair{static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
+}
+
+// Xlib converts a title to the UTF8_STRING window managers read only when
+// the character type is UTF-8; a program starts in the "C" locale, whose
+// ASCII would drop the title. Nothing else here depends on the locale.
+void use_utf8_ctype() {
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset != nullptr && std::string_view(codeset) == "UTF-8") return;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
 }
 
 Result<SDL_Window*> window_of(SDL_Renderer* renderer) {
@@ -155,6 +168,7 @@ Result<void> set_title(SDL_Renderer* renderer, std::string_view title) {
         return fail(fmt::format("window title holds a NUL byte at position {}", nul));
     }
     SDL_Window* window = TRY(window_of(renderer));
+    use_utf8_ctype();
     SDL_SetWindowTitle(window, std::string(title).c_str());
     return {};
 }

@@ -73,6 +73,22 @@ TEST(Frame, NewFrameIsBlackAndHashesToTheZeroPicture) {
     EXPECT_EQ(f.checksum(), 0xed40dc4a6c4fc325ull);
 }
 
+TEST(Frame, WithoutAnArtPackTheOutputIsTheNativePicture) {
+    Frame f(render::WIDE_WIDTH);
+    EXPECT_EQ(f.art_pack(), nullptr);
+    EXPECT_FALSE(f.set_output_scale(4));
+    EXPECT_FALSE(f.set_output_scale(0));
+    EXPECT_EQ(f.output_scale(), 1u);
+    EXPECT_EQ(f.output_width(), render::WIDE_WIDTH);
+    EXPECT_EQ(f.output_height(), render::HEIGHT);
+    // Removing the (absent) pack clears the picture to black.
+    f.clear(RED);
+    f.set_art_pack(nullptr);
+    EXPECT_EQ(f.art_pack(), nullptr);
+    EXPECT_EQ(at(f, 0, 0), BLACK);
+    EXPECT_EQ(f.presentation_rgb().size(), render::WIDE_WIDTH * render::HEIGHT * 3);
+}
+
 TEST(Frame, ChecksumCoversEveryByteOfAWideFrame) {
     Frame f(render::WIDE_WIDTH);
     f.clear(Color{1, 2, 3});

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+#include "support/scoped_env.hpp"
+
+namespace support {
+
+// A private X server (Xvfb, one 1920 x 1080 x 24 screen) for the life of the
+// object, with DISPLAY pointing at it; stopped and DISPLAY restored at the
+// end. `display()` is empty when the server could not be started.
+class Xvfb {
+public:
+    Xvfb();
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::optional<ScopedEnv> env_;
+};
+
+}  // namespace support
