@@ -1,0 +1,92 @@
+// The desktop's per-pass work: the input mask is asked after every event
+// (at most 0.5 µs); scanlines and the grayed picture of a 1194 x 672 output
+// (at most 3 ms each, no allocation once the buffer has grown); a settings
+// file of 1,000 lines parses in at most 1 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "desktop/input.hpp"
+#include "desktop/presentation.hpp"
+#include "settings/settings.hpp"
+#include "support/alloc_count.hpp"
+
+namespace {
+
+void BM_InputMask(benchmark::State& state) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Bench Pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    SDL_GameController* pad = SDL_GameControllerOpen(index);
+    const std::vector<SDL_GameController*> pads{pad};
+    const desktop::input::InputMap map{settings::Settings{}};
+    desktop::input::HeldKeys keys;
+    keys.set(SDL_SCANCODE_RIGHT);
+    keys.set(SDL_SCANCODE_SPACE);
+    for (auto _ : state) benchmark::DoNotOptimize(map.mask(keys, pads, state.range(0) ? "Bench Pad" : ""));
+    SDL_GameControllerClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+BENCHMARK(BM_InputMask)->Arg(0)->Arg(1);
+
+const std::vector<std::uint8_t>& picture() {
+    static const std::vector<std::uint8_t> pixels = [] {
+        std::vector<std::uint8_t> p(1194 * 672 * 3);
+        for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i * 7);
+        return p;
+    }();
+    return pixels;
+}
+
+template <class Filter>
+void filter_bench(benchmark::State& state, Filter filter) {
+    std::vector<std::uint8_t> out;
+    filter(out);
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        support::AllocationCount count;
+        filter(out);
+        allocations += count.count();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    if (allocations != 0) state.SkipWithError("the filter allocated once grown");
+}
+
+void BM_Scanlines(benchmark::State& state) {
+    filter_bench(state, [](std::vector<std::uint8_t>& out) {
+        desktop::presentation::scanlines(picture(), 1194, 3, 50, out);
+    });
+}
+BENCHMARK(BM_Scanlines)->Unit(benchmark::kMillisecond);
+
+void BM_GrayOut(benchmark::State& state) {
+    filter_bench(state, [](std::vector<std::uint8_t>& out) { desktop::presentation::gray_out(picture(), out); });
+}
+BENCHMARK(BM_GrayOut)->Unit(benchmark::kMillisecond);
+
+void BM_ParseSettings(benchmark::State& state) {
+    std::string text = settings::Settings{}.to_ini();
+    const std::size_t known = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    for (std::size_t i = known; i < 1000; ++i) {
+        text += i % 3 == 0 ? "[extra" + std::to_string(i % 7) + "]\n" : "key" + std::to_string(i) + " = value, more\n";
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(settings::Settings::parse(text));
+}
+BENCHMARK(BM_ParseSettings)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
