@@ -66,7 +66,7 @@ Result<Loaded> Settings::load(const std::filesystem::path& path) {
     auto bytes = file_io::read_if_exists(path);
     if (!bytes) return fail(std::move(bytes).error());
     if (!*bytes) return Loaded{};
-    if (!utf8::valid(**bytes)) return fail("stream did not contain valid UTF-8");
+    if (!utf8::valid(**bytes)) return fail("not valid UTF-8 text");
     return parse(**bytes);
 }
 

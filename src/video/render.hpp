@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace art_pack {
-struct ArtPack;
+class ArtPack;
 }
 
 namespace render {

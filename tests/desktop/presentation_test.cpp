@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "art_pack/art_pack.hpp"
 #include "support/alloc_count.hpp"
 
 namespace {
@@ -73,6 +75,15 @@ TEST(Presentation, FitFrameFollowsTheOutputShape) {
     s.widescreen = true;
     EXPECT_FALSE(desktop::presentation::fit_frame_to_output(frame, 0, 1080, s));
     EXPECT_EQ(frame.width(), 320u);
+}
+
+TEST(Presentation, ARebuiltFrameKeepsItsArtPack) {
+    const auto pack = std::make_shared<const art_pack::ArtPack>();
+    render::Frame frame;
+    frame.set_art_pack(pack);
+    EXPECT_TRUE(desktop::presentation::fit_frame_to_output(frame, 1920, 1080, display(true, true)));
+    EXPECT_EQ(frame.width(), 480u);
+    EXPECT_EQ(frame.art_pack(), pack);
 }
 
 TEST(Presentation, MenuPoints) {

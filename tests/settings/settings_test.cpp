@@ -41,7 +41,7 @@ TEST(SettingsFile, DefaultsWriteTheDocumentedFile) {
 }
 
 TEST(SettingsFile, EmptyOrCommentOnlyTextGivesTheDefaults) {
-    for (const char* text : {"", "\n\n", "# a comment\n; another\n   # indented\n", "\r\n  \t\n"}) {
+    for (const char* text : {"", "\n\n", "# a comment\n; another\n   # indented\n", "\r\n  \t\n", "\v\f # vertical tab and form feed are white space\f\n"}) {
         const auto loaded = Settings::parse(text);
         EXPECT_EQ(loaded.settings, Settings{}) << text;
         EXPECT_TRUE(loaded.warnings.empty()) << text;
@@ -331,7 +331,7 @@ TEST(SettingsStore, LoadsMissingFilesAsDefaultsAndRefusesOtherFailures) {
     support::write_file(dir / "bad.ini", "[display]\nscale = \xff\n");
     const auto bad = Settings::load(dir / "bad.ini");
     ASSERT_FALSE(bad.has_value());
-    EXPECT_EQ(bad.error(), "stream did not contain valid UTF-8");
+    EXPECT_EQ(bad.error(), "not valid UTF-8 text");
 
     const auto folder = Settings::load(dir.path());
     ASSERT_FALSE(folder.has_value());

@@ -1,6 +1,5 @@
 #include "front/profile/store.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,19 +25,6 @@ std::uint64_t unix_seconds() {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
-}
-
-Result<void> write_fully(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(file_io::system_text(errno));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
 }
 
 }  // namespace
@@ -129,13 +115,9 @@ Result<void> Profile::save() {
     data_.version = 1;
     const std::string text = file::write(data_);
     const std::filesystem::path tmp = temporary_path(path);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(file_io::system_text(errno));
-    Result<void> result = write_fully(fd, text);
-    if (result && ::fsync(fd) != 0) result = fail(file_io::system_text(errno));
-    if (result && ::rename(tmp.c_str(), path.c_str()) != 0) result = fail(file_io::system_text(errno));
-    ::close(fd);
-    return result;
+    if (auto written = file_io::write_whole(tmp, text); !written) return written;
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(file_io::system_text(errno));
+    return {};
 }
 
 void Profile::observe(const Run& run) {
