@@ -29,11 +29,10 @@ constexpr std::array<std::uint8_t, 3> pixel(int x, int y) {
     if (major + 3 * minor >= 62) return {0, 0, 0};
     // Light from the top left: one face of each arm brighter than the other.
     const bool lit = (dx < 0) == (dy < 0) ? dx + dy < 0 : ax > ay;
-    const int shade = 255 - major;
-    return lit ? std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(shade - 20), static_cast<std::uint8_t>(shade - 10),
-                                             static_cast<std::uint8_t>(shade)}
-               : std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(shade / 2), static_cast<std::uint8_t>(shade / 2 + 8),
-                                             static_cast<std::uint8_t>(shade / 2 + 20)};
+    const int shade = lit ? 255 - major : (255 - major) / 2 + 20;
+    const auto channel = [&](int offset) { return static_cast<std::uint8_t>(shade - offset); };
+    return lit ? std::array<std::uint8_t, 3>{channel(20), channel(10), channel(0)}
+               : std::array<std::uint8_t, 3>{channel(20), channel(12), channel(0)};
 }
 
 constexpr std::array<std::uint8_t, BMP_BYTES> build() {

@@ -132,7 +132,8 @@ TEST(Presentation, Scanlines) {
     // Two-pixel rows with a short last row; 255 at 33 % keeps 170.
     const std::vector<std::uint8_t> rows(2 * 3 + 2 * 3 + 3, 255);
     desktop::presentation::scanlines(rows, 2, 1, 33, out);
-    EXPECT_EQ(out, (std::vector<std::uint8_t>{255, 255, 255, 255, 255, 255, 170, 170, 170, 170, 170, 170, 255, 255, 255}));
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{255, 255, 255, 255, 255, 255, 170, 170, 170, 170, 170, 170, 255, 255,
+                                              255}));
     // Width and scale 0 count as 1.
     desktop::presentation::scanlines(column, 0, 0, 50, out);
     EXPECT_EQ(out[3], 100);

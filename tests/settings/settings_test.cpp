@@ -41,7 +41,8 @@ TEST(SettingsFile, DefaultsWriteTheDocumentedFile) {
 }
 
 TEST(SettingsFile, EmptyOrCommentOnlyTextGivesTheDefaults) {
-    for (const char* text : {"", "\n\n", "# a comment\n; another\n   # indented\n", "\r\n  \t\n", "\v\f # vertical tab and form feed are white space\f\n"}) {
+    for (const char* text : {"", "\n\n", "# a comment\n; another\n   # indented\n", "\r\n  \t\n",
+                             "\v\f # vertical tab and form feed are white space\f\n"}) {
         const auto loaded = Settings::parse(text);
         EXPECT_EQ(loaded.settings, Settings{}) << text;
         EXPECT_TRUE(loaded.warnings.empty()) << text;
@@ -297,7 +298,9 @@ TEST(SettingsFile, AnyBytesParseWithoutACrash) {
 TEST(SettingsValues, ParseBoolAndList) {
     for (const char* yes : {"1", "true", "TRUE", "Yes", "on", "oN"}) EXPECT_EQ(settings::parse_bool(yes), true) << yes;
     for (const char* no : {"0", "false", "No", "OFF"}) EXPECT_EQ(settings::parse_bool(no), false) << no;
-    for (const char* bad : {"", "y", "2", "truee", " true", "enabled"}) EXPECT_EQ(settings::parse_bool(bad), std::nullopt) << bad;
+    for (const char* bad : {"", "y", "2", "truee", " true", "enabled"}) {
+        EXPECT_EQ(settings::parse_bool(bad), std::nullopt) << bad;
+    }
 
     EXPECT_EQ(settings::parse_list(""), std::vector<std::string>{});
     EXPECT_EQ(settings::parse_list("a"), std::vector<std::string>{"a"});
@@ -340,7 +343,8 @@ TEST(SettingsStore, LoadsMissingFilesAsDefaultsAndRefusesOtherFailures) {
     support::write_file(dir / "ok.ini", "[display]\nscale = 9\n");
     const auto ok = Settings::load(dir / "ok.ini");
     ASSERT_TRUE(ok.has_value());
-    EXPECT_EQ(ok->warnings, std::vector<std::string>{"settings line 2: invalid display.scale value \"9\"; using default"});
+    EXPECT_EQ(ok->warnings,
+              std::vector<std::string>{"settings line 2: invalid display.scale value \"9\"; using default"});
 }
 
 TEST(SettingsStore, SavesThroughATemporaryFileAndCreatesTheFolder) {
