@@ -28,12 +28,19 @@ void scanlines(std::span<const std::uint8_t> pixels, std::size_t width, std::siz
 }
 
 void gray_out(std::span<const std::uint8_t> pixels, std::vector<std::uint8_t>& out) {
-    out.resize(pixels.size() / 3 * 3);
-    for (std::size_t i = 0; i + 3 <= out.size(); i += 3) {
-        const unsigned luma = (77u * pixels[i] + 150u * pixels[i + 1] + 29u * pixels[i + 2]) >> 8;
+    const std::size_t count = pixels.size() / 3 * 3;
+    out.resize(count);
+    // Plain pointers: a byte store may alias the vector's own pointers, which
+    // would otherwise be reloaded for every pixel.
+    const std::uint8_t* from = pixels.data();
+    std::uint8_t* to = out.data();
+    for (std::size_t i = 0; i < count; i += 3) {
+        const unsigned luma = (77u * from[i] + 150u * from[i + 1] + 29u * from[i + 2]) >> 8;
         // 60 % of the luma, rounded down: 157,287 / 2^18 is just over 0.6.
         const auto v = static_cast<std::uint8_t>((luma * 157'287u) >> 18);
-        out[i] = out[i + 1] = out[i + 2] = v;
+        to[i] = v;
+        to[i + 1] = v;
+        to[i + 2] = v;
     }
 }
 
