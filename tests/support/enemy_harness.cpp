@@ -39,8 +39,8 @@ const ::enemies::shared::Shared& preset_shared() {
 
 std::string ScriptedBehavior::label(std::uint16_t code) const { return fmt::format("Enemy{:02X} $00000 (scripted)", code); }
 
-void ScriptedBehavior::activate(::enemies::ctx::Ctx& ctx, combat::objects::Enemy& object,
-                                const combat::spawns::Spawn& spawn) const {
+void ScriptedBehavior::activate(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object,
+                                const ::combat::spawns::Spawn& spawn) const {
     calls.emplace_back("activate");
     if (on_activate)
         on_activate(ctx, object);
@@ -48,14 +48,14 @@ void ScriptedBehavior::activate(::enemies::ctx::Ctx& ctx, combat::objects::Enemy
         Behavior::activate(ctx, object, spawn);
 }
 
-void ScriptedBehavior::update(::enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn&,
-                              const game::terrain::Terrain&) const {
+void ScriptedBehavior::update(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object, const ::combat::spawns::Spawn&,
+                              const ::game::terrain::Terrain&) const {
     calls.emplace_back("update");
     if (on_update) on_update(ctx, object);
 }
 
-void ScriptedBehavior::dying(::enemies::ctx::Ctx& ctx, combat::objects::Enemy& object,
-                             const combat::spawns::Spawn& spawn, const game::terrain::Terrain& terrain) const {
+void ScriptedBehavior::dying(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object,
+                             const ::combat::spawns::Spawn& spawn, const ::game::terrain::Terrain& terrain) const {
     if (!on_dying) {
         Behavior::dying(ctx, object, spawn, terrain);  // records "update"
         return;

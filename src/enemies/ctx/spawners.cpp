@@ -202,3 +202,25 @@ void Ctx::spark(const combat::objects::Enemy& object, bool large) {
 }
 
 }  // namespace enemies::ctx
+namespace enemies::shared {
+
+void Wreckage::throw_pieces(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::uint16_t graphics_id) const {
+    const std::uint16_t tile = ctx.base(graphics_id);
+    for (const WreckagePiece& piece : pieces) {
+        // Mirrored for an object moving left.
+        combat::objects::Effect e = combat::objects::Effect::pushed(12);
+        e.x = wrap::add32(object.x, piece.dx);
+        e.y = wrap::add32(object.y, piece.dy);
+        e.vx = object.vx < 0 ? wrap::neg32(piece.vx) : piece.vx;
+        e.vy = vy;
+        e.ay = static_cast<std::int32_t>(ay);
+        e.count = 600;
+        e.mapping = piece.mapping;
+        e.art_word = wrap::signed16(tile);
+        e.stage = static_cast<std::uint8_t>(bounces + 1);
+        e.facing = object.facing;
+        ctx.effects.push_back(e);
+    }
+}
+
+}  // namespace enemies::shared
