@@ -1,6 +1,7 @@
 #include "enemies/ctx.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/wrap.hpp"
 
@@ -18,13 +19,13 @@ constexpr std::uint16_t MUTANT = 0xFC;
 // Sounds play for points up to this far right of and below the camera.
 constexpr std::uint32_t AUDIBLE = 352;
 
+}  // namespace
+
 bool audible(std::int32_t x, std::int32_t y, std::int32_t camera_x, std::int32_t camera_y) {
     // Unsigned differences: a point left of or above the camera is far away.
-    return static_cast<std::uint32_t>(wrap::add32(x, -camera_x)) < AUDIBLE &&
-           static_cast<std::uint32_t>(wrap::add32(y, -camera_y)) < AUDIBLE;
+    return static_cast<std::uint32_t>(wrap::add32(x, wrap::neg32(camera_x))) < AUDIBLE &&
+           static_cast<std::uint32_t>(wrap::add32(y, wrap::neg32(camera_y))) < AUDIBLE;
 }
-
-}  // namespace
 
 SnapshotEntry SnapshotEntry::of(const Enemy& enemy) {
     return SnapshotEntry{enemy.work, enemy.x, enemy.y, enemy.live(), enemy.facing, enemy.priority};

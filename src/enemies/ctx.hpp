@@ -179,6 +179,10 @@ private:
     bool fire(combat::objects::Projectile projectile, std::uint32_t cap, std::uint8_t priority);
 };
 
+// Whether a point is within earshot: at most 351 pixels right of and below
+// the camera.
+bool audible(std::int32_t x, std::int32_t y, std::int32_t camera_x, std::int32_t camera_y);
+
 // The spawners the combat code calls without a context.
 void explode(const shared::Shared& shared, std::uint16_t& random, std::vector<combat::objects::Effect>& effects,
              std::vector<std::uint8_t>& sounds, std::int32_t x, std::int32_t y, const shared::ExplosionSpec& spec,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/grid_terrain.hpp"
+#include "support/material_rows.hpp"
 
 namespace {
 
@@ -31,43 +32,15 @@ public:
     std::optional<std::uint8_t> metatile_at(std::int32_t, std::int32_t) const override { return 7; }
 };
 
-struct Row {
-    std::uint8_t m;
-    bool back, front, stands, blocks_right, blocks_left, blocks_still, ceiling, clings_right, clings_left,
-        clings_still, hurts;
-};
-
-// Materials 10 and 11 are solid on one plane each but never stood on,
-// walls or ceilings; 9 and 13 block one way; 8 blocks but is not clung to.
-const std::vector<Row> ROWS = {
-    // m  back   front  stand  bl-R   bl-L   bl-0   ceil   cl-R   cl-L   cl-0   hurt
-    {0, false, false, false, false, false, false, false, false, false, false, false},
-    {1, true, true, true, true, true, true, true, true, true, true, false},
-    {2, true, true, true, false, false, false, false, false, false, false, false},
-    {3, true, true, true, true, true, true, true, true, true, true, false},
-    {4, true, true, true, true, true, true, true, true, true, true, false},
-    {5, true, true, true, true, true, true, true, true, true, true, true},
-    {6, false, false, false, false, false, false, false, false, false, false, false},
-    {7, true, true, true, false, false, false, false, false, false, false, false},
-    {8, true, false, true, true, true, true, false, false, false, false, false},
-    {9, false, true, false, true, false, false, false, true, false, false, false},
-    {10, true, false, false, false, false, false, false, false, false, false, false},
-    {11, false, true, false, false, false, false, false, false, false, false, false},
-    {12, true, true, true, false, false, false, false, false, false, false, false},
-    {13, false, false, false, false, true, false, false, false, true, false, false},
-    {14, true, true, true, false, false, false, false, false, false, false, false},
-    {15, false, false, false, false, false, false, false, false, false, false, false},
-};
-
 TEST(PriorityTerrain, QueriesAnswerFromTheStageMaterial) {
     const Contrary stage;
     for (const std::uint8_t plane : {std::uint8_t{0}, std::uint8_t{1}}) {
         const enemies::PriorityTerrain view(stage, plane);
-        for (const Row& r : ROWS) {
-            SCOPED_TRACE(testing::Message() << "material " << int{r.m} << " plane " << int{plane});
-            const std::int32_t x = r.m;
-            EXPECT_EQ(view.object_solid_at(x, 0, false), r.back);
-            EXPECT_EQ(view.object_solid_at(x, 0, true), r.front);
+        for (const support::QueryRow& r : support::QUERY_ROWS) {
+            SCOPED_TRACE(testing::Message() << "material " << int{r.material} << " plane " << int{plane});
+            const std::int32_t x = r.material;
+            EXPECT_EQ(view.object_solid_at(x, 0, false), r.solid);
+            EXPECT_EQ(view.object_solid_at(x, 0, true), r.solid_priority);
             EXPECT_EQ(view.stands_on(x, 0), r.stands);
             EXPECT_EQ(view.blocks_horizontal(x, 0, 3), r.blocks_right);
             EXPECT_EQ(view.blocks_horizontal(x, 0, -2), r.blocks_left);
@@ -78,8 +51,8 @@ TEST(PriorityTerrain, QueriesAnswerFromTheStageMaterial) {
             EXPECT_EQ(view.clingable(x, 0, 0), r.clings_still);
             EXPECT_EQ(view.hurts(x, 0), r.hurts);
             // The stage's own material, unmasked, also for the wall probes.
-            EXPECT_EQ(view.material_at(x, 0), 0x30 | r.m);
-            EXPECT_EQ(view.wall_material_at(x, 0), 0x30 | r.m);
+            EXPECT_EQ(view.material_at(x, 0), 0x30 | r.material);
+            EXPECT_EQ(view.wall_material_at(x, 0), 0x30 | r.material);
         }
     }
 }

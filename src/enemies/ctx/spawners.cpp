@@ -85,8 +85,7 @@ void small_blast(const shared::Shared& shared, std::uint16_t& random, std::vecto
                  std::vector<std::uint8_t>& sounds, std::int32_t camera_x, std::int32_t camera_y, std::int32_t x,
                  std::int32_t y) {
     const shared::SmallBlast& blast = shared.small_blast;
-    if (static_cast<std::uint32_t>(wrap::add32(x, -camera_x)) < 352 &&
-        static_cast<std::uint32_t>(wrap::add32(y, -camera_y)) < 352 && blast.sound < shared.sound_table.size())
+    if (audible(x, y, camera_x, camera_y) && blast.sound < shared.sound_table.size())
         sounds.push_back(shared.sound_table[blast.sound]);
     for (std::uint32_t n = 0; n < blast.count; ++n) {
         const std::uint32_t k = step_b(random) & blast.mask;
