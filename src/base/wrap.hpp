@@ -20,6 +20,11 @@ constexpr std::int32_t add32(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+// NEG.L: the minimum stays itself.
+constexpr std::int32_t neg32(std::int32_t a) {
+    return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
+}
+
 // A word register read as signed.
 constexpr std::int16_t signed16(std::uint16_t v) { return static_cast<std::int16_t>(v); }
 

@@ -21,6 +21,12 @@ inline constexpr std::uint32_t HIGH_SAMPLES = 0x78D86;
 inline constexpr std::uint32_t CHARACTER_MAP = 0x48E2;
 inline constexpr std::uint32_t HUD_FRAME_WORDS = 0xA498;
 
+// Combat: the frame list the impacts and the stage objects' smoke step
+// through, and the damage bytes of shots by object code (the combat state's
+// shots take entry 4, flames entry 3).
+inline constexpr std::uint32_t IMPACT_FRAMES = 0x36878;
+inline constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
+
 // The player's frame table.
 inline constexpr std::uint32_t PLAYER_FRAMES = 0x23ADE;
 

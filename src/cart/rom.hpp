@@ -107,6 +107,17 @@ Result<std::array<std::uint16_t, N>> words(Image image, std::size_t addr) {
     return out;
 }
 
+// N consecutive bytes, or the message naming the first that lies outside.
+template <std::size_t N>
+Result<std::array<std::uint8_t, N>> bytes(Image image, std::size_t addr) {
+    std::array<std::uint8_t, N> out;
+    for (std::size_t k = 0; k < N; ++k) {
+        if (addr + k >= image.size()) return detail::truncated_byte(addr + k);
+        out[k] = image[addr + k];
+    }
+    return out;
+}
+
 // The count of an ADDQ or SUBQ instruction word (bits 9-11), 0 meaning 8:
 // loaders take constants from the quick operands of the cartridge's code.
 constexpr std::int32_t quick_count(std::uint16_t instruction) {

@@ -28,6 +28,16 @@ constexpr std::int32_t accelerate(std::int32_t velocity, std::int32_t accelerati
     return static_cast<std::int32_t>(sum > high ? high : sum < low ? low : sum);
 }
 
+// One axis of the cartridge's object motion: the 16.16 velocity added to the
+// position and its separate 16-bit fraction.
+constexpr void advance(std::int32_t& position, std::uint16_t& fraction, std::int32_t velocity) {
+    const std::int64_t sum = std::int64_t{fraction} + velocity;
+    fraction = static_cast<std::uint16_t>(sum & 0xFFFF);
+    // The whole part, rounded toward minus infinity, fits 32 bits.
+    const auto whole = static_cast<std::int32_t>((sum - (sum & 0xFFFF)) / 0x10000);
+    position = static_cast<std::int32_t>(static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(whole));
+}
+
 // Enemy states.
 inline constexpr std::uint8_t WAITING = 0;
 inline constexpr std::uint8_t ACTIVE = 2;

@@ -25,13 +25,6 @@ Result<std::array<std::int16_t, N>> signed_words(rom::Image image, std::size_t a
     return out;
 }
 
-template <std::size_t N>
-Result<std::array<std::uint8_t, N>> bytes(rom::Image image, std::size_t at) {
-    std::array<std::uint8_t, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = TRY(rom::byte(image, at + i));
-    return out;
-}
-
 Result<std::vector<RouteStep>> route(rom::Image image, std::size_t k) {
     const std::size_t start = ROUTES + std::size_t{TRY(rom::word(image, ROUTES + 2 * k))};
     std::vector<RouteStep> steps;
@@ -60,7 +53,7 @@ Result<Tables> Tables::load(rom::Image image) {
     for (std::size_t k = 0; k < t.burst_pieces.size(); ++k)
         for (std::size_t f = 0; f < t.burst_pieces[k].size(); ++f)
             t.burst_pieces[k][f] = TRY(rom::signed_word(image, 0x299EC + 10 * k + 2 * f));
-    t.pickup_sound = TRY(bytes<8>(image, 0x35D8C));
+    t.pickup_sound = TRY(rom::bytes<8>(image, 0x35D8C));
     for (std::size_t k = 0; k < t.routes.size(); ++k) t.routes[k] = TRY(route(image, k));
     t.box_mapping = TRY(rom::word(image, 0x2970A));
     t.box_mapping = static_cast<std::uint16_t>(t.box_mapping + TRY(rom::word(image, 0x27110)));
@@ -92,7 +85,7 @@ Result<Tables> Tables::load(rom::Image image) {
     t.debris_delay = TRY(rom::signed_word(image, 0x36CC2));
     t.debris_gravity = TRY(rom::signed_word(image, 0x36CBC));
     t.debris_anim = TRY(rom::sequence(image, 0x36C24));
-    t.smoke_anim = TRY(rom::sequence(image, 0x36878));
+    t.smoke_anim = TRY(rom::sequence(image, rom::address::IMPACT_FRAMES));
     t.bomb_mapping = TRY(rom::word(image, 0x1D582));
     t.bomb_fuse = TRY(rom::signed_word(image, 0x1D588));
     t.bomb_step = TRY(rom::signed_word(image, 0x1D598));
@@ -104,7 +97,7 @@ Result<Tables> Tables::load(rom::Image image) {
     t.flame_angles = TRY(signed_words<3>(image, 0x1D0E2));
     t.flame_gravity = TRY(rom::signed_word(image, 0x1D170));
     t.flame_anim = TRY(rom::sequence(image, 0x1D0D4));
-    t.flame_damage = TRY(rom::byte(image, 0x1FBF9));
+    t.flame_damage = TRY(rom::byte(image, rom::address::SHOT_DAMAGE + 3));
     t.flame_rise = TRY(rom::signed_word(image, 0x1D10E));
     t.fire_drop = rom::quick_count(TRY(rom::word(image, FIRE_DROP)));
     t.fire_time = TRY(rom::signed_word(image, 0x1D6C4));

@@ -1,0 +1,30 @@
+#include "enemies/behavior.hpp"
+
+namespace enemies {
+
+std::uint16_t Behavior::initial_mapping(std::uint16_t) const { return 0; }
+
+void Behavior::activate(ctx::Ctx&, combat::objects::Enemy& object, const combat::spawns::Spawn&) const {
+    object.state = combat::objects::ACTIVE;
+}
+
+std::vector<stage_objects::pickups::Drop> Behavior::approaching_drops(const combat::objects::Enemy&,
+                                                                      const combat::spawns::Spawn&, std::int32_t,
+                                                                      std::int32_t) const {
+    return {};
+}
+
+void Behavior::dying(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+                     const game::terrain::Terrain& terrain) const {
+    update(ctx, object, spawn, terrain);
+}
+
+std::uint8_t Behavior::ninjutsu_damage(std::uint16_t, std::uint8_t damage) const { return damage; }
+
+bool Behavior::integrates() const { return true; }
+bool Behavior::stand_in() const { return false; }
+bool Behavior::scores() const { return true; }
+bool Behavior::shocks() const { return false; }
+bool Behavior::touches_player() const { return true; }
+
+}  // namespace enemies

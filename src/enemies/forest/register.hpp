@@ -1,0 +1,12 @@
+#pragma once
+
+#include "base/result.hpp"
+#include "cart/rom.hpp"
+#include "enemies/roster.hpp"
+
+namespace enemies::forest {
+
+// Round 1 (the forest)'s kinds, each stored in the roster under its object codes.
+Result<void> register_kinds(rom::Image image, Roster& roster);
+
+}  // namespace enemies::forest

@@ -1,0 +1,47 @@
+#pragma once
+
+// The behaviour of every object code for one stage part: one shared,
+// immutable behaviour per code of every round's kinds and the boss parts,
+// and the part's boss under code 0x100.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "base/result.hpp"
+#include "cart/rom.hpp"
+#include "cart/stage/id.hpp"
+#include "combat/objects.hpp"
+#include "enemies/behavior.hpp"
+
+namespace enemies {
+
+using SharedBehavior = std::shared_ptr<const Behavior>;
+
+inline constexpr std::uint16_t BOSS_CODE = 0x100;
+
+struct Roster {
+    static constexpr std::size_t SLOTS = 64;
+
+    // Slot i serves object code 4 i.
+    std::array<SharedBehavior, SLOTS> slots;
+    SharedBehavior boss;
+
+    // Every round's kinds, the boss parts and the part's boss, or the first
+    // loader's message.
+    static Result<Roster> load(rom::Image image, stage::id::StageId stage);
+
+    // Stores the behaviour for the code, its two low bits ignored, replacing
+    // what the slot held; a code past the slots changes nothing.
+    void add(std::uint16_t code, SharedBehavior behaviour);
+    // The behaviour of a code, or none (codes with bit 0 or 1 set, codes past
+    // the slots, empty slots).
+    const Behavior* find(std::uint16_t code) const;
+    // The reaction to a touch of the object, with the built-in table for
+    // codes whose behaviour asks for it or that have none.
+    std::uint8_t hit(std::uint16_t code, const combat::objects::Enemy& object) const;
+    bool shocks(std::uint16_t code) const;
+};
+
+}  // namespace enemies

@@ -1,0 +1,139 @@
+#include "enemies/roster.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "combat/spawns.hpp"
+#include "support/cart_stage.hpp"
+#include "support/cartridge.hpp"
+#include "support/enemy_harness.hpp"
+
+namespace {
+
+using enemies::Roster;
+using support::enemies::ScriptedBehavior;
+
+std::shared_ptr<ScriptedBehavior> answering(std::uint8_t reaction) {
+    auto b = std::make_shared<ScriptedBehavior>();
+    b->reaction = reaction;
+    return b;
+}
+
+TEST(Roster, EveryPartLoadsAndEverySpawnIsUnported) {
+    const auto& image = support::preset_image("enemy-data");
+    const support::stage::Stages stages = support::stage::default_stages();
+    int parts = 0, bosses = 0, spawns = 0;
+    for (std::size_t r = 0; r < stages.rounds.size(); ++r)
+        for (std::size_t s = 0; s < stages.rounds[r].substages.size(); ++s)
+            for (std::size_t p = 0; p < stages.rounds[r].substages[s].parts.size(); ++p) {
+                const stage::id::StageId id{static_cast<std::uint8_t>(r + 1), static_cast<std::uint8_t>(s + 1),
+                                            static_cast<std::uint8_t>(p)};
+                SCOPED_TRACE(testing::Message() << int{id.round} << "-" << int{id.substage} << " part " << int{id.part});
+                const auto roster = Roster::load(image, id);
+                ASSERT_TRUE(roster) << roster.error();
+                ++parts;
+                // No part has a boss until the boss records are read.
+                EXPECT_EQ(roster->boss, nullptr);
+                bosses += (stages.rounds[r].substages[s].parts[p].words[7] & support::stage::MODE_BOSS) != 0;
+                for (const auto& slot : roster->slots) EXPECT_EQ(slot, nullptr);
+                const auto records = combat::spawns::spawn_records(image, id);
+                ASSERT_TRUE(records) << records.error();
+                for (const combat::spawns::Spawn& spawn : *records) {
+                    EXPECT_EQ(roster->find(spawn.code), nullptr) << spawn.code;
+                    ++spawns;
+                }
+            }
+    EXPECT_GT(parts, 20);
+    EXPECT_GT(bosses, 0);
+    EXPECT_GT(spawns, 0);
+}
+
+TEST(Roster, APartOutsideTheSectionsFailsWithTheModeWordsMessage) {
+    const auto roster = Roster::load(support::preset_image("enemy-data"), stage::id::StageId{1, 1, 9});
+    ASSERT_FALSE(roster);
+    EXPECT_EQ(roster.error(), "1-1 part 9: combat part outside recovered sections");
+}
+
+TEST(Roster, AddIgnoresTheLowBitsAndCodesPastTheSlots) {
+    Roster roster;
+    const auto a = answering(0), b = answering(1);
+    roster.add(0xFC, a);
+    roster.add(0xFD, b);  // slot 63 again
+    EXPECT_EQ(roster.find(0xFC), b.get());
+    EXPECT_EQ(a.use_count(), 1);  // the replaced behaviour is released
+    for (const std::uint16_t code : std::initializer_list<std::uint16_t>{0x100, 0x101, 0x102, 0x1FC}) {
+        roster.add(code, a);
+        EXPECT_EQ(a.use_count(), 1) << code;
+    }
+    EXPECT_EQ(roster.boss, nullptr);
+    for (const auto& slot : std::span(roster.slots).first(63)) EXPECT_EQ(slot, nullptr);
+}
+
+TEST(Roster, LookUpByCode) {
+    Roster roster;
+    const auto boss = answering(0), kind = answering(0);
+    roster.boss = boss;
+    roster.add(0x20, kind);
+    EXPECT_EQ(roster.find(0x100), boss.get());
+    EXPECT_EQ(roster.find(0x20), kind.get());
+    // Codes with a low bit set, past the slots, or in empty slots.
+    for (const std::uint16_t code : std::initializer_list<std::uint16_t>{0x21, 0x22, 0x104, 0x200, 0x24}) EXPECT_EQ(roster.find(code), nullptr) << code;
+}
+
+TEST(Roster, HitReactions) {
+    struct Case {
+        std::uint16_t code;
+        std::optional<std::uint8_t> answer;  // the behaviour's, none for no behaviour
+        std::uint8_t state;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        // Without a behaviour: flashing gives 1, else the table.
+        {0x0C, std::nullopt, 6, 1},
+        {0x0C, std::nullopt, 2, 4},
+        {0x54, std::nullopt, 2, 3},
+        {0x0A, std::nullopt, 2, 3},
+        {0x94, std::nullopt, 0, 6},
+        {0xEC, std::nullopt, 7, 6},
+        {0x8C, std::nullopt, 2, 5},
+        {0x90, std::nullopt, 6, 5},  // 1, made 5 by the spikes' rule
+        // A behaviour's answer, 3 asking for the table whatever the state.
+        {0x8C, 0, 2, 0},
+        {0x8C, 2, 2, 5},
+        {0x8C, 3, 2, 5},
+        {0xDC, 3, 2, 4},
+        {0xDC, 6, 2, 6},
+        {0x0C, 3, 6, 4},
+        {0x54, 7, 2, 7},
+        {0x100, 3, 2, 3},
+        {0x100, 8, 2, 8},
+    };
+    for (const Case& c : cases) {
+        Roster roster;
+        if (c.answer) {
+            if (c.code == 0x100)
+                roster.boss = answering(*c.answer);
+            else
+                roster.add(c.code, answering(*c.answer));
+        }
+        combat::objects::Enemy object;
+        object.state = c.state;
+        EXPECT_EQ(roster.hit(c.code, object), c.expected) << c.code << " state " << int{c.state};
+    }
+}
+
+TEST(Roster, Shocks) {
+    Roster roster;
+    EXPECT_FALSE(roster.shocks(0x100));
+    EXPECT_FALSE(roster.shocks(0xA8));
+    auto crawler = std::make_shared<ScriptedBehavior>();
+    crawler->shock = true;
+    roster.add(0xA8, crawler);
+    roster.add(0x24, answering(0));
+    EXPECT_TRUE(roster.shocks(0xA8));
+    EXPECT_FALSE(roster.shocks(0x24));
+    EXPECT_FALSE(roster.shocks(0xA9));
+}
+
+}  // namespace
