@@ -12,14 +12,11 @@
 #include <string>
 #include <system_error>
 
+#include "base/executable.hpp"
 #include "base/file_io.hpp"
 #include "base/utf8.hpp"
 #include "cart/rom_regions.hpp"
 #include "settings/settings.hpp"
-
-#ifdef __APPLE__
-#include <mach-o/dyld.h>
-#endif
 
 namespace rom_source {
 namespace {
@@ -30,21 +27,6 @@ constexpr std::array<const char*, 3> DEFAULT_NAMES{"sorvane3_us.bin", "sorvane3_
 constexpr char REMEMBERED[] = "rom-path.txt";
 // A remembered path longer than this is not a path.
 constexpr std::size_t REMEMBERED_LIMIT = 1 << 16;
-
-std::optional<fs::path> executable_path() {
-#ifdef __APPLE__
-    std::uint32_t size = 0;
-    _NSGetExecutablePath(nullptr, &size);
-    std::string buffer(size, '\0');
-    if (_NSGetExecutablePath(buffer.data(), &size) != 0) return std::nullopt;
-    return fs::path(buffer.c_str());
-#else
-    std::error_code ec;
-    fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
-    return p;
-#endif
-}
 
 std::optional<fs::path> remembered_file() {
     auto config = settings::config_path();
@@ -81,7 +63,7 @@ fs::path resolve(const std::optional<fs::path>& rom) {
     if (const char* env = std::getenv("TAVREL_ROM"); env && *env) return fs::path(env);
 
     std::vector<fs::path> candidates;
-    if (auto exe = executable_path(); exe && exe->has_parent_path()) {
+    if (auto exe = executable::path(); exe && exe->has_parent_path()) {
         const fs::path dir = exe->parent_path();
         for (const char* name : DEFAULT_NAMES) candidates.push_back(dir / name);
         // Inside an application bundle: .../X.app/Contents/MacOS/exe.

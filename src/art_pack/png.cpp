@@ -12,19 +12,21 @@
 #include <memory>
 
 #include "base/file_io.hpp"
+#include "base/try.hpp"
 
 namespace art_pack {
 namespace {
 
-// What libpng's callbacks reach. Trivially destructible, because libpng
-// leaves its frames by longjmp; messages are copied into it before the jump.
+// What libpng's callbacks reach, reading or writing. Trivially destructible,
+// because libpng leaves its frames by longjmp; messages are copied into it
+// before the jump.
 struct Reader {
     char message[256];
     std::size_t held;  // bytes libpng holds right now
     const std::uint8_t* data;  // the PNG in memory, or
     std::size_t size;
     std::size_t offset;
-    std::FILE* file;  // the PNG file
+    std::FILE* file;  // the PNG file, read or written
 };
 
 constexpr std::size_t BLOCK_HEADER = alignof(std::max_align_t);
@@ -74,6 +76,16 @@ void read_file(png_structp png, png_bytep out, png_size_t count) {
     png_error(png, "Read Error");
 }
 
+void write_file(png_structp png, png_bytep data, png_size_t count) {
+    auto* writer = static_cast<Reader*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, count, writer->file) != count) png_error(png, std::strerror(errno));
+}
+
+void flush_file(png_structp png) {
+    auto* writer = static_cast<Reader*>(png_get_io_ptr(png));
+    if (std::fflush(writer->file) != 0) png_error(png, std::strerror(errno));
+}
+
 // Runs one stretch of libpng calls; false when libpng reported an error. Only
 // trivially destructible objects live between here and libpng's longjmp.
 using Step = void (*)(png_structp, png_infop, void*);
@@ -93,6 +105,43 @@ struct Handles {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 };
+
+struct WriteHandles {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    WriteHandles() = default;
+    WriteHandles(const WriteHandles&) = delete;
+    WriteHandles& operator=(const WriteHandles&) = delete;
+    ~WriteHandles() {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    }
+};
+
+// What the encoding step hands libpng: the image's size and rows.
+struct Encoding {
+    std::uint32_t width;
+    std::uint32_t height;
+    png_bytepp rows;
+};
+
+Result<void> encode(Reader& writer, const Encoding& encoding) {
+    WriteHandles h;
+    h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, on_error, on_warning);
+    if (!h.png) return fail("Out of memory");
+    h.info = png_create_info_struct(h.png);
+    if (!h.info) return fail("Out of memory");
+    png_set_write_fn(h.png, &writer, write_file, flush_file);
+    const Step steps = [](png_structp png, png_infop info, void* argument) {
+        const auto* e = static_cast<const Encoding*>(argument);
+        png_set_IHDR(png, info, e->width, e->height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        png_write_image(png, e->rows);
+        png_write_end(png, info);
+    };
+    if (!guarded(h.png, h.info, steps, const_cast<Encoding*>(&encoding))) return fail(writer.message);
+    return {};
+}
 
 Result<DecodedPng> decode(Reader& reader) {
     Handles h;
@@ -166,6 +215,26 @@ Result<DecodedPng> read_png(const std::filesystem::path& path) {
     Reader reader{};
     reader.file = file;
     return decode(reader);
+}
+
+Result<void> write_png(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
+                       std::span<const Rgba> pixels) {
+    if (pixels.size() != std::size_t{width} * height) return fail("PNG pixels do not match the image size");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return fail(file_io::system_text(errno));
+    const auto close = [](std::FILE* f) { std::fclose(f); };
+    std::unique_ptr<std::FILE, decltype(close)> owner(file, close);
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+
+    std::vector<png_bytep> rows(height);
+    // libpng takes rows as writable pointers but only reads them.
+    auto* first = const_cast<std::uint8_t*>(pixels.empty() ? nullptr : pixels.front().data());
+    for (std::size_t y = 0; y < height; ++y) rows[y] = first + y * std::size_t{width} * 4;
+    Reader writer{};
+    writer.file = file;
+    TRY(encode(writer, Encoding{width, height, rows.data()}));
+    if (std::fclose(owner.release()) != 0) return fail(file_io::system_text(errno));
+    return {};
 }
 
 }  // namespace art_pack

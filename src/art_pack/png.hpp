@@ -1,6 +1,7 @@
 #pragma once
 
-// Art-pack images: any PNG colour type and bit depth, decoded to 8-bit RGBA.
+// Art-pack images: any PNG colour type and bit depth, decoded to 8-bit RGBA;
+// and the writer of the sheets the program makes itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,5 +35,11 @@ Result<DecodedPng> decode_png(std::span<const std::uint8_t> bytes);
 // Decodes the PNG file at `path`; a file that cannot be opened gives the
 // system's error text.
 Result<DecodedPng> read_png(const std::filesystem::path& path);
+
+// Creates (or empties) the file at `path` and writes `pixels`, `width` x
+// `height` of them row by row from the top, as a non-interlaced 8-bit RGBA
+// PNG. Failures carry the system's error text or the PNG writer's message.
+Result<void> write_png(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
+                       std::span<const Rgba> pixels);
 
 }  // namespace art_pack

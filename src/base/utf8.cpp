@@ -1,10 +1,26 @@
 #include "base/utf8.hpp"
 
+#include <algorithm>
+
 namespace utf8 {
 
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
+
+// The code point of a well-formed sequence of `n` bytes at the start of `s`.
+char32_t decode(std::string_view s, std::size_t n) {
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    char32_t c = n == 1 ? b0 : b0 & (0x7Fu >> n);
+    for (std::size_t i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(s[i]) & 0x3Fu);
+    return c;
+}
+
+bool white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
 
 }  // namespace
 
@@ -58,6 +74,23 @@ std::string lossy(std::string_view s) {
         }
     }
     return out;
+}
+
+std::string_view trim_white_space(std::string_view s) {
+    // The kept text runs from the first character that is not white space to
+    // the end of the last one; a byte that starts no sequence counts as text.
+    std::size_t begin = s.size(), end = 0;
+    for (std::size_t at = 0; at < s.size();) {
+        const std::size_t n = sequence_length(s.substr(at));
+        const bool space = n != 0 && white_space(decode(s.substr(at), n));
+        const std::size_t next = at + (n == 0 ? 1 : n);
+        if (!space) {
+            begin = std::min(begin, at);
+            end = next;
+        }
+        at = next;
+    }
+    return begin < end ? s.substr(begin, end - begin) : std::string_view{};
 }
 
 }  // namespace utf8

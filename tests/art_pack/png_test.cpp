@@ -176,4 +176,34 @@ TEST(ReadPng, DecodesFilesAndNamesWhatStoodInTheWay) {
     EXPECT_EQ(art_pack::read_png(dir / "fifo.png").error(), "Read Error");
 }
 
+TEST(WritePng, WritesRgbaThatReadsBackUnchanged) {
+    support::TempDir dir;
+    std::vector<Rgba> pixels;
+    for (std::uint8_t i = 0; i < 12; ++i) pixels.push_back({i, static_cast<std::uint8_t>(i * 20), 7, static_cast<std::uint8_t>(i * 23)});
+    ASSERT_TRUE(art_pack::write_png(dir / "a.png", 4, 3, pixels).has_value());
+    const auto png = art_pack::read_png(dir / "a.png");
+    ASSERT_TRUE(png.has_value()) << png.error();
+    EXPECT_EQ(png->width, 4u);
+    EXPECT_EQ(png->height, 3u);
+    EXPECT_EQ(png->pixels, pixels);
+
+    // An existing file is emptied first.
+    support::write_file(dir / "b.png", std::string(100000, 'x'));
+    ASSERT_TRUE(art_pack::write_png(dir / "b.png", 1, 1, std::vector<Rgba>{{9, 8, 7, 6}}).has_value());
+    EXPECT_EQ(art_pack::read_png(dir / "b.png")->pixels, (std::vector<Rgba>{{9, 8, 7, 6}}));
+}
+
+TEST(WritePng, FailuresCarryTheSystemsOrTheWritersText) {
+    support::TempDir dir;
+    const std::vector<Rgba> one{{1, 2, 3, 255}};
+    EXPECT_EQ(art_pack::write_png(dir / "none" / "a.png", 1, 1, one).error(), "No such file or directory");
+    EXPECT_EQ(art_pack::write_png(dir.path(), 1, 1, one).error(), "Is a directory");
+    EXPECT_EQ(art_pack::write_png(dir / "a.png", 2, 1, one).error(), "PNG pixels do not match the image size");
+    EXPECT_EQ(art_pack::write_png(dir / "zero.png", 0, 0, {}).error(), "Invalid IHDR data");
+    // A device that takes no bytes: the failure shows when the buffer is written out.
+    std::vector<Rgba> noise(256 * 256);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = {static_cast<std::uint8_t>(i * 7919 >> 3), static_cast<std::uint8_t>(i * 31), static_cast<std::uint8_t>(i), 255};
+    EXPECT_EQ(art_pack::write_png("/dev/full", 256, 256, noise).error(), "No space left on device");
+}
+
 }  // namespace
