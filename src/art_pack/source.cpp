@@ -12,13 +12,6 @@
 namespace art_pack::source {
 namespace {
 
-bool zip_extension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".zip";
-}
-
 // Whether `path` lies strictly inside `root`; both canonical.
 bool inside(const std::filesystem::path& root, const std::filesystem::path& path) {
     const auto [in_root, in_path] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
@@ -41,6 +34,13 @@ Result<std::string> relative(std::string_view path) {
     }
     if (!valid) return fail(fmt::format("pack files must use relative paths: {}", path));
     return std::string(path);
+}
+
+bool zip_extension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".zip";
 }
 
 std::string too_large(std::size_t limit) { return fmt::format("pack file exceeds {} MiB", limit >> 20); }

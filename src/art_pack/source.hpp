@@ -29,6 +29,9 @@ inline constexpr std::size_t IMAGE_ENTRY_LIMIT = 129u << 20;
 // "..". Gives the path unchanged, or "pack files must use relative paths: {}".
 Result<std::string> relative(std::string_view path);
 
+// Whether the path's extension is "zip" in any letter case.
+bool zip_extension(const std::filesystem::path& path);
+
 // "pack file exceeds {} MiB" with the limit in whole MiB.
 std::string too_large(std::size_t limit);
 
