@@ -29,4 +29,15 @@ Result<render::Tile> decode_tile(std::string_view text) {
     return tile;
 }
 
+std::string encode_tile(const render::Tile& tile) {
+    constexpr char DIGITS[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * tile.bytes.size());
+    for (const std::uint8_t byte : tile.bytes) {
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0x0F];
+    }
+    return text;
+}
+
 }  // namespace art_pack

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/result.hpp"
@@ -12,5 +13,8 @@ namespace art_pack {
 // must contain 64 hexadecimal characters" when the text is not 64 ASCII
 // characters, and with "invalid tile hex" when a pair is not a hexadecimal number.
 Result<render::Tile> decode_tile(std::string_view text);
+
+// The tile's text as the program writes it: two lower-case digits per byte.
+std::string encode_tile(const render::Tile& tile);
 
 }  // namespace art_pack

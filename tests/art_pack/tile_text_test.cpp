@@ -18,6 +18,16 @@ TEST(DecodeTile, ReadsTwoDigitsPerByteHighNibbleFirst) {
     EXPECT_EQ(decoded->index(1, 0), 1);
 }
 
+TEST(EncodeTile, WritesLowerCaseDigitsThatDecodeBack) {
+    render::Tile tile;
+    for (std::size_t i = 0; i < tile.bytes.size(); ++i) tile.bytes[i] = static_cast<std::uint8_t>(i * 37 + 5);
+    const std::string text = art_pack::encode_tile(tile);
+    EXPECT_EQ(text.substr(0, 8), "052a4f74");
+    EXPECT_EQ(text.size(), 64u);
+    EXPECT_EQ(art_pack::decode_tile(text).value(), tile);
+    EXPECT_EQ(art_pack::encode_tile(render::Tile{}), std::string(64, '0'));
+}
+
 TEST(DecodeTile, UpperAndLowerCaseGiveTheSameTile) {
     const std::string lower(64, 'c');
     const std::string upper(64, 'C');
