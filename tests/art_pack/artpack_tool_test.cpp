@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/pack_builder.hpp"
+#include "support/cartridge.hpp"
 #include "support/pack_fixture.hpp"
 #include "support/png_writer.hpp"
 #include "support/process.hpp"
@@ -103,9 +104,71 @@ TEST(ArtpackTool, LoadsPacksAndPrintsTheirSummary) {
     EXPECT_EQ(missing.err, "error: No such file or directory\n");
 }
 
+TEST(ArtpackTool, ListsALibraryWithItsErrors) {
+    support::TempDir dir;
+    const fs::path packs = dir / "packs";
+    fs::create_directories(packs / "Mine");
+    support::write_file(packs / "Mine" / "pack.json", R"({"version":1,"name":"beta"})");
+    support::write_zip(packs / "tiles.zip", {{"pack.json", R"({"version":1,"name":"Alpha"})"}});
+    const auto listed = artpack({"library", packs.string()});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "Alpha (tiles.zip)\nbeta (Mine)\n");
+    EXPECT_EQ(listed.err, "");
+
+    support::write_file(packs / "Broken.zip", "");
+    const auto broken = artpack({"library", packs.string()});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out, "Alpha (tiles.zip)\nbeta (Mine)\nerror: Broken.zip: ZIP: Not a zip archive\n");
+
+    // A file where the folder should be.
+    const auto unlistable = artpack({"library", (packs / "Mine" / "pack.json").string()});
+    EXPECT_EQ(unlistable.status, 1);
+    EXPECT_EQ(unlistable.out, "error: Could not read pack folder: Not a directory\n");
+}
+
+TEST(ArtpackTool, ExportsTemplatesThatLoadUnchanged) {
+    support::TempDir dir;
+    const auto& image = support::preset_image("game");
+    support::write_file(dir / "game.bin", std::string(image.begin(), image.end()));
+    const std::string out = (dir / "template").string();
+    const auto exported = artpack({"export", (dir / "game.bin").string(), "1-1", "0", "2", out});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, "Template exported to " + out + "\n");
+    EXPECT_EQ(exported.err, "");
+    const auto loaded = artpack({"load", out});
+    EXPECT_EQ(loaded.out, "My art pack (2x, 0 tiles, 0 player frames)\n");
+    EXPECT_EQ(artpack({"manifest", out}).out, "My art pack: 5 sheets, 0 player sheets\n");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string game = (dir / "game.bin").string();
+    const Case cases[] = {
+        {{"export", game, "1-1", "0", "0", (dir / "zero").string()}, "error: template scale must be 1..10\n"},
+        {{"export", game, "1-1", "0", "11", (dir / "eleven").string()}, "error: template scale must be 1..10\n"},
+        {{"export", game, "1-1", "0", "1", out}, "error: choose a new export folder: File exists\n"},
+        {{"export", (dir / "none.bin").string(), "1-1", "0", "1", (dir / "x").string()},
+         "error: No such file or directory\n"},
+        {{"export", game, "1-1", "0", "10", (dir / "no" / "parent").string()},
+         "error: choose a new export folder: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = artpack(c.args);
+        EXPECT_EQ(result.status, 1) << c.args[4];
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_FALSE(fs::exists(dir / "zero"));
+    EXPECT_FALSE(fs::exists(dir / "eleven"));
+}
+
 TEST(ArtpackTool, UsageErrorsExitWithTwo) {
-    for (const auto& args :
-         std::vector<std::vector<std::string>>{{}, {"png"}, {"load"}, {"size", "x"}, {"png", "a", "b"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"png"}, {"load"}, {"size", "x"}, {"png", "a", "b"}, {"library"},
+             {"export", "a.bin", "1", "0", "1", "out"}, {"export", "a.bin", "1-x", "0", "1", "out"},
+             {"export", "a.bin", "1-1", "0", "-1", "out"}, {"export", "a.bin", "1-1", "0", "99999999999", "out"},
+             {"export", "a.bin", "1-1", "0", "1"}}) {
         const auto result = artpack(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.err.starts_with("usage: tavrel-artpack")) << result.err;
