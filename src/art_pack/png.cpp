@@ -133,6 +133,10 @@ Result<void> encode(Reader& writer, const Encoding& encoding) {
     png_set_write_fn(h.png, &writer, write_file, flush_file);
     const Step steps = [](png_structp png, png_infop info, void* argument) {
         const auto* e = static_cast<const Encoding*>(argument);
+        // Sheets are enlarged by whole factors, so rows repeat: the "up"
+        // filter turns each repeat into zeros, for smaller files in a fraction
+        // of the time the adaptive choice between all five filters takes.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
         png_set_IHDR(png, info, e->width, e->height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
