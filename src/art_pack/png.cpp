@@ -98,22 +98,17 @@ bool guarded(png_structp png, png_infop info, Step step, void* argument) {
 struct Handles {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    Handles() = default;
+    bool writing = false;
+    explicit Handles(bool writes = false) : writing(writes) {}
     Handles(const Handles&) = delete;
     Handles& operator=(const Handles&) = delete;
     ~Handles() {
-        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    }
-};
-
-struct WriteHandles {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    WriteHandles() = default;
-    WriteHandles(const WriteHandles&) = delete;
-    WriteHandles& operator=(const WriteHandles&) = delete;
-    ~WriteHandles() {
-        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+        if (!png) return;
+        if (writing) {
+            png_destroy_write_struct(&png, info ? &info : nullptr);
+        } else {
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        }
     }
 };
 
@@ -125,7 +120,7 @@ struct Encoding {
 };
 
 Result<void> encode(Reader& writer, const Encoding& encoding) {
-    WriteHandles h;
+    Handles h(true);
     h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, on_error, on_warning);
     if (!h.png) return fail("Out of memory");
     h.info = png_create_info_struct(h.png);
