@@ -16,6 +16,7 @@
 #include "base/number_text.hpp"
 #include "video/render.hpp"
 #include "app/rom_source.hpp"
+#include "game/game.hpp"
 #include "game/scene.hpp"
 
 const std::string_view HELP_TEXT =
@@ -301,16 +302,40 @@ Result<Scene> asset_scene(const Options& o, const EffectSwitches& effects, std::
         v->camera_y_fixed = std::int64_t{y} * 65536;
     }
     if (o.asset_report) {
-        errno = 0;
-        std::ofstream out(*o.asset_report, std::ios::binary | std::ios::trunc);
-        const std::string report = v->assets().report();
-        if (out) out.write(report.data(), static_cast<std::streamsize>(report.size()));
-        if (!out || !out.flush()) {
-            const int error = errno != 0 ? errno : EIO;
-            return fail(fmt::format("{}: {}", o.asset_report->string(), file_io::system_text(error)));
-        }
+        if (auto written = write_report(*o.asset_report, v->assets().report()); !written) return fail(written.error());
     }
     return Scene{Scene::Assets{std::move(v)}};
+}
+
+Result<void> write_report(const std::filesystem::path& path, std::string_view text) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out || !out.flush()) {
+        const int error = errno != 0 ? errno : EIO;
+        return fail(fmt::format("{}: {}", path.string(), file_io::system_text(error)));
+    }
+    return {};
+}
+
+Result<Scene> play_scene(const Options& o, const EffectSwitches& effects, std::span<const std::uint8_t> image) {
+    // The boot logo's mode stack is not part of this build; a boot run loads a
+    // game only for its report.
+    if (o.boot && !o.asset_report) return fail(image_unavailable(o));
+    const stage::id::StageId id{o.round.value_or(1), o.substage.value_or(1), static_cast<std::uint8_t>(o.part)};
+    auto loaded = game::Game::load_stage(image, id);
+    if (!loaded) return fail(loaded.error());
+    if (o.asset_report) {
+        auto sound = assets::player_assets::SoundAssets::load(image);
+        if (!sound) return fail(sound.error());
+        if (auto written = write_report(*o.asset_report, loaded->report() + sound->report()); !written) {
+            return fail(written.error());
+        }
+    }
+    if (o.boot) return fail(image_unavailable(o));
+    auto game = std::make_unique<game::Game>(std::move(*loaded));
+    game->viewer.effects = viewer::Effects{effects.palette, effects.parallax, effects.priority, effects.vegetation};
+    return Scene{Scene::Play{std::make_unique<modes::Modes>(std::move(game))}};
 }
 
 Result<void> run(std::span<const std::string> args) {
@@ -364,8 +389,10 @@ Result<void> run(std::span<const std::string> args) {
         auto built = asset_scene(o, *effects, *image);
         if (!built) return fail(built.error());
         scene = std::move(*built);
-    } else if (!o.demo) {
-        return fail(image_unavailable(o));
+    } else if (o.play) {
+        auto built = play_scene(o, *effects, *image);
+        if (!built) return fail(built.error());
+        scene = std::move(*built);
     }
 
     // 13, 14. Output folders and files that need a headless run.

@@ -81,6 +81,15 @@ Result<input::Tape> read_tape(const std::filesystem::path& path);
 // applied, and the asset report written when asked for.
 Result<Scene> asset_scene(const Options& options, const EffectSwitches& effects, std::span<const std::uint8_t> image);
 
+// Writes an asset report, replacing any file at path ("{path}: {system text}"
+// on failure).
+Result<void> write_report(const std::filesystem::path& path, std::string_view text);
+
+// Step 12 for --play (and --boot with --asset-report): the game of the chosen
+// stage part as the mode stack's first mode, and the game's report followed by
+// the sound assets' written when asked for.
+Result<Scene> play_scene(const Options& options, const EffectSwitches& effects, std::span<const std::uint8_t> image);
+
 // The whole program after the process has started: options, checks, scene,
 // and the headless loop or the desktop shell.
 Result<void> run(std::span<const std::string> args);

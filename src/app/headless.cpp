@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/file_io.hpp"
+#include "game/game.hpp"
 
 namespace {
 
@@ -97,9 +98,15 @@ Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, con
     if (sound_demo && input.newly(input::Button::Attack)) {
         if (auto started = soundtrack->play_sfx(0x9D); !started) return fail(started.error());
     }
+    auto* play = std::get_if<Scene::Play>(&scene.value);
+    if (play) {
+        soundtrack->set_music_gain(play->modes->music_gain());
+        for (std::uint8_t command : play->modes->take_audio()) soundtrack->play_command(command);
+    }
     if (auto rendered = soundtrack->render(samples); !rendered) return fail(rendered.error());
     // The driver's byte for the game; only the mode stack listens to it.
-    soundtrack->take_communication();
+    const std::uint8_t communication = soundtrack->take_communication();
+    if (communication != 0 && play) play->modes->sound_communication(communication);
     return true;
 }
 
@@ -196,6 +203,17 @@ std::string summary_line(const Options& options, const Scene& scene, const rende
         return fmt::format("Asset viewer: round={}-{} part={} view={} page={} ticks={} frame={:016x} camera=({}, {})",
                            id.round, id.substage, id.part, viewer::name(v.view), v.page + 1, ticks, frame.checksum(),
                            v.camera.first, v.camera.second);
+    }
+    if (const auto* play = std::get_if<Scene::Play>(&scene.value)) {
+        const modes::Modes& m = *play->modes;
+        const game::Game* g = m.game();
+        if (!g) return fmt::format("Game: ticks={} frame={:016x} mode={}", ticks, frame.checksum(), m.name());
+        const auto [x, y] = g->player.position();
+        return fmt::format(
+            "Game: round={}-{} part={} ticks={} frame={:016x} position=({}, {}) camera=({}, {}) grounded={} "
+            "music=${:02x} mode={}",
+            g->stage.round, g->stage.substage, g->stage.part, ticks, frame.checksum(), x, y, g->player.camera_x,
+            g->player.camera_y, g->player.grounded != 0, g->current_music, m.name());
     }
     const auto& d = std::get<Scene::Demo>(scene.value).demo;
     return fmt::format("Engine demo: ticks={} frame={:016x} position=({}, {})", ticks, frame.checksum(), d.x,

@@ -25,6 +25,15 @@ constexpr std::int32_t neg32(std::int32_t a) {
     return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
 }
 
+constexpr std::int32_t sub32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// A 32-bit register shifted left; bits shifted out are lost.
+constexpr std::int32_t shl32(std::int32_t a, unsigned shift) {
+    return shift >= 32 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << shift);
+}
+
 // A word register read as signed.
 constexpr std::int16_t signed16(std::uint16_t v) { return static_cast<std::int16_t>(v); }
 

@@ -1,11 +1,31 @@
 #pragma once
 
-#include "combat/weapons.hpp"
+// The fighting state of one stage part: its spawn list and enemies,
+// projectiles and effects, the sprite mappings they are drawn with, and the
+// player status the game carries from part to part. The per-tick updates are
+// the game's entry points below; enemies without a behaviour stay where they
+// were spawned and nothing touches the player yet.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
-// The fighting state of one stage part. So far the player status the player's
-// movement works with; enemies, projectiles and effects arrive with combat.
+#include "base/result.hpp"
+#include "cart/rom.hpp"
+#include "cart/stage/id.hpp"
+#include "cart/terrain.hpp"
+#include "combat/ambient.hpp"
+#include "combat/hits.hpp"
+#include "combat/mapping.hpp"
+#include "combat/objects.hpp"
+#include "combat/spawns.hpp"
+#include "combat/stage_objects/pickups.hpp"
+#include "combat/weapons.hpp"
+#include "video/render.hpp"
+
 namespace combat {
 
 struct StatCounters {
@@ -14,24 +34,116 @@ struct StatCounters {
     std::uint64_t casts = 0;
     // Set when the ninjutsu of kind 3, the one that costs no cast, was cast.
     std::uint8_t last_magic = 0;
+
+    friend bool operator==(const StatCounters&, const StatCounters&) = default;
 };
+
+// Sprite mappings the combat state needs whatever the part holds.
+inline constexpr std::uint16_t REQUIRED_MAPPINGS[] = {1, 202, 210, 211, 213, 214, 215, 216, 859};
+// The mapping number of each of the 202 player frames, 4 bytes apart.
+inline constexpr std::uint32_t PLAYER_MAPPINGS = 0x23ADE;
+inline constexpr std::size_t PLAYER_FRAMES = 202;
+// The damage byte of a player projectile.
+inline constexpr std::uint32_t SHOT_DAMAGE = 0x1FBFA;
+// No enemy is near: the answer of `find_nearest_enemy`.
+inline constexpr std::int32_t NO_TARGET = 0x7FFF;
 
 struct Combat {
     weapons::PlayerWeapons weapons;
     StatCounters stat_counters;
+    std::vector<spawns::Spawn> spawns;
+    std::vector<objects::Enemy> enemies;
+    std::vector<objects::Projectile> projectiles;
+    std::vector<objects::Effect> effects;
+    std::vector<std::uint16_t> player_mappings;
+    std::vector<weapons::AttackTarget> aim_targets;
+    ambient::DripState drip_state;
+    std::size_t view_width = 320;
+    std::int32_t view_left = 0;
+    std::int32_t view_right = 0x7FFFFFFF;
+    std::uint64_t frame_counter = 0;
+    mapping::Mappings mappings;
+    std::size_t player_mapping_index = 1;
+    std::uint32_t stage_score = 0;
+    std::uint32_t score_shown = 0;
     std::uint16_t shurikens = 0;
     std::uint8_t health = 0;
     std::uint8_t full_health = 0;
     std::uint8_t lives = 0;
+    std::uint16_t context_held = 0;
+    std::uint16_t context_pressed = 0;
+    std::uint16_t full_shurikens = 0;
+    std::uint16_t invulnerable_ticks = 0;
+    std::uint16_t random = 0;
+    std::uint8_t camera_locked = 0;
+    std::uint8_t invincible = 0;
+    std::uint8_t front_layer = 0;
+    std::uint8_t game_flags[2] = {0, 0};
+    std::uint8_t frozen = 0;
     std::uint8_t player_dead = 0;
+    std::uint8_t player_hurt = 0;
+    std::uint8_t untouchable = 0;
+    std::uint8_t melee_only = 0;
+    std::uint8_t infinite_shurikens = 0;
+    std::uint8_t riding = 2;
+    std::uint8_t shot_damage = 0;
+    std::uint8_t sound_a = 0;  // the shuriken throw
+    std::uint8_t sound_b = 0;
+    std::uint8_t sound_c = 0;  // the player's hurt sound
+    std::uint8_t context_flag = 0;
 
+    // What the game keeps here of its own player status: set when a life is
+    // lost with none left, and the switch whose bits 2 and 3 show the part
+    // markers.
+    std::uint8_t game_over = 0;
+    std::uint8_t marker_switch = 0;
+
+    // The combat state of a stage part as it starts.
+    static Result<Combat> load_stage(rom::Image image, stage::id::StageId stage);
+
+    // --- One tick.
+    // Every enemy, boss and enemy shot, and body contact. The player's attacks
+    // and the effects wait for `update_attacks`.
+    hits::CombatEvents update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                      std::int32_t camera_y, const game::terrain::Terrain& terrain);
+    // The player's attacks of the tick, then the effects.
+    hits::CombatEvents update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                      std::int32_t camera_y, const game::terrain::Terrain& terrain);
+    // What touched the player this tick; `candidate` is the caller's own hit
+    // (the harmful terrain), kind 2 for none.
+    hits::CombatEvents check_player(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                    std::int32_t camera_y, const hits::HitCandidate& candidate);
+    // The player's pose of the tick.
+    void set_player_pose(std::uint32_t pose, std::uint16_t frame_word, std::size_t frame_index, bool reach_low);
     // Starts the player's attack for request 0..9 at pixel (x, y): 0 a swing
-    // started, 1 a shuriken thrown, 2 nothing started. Nothing starts until the
-    // weapons exist.
+    // started, 1 a shuriken thrown, 2 nothing started.
     std::uint8_t start_player_attack(std::uint8_t request, std::int32_t x, std::int32_t y, bool left);
+    void start_combo_cut();
+    // The distance to the nearest target, NO_TARGET when there is none.
+    std::int32_t find_nearest_enemy(std::int32_t x, std::int32_t y, bool facing_left) const;
+    // The ninjutsu strike on every enemy in view; how many it struck.
+    std::size_t strike_visible(std::int32_t camera_x, std::int32_t camera_y, std::uint8_t damage);
+    // The drops every enemy announces ahead of the mount at x moving by dx.
+    std::vector<stage_objects::pickups::Drop> approaching_pickups(std::int32_t x, std::int32_t dx) const;
+    // A fresh life: projectiles cleared, health and shurikens refilled.
+    void new_life();
 
     // The shield holds back every new cast.
     bool casting_blocked() const { return weapons.shield != 0; }
+
+    // --- Drawing: records sprites of one layer (1 to 9), the front effects,
+    // one effect, and the player's attacks.
+    void draw_list(render::Frame& frame, std::uint8_t layer, const render::Lines& palettes,
+                   std::span<const render::Tile> tiles, std::int32_t camera_x, std::int32_t camera_y) const;
+    void draw_front(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
+                    std::int32_t camera_x, std::int32_t camera_y) const;
+    void draw_effect(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
+                     std::int32_t camera_x, std::int32_t camera_y, const objects::Effect& effect) const;
+    void draw_player_attacks(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
+                             std::int32_t camera_x, std::int32_t camera_y, std::uint8_t priority) const;
+
+    // The combat part of the asset report.
+    std::string report() const;
 };
 
 }  // namespace combat

@@ -516,6 +516,19 @@ struct CombatEvents {
     friend bool operator==(const CombatEvents&, const CombatEvents&) = default;
 };
 
+// A hit offered to the player's check: a value (a 32-bit tag, 2 for a
+// contact at a position, and the x of what touched), a damage byte, a kind (0
+// normal, 1 shock, 2 none) and a word.
+struct HitCandidate {
+    static constexpr std::uint8_t NONE = 2;
+    std::uint64_t value = 0;
+    std::uint8_t damage = 0;
+    std::uint8_t kind = NONE;
+    std::uint16_t word = 0;
+
+    friend bool operator==(const HitCandidate&, const HitCandidate&) = default;
+};
+
 // How a strike treats an enemy, from the answer r of its behaviour's `hit_by`.
 enum class Reaction : std::uint8_t {
     // No damage; the enemy's state and pending result stay (0, 1, 5, 7, 8).

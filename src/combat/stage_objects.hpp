@@ -2,53 +2,98 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <optional>
+#include <string>
+#include <vector>
 
-// The interactive objects of a stage part. So far only the placed-object record
-// that the object terrain lays over the stage.
+#include "base/result.hpp"
+#include "cart/rom.hpp"
+#include "cart/stage/id.hpp"
+#include "cart/terrain.hpp"
+#include "combat/hits.hpp"
+#include "combat/stage_objects/object.hpp"
+#include "combat/stage_objects/pickups.hpp"
+#include "combat/stage_objects/records.hpp"
+#include "combat/stage_objects/tables.hpp"
+#include "video/render.hpp"
+
+namespace combat {
+struct Combat;
+}
+namespace movement::player {
+struct Player;
+}
+
+// The interactive objects of a stage part: the placed objects built from the
+// part's records, the pickups and what the objects throw off. Objects are
+// not activated yet: the part's records are read and reported, and a tick
+// only counts.
 namespace stage_objects {
 
-// One placed object, built from one of the part's object records.
-struct Object {
-    // x offset, y offset, half width, half height, relative to (x, y).
-    std::array<std::int32_t, 4> hitbox{};
-    // The record it came from (30 and 31 for the mechanical hands).
-    std::uint64_t record = 0;
-    // The record's activation window, kept for movement limits.
-    std::int32_t x0 = 0;
-    std::int32_t x1 = 0;
-    std::int32_t y0 = 0;
-    std::int32_t y1 = 0;
-    std::uint64_t step = 0;
-    // Stage pixels.
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    // 16.16 pixels per tick, and per tick per tick.
-    std::int32_t vx = 0;
-    std::int32_t vy = 0;
-    std::int32_t ax = 0;
-    std::int32_t ay = 0;
-    std::uint16_t fx = 0;
-    std::uint16_t fy = 0;
-    std::int32_t aux0 = 0;
-    std::int32_t aux1 = 0;
-    std::int32_t timer = 0;
-    std::int32_t count = 0;
-    // Record kind 0..17, or 28 for a mechanical hand.
-    std::uint16_t kind = 0;
-    std::uint16_t mapping = 0;
-    std::uint16_t param = 0;
-    // The collision material the object presents as terrain.
-    std::uint8_t material = 0;
-    std::uint8_t state = 0;
-    bool layer = false;
-    bool solid = false;
-    bool hidden = false;
-    // Set at the start of a tick when the player's movement touched the object.
-    bool touched = false;
+// What the game hands to a tick.
+struct TickContext {
+    combat::Combat& combat;
+    movement::player::Player& player;
+    const game::terrain::Terrain& terrain;
+    std::int32_t camera_x = 0;
+    std::int32_t camera_y = 0;
+    std::uint64_t anim_phase = 0;  // the frame of the stage's tile animation
+    std::uint32_t standing = 0;    // bit i: the player touched record i's object
 };
 
-// Record kinds the terrain treats specially.
-inline constexpr std::uint16_t KIND_LIFT = 1;
-inline constexpr std::uint16_t KIND_TRIGGER = 5;
+// What one tick tells the game.
+struct ObjectEvents {
+    struct Taken {
+        std::int32_t x = 0;
+        std::uint8_t kind = 0;
+        std::int32_t y = 0;
+        friend bool operator==(const Taken&, const Taken&) = default;
+    };
+    struct Burned {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint8_t metatile = 0;
+        friend bool operator==(const Burned&, const Burned&) = default;
+    };
+    std::vector<std::uint8_t> sounds;
+    std::vector<std::uint8_t> collected;
+    std::vector<Taken> pickups_taken;
+    std::vector<Burned> burned;
+    std::vector<combat::hits::PaletteOp> palette_ops;
+    std::uint16_t trigger = 0;
+    std::uint16_t trigger_param = 0;
+    bool lift_started = false;
+    bool crushed = false;
+    bool mounted_hit = false;
+    friend bool operator==(const ObjectEvents&, const ObjectEvents&) = default;
+};
+
+class StageObjects {
+public:
+    std::vector<records::Record> records;
+    std::vector<Object> objects;
+    std::vector<pickups::Pickup> pickups;
+    std::vector<std::uint8_t> flammable;
+    tables::Tables tables;
+    std::uint64_t ticks = 0;
+    std::uint32_t spawned = 0;  // bit i: record i became an object
+    bool shuriken_pickups_off = false;
+    bool boss_part = false;
+    stage::id::StageId stage;
+
+    static Result<StageObjects> load(rom::Image image, stage::id::StageId stage);
+    // Prepares the objects for another part of the substage: true when only
+    // the records were replaced, false when everything was loaded afresh. On
+    // failure nothing changes.
+    Result<bool> enter_part(rom::Image image, stage::id::StageId stage);
+    ObjectEvents tick(const TickContext& context);
+    // The mechanical hands at (x1, y1) and (x2, y2), or none.
+    void place_mech_hands(const std::optional<std::array<std::int32_t, 4>>& hands, combat::Combat& combat);
+    void draw_list(render::Frame& frame, const combat::Combat& combat, std::uint8_t layer,
+                   const render::Lines& palettes, std::span<const render::Tile> tiles, std::int32_t camera_x,
+                   std::int32_t camera_y) const;
+    std::string report() const;
+};
 
 }  // namespace stage_objects

@@ -27,6 +27,8 @@ struct PlayerWeapons {
     // Ninjutsu casts left and the selected kind 0..3.
     std::uint8_t ninjutsu = 0;
     std::uint8_t ninjutsu_kind = 0;
+    // The player's sprite priority (layer).
+    std::uint8_t priority = 0;
 };
 
 }  // namespace combat::weapons

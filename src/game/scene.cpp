@@ -1,5 +1,7 @@
 #include "game/scene.hpp"
 
+#include "game/game.hpp"
+
 namespace {
 
 template <typename... F>
@@ -9,10 +11,15 @@ struct Overloaded : F... {
 
 }  // namespace
 
-bool Scene::tick(const input::Input& input, std::size_t /*frame_width*/) {
+bool Scene::tick(const input::Input& input, std::size_t frame_width) {
     return std::visit(Overloaded{
                           [&](Demo& d) { return d.demo.tick(input.held, input.pressed); },
                           [&](Assets& a) { return a.viewer->tick(input); },
+                          [&](Play& p) {
+                              p.modes->set_view_width(frame_width);
+                              p.modes->tick(input);
+                              return false;
+                          },
                       },
                       value);
 }
@@ -21,6 +28,7 @@ void Scene::draw(render::Frame& frame) const {
     std::visit(Overloaded{
                    [&](const Demo& d) { d.demo.draw(frame); },
                    [&](const Assets& a) { a.viewer->draw(frame); },
+                   [&](const Play& p) { p.modes->draw(frame); },
                },
                value);
 }
@@ -36,22 +44,17 @@ input::Input Scene::scripted_input(std::uint64_t t) const {
                               return in;
                           },
                           [](const Assets&) { return input::Input{}; },
+                          [&](const Play& p) {
+                              if (const game::Game* g = p.modes->game()) return g->scripted_input(t);
+                              return game::scripted::scripted_input(t);
+                          },
                       },
                       value);
 }
 
 bool Scene::quit_requested() const {
-    return std::visit(Overloaded{
-                          [](const Demo&) { return false; },
-                          [](const Assets&) { return false; },
-                      },
-                      value);
+    const auto* play = std::get_if<Play>(&value);
+    return play != nullptr && play->modes->quit_requested();
 }
 
-bool Scene::is_play() const {
-    return std::visit(Overloaded{
-                          [](const Demo&) { return false; },
-                          [](const Assets&) { return false; },
-                      },
-                      value);
-}
+bool Scene::is_play() const { return std::holds_alternative<Play>(value); }

@@ -7,12 +7,13 @@
 
 #include "game/demo.hpp"
 #include "game/input.hpp"
+#include "game/modes.hpp"
 #include "video/render.hpp"
 #include "video/viewer.hpp"
 
-// What both main loops advance and draw. The variant never changes during a
-// run. The asset viewer (the --assets and --sound scene) and the mode stack
-// (--play and --boot) join the engine demo here as those modes are built.
+// What both main loops advance and draw: the engine demo, the asset viewer,
+// or the mode stack that runs the game and its screens. The variant never
+// changes during a run.
 struct Scene {
     struct Demo {
         demo::Demo demo;
@@ -23,7 +24,12 @@ struct Scene {
         std::unique_ptr<viewer::Viewer> viewer;
     };
 
-    std::variant<Demo, Assets> value;
+    // Play (--play and --boot): the mode stack.
+    struct Play {
+        std::unique_ptr<modes::Modes> modes;
+    };
+
+    std::variant<Demo, Assets, Play> value;
 
     // True when the desktop should start its sound-demo playback window.
     bool tick(const input::Input& input, std::size_t frame_width);

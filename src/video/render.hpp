@@ -229,6 +229,8 @@ public:
                     std::span<const Art> art);
     // Entries recorded so far; callers note it to split the table into ranges.
     std::size_t sprite_count() const { return sat_.entries.size(); }
+    // The sprite table as recorded, for inspection.
+    const sat::Sat& sprite_table() const { return sat_; }
     // An outline among the sprites while recording, else `rect` at once.
     void overlay_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color);
     // Stops recording and applies the line masks.

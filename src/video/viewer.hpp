@@ -59,7 +59,8 @@ struct LineWave {
 // A mid-frame colour-line change the game's picture applies.
 struct RasterColors {
     std::array<std::uint16_t, 16> colors{};
-    std::size_t line = 0;
+    std::size_t line = 0;       // the screen line it takes effect from
+    std::uint8_t cram_line = 0;  // the colour line it replaces
 };
 
 struct Effects {

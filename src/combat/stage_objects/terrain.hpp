@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cart/terrain.hpp"
-#include "combat/stage_objects.hpp"
+#include "combat/stage_objects/object.hpp"
 
 #include <cstdint>
 #include <span>

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,18 @@ struct Challenge {
     friend bool operator==(const Challenge&, const Challenge&) = default;
 };
 
+// One strike of the player that landed on an enemy.
+struct Hit {
+    std::uint16_t target = 0;  // the struck kind's object code; $100 for a boss
+    std::uint8_t kind = 0;     // 0 thrown, 1 sword, 2 death kick, 3 board, 4 ninjutsu
+    std::uint8_t defeated = 0;  // 1 when the strike took the enemy's last health
+
+    friend bool operator==(const Hit&, const Hit&) = default;
+};
+
+// The object code whose hits count for a challenge's achievement.
+std::uint16_t challenge_target(std::uint8_t achievement);
+
 struct Run {
     std::uint64_t id = 0;  // 0: none handed out yet
     Stats stats;
@@ -85,6 +98,9 @@ struct Run {
     std::optional<Challenge> challenge;
     bool stage_recorded = false;
     bool challenge_done = false;
+
+    // Counts the hits into the statistics and the running challenge.
+    void hits(std::span<const Hit> hits);
 
     friend bool operator==(const Run&, const Run&) = default;
 };

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace stage_objects {
+
+// One placed object, built from one of the part's object records.
+struct Object {
+    // x offset, y offset, half width, half height, relative to (x, y).
+    std::array<std::int32_t, 4> hitbox{};
+    // The record it came from (30 and 31 for the mechanical hands).
+    std::uint64_t record = 0;
+    // The record's activation window, kept for movement limits.
+    std::int32_t x0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t y1 = 0;
+    std::uint64_t step = 0;
+    // Stage pixels.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    // 16.16 pixels per tick, and per tick per tick.
+    std::int32_t vx = 0;
+    std::int32_t vy = 0;
+    std::int32_t ax = 0;
+    std::int32_t ay = 0;
+    std::uint16_t fx = 0;
+    std::uint16_t fy = 0;
+    std::int32_t aux0 = 0;
+    std::int32_t aux1 = 0;
+    std::int32_t timer = 0;
+    std::int32_t count = 0;
+    // Record kind 0..17, or 28 for a mechanical hand.
+    std::uint16_t kind = 0;
+    std::uint16_t mapping = 0;
+    std::uint16_t param = 0;
+    // The collision material the object presents as terrain.
+    std::uint8_t material = 0;
+    std::uint8_t state = 0;
+    bool layer = false;
+    bool solid = false;
+    bool hidden = false;
+    // Set at the start of a tick when the player's movement touched the object.
+    bool touched = false;
+};
+
+// Record kinds the terrain treats specially.
+inline constexpr std::uint16_t KIND_LIFT = 1;
+inline constexpr std::uint16_t KIND_TRIGGER = 5;
+
+}  // namespace stage_objects

@@ -1,0 +1,226 @@
+#pragma once
+
+// One running game: the stage part being played, everything loaded for its
+// substage, the player, the part's combat state, the session (score, lives,
+// continues, music, options) and the record of the run for the profile.
+//
+// A game is a value: a copy is an independent game, which is how save states
+// are held in memory. What never changes after loading is shared between
+// copies: the cartridge image, the extracted assets of each part, the player's
+// frames, the font and the status display's art.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/result.hpp"
+#include "cart/assets/player_assets.hpp"
+#include "cart/assets/stage_assets.hpp"
+#include "cart/stage/id.hpp"
+#include "cart/stage/scroll.hpp"
+#include "cart/stage/sections.hpp"
+#include "combat/combat.hpp"
+#include "combat/special.hpp"
+#include "combat/stage_objects.hpp"
+#include "front/options.hpp"
+#include "front/practice/session.hpp"
+#include "front/profile/run.hpp"
+#include "game/camera.hpp"
+#include "game/death.hpp"
+#include "game/doors.hpp"
+#include "game/markers.hpp"
+#include "game/modes/mode.hpp"
+#include "game/movement/player.hpp"
+#include "game/ninjutsu.hpp"
+#include "video/hud.hpp"
+#include "video/render.hpp"
+#include "video/text.hpp"
+#include "video/viewer.hpp"
+
+namespace game {
+
+using Image = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// The Left/Right reversal of boss fights and the ninjutsu-forbidden flag.
+struct BossPad {
+    std::uint16_t previous = 0;  // bits 0 and 1 of the held mask after reversal
+    bool reversed = false;
+    bool ninjutsu_forbidden = false;
+    bool previous_reversed = false;
+
+    // The held and pressed masks with Left and Right swapped while reversed.
+    std::pair<std::uint16_t, std::uint16_t> read(std::uint16_t held, std::uint16_t pressed);
+    friend bool operator==(const BossPad&, const BossPad&) = default;
+};
+
+// The camera-lock arena: where the camera is going and whether it arrived.
+struct Arena {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint8_t phase = 0;  // 0 advancing, 1 arrived
+    friend bool operator==(const Arena&, const Arena&) = default;
+};
+
+// Request bits of `Game::flags`, served by the next mode ticks.
+inline constexpr std::uint8_t LOSE_LIFE = 0x01;
+inline constexpr std::uint8_t STAGE_CLEAR = 0x02;
+inline constexpr std::uint8_t ENTER_PART = 0x08;
+
+// Section mode word: a boss part.
+inline constexpr std::uint16_t BOSS_PART = 0x1000;
+
+// The most cue bytes the queue keeps.
+inline constexpr std::size_t CUE_LIMIT = 256;
+// The driver byte that makes the cartridge's resumed music pending.
+inline constexpr std::uint32_t RESUME_MUSIC = 0x5A86;
+
+class Game final : public modes::Mode {
+public:
+    // Run and session.
+    profile::Run run;
+    std::optional<std::size_t> pending_part;
+    std::optional<practice::Session> session;
+    options::GameOptions game_options;
+    stage::id::StageId stage;
+    std::uint8_t flags = 0;
+    bool finished = false;
+    std::uint32_t high_score = 10000;
+    std::uint16_t attract_counter = 0;
+    std::uint8_t continues = 0;
+    // (next threshold, step), absent when the level gives no extra lives.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> extra_life;
+    std::uint8_t current_music = 0;
+    std::optional<std::uint8_t> pending_music;
+    std::vector<std::uint8_t> cues;
+    std::uint8_t freeze = 0;
+    bool threw = false;
+    bool used_magic = false;
+    bool damaged = false;
+
+    // The loaded substage and its per-part caches (an entry is empty once its
+    // part has been entered).
+    Image rom;
+    std::vector<stage::sections::Section> sections;
+    std::vector<stage::scroll::ScrollModel> scroll_models;
+    std::vector<stage::scroll::CameraBounds> camera_bounds;
+    std::vector<std::shared_ptr<const assets::StageAssets>> part_assets;
+    std::vector<std::optional<combat::Combat>> part_combat;
+    combat::Combat combat;
+    viewer::Viewer viewer;
+    stage_objects::StageObjects stage_objects;
+    movement::player::Player player;
+    std::shared_ptr<const assets::player_assets::PlayerAssets> player_assets;
+    std::optional<special::Special> special;
+    std::optional<ninjutsu::Cast> ninjutsu;
+    std::optional<death::Death> death;
+    std::vector<combat::hits::Signal> signals;
+    std::vector<markers::Marker> markers;
+    std::optional<doors::Door> door;
+    camera::CameraAutoScroll auto_scroll;
+    std::int64_t scroll_y = 0;  // 16.16
+    std::int32_t last_camera_y = 0;
+    std::optional<Arena> arena;
+    BossPad boss_pad;
+    // After a part was entered (In), before a life is lost and before the
+    // requested part is entered (both Out).
+    std::optional<render::Fade> entered_fade;
+    std::optional<render::Fade> death_fade;
+    std::optional<render::Fade> part_fade;
+    std::shared_ptr<const hud::Renderer> hud;
+    std::shared_ptr<const text::Font> font;
+
+    // The frame width play is drawn at (at least 320), and the stage's
+    // horizontal range that may show in it.
+    std::size_t view_width = render::WIDTH;
+    std::pair<std::int32_t, std::int32_t> world_window{};
+
+    // The only way a game is made: the start of stage part `stage`.
+    static Result<Game> load_stage(std::span<const std::uint8_t> image, stage::id::StageId stage);
+
+    // --- The mode contract.
+    std::optional<modes::ModeChange> tick(const input::Input& input) override;
+    void draw(render::Frame& frame) const override;
+    std::string_view name() const override { return "Game"; }
+    std::optional<options::GameOptions> options() const override { return game_options; }
+    void set_options(const options::GameOptions& options) override { game_options = options; }
+    std::vector<std::uint8_t> take_audio() override;
+    const Game* game() const override { return this; }
+    Game* game_mut() override { return this; }
+    void sound_communication(std::uint8_t value) override;
+
+    // --- Sound cues.
+    void extend_cues(std::span<const std::uint8_t> bytes);
+    void extend_cues(std::uint8_t byte) { extend_cues(std::span<const std::uint8_t>(&byte, 1)); }
+    // The event's command byte; a failed lookup queues nothing.
+    void cue(std::uint8_t event);
+
+    // --- Combat, stage objects and their results.
+    void update_enemies(bool down_held);
+    void tick_objects(std::uint32_t standing);
+    void update_attacks();
+    // Turns signals into their effects; the kept kinds wait for the object tick.
+    void apply_signals(std::span<const combat::hits::Signal> signals);
+    void add_part_marker();
+    std::string report() const;
+
+    // --- Camera and doors.
+    void apply_camera_model();
+    std::pair<std::int32_t, std::int32_t> view_camera_limits() const;
+    void sync_stage_camera();
+    void clamp_player_to_screen();
+    void advance_arena(std::uint8_t code);
+    void begin_door_exit();
+    // One step of the door sequence.
+    void step_door();
+    // The frame width play is drawn at; true when it or the world window changed.
+    bool set_view_width(std::size_t width);
+
+    // --- The session.
+    void start_session(const options::GameOptions& options);
+    void start_practice(const front_end::Front& setup, bool time_trial, std::shared_ptr<const practice::Ghost> ghost);
+
+    // The built-in input of tick t while this game runs.
+    input::Input scripted_input(std::uint64_t t) const;
+
+    // --- Views of the current part.
+    const stage::sections::Section& section() const { return sections[stage.part]; }
+    const stage::scroll::ScrollModel& scroll_model() const { return scroll_models[stage.part]; }
+    const assets::StageAssets& assets() const { return viewer.assets(); }
+    // The part's width in pixels the world is drawn to: 512 for a vertical
+    // part, else the layout's length rounded down to 16 pixels.
+    std::int32_t part_width() const;
+
+private:
+    Game(viewer::Viewer scene, movement::player::Player hero) : viewer(std::move(scene)), player(std::move(hero)) {}
+    void hand_on(combat::hits::CombatEvents events);
+    void apply_object_events(const stage_objects::ObjectEvents& events,
+                             std::span<const combat::hits::Signal> kept_cells);
+    void edit_layout(std::int32_t x, std::int32_t y, std::uint8_t metatile);
+    void apply_palette_op(const combat::hits::PaletteOp& op);
+    std::uint64_t animation_frame() const;
+    void draw_player(render::Frame& frame, const render::Lines& palettes, std::int32_t sprite_camera_y) const;
+    void draw_ghost(render::Frame& frame, std::int32_t sprite_camera_y) const;
+    void draw_player_effects(render::Frame& frame, const render::Lines& palettes, std::uint8_t layer,
+                             std::int32_t sprite_camera_y) const;
+    void draw_layer(render::Frame& frame, const render::Lines& palettes, std::uint8_t layer,
+                    std::int32_t sprite_camera_y) const;
+    void draw_drops(render::Frame& frame, const render::Lines& palettes, std::int32_t sprite_camera_y) const;
+    void draw_approaching_objects(render::Frame& frame, const render::Lines& palettes,
+                                  std::int32_t sprite_camera_y) const;
+    void draw_mapping(render::Frame& frame, const render::Lines& palettes, std::uint16_t mapping, std::int32_t x,
+                      std::int32_t y, std::uint16_t base, bool mirror) const;
+    void draw_practice(render::Frame& frame) const;
+};
+
+// The built-in input of tick t when no game runs.
+namespace scripted {
+input::Input scripted_input(std::uint64_t t);
+}
+
+}  // namespace game

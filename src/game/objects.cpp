@@ -1,0 +1,162 @@
+// The game's side of combat and the stage objects: what it hands them before
+// they run, and what it does with what they report.
+
+#include <algorithm>
+
+#include "game/game.hpp"
+
+namespace game {
+
+namespace {
+
+std::uint32_t pose_of(const movement::player::Player& player) { return static_cast<std::uint32_t>(player.animator.pose); }
+
+// The player blinks, and enemies cannot touch it, on the even ticks of its
+// invulnerability.
+bool blinking(const movement::player::Player& player, const combat::Combat& combat) {
+    const std::uint32_t pose = pose_of(player);
+    return combat.invulnerable_ticks >= 5 && player.ticks % 2 == 0 && combat.weapons.shield == 0 && pose < 64 &&
+           pose != 29 && pose != 50 && pose != 54 && pose != 62 && !(pose >= 40 && pose <= 47);
+}
+
+}  // namespace
+
+void Game::hand_on(combat::hits::CombatEvents events) {
+    std::vector<profile::Hit> hits;
+    hits.reserve(events.hits.size());
+    for (const auto& h : events.hits) hits.push_back({h.code, h.kind(), static_cast<std::uint8_t>(h.killed() ? 1 : 0)});
+    run.hits(hits);
+    extend_cues(events.sounds);
+    apply_signals(events.signals);
+}
+
+void Game::update_enemies(bool down_held) {
+    (void)down_held;
+    const auto [lo, hi] = view_camera_limits();
+    viewer.bounds_override = std::pair{lo, hi};
+    const auto fixed_x = assets().data.scroll.fixed_camera_x;
+    combat.view_left = std::max(fixed_x.value_or(lo), 0);
+    combat.view_right = std::min(part_width(), fixed_x.value_or(hi) + static_cast<std::int32_t>(render::WIDTH));
+    combat.game_flags[0] = arena ? arena->phase : 0;
+    combat.player_mapping_index = player.animator.frame;
+    combat.untouchable = blinking(player, combat) ? 1 : 0;
+    boss_pad.reversed = false;
+    boss_pad.ninjutsu_forbidden = false;
+
+    const auto [x, y] = player.position();
+    auto events = combat.update_objects(x, y, player.facing != 0, player.camera_x, player.camera_y,
+                                        viewer.state.terrain());
+    if (special) {
+        const auto stop = combat::hits::Signal::with_tag(combat::hits::signals::RidingStop::TAG);
+        if (combat::hits::contains(events.signals, stop)) special->preview = false;
+    }
+    hand_on(std::move(events));
+}
+
+void Game::update_attacks() {
+    const auto [x, y] = player.position();
+    hand_on(combat.update_attacks(x, y, player.facing != 0, player.camera_x, player.camera_y,
+                                  viewer.state.terrain()));
+}
+
+std::uint64_t Game::animation_frame() const {
+    const auto& animation = assets().effects.tile_animation;
+    if (!animation || animation->channels.empty()) return 0;
+    const auto& channel = animation->channels.front();
+    const std::size_t clock = viewer.state.tile_animation.clock;
+    // A phase-driven channel loops with the scenery, not with the clock.
+    if (channel.phase_driven || channel.frames.empty() || clock < channel.start) return 0;
+    return channel.frame_number(clock, 0) % channel.frames.size();
+}
+
+void Game::tick_objects(std::uint32_t standing) {
+    using namespace combat::hits;
+    std::vector<Signal> kept;
+    kept.swap(signals);
+    for (const auto& s : kept) {
+        if (auto hands = read<signals::MechHands>(s)) stage_objects.place_mech_hands(hands->positions(), combat);
+    }
+    for (const auto& s : kept) {
+        const auto pickup = read<signals::Pickup>(s);
+        if (!pickup || pickup->flag == signals::Pickup::NONE) continue;
+        if (pickup->type <= 1 && stage_objects.shuriken_pickups_off) continue;
+        if (stage_objects.pickups.size() > 7) break;
+        stage_objects::pickups::Pickup p;
+        p.x = pickup->x;
+        p.y = pickup->y;
+        p.vy = pickup->value;
+        p.base_mapping = p.mapping = static_cast<std::uint16_t>(stage_objects.tables.pickup_mappings[pickup->type & 7]);
+        p.kind = pickup->type;
+        p.state = 1;
+        p.layer = pickup->flag;
+        stage_objects.pickups.push_back(p);
+    }
+    combat.player_mapping_index = player.animator.frame;
+
+    const auto [camera_x, camera_y] = std::pair{player.camera_x, player.camera_y};
+    const auto terrain = viewer.state.terrain();
+    const stage_objects::TickContext context{combat, player, terrain, camera_x, camera_y, animation_frame(), standing};
+    const auto events = stage_objects.tick(context);
+    apply_object_events(events, kept);
+}
+
+void Game::apply_object_events(const stage_objects::ObjectEvents& events, std::span<const combat::hits::Signal> kept) {
+    using namespace combat::hits;
+    for (const auto& s : kept) {
+        if (auto cell = read<signals::CellChange>(s)) edit_layout(cell->x, cell->y, cell->value);
+    }
+    for (const auto& burned : events.burned) edit_layout(burned.x, burned.y, burned.metatile);
+    // A lift that starts moving starts the part's scroll.
+    if (events.lift_started && auto_scroll.active()) auto_scroll.running = true;
+    if (events.mounted_hit && special && special->mount_sprite && !special->airborne) special->launch = true;
+    for (const auto& op : events.palette_ops) apply_palette_op(op);
+    if (!events.palette_ops.empty()) viewer.state.palettes = render::cram_palettes(viewer.state.cram);
+    run.stats.pickups += events.collected.size();
+    if (stage.round == 4 && stage.substage == 2 && stage.part == 2) {
+        for (const auto& taken : events.pickups_taken) {
+            if (taken.kind == 3 && taken.x >= 656 && taken.x <= 719 && taken.y >= -64 && taken.y <= 95) {
+                run.candidates |= std::uint64_t{1} << 43;
+            }
+        }
+    }
+    extend_cues(events.sounds);
+    if (events.crushed && !death) {
+        run.round_died = true;
+        ++run.stats.deaths;
+        if (run.challenge) run.challenge->hurt = true;
+        death = death::Death{41, player.animator.counter};
+    }
+    // A trigger fades line 0 to black, then ends the stage (parameter 0) or
+    // asks for part parameter − 1.
+    if (events.trigger != 0) {
+        auto& line = viewer.state.cram[0];
+        bool changed = false;
+        for (auto& word : line) {
+            std::uint16_t w = word;
+            for (unsigned shift : {0u, 4u, 8u}) {
+                if (((w >> shift) & 0xFu) != 0) w = static_cast<std::uint16_t>(w - (1u << shift));
+            }
+            changed = changed || w != word;
+            word = w;
+        }
+        if (changed) {
+            viewer.state.palettes = render::cram_palettes(viewer.state.cram);
+        } else if (events.trigger_param == 0) {
+            flags |= STAGE_CLEAR;
+        } else if (events.trigger_param - 1u < sections.size()) {
+            pending_part = events.trigger_param - 1u;
+            flags |= ENTER_PART;
+        }
+    }
+}
+
+void Game::add_part_marker() {
+    auto marker = markers::Markers::entry(*rom, stage, (section().mode & BOSS_PART) != 0);
+    if (marker && *marker && markers.size() < markers::MAX_MARKERS) markers.push_back(**marker);
+}
+
+std::string Game::report() const {
+    return assets().data.report() + player_assets->report() + combat.report() + stage_objects.report();
+}
+
+}  // namespace game

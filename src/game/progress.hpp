@@ -1,0 +1,47 @@
+#pragma once
+
+// The player's saved run: the point the title menu's CONTINUE resumes from,
+// kept in memory and in the continue file.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "base/result.hpp"
+#include "game/devtools/save_state.hpp"
+
+namespace game {
+class Game;
+}
+
+namespace progress {
+
+struct Restored;
+
+class Progress {
+public:
+    std::string status;
+    std::optional<std::filesystem::path> path;
+    std::optional<devtools::SaveState> saved;
+
+    // Never fails; problems go into status.
+    static Progress load(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image);
+    // Keeps the state as the saved run. Never fails; problems go into status.
+    void save(devtools::SaveState state, std::uint32_t key);
+    // Deletes the continue file and forgets the saved run; the system's error
+    // text when the file is there and cannot be deleted.
+    Result<void> clear();
+    // The saved run's game and event log.
+    Result<Restored> restore(std::span<const std::uint8_t> image) const;
+};
+
+struct Restored {
+    std::unique_ptr<game::Game> game;
+    devtools::replay::Log log;
+};
+
+}  // namespace progress
