@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cart/stage/id.hpp"
+#include "cart/stage/sections.hpp"
+#include "combat/spawns.hpp"
+#include "game/game.hpp"
+#include "sound/sound_events.hpp"
+#include "support/cart_game.hpp"
+#include "support/cartridge.hpp"
+#include "support/game_fixture.hpp"
+
+namespace {
+
+using stage::id::StageId;
+namespace tables = support::game_tables;
+
+TEST(GameLoading, StandsAtThePartsStartWithTheOtherPartsCached) {
+    const auto& image = support::game_image();
+    const game::Game g = support::fresh_game({1, 1, 0});
+    const auto sections = stage::sections::sections(image, 0, 0);
+    ASSERT_TRUE(sections);
+    const auto& s = (*sections)[0];
+
+    EXPECT_EQ(g.stage, (StageId{1, 1, 0}));
+    ASSERT_EQ(g.sections.size(), 2u);
+    EXPECT_EQ(g.scroll_models.size(), 2u);
+    EXPECT_EQ(g.camera_bounds.size(), 2u);
+    // The current part's entries left the caches; the other part waits there.
+    EXPECT_EQ(g.part_assets[0], nullptr);
+    EXPECT_NE(g.part_assets[1], nullptr);
+    EXPECT_FALSE(g.part_combat[0]);
+    EXPECT_TRUE(g.part_combat[1]);
+    EXPECT_EQ(g.assets().data.stage, (StageId{1, 1, 0}));
+
+    EXPECT_EQ(g.player.position(), (std::pair{s.decoded(2), s.decoded(3)}));
+    EXPECT_EQ(g.player.grounded != 0,
+              movement::player::Player::occupied(g.assets(), s.decoded(2), s.decoded(3) + 1));
+    // The camera starts from the section's words, clamped into the part's limits.
+    const auto& bounds = g.camera_bounds[0];
+    EXPECT_GE(g.player.camera_x, bounds.x.first);
+    EXPECT_LE(g.player.camera_x, std::max(bounds.x.first, bounds.x.second));
+    EXPECT_GE(g.player.camera_y, bounds.y.first);
+    EXPECT_EQ(g.viewer.camera, (std::pair{g.player.camera_x, g.player.camera_y}));
+    EXPECT_EQ(g.viewer.bounds_override, g.view_camera_limits());
+    EXPECT_EQ(g.scroll_y, std::int64_t{g.player.camera_y} * 65536);
+    EXPECT_EQ(g.last_camera_y, g.player.camera_y);
+
+    const auto music = stage::id::stage_music(image, {1, 1, 0});
+    ASSERT_TRUE(music);
+    EXPECT_EQ(g.current_music, *music);
+    EXPECT_EQ(g.pending_music, *music);
+
+    // A bare stage: options zero, the fresh values of a first play.
+    EXPECT_EQ(g.game_options, options::GameOptions{});
+    EXPECT_EQ(g.flags, 0);
+    EXPECT_EQ(g.high_score, 10000u);
+    EXPECT_EQ(g.freeze, 0);
+    EXPECT_TRUE(g.cues.empty());
+    EXPECT_FALSE(g.door);
+    EXPECT_FALSE(g.death);
+    EXPECT_FALSE(g.pending_part);
+    EXPECT_EQ(g.continues, tables::CONTINUE_COUNTS[0]);
+    EXPECT_EQ(g.extra_life, (std::pair<std::uint32_t, std::uint32_t>{20000, 20000}));
+    EXPECT_EQ(g.run.round_start_ammo, tables::AMMO[0]);
+    EXPECT_EQ(g.run.initial_ammo, tables::AMMO[0]);
+    EXPECT_EQ(g.combat.lives, tables::LIVES[0][0]);
+    EXPECT_EQ(g.combat.health, tables::LIVES[0][1]);
+    EXPECT_EQ(g.combat.shurikens, tables::AMMO[0]);
+    ASSERT_EQ(g.markers.size(), 1u);
+    EXPECT_EQ(g.markers[0], (game::markers::Marker{tables::marker_x(0, 0), tables::marker_y(0), tables::MARKER_MAPPING}));
+}
+
+TEST(GameLoading, MusicOfTheStageOrOfEvent27ForRound2Substage1) {
+    const auto& image = support::game_image();
+    for (const StageId id : {StageId{1, 2, 1}, StageId{2, 2, 0}, StageId{1, 3, 0}}) {
+        const auto music = stage::id::stage_music(image, id);
+        ASSERT_TRUE(music);
+        EXPECT_EQ(support::fresh_game(id).current_music, *music) << fmt::format("{}", id);
+    }
+    const auto event27 = sound_events::SoundEvent::command(27, image);
+    ASSERT_TRUE(event27);
+    const game::Game g = support::fresh_game({2, 1, 0});
+    EXPECT_EQ(g.current_music, *event27);
+    EXPECT_NE(*event27, *stage::id::stage_music(image, {2, 1, 0}));
+}
+
+TEST(GameLoading, ADoorPartStartsAtItsEntranceDoor) {
+    const game::Game g = support::fresh_game({1, 2, 1});
+    ASSERT_TRUE(g.door);
+    EXPECT_EQ(*g.door, (game::doors::Door{tables::DOORS[0][0], tables::DOORS[0][1], 16, 0, 0, 0, 0}));
+    EXPECT_FALSE(support::fresh_game({1, 2, 0}).door);
+}
+
+TEST(GameLoading, ACopyIsAnIndependentGameSharingOnlyWhatNeverChanges) {
+    const game::Game g = support::fresh_game({1, 1, 0});
+    game::Game copy = g;
+    EXPECT_EQ(copy.rom, g.rom);
+    EXPECT_EQ(copy.viewer.state.assets, g.viewer.state.assets);
+    EXPECT_EQ(copy.player_assets, g.player_assets);
+    copy.viewer.state.write_cell(0, 9);
+    copy.combat.lives = 0;
+    copy.extend_cues(0xA0);
+    EXPECT_NE(g.viewer.state.layout[0], 9);
+    EXPECT_NE(g.combat.lives, 0);
+    EXPECT_TRUE(g.cues.empty());
+}
+
+TEST(GameLoading, PartAndRoundOutsideTheSubstageAreRefused) {
+    const auto& image = support::game_image();
+    struct Case {
+        StageId stage;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{1, 1, 2}, "1-1 part 2: substage has 2 parts"},
+        {{1, 1, 5}, "1-1 part 5: substage has 2 parts"},
+        {{1, 2, 3}, "1-2 part 3: substage has 3 parts"},
+        // Round 0 reaches the loader; its index wraps like a byte.
+        {{0, 1, 0}, "round index 255 outside 7 rounds"},
+        {{8, 1, 0}, "round index 7 outside 7 rounds"},
+    };
+    for (const auto& c : cases) {
+        const auto g = game::Game::load_stage(image, c.stage);
+        ASSERT_FALSE(g) << c.message;
+        EXPECT_EQ(g.error(), c.message);
+    }
+    EXPECT_TRUE(game::Game::load_stage(image, {1, 1, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t spawn_code_at(const std::vector<std::uint8_t>& image, StageId stage) {
+    const auto list = combat::spawns::object_selection(image, stage);
+    if (!list) throw std::runtime_error(list.error());
+    return static_cast<std::uint32_t>(*list + combat::spawns::GROUPS_SIZE + 6);
+}
+
+TEST(GameLoading, EachFailingStepEndsInItsOwnMessage) {
+    struct Case {
+        const char* step;
+        std::function<void(std::vector<std::uint8_t>&)> patch;
+        StageId stage;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"sections", [](auto& im) { support::put_word(im, 0x688A, 0); }, {1, 1, 0}, "round index 0 outside 0 rounds"},
+        {"assets", [](auto& im) { support::put_word(im, 0x1D5A, 0x1234); }, {1, 1, 0}, "unknown scroll routine $1234"},
+        {"combat", [](auto& im) { support::put_word(im, spawn_code_at(im, {1, 1, 0}), 0x0101); }, {1, 1, 0},
+         "unsupported object type $101"},
+        // Loading part 1 extracts part 0 too, and the lowest part's failure wins.
+        {"combat of another part",
+         [](auto& im) {
+             support::put_word(im, spawn_code_at(im, {1, 1, 0}), 0x0101);
+             support::put_word(im, spawn_code_at(im, {1, 1, 1}), 0x0102);
+         },
+         {1, 1, 1}, "unsupported object type $101"},
+        {"player assets", [](auto& im) { support::put_word(im, 0x23AE0, 0); }, {1, 1, 0},
+         "player DMA record outside transfer table"},
+        {"stage objects", [](auto& im) { support::put_long(im, 0x27178, 0x00FFFFF0); }, {1, 1, 0},
+         "truncated ROM word at $fffff0"},
+        {"font", [](auto& im) { support::put_word(im, 0x3BFFA, 90); }, {1, 1, 0}, "frame tile outside HUD art"},
+        {"status display", [](auto& im) { support::put_word(im, 0xA426, 1); }, {1, 1, 0},
+         "HUD lives box is not 1x1"},
+    };
+    for (const auto& c : cases) {
+        auto image = support::game_image();
+        c.patch(image);
+        support::force_release_crc(image);
+        const auto g = game::Game::load_stage(image, c.stage);
+        ASSERT_FALSE(g) << c.step;
+        EXPECT_EQ(g.error(), c.message) << c.step;
+    }
+}
+
+TEST(GameLoading, ADoorWordPastTheImageIsNamed) {
+    stage::sections::Section door_part;
+    door_part.flags = game::doors::ENTRANCE_FLAG;
+    const std::vector<std::uint8_t> short_image(game::doors::DOOR_TABLE + 1);
+    const auto door = game::doors::Door::entrance(short_image, {1, 2, 1}, door_part);
+    ASSERT_FALSE(door);
+    EXPECT_EQ(door.error(), "truncated ROM word at $03999e");
+    const auto part_3 = game::doors::Door::entrance(std::vector<std::uint8_t>(game::doors::DOOR_TABLE + 9), {1, 2, 3},
+                                                    door_part);
+    ASSERT_FALSE(part_3);
+    EXPECT_EQ(part_3.error(), "truncated ROM word at $0399a6");
+    // Without the flag nothing is read.
+    const auto none = game::doors::Door::entrance(short_image, {1, 2, 1}, {});
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+}
+
+}  // namespace
