@@ -56,8 +56,8 @@ void doors(Cartridge& c) {
 }
 
 void markers(Cartridge& c) {
-    // Words (r, 3) and (r + 1, 1) are one word: 13 distinct words for 7 rounds.
-    constexpr unsigned BLOCKS = 13;
+    // Words (r, 3) and (r + 1, 1) are one word: 15 distinct words for 7 rounds.
+    constexpr unsigned BLOCKS = 15;
     Bytes block;
     for (unsigned k = 0; k < BLOCKS; ++k) {
         for (unsigned p = 0; p < 8; ++p) {

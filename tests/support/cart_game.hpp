@@ -37,7 +37,7 @@ inline constexpr std::array<Cell, 3> ENTRANCE_CELLS{{{0, 0, 7}, {16, 0, 8}, {0, 
 inline constexpr std::array<Cell, 2> EXIT_CELLS{{{-16, 0, 10}, {0, 16, 11}}};
 inline constexpr std::uint16_t DEBRIS_MAPPING = 300;
 
-// Markers: the marker pointer's block holds, for each of the 13 distinct
+// Markers: the marker pointer's block holds, for each of the 15 distinct
 // (round, substage) words in order, eight parts of 4 bytes. Part p of block k
 // shows mapping 932 at x = 200 + 16 k + p, y = 400 - k, except that part 1 of
 // every block has no marker.
