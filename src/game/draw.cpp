@@ -93,8 +93,11 @@ void Game::draw(render::Frame& frame) const {
         }
     }
 
-    // 7, 8. The front sprites: front effects, markers, riding warnings.
+    // 7, 8. The front sprites: front effects, markers, riding warnings. Only
+    // the layered sprites end at the split line; the front ones and the
+    // window masks reach the bottom of the picture.
     const std::size_t n = frame.sprite_count();
+    frame.clip_lines(std::nullopt);
     combat.draw_front(frame, lines, viewer.state.tiles, camera_x, sprite_camera_y);
     if (!markers.empty() && (combat.marker_switch & 0x0C) != 0) {
         for (const auto& m : markers) {
@@ -110,7 +113,6 @@ void Game::draw(render::Frame& frame) const {
     }
 
     // 9 to 12. The table, split around the high planes.
-    frame.clip_lines(std::nullopt);
     hud::window_masks(frame);
     frame.end_sprite_table();
     frame.draw_sprite_table(0, n);
