@@ -1,0 +1,187 @@
+#include "game/modes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game.hpp"
+#include "support/game_fixture.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace event = devtools::replay::event;
+
+// A screen that remembers what it was given and asks for a set change once.
+struct Probe final : modes::Mode {
+    std::string label = "Probe";
+    std::vector<input::Input> inputs;
+    std::vector<menu::MenuEvent> menu;
+    std::vector<std::uint8_t> communications;
+    Bytes audio;
+    std::optional<modes::ModeChange> next;
+
+    std::optional<modes::ModeChange> tick(const input::Input& in) override {
+        inputs.push_back(in);
+        return std::exchange(next, std::nullopt);
+    }
+    std::string_view name() const override { return label; }
+    void menu_event(const menu::MenuEvent& e) override { menu.push_back(e); }
+    Bytes take_audio() override { return std::exchange(audio, {}); }
+    void sound_communication(std::uint8_t b) override { communications.push_back(b); }
+};
+
+std::unique_ptr<Probe> probe(std::string label = "Probe", Bytes audio = {}) {
+    auto p = std::make_unique<Probe>();
+    p->label = std::move(label);
+    p->audio = std::move(audio);
+    return p;
+}
+
+Probe& current(modes::Modes& m) { return const_cast<Probe&>(dynamic_cast<const Probe&>(m.mode())); }
+
+front_end::Front front() {
+    auto image = std::make_shared<const std::vector<std::uint8_t>>(support::game_image());
+    auto f = front_end::Front::load(image);
+    if (!f) throw std::runtime_error(f.error());
+    return *f;
+}
+
+TEST(Modes, TheModeButtonIsBackOnMenusAndPassesInTheGame) {
+    constexpr std::uint16_t MODE = 0x800, JUMP = 0x10;
+    modes::Modes title(probe("Title"));
+    title.tick({MODE | JUMP, MODE});
+    ASSERT_EQ(current(title).menu.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<menu::Back>(current(title).menu[0]));
+    EXPECT_EQ(current(title).inputs[0].held, JUMP);
+    EXPECT_EQ(current(title).inputs[0].pressed, 0);
+
+    modes::Modes game(probe("Game"));
+    game.tick({MODE, MODE});
+    EXPECT_TRUE(current(game).menu.empty());
+    EXPECT_EQ(current(game).inputs[0].pressed, MODE);
+}
+
+TEST(Modes, ReplaceKeepsTheOldModesSoundSuspendWrapsAndQuitStops) {
+    modes::Modes m(probe("First", {0xA1}));
+    current(m).next = modes::ModeChange{modes::change::Replace{probe("Second", {0xA3})}};
+    m.tick({});
+    EXPECT_EQ(m.name(), "Second");
+    EXPECT_EQ(m.pending_audio(), Bytes{0xA1});
+    EXPECT_EQ(m.take_audio(), (Bytes{0xA1, 0xA3}));
+    EXPECT_TRUE(m.take_audio().empty());
+
+    // While the wrap runs, Idle stands in.
+    std::string during;
+    current(m).next = modes::ModeChange{modes::change::Suspend{[&](std::unique_ptr<modes::Mode> old) {
+        during = std::string(m.name());
+        auto wrapper = probe("Pause");
+        wrapper->label = "Pause around " + std::string(old->name());
+        return std::unique_ptr<modes::Mode>(std::move(wrapper));
+    }}};
+    m.tick({});
+    EXPECT_EQ(during, "Idle");
+    EXPECT_EQ(m.name(), "Pause around Second");
+
+    // modes::Modes::replace drops the old mode's sound.
+    current(m).audio = {0xB0};
+    m.replace(probe("Third"));
+    EXPECT_TRUE(m.take_audio().empty());
+
+    current(m).next = modes::ModeChange{modes::change::Quit{}};
+    m.tick({});
+    EXPECT_TRUE(m.quit_requested());
+    m.tick({1, 1});
+    EXPECT_EQ(current(m).inputs.size(), 1u);  // nothing runs after Quit
+}
+
+TEST(Modes, ANewGameStartsARunWithItsLog) {
+    modes::Modes m(probe("Title"));
+    const auto f = front();
+    current(m).next = modes::ModeChange{modes::change::NewGame{f}};
+    m.tick({});
+    ASSERT_NE(m.game(), nullptr);
+    EXPECT_EQ(m.name(), "RoundCard");
+    EXPECT_EQ(m.game()->run.id, 1u);
+    EXPECT_EQ(m.game()->stage, (stage::id::StageId{1, 1, 0}));
+    ASSERT_TRUE(m.log());
+    ASSERT_EQ(m.log()->size(), 2u);
+    EXPECT_EQ(std::get<event::SessionStart>((*m.log())[0]),
+              (event::SessionStart{f.options, f.high_score, f.attract_counter}));
+    EXPECT_EQ(std::get<event::RunIdentity>((*m.log())[1]).id, 1u);
+
+    // Every tick logs its input first; the view width when it changes.
+    m.set_view_width(398);
+    m.set_view_width(398);
+    m.tick({3, 1});
+    m.menu_event(menu::Scroll{2});
+    m.sound_communication(7);
+    const auto& log = *m.log();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(std::get<event::ViewWidth>(log[2]).width, 398);
+    EXPECT_EQ(std::get<event::Input>(log[3]), (event::Input{3, 1}));
+    EXPECT_EQ(std::get<event::MenuInput>(log[4]).event, menu::MenuEvent{menu::Scroll{2}});
+    EXPECT_EQ(std::get<event::SoundCommunication>(log[5]).value, 7);
+    EXPECT_EQ(m.game()->view_width, 398u);
+}
+
+TEST(Modes, ANewGameThatCannotLoadReturnsToTheTitle) {
+    auto f = front();
+    auto broken = *f.image;
+    broken.resize(0x6000);
+    f.image = std::make_shared<const std::vector<std::uint8_t>>(std::move(broken));
+    modes::Modes m(probe("Title"));
+    current(m).next = modes::ModeChange{modes::change::NewGame{f}};
+    m.tick({});
+    EXPECT_EQ(m.name(), "Title");
+    EXPECT_EQ(m.game(), nullptr);
+    EXPECT_FALSE(m.progress().status.empty());
+}
+
+TEST(Modes, PracticeOfAnotherPartOpensThePracticeMenu) {
+    modes::Modes m(probe("Practice"));
+    current(m).next = modes::ModeChange{modes::change::Practice{front(), false, 1, 1, 1}};
+    m.tick({});
+    EXPECT_EQ(m.name(), "Practice");
+    EXPECT_EQ(m.game(), nullptr);
+}
+
+TEST(Modes, SoundAndOptionsReachTheGame) {
+    modes::Modes m(std::make_unique<game::Game>(support::fresh_game()));
+    auto audio = m.take_audio();
+    ASSERT_EQ(audio.size(), 1u);  // the stage's music
+    EXPECT_EQ(audio[0], m.game()->current_music);
+    m.set_options({.level = 2});
+    EXPECT_EQ(m.options()->level, 2);
+    EXPECT_EQ(m.name(), "Game");
+}
+
+TEST(Modes, ADirectGameGetsARunWhenTheProfileIsConnected) {
+    modes::Modes m(std::make_unique<game::Game>(support::fresh_game()));
+    m.enable_progress(std::nullopt, support::game_image());
+    ASSERT_NE(m.game(), nullptr);
+    EXPECT_EQ(m.game()->run.id, 1u);
+    EXPECT_TRUE(m.game()->run.practice);
+    EXPECT_EQ(m.game()->run.round_start_ammo, m.game()->combat.shurikens);
+}
+
+TEST(Modes, ARunOverKeepsItsContinueFileOnlyWhileContinuesRemain) {
+    for (const std::uint8_t continues : {std::uint8_t{1}, std::uint8_t{0}}) {
+        const support::TempDir dir;
+        const auto file = dir / "continue.kqs";
+        support::write_file(file, "saved");
+        auto g = std::make_unique<game::Game>(support::fresh_game());
+        g->combat.game_over = 1;
+        g->continues = continues;
+        modes::Modes m(std::move(g));
+        m.enable_progress(file, support::game_image());
+        m.checkpoint();
+        EXPECT_EQ(std::filesystem::exists(file), continues != 0);
+        EXPECT_TRUE(m.progress().status.empty());
+    }
+}
+
+}  // namespace
