@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "combat/hits.hpp"
+#include "game/game.hpp"
+#include "support/game_fixture.hpp"
+
+namespace {
+
+using namespace combat::hits;
+
+Signal pickup(std::int32_t x, std::uint8_t type, std::uint8_t flag = 0) {
+    return build(signals::Pickup{x, 100, 0x18000, type, flag});
+}
+
+TEST(GameObjects, KeptSignalsBecomePickupsAndCellChanges) {
+    game::Game g = support::fresh_game();
+    std::vector<Signal> list;
+    for (std::int32_t i = 0; i < 10; ++i) list.push_back(pickup(10 * i, static_cast<std::uint8_t>(2 + i % 3)));
+    list.insert(list.begin() + 1, pickup(5, 4, signals::Pickup::NONE));  // no pickup for this flag
+    list.push_back(build(signals::CellChange{16 * 3, 16 * 5, 6}));
+    list.push_back(Signal::with_tag(signals::FrontLayer::TAG));  // not kept for the object tick
+    g.apply_signals(list);
+    EXPECT_EQ(g.signals.size(), list.size() - 1);
+    const std::uint64_t ticks = g.stage_objects.ticks;
+    g.tick_objects(0);
+    EXPECT_TRUE(g.signals.empty());
+    EXPECT_EQ(g.stage_objects.ticks, ticks + 1);
+    // At most eight, in order; the ninth and later are dropped.
+    ASSERT_EQ(g.stage_objects.pickups.size(), stage_objects::pickups::MAX_PICKUPS);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto& p = g.stage_objects.pickups[i];
+        EXPECT_EQ(p.x, static_cast<std::int32_t>(10 * i));
+        EXPECT_EQ(p.kind, 2 + i % 3);
+        EXPECT_EQ(p.state, 1);
+        EXPECT_EQ(p.mapping, g.stage_objects.tables.pickup_mappings[p.kind & 7]);
+    }
+    EXPECT_EQ(g.viewer.state.layout[3 * 32 + 5], 6);  // the cell change was applied even so
+
+    // Shuriken pickups are not made while shurikens are off.
+    game::Game melee = support::fresh_game();
+    melee.start_session({.shurikens = options::MELEE_ONLY});
+    melee.apply_signals(std::vector<Signal>{pickup(1, 0), pickup(2, 1), pickup(3, 5)});
+    melee.tick_objects(0);
+    ASSERT_EQ(melee.stage_objects.pickups.size(), 1u);
+    EXPECT_EQ(melee.stage_objects.pickups[0].kind, 5);
+}
+
+TEST(GameObjects, EnemyUpdateGetsTheActivityWindowAndTheBlink) {
+    game::Game g = support::fresh_game();
+    const auto [lo, hi] = g.view_camera_limits();
+    g.combat.invulnerable_ticks = 6;
+    g.player.ticks = 4;
+    g.boss_pad.reversed = true;
+    g.update_enemies(false);
+    EXPECT_EQ(g.viewer.bounds_override, std::pair(lo, hi));
+    EXPECT_EQ(g.combat.view_left, std::max(lo, 0));
+    EXPECT_EQ(g.combat.view_right, std::min(g.part_width(), hi + 320));
+    EXPECT_EQ(g.combat.untouchable, 1);
+    EXPECT_FALSE(g.boss_pad.reversed);
+    g.player.ticks = 5;
+    g.update_enemies(false);
+    EXPECT_EQ(g.combat.untouchable, 0);
+}
+
+TEST(RunHits, CountEnemiesMeleeAndTheChallengesTarget) {
+    profile::Run run;
+    run.hits(std::vector<profile::Hit>{{0x10, 0, 1}, {0x10, 1, 0}, {0x10, 3, 1}, {0x10, 4, 0}});
+    EXPECT_EQ(run.stats.enemies, 2u);
+    EXPECT_EQ(run.stats.melee_hits, 2u);
+    struct Case {
+        std::uint8_t achievement;
+        profile::Hit hit;
+        std::uint64_t target_hits;
+        bool wrong;
+    };
+    const Case cases[] = {
+        {12, {0x10, 2, 0}, 1, false}, {12, {0x10, 1, 0}, 1, true},  {12, {0x14, 1, 0}, 0, false},
+        {11, {0x18, 3, 0}, 1, false}, {11, {0x18, 2, 1}, 1, true},  {14, {0x100, 0, 0}, 1, false},
+        {10, {0xC0, 1, 0}, 0, false}, {10, {0xFC, 1, 0}, 1, false},
+    };
+    for (const auto& c : cases) {
+        profile::Run r;
+        r.challenge = profile::Challenge{};
+        r.challenge->achievement = c.achievement;
+        r.hits(std::vector<profile::Hit>{c.hit});
+        EXPECT_EQ(r.challenge->target_hits, c.target_hits) << int{c.achievement};
+        EXPECT_EQ(r.challenge->wrong_attack, c.wrong) << int{c.achievement};
+    }
+}
+
+}  // namespace
