@@ -76,22 +76,19 @@ void Game::apply_camera_model() {
     const auto& model = scroll_model();
     player.camera_x = model.fixed_camera_x ? *model.fixed_camera_x : clamp_camera(player.camera_x, minx, maxx);
     player.camera_y = model.fixed_camera_y ? *model.fixed_camera_y : clamp_camera(player.camera_y, miny, maxy);
-    if (auto_scroll.vertical) {
+    // A running scroll drives its axis of the camera; a waiting one follows it.
+    const auto follow = [&](bool axis, std::int32_t& camera, std::int32_t& scrolled, std::uint16_t& fraction,
+                            std::int32_t lo, std::int32_t hi) {
+        if (!axis) return;
         if (auto_scroll.running) {
-            player.camera_y = clamp_camera(auto_scroll.y, miny, maxy);
+            camera = clamp_camera(scrolled, lo, hi);
         } else {
-            auto_scroll.y = player.camera_y;
-            auto_scroll.fraction_y = 0;
+            scrolled = camera;
+            fraction = 0;
         }
-    }
-    if (auto_scroll.horizontal) {
-        if (auto_scroll.running) {
-            player.camera_x = clamp_camera(auto_scroll.x, minx, maxx);
-        } else {
-            auto_scroll.x = player.camera_x;
-            auto_scroll.fraction_x = 0;
-        }
-    }
+    };
+    follow(auto_scroll.vertical, player.camera_y, auto_scroll.y, auto_scroll.fraction_y, miny, maxy);
+    follow(auto_scroll.horizontal, player.camera_x, auto_scroll.x, auto_scroll.fraction_x, minx, maxx);
 }
 
 std::pair<std::int32_t, std::int32_t> Game::view_camera_limits() const {

@@ -8,6 +8,7 @@
 
 #include "combat/mapping.hpp"
 #include "game/game.hpp"
+#include "game/lettering.hpp"
 
 namespace game {
 
@@ -275,12 +276,7 @@ void Game::draw_practice(render::Frame& frame) const {
     if (!session) return;
     frame.rect(16, 38, 288, 12, render::Color{8, 12, 24});
     const auto write = [&](std::string_view text, std::int32_t x, render::Color color) {
-        const text::TileStyle style{std::nullopt, 1, color};
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto ch = static_cast<unsigned char>(text[i]);
-            const std::uint16_t glyph = ch < 128 ? font->char_map[ch] : 0;
-            font->draw_tile(frame, glyph, x + 8 * static_cast<std::int32_t>(i), 40, style);
-        }
+        letter(*font, frame, text, x, 40, color);
     };
     if (!session->time_trial) {
         write("EXPLORE", 24, render::Color{120, 224, 255});

@@ -74,8 +74,8 @@ private:
     void continue_run(const front_end::Front& front);
     void practice_result(change::PracticeResult result);
     void practice(const change::Practice& request);
-    // Hands the run of the current mode's game its id.
-    void give_run_id();
+    // Marks the game's run as practice, once.
+    void taint(game::Game& g);
     void observe();
     void draw_toast(render::Frame& frame) const;
 

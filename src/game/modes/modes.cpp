@@ -4,7 +4,6 @@
 #include "game/modes.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "cart/compression.hpp"
 #include "cart/stage/id.hpp"
@@ -12,6 +11,7 @@
 #include "front/profile/achievements.hpp"
 #include "front/screens.hpp"
 #include "game/game.hpp"
+#include "game/lettering.hpp"
 
 namespace modes {
 
@@ -123,11 +123,6 @@ void Modes::apply(ModeChange change) {
         change.value);
 }
 
-void Modes::give_run_id() {
-    game::Game* g = mode_->game_mut();
-    if (g) g->run.id = profile_.next_run_id();
-}
-
 void Modes::new_game(const front_end::Front& front) {
     auto loaded = game::Game::load_stage(*front.image, stage::id::StageId{1, 1, 0});
     if (!loaded) {
@@ -233,16 +228,12 @@ void Modes::draw_toast(render::Frame& frame) const {
     else if (font_) font = &*font_;
     if (!font) return;
     frame.rect(16, 184, 288, 32, render::Color{0x08, 0x0C, 0x18});
-    const auto write = [&](std::string_view text, std::int32_t y, render::Color color) {
-        const text::TileStyle style{std::nullopt, 1, color};
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto ch = static_cast<unsigned char>(text[i]);
-            const std::uint16_t glyph = ch < 128 ? font->char_map[static_cast<unsigned char>(std::toupper(ch))] : 0;
-            font->draw_tile(frame, glyph, 24 + 8 * static_cast<std::int32_t>(i), y, style);
-        }
-    };
-    write("LOCAL ACHIEVEMENT UNLOCKED", 188, render::Color{0xFF, 0xD2, 0x64});
-    write(profile::ACHIEVEMENTS[*toast].name, 202, render::Color{0xDC, 0xE0, 0xE8});
+    game::letter(*font, frame, "LOCAL ACHIEVEMENT UNLOCKED", 24, 188, render::Color{0xFF, 0xD2, 0x64});
+    std::string name(profile::ACHIEVEMENTS[*toast].name);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    game::letter(*font, frame, name, 24, 202, render::Color{0xDC, 0xE0, 0xE8});
 }
 
 void Modes::replace(std::unique_ptr<Mode> next) {
@@ -319,10 +310,14 @@ void Modes::mark_practice() {
     game::Game* g = mode_->game_mut();
     if (!g) return;
     if (g->session) g->session->valid = false;
-    if (g->run.practice) return;
-    g->run.practice = true;
-    profile_.taint(g->run.id);
-    profile_.observe(g->run);
+    taint(*g);
+}
+
+void Modes::taint(game::Game& g) {
+    if (g.run.practice) return;
+    g.run.practice = true;
+    profile_.taint(g.run.id);
+    profile_.observe(g.run);
     profile_.flush();
     record(event::Practice{});
 }
@@ -335,12 +330,7 @@ void Modes::loaded_profile_run() {
         profile_.set_credited(g->run.id, g->run.stats);
         record(event::RunIdentity{g->run.id});
     }
-    if (g->run.practice) return;
-    g->run.practice = true;
-    profile_.taint(g->run.id);
-    profile_.observe(g->run);
-    profile_.flush();
-    record(event::Practice{});
+    taint(*g);
 }
 
 void Modes::set_view_width(std::size_t width) {
