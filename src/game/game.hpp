@@ -218,6 +218,13 @@ private:
     void draw_practice(render::Frame& frame) const;
 };
 
+// What the player's tick reads of the combat check: the knockback source
+// from the hit value's tag (1 carries a from-above flag, 2 the source's x),
+// the damage, the hit kind, the blocked damage and the dive kick's bounce; the
+// forced action is the game's own.
+movement::player::HitReport hit_report(const combat::hits::CombatEvents& events,
+                                       movement::player::event::PlayerEvent action);
+
 // The built-in input of tick t when no game runs.
 namespace scripted {
 input::Input scripted_input(std::uint64_t t);

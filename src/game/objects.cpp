@@ -21,6 +21,22 @@ bool blinking(const movement::player::Player& player, const combat::Combat& comb
 
 }  // namespace
 
+movement::player::HitReport hit_report(const combat::hits::CombatEvents& events,
+                                       movement::player::event::PlayerEvent action) {
+    movement::player::HitReport r;
+    const auto tag = static_cast<std::uint32_t>(events.hit_value >> 32);
+    const auto low = static_cast<std::uint32_t>(events.hit_value);
+    if (tag <= 2) r.source = static_cast<std::uint8_t>(tag);
+    r.from_above = tag == 1 && low != 0;
+    if (tag == 2) r.source_x = static_cast<std::int32_t>(low);
+    r.damage = events.damage;
+    if (events.hit_kind <= 1) r.hit = events.hit_kind;
+    r.blocked_damage = events.blocked_damage;
+    r.bounce = events.recoil != 0;
+    r.action = action;
+    return r;
+}
+
 void Game::hand_on(combat::hits::CombatEvents events) {
     std::vector<profile::Hit> hits;
     hits.reserve(events.hits.size());

@@ -91,3 +91,43 @@ TEST(RunHits, CountEnemiesMeleeAndTheChallengesTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameObjects, CombatCheckBecomesThePlayersHitReport) {
+    using movement::player::event::PlayerEvent;
+    struct Case {
+        std::uint64_t value;
+        std::uint8_t kind;
+        std::uint8_t source;
+        bool from_above;
+        std::int32_t source_x;
+        std::optional<std::uint8_t> hit;
+    };
+    const Case cases[] = {
+        {0, CombatEvents{}.hit_kind, 0, false, 0, std::nullopt},
+        {0, 0, 0, false, 0, 0},
+        {std::uint64_t{1} << 32 | 1, 1, 1, true, 0, 1},
+        {std::uint64_t{1} << 32, 0, 1, false, 0, 0},
+        {std::uint64_t{2} << 32 | 0xFFFFFFF0u, 0, 2, false, -16, 0},
+    };
+    for (const auto& c : cases) {
+        CombatEvents e;
+        e.hit_value = c.value;
+        e.hit_kind = c.kind;
+        e.damage = 3;
+        e.blocked_damage = 2;
+        e.recoil = 1;
+        const auto r = game::hit_report(e, PlayerEvent::None);
+        EXPECT_EQ(r.source, c.source);
+        EXPECT_EQ(r.from_above, c.from_above);
+        EXPECT_EQ(r.source_x, c.source_x);
+        EXPECT_EQ(r.hit, c.hit);
+        EXPECT_EQ(r.damage, 3);
+        EXPECT_EQ(r.blocked_damage, 2);
+        EXPECT_TRUE(r.bounce);
+    }
+    EXPECT_EQ(game::hit_report({}, PlayerEvent::Hold).action, PlayerEvent::Hold);
+}
+
+}  // namespace
