@@ -184,6 +184,8 @@ public:
     // --- The session.
     void start_session(const options::GameOptions& options);
     void start_practice(const front_end::Front& setup, bool time_trial, std::shared_ptr<const practice::Ghost> ghost);
+    // Explore mode keeps no enemy but spawn type 64 and no hostile shot.
+    void clear_explore_enemies();
 
     // The built-in input of tick t while this game runs.
     input::Input scripted_input(std::uint64_t t) const;

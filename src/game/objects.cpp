@@ -46,8 +46,9 @@ void Game::hand_on(combat::hits::CombatEvents events) {
     apply_signals(events.signals);
 }
 
-void Game::update_enemies(bool down_held) {
-    (void)down_held;
+// Down reaches combat with the player's pose (`Combat::set_player_pose`).
+void Game::update_enemies(bool /*down_held*/) {
+    if (session && !session->time_trial) clear_explore_enemies();
     const auto [lo, hi] = view_camera_limits();
     viewer.bounds_override = std::pair{lo, hi};
     const auto fixed_x = assets().data.scroll.fixed_camera_x;
@@ -150,7 +151,7 @@ void Game::apply_object_events(const stage_objects::ObjectEvents& events, std::s
         for (auto& word : line) {
             std::uint16_t w = word;
             for (unsigned shift : {0u, 4u, 8u}) {
-                if (((w >> shift) & 0xFu) != 0) w = static_cast<std::uint16_t>(w - (1u << shift));
+                if (((std::uint32_t{w} >> shift) & 0xFu) != 0) w = static_cast<std::uint16_t>(w - (1u << shift));
             }
             changed = changed || w != word;
             word = w;

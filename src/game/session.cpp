@@ -64,8 +64,7 @@ void Game::start_practice(const front_end::Front& setup, bool time_trial,
     s.substage = stage.substage;
     session = std::move(s);
     if (!time_trial) {
-        std::erase_if(combat.enemies, [&](const combat::objects::Enemy& e) { return combat.spawns[e.spawn].code != 64; });
-        std::erase_if(combat.projectiles, [](const combat::objects::Projectile& p) { return p.hostile != 0; });
+        clear_explore_enemies();
         return;
     }
     practice::GhostFrame first;
@@ -80,6 +79,11 @@ void Game::start_practice(const front_end::Front& setup, bool time_trial,
     first.mirror = player.facing != 0;
     first.part = stage.part;
     session->frames.push_back(first);
+}
+
+void Game::clear_explore_enemies() {
+    std::erase_if(combat.enemies, [&](const combat::objects::Enemy& e) { return combat.spawns[e.spawn].code != 64; });
+    std::erase_if(combat.projectiles, [](const combat::objects::Projectile& p) { return p.hostile != 0; });
 }
 
 std::optional<modes::ModeChange> Game::tick(const input::Input&) {
