@@ -50,11 +50,16 @@ Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
         if (!c.mappings.contains(id)) return fail(fmt::format("player mapping ${:x} does not load", id));
     }
 
-    // No enemy kind has a behaviour yet: every enemy shows its placeholder.
+    c.shared = TRY(enemies::shared::Shared::load(image));
+    c.roster = TRY(enemies::Roster::load(image, stage));
+
+    // An enemy shows its behaviour's first mapping, or without one its placeholder.
     c.enemies.reserve(c.spawns.size());
     for (std::size_t i = 0; i < c.spawns.size(); ++i) {
-        objects::Enemy e = objects::Enemy::from_spawn(i, c.spawns[i]);
-        e.mapping = c.spawns[i].placeholder;
+        const spawns::Spawn& s = c.spawns[i];
+        objects::Enemy e = objects::Enemy::from_spawn(i, s);
+        const enemies::Behavior* b = c.roster.find(s.code);
+        e.mapping = b ? b->initial_mapping(s.code) : s.placeholder;
         c.enemies.push_back(e);
     }
 
@@ -129,8 +134,9 @@ std::string Combat::report() const {
     std::string out =
         fmt::format("Combat: {} original spawn records; recovered enemy sequences\n", spawns.size());
     for (const auto& s : spawns) {
-        out += fmt::format("  ${:05x}: ({},{}) flags=${:04x} type=${:02x} handler=${:05x} unported\n", s.address, s.x,
-                           s.y, s.flags, s.code, s.handler);
+        const enemies::Behavior* b = roster.find(s.code);
+        out += fmt::format("  ${:05x}: ({},{}) flags=${:04x} type=${:02x} handler=${:05x} {}\n", s.address, s.x, s.y,
+                           s.flags, s.code, s.handler, b ? b->label(s.code) : "unported");
     }
     return out;
 }

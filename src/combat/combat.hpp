@@ -1,10 +1,10 @@
 #pragma once
 
 // The fighting state of one stage part: its spawn list and enemies,
-// projectiles and effects, the sprite mappings they are drawn with, and the
-// player status the game carries from part to part. The per-tick updates are
-// the game's entry points below; enemies without a behaviour stay where they
-// were spawned and nothing touches the player yet.
+// projectiles and effects, the sprite mappings they are drawn with, the enemy
+// roster and shared enemy data, and the player status the game carries from
+// part to part. The per-tick updates are the game's entry points below; no
+// enemy moves yet and nothing touches the player.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,8 @@
 #include "combat/spawns.hpp"
 #include "combat/stage_objects/pickups.hpp"
 #include "combat/weapons.hpp"
+#include "enemies/roster.hpp"
+#include "enemies/shared.hpp"
 #include "video/render.hpp"
 
 namespace combat {
@@ -55,6 +57,8 @@ struct Combat {
     std::vector<objects::Enemy> enemies;
     std::vector<objects::Projectile> projectiles;
     std::vector<objects::Effect> effects;
+    enemies::shared::Shared shared;
+    enemies::Roster roster;
     std::vector<std::uint16_t> player_mappings;
     std::vector<weapons::AttackTarget> aim_targets;
     ambient::DripState drip_state;

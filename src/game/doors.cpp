@@ -8,7 +8,7 @@
 #include "cart/stage/data.hpp"
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "enemies/metatile_list.hpp"
+#include "enemies/shared.hpp"
 #include "game/game.hpp"
 
 namespace game {
@@ -109,7 +109,7 @@ void Game::step_door() {
                                                                                    : doors::ENTRANCE_METATILES),
                                          "validated door metatiles");
             for (const auto& cell : cells) {
-                edit_layout(wrap::add32(d.x, wrap::signed16(cell.dx)), wrap::add32(d.y, wrap::signed16(cell.dy)),
+                edit_layout(wrap::add32(d.x, wrap::signed16(cell.x_offset)), wrap::add32(d.y, wrap::signed16(cell.y_offset)),
                             cell.metatile);
             }
             const std::uint32_t debris = exit ? doors::EXIT_DEBRIS : doors::ENTRANCE_DEBRIS;

@@ -88,7 +88,7 @@ void options(Cartridge& c) {
 }
 
 void game_preset(Cartridge& c) {
-    for (const char* name : {"stage", "combat-records", "hud", "player-frames", "sound"}) c.preset(name);
+    for (const char* name : {"stage", "combat-records", "enemy-data", "hud", "player-frames", "sound"}) c.preset(name);
     doors(c);
     markers(c);
     options(c);
@@ -97,7 +97,7 @@ void game_preset(Cartridge& c) {
 }  // namespace
 
 SUPPORT_CARTRIDGE_PRESET("game",
-                         "stage, combat records, hud, player-frames and sound on one cartridge, with the door table, "
+                         "stage, combat records, enemy data, hud, player-frames and sound on one cartridge, with the door table, "
                          "part markers, option tables and control layouts: what a game run reads",
                          game_preset);
 
