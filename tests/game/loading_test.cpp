@@ -151,9 +151,25 @@ TEST(GameLoading, EachFailingStepEndsInItsOwnMessage) {
     };
     const std::vector<Case> cases = {
         {"sections", [](auto& im) { support::put_word(im, 0x688A, 0); }, {1, 1, 0}, "round index 0 outside 0 rounds"},
-        {"assets", [](auto& im) { support::put_word(im, 0x1D5A, 0x1234); }, {1, 1, 0}, "unknown scroll routine $1234"},
+        {"assets", [](auto& im) { support::put_word(im, stage::id::PALETTE_ROUTINES, 0x0A02); }, {1, 1, 0},
+         "palette routine $0a02 is not interpreted"},
         {"combat", [](auto& im) { support::put_word(im, spawn_code_at(im, {1, 1, 0}), 0x0101); }, {1, 1, 0},
          "unsupported object type $101"},
+        // Assets are extracted before combat, whatever the parts.
+        {"assets before combat",
+         [](auto& im) {
+             support::put_word(im, spawn_code_at(im, {1, 1, 0}), 0x0101);
+             support::put_word(im, stage::id::PALETTE_ROUTINES, 0x0A02);
+         },
+         {1, 1, 1}, "palette routine $0a02 is not interpreted"},
+        // The stage data checks the scroll routine while the assets are
+        // extracted, so it fails there, before the combat state.
+        {"scroll routine",
+         [](auto& im) {
+             support::put_word(im, spawn_code_at(im, {1, 1, 0}), 0x0101);
+             support::put_word(im, stage::id::SCROLL_ROUTINES, 0x1234);
+         },
+         {1, 1, 0}, "unknown scroll routine $1234"},
         // Loading part 1 extracts part 0 too, and the lowest part's failure wins.
         {"combat of another part",
          [](auto& im) {
