@@ -36,14 +36,24 @@ GlWindow::~GlWindow() {
 
 bool GlWindow::resize(int width, int height) {
     SDL_SetWindowSize(window_, width, height);
+    // The X server resizes the window, and the GL driver its buffers (at a
+    // buffer swap), some time after SDL asks: wait until a clear reaches the
+    // far corners.
     for (int i = 0; i < 300; ++i) {
+        SDL_RenderPresent(renderer_);
         SDL_PumpEvents();
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == width && h == height) {
             // A fresh viewport and no clip: a resize may leave SDL's old ones.
             SDL_RenderSetViewport(renderer_, nullptr);
             SDL_RenderSetClipRect(renderer_, nullptr);
-            return true;
+            SDL_SetRenderDrawColor(renderer_, 1, 2, 3, 255);
+            SDL_RenderClear(renderer_);
+            const std::array<std::uint8_t, 3> mark{1, 2, 3};
+            if (pixel(width - 1, 0) == mark && pixel(0, height - 1) == mark) {
+                clear();
+                return true;
+            }
         }
         SDL_Delay(10);
     }
