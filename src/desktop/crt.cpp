@@ -257,10 +257,9 @@ Result<void> Crt::draw(SDL_Renderer* canvas, const presentation::Rect& rect, std
     }
 
     // GL counts rows from the bottom.
-    const auto width = static_cast<GLsizei>(std::min<std::uint32_t>(rect.width, INT_MAX));
-    const auto height = static_cast<GLsizei>(std::min<std::uint32_t>(rect.height, INT_MAX));
-    const auto bottom = std::clamp<std::int64_t>(std::int64_t{output_height} - rect.y - height, INT_MIN, INT_MAX);
-    gl_.viewport(rect.x, static_cast<GLint>(bottom), width, height);
+    const SDL_Rect to = rect.sdl();
+    const auto bottom = std::clamp<std::int64_t>(std::int64_t{output_height} - to.y - to.h, INT_MIN, INT_MAX);
+    gl_.viewport(to.x, static_cast<GLint>(bottom), to.w, to.h);
     gl_.use_program(program_);
     gl_.bind_texture(GL_TEXTURE_2D, texture_);
     gl_.uniform2f(source_size_, static_cast<GLfloat>(size_.first), static_cast<GLfloat>(size_.second));

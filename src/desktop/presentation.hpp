@@ -8,8 +8,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -27,6 +29,12 @@ struct Rect {
     std::int32_t y = 0;
     std::uint32_t width = 1;
     std::uint32_t height = 1;
+
+    // The same rectangle for SDL's calls (sizes beyond an int held at its most).
+    SDL_Rect sdl() const {
+        constexpr std::uint32_t MOST = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+        return SDL_Rect{x, y, static_cast<int>(std::min(width, MOST)), static_cast<int>(std::min(height, MOST))};
+    }
 
     friend bool operator==(const Rect&, const Rect&) = default;
 };

@@ -29,13 +29,8 @@ void disable(CrtPass& crt, std::string error) {
     crt = fail(std::move(error));
 }
 
-SDL_Rect sdl_rect(const presentation::Rect& rect) {
-    return SDL_Rect{rect.x, rect.y, static_cast<int>(std::min<std::uint32_t>(rect.width, INT_MAX)),
-                    static_cast<int>(std::min<std::uint32_t>(rect.height, INT_MAX))};
-}
-
 Result<void> copy(SDL_Renderer* renderer, SDL_Texture* texture, const presentation::Rect& rect) {
-    const SDL_Rect to = sdl_rect(rect);
+    const SDL_Rect to = rect.sdl();
     if (SDL_RenderCopy(renderer, texture, nullptr, &to) != 0) return fail(SDL_GetError());
     return {};
 }
