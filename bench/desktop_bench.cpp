@@ -1,7 +1,9 @@
 // The desktop's per-pass work: the input mask is asked after every event
 // (at most 0.5 µs); scanlines and the grayed picture of a 1194 x 672 output
 // (at most 3 ms each, no allocation once the buffer has grown); a settings
-// file of 1,000 lines parses in at most 1 ms.
+// file of 1,000 lines parses in at most 1 ms; the flat upload of a 398 x 224
+// frame with scanlines 50, focused or grayed, costs at most 0.5 ms of CPU and
+// allocates nothing once its buffers have grown.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +15,9 @@
 
 #include "desktop/input.hpp"
 #include "desktop/presentation.hpp"
+#include "desktop/transfer.hpp"
 #include "settings/settings.hpp"
+#include "video/render.hpp"
 #include "support/alloc_count.hpp"
 
 namespace {
@@ -88,5 +92,46 @@ void BM_ParseSettings(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(settings::Settings::parse(text));
 }
 BENCHMARK(BM_ParseSettings)->Unit(benchmark::kMicrosecond);
+
+// Through SDL's software renderer, so the time is the CPU's: graying,
+// scanlines and the texture update. Argument: focused (1) or not (0).
+void BM_TransferUpload(benchmark::State& state) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 398, 224, 32, SDL_PIXELFORMAT_RGBA8888);
+    SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
+                                                                   SDL_TEXTUREACCESS_STREAMING, 398, 224)
+                                               : nullptr;
+    if (texture == nullptr) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        render::Frame frame(398);
+        for (std::int32_t y = 0; y < 224; ++y) {
+            for (std::int32_t x = 0; x < 398; ++x) {
+                frame.pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 90});
+            }
+        }
+        settings::Settings s;
+        s.crt = true;
+        s.scanlines = 50;
+        desktop::transfer::CrtPass crt = std::unexpected<std::string>("CRT requires the desktop OpenGL renderer.");
+        desktop::transfer::Buffers buffers;
+        const bool focused = state.range(0) != 0;
+        (void)buffers.upload(renderer, texture, crt, frame, s, focused);
+        std::size_t allocations = 0;
+        for (auto _ : state) {
+            support::AllocationCount count;
+            auto sent = buffers.upload(renderer, texture, crt, frame, s, focused);
+            allocations += count.count();
+            if (!sent) state.SkipWithError(sent.error().c_str());
+            benchmark::DoNotOptimize(sent);
+        }
+        state.counters["allocations"] = static_cast<double>(allocations);
+        if (allocations != 0) state.SkipWithError("the upload allocated once grown");
+    }
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (surface != nullptr) SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_TransferUpload)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -27,32 +27,20 @@ std::string_view fragment_source() { return shaders::CRT_FRAG; }
 
 namespace {
 
-// The driver's log without the line ends and NULs it trails.
-std::string trimmed(std::string log) {
+// A shader's or a program's info log, without the line ends and NULs the
+// driver trails.
+template <class GetParameter, class GetLog>
+std::string info_log(GLuint object, GetParameter get_parameter, GetLog get_log) {
+    GLint length = 0;
+    get_parameter(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    GLsizei written = 0;
+    get_log(object, static_cast<GLsizei>(log.size()), &written, log.data());
+    log.resize(static_cast<std::size_t>(std::clamp<GLsizei>(written, 0, static_cast<GLsizei>(log.size()))));
     while (!log.empty() && (log.back() == '\0' || log.back() == '\n' || log.back() == '\r' || log.back() == ' ')) {
         log.pop_back();
     }
     return log;
-}
-
-std::string shader_log(const gl::Functions& gl, GLuint shader) {
-    GLint length = 0;
-    gl.get_shaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    GLsizei written = 0;
-    gl.get_shader_info_log(shader, static_cast<GLsizei>(log.size()), &written, log.data());
-    log.resize(static_cast<std::size_t>(std::clamp<GLsizei>(written, 0, static_cast<GLsizei>(log.size()))));
-    return trimmed(std::move(log));
-}
-
-std::string program_log(const gl::Functions& gl, GLuint program) {
-    GLint length = 0;
-    gl.get_programiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    GLsizei written = 0;
-    gl.get_program_info_log(program, static_cast<GLsizei>(log.size()), &written, log.data());
-    log.resize(static_cast<std::size_t>(std::clamp<GLsizei>(written, 0, static_cast<GLsizei>(log.size()))));
-    return trimmed(std::move(log));
 }
 
 // What a failed object creation says: the GL error, or a plain text when the
@@ -72,7 +60,7 @@ Result<void> add_stage(const gl::Functions& gl, GLuint program, GLenum stage, st
     GLint compiled = GL_FALSE;
     gl.get_shaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
-        std::string log = shader_log(gl, shader);
+        std::string log = info_log(shader, gl.get_shaderiv, gl.get_shader_info_log);
         gl.delete_shader(shader);
         return fail("CRT shader: " + log);
     }
@@ -113,7 +101,7 @@ Result<GLuint> compile_sources(const gl::Functions& gl, std::string_view vertex,
     GLint linked = GL_FALSE;
     gl.get_programiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        std::string log = program_log(gl, program);
+        std::string log = info_log(program, gl.get_programiv, gl.get_program_info_log);
         gl.delete_program(program);
         return fail("CRT shader link: " + log);
     }
