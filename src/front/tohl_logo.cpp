@@ -48,11 +48,13 @@ void set_link(Entry& e, std::uint16_t link) { e[1] = static_cast<std::uint16_t>(
 }  // namespace
 
 Result<Logo> Logo::create(rom::Image image, std::uint8_t variant, std::uint16_t frame_counter) {
+    // An image that ends before the wobble table's end is refused before
+    // the letters after it are decoded.
+    if (image.size() < WOBBLE + 32) return fail("wobble table truncated");
     auto decoded = TRY(assets::kosinski(image, LETTERS, DECODE_LIMIT));
     if (decoded.bytes.size() < LETTER_BYTES) return fail("TOHL logo letters truncated");
     std::array<Entry, 4> sprites{};
     for (std::size_t i = 0; i < ROM_SPRITES.size(); ++i) sprites[i] = TRY((rom::words<4>(image, ROM_SPRITES[i])));
-    if (image.size() < 0x7400) return fail("wobble table truncated");
     std::array<std::int8_t, 32> wobble{};
     for (std::size_t i = 0; i < wobble.size(); ++i) wobble[i] = static_cast<std::int8_t>(image[WOBBLE + i]);
     auto font = TRY(front_vdp::one_bpp(image, rom::address::FONT_ART, 0, 1));
