@@ -2,6 +2,8 @@
 // menu, and the title's and the boot logo's ticks.
 
 #include "front/title_art.hpp"
+#include "front/title_screen.hpp"
+#include "game/input.hpp"
 #include "front/tohl_logo.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cart_front.hpp"
@@ -18,12 +20,6 @@ using title_art::TitleArt;
 
 const std::vector<std::uint8_t>& image() { return support::preset_image("front"); }
 
-std::unique_ptr<TitleArt> built_title() {
-    auto art = TitleArt::title(image());
-    if (!art) return nullptr;
-    return std::make_unique<TitleArt>(*std::move(art));
-}
-
 // The whole title picture from the image: logo, picture, texts, sprites.
 void BM_TitleArtTitle(benchmark::State& state) {
     for (auto _ : state) {
@@ -34,55 +30,56 @@ void BM_TitleArtTitle(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleArtTitle)->Unit(benchmark::kMillisecond);
 
+// The title past its fade-in with the menu open at row 2, top 1.
+std::unique_ptr<front_end::TitleState> title_at_menu() {
+    auto title = std::make_unique<front_end::TitleState>(front_end::TitleState::create(image(), {}, 0));
+    if (!title->art) return nullptr;
+    std::uint16_t frame_counter = 0, speed_mask = 0;
+    for (std::uint32_t t = 1; title->fading_in; ++t)
+        title->tick({image(), t, false, 0, 0}, 0, ++frame_counter, speed_mask);
+    title->open_menu(image(), 2, 1);
+    title->menu_context(false, "status line");
+    return title;
+}
+
 // One draw of the title at its menu: a working copy of the art, the menu
-// drawn into it, and the picture composed.
+// drawn into it, the picture composed and the status line lettered.
 void BM_TitleDraw(benchmark::State& state) {
-    const auto art = built_title();
-    if (!art) {
+    const auto title = title_at_menu();
+    auto font = text::Font::load(image());
+    if (!title || !font) {
         state.SkipWithError("no title art");
         return;
     }
-    while (art->fade_in()) {
-    }
-    const std::string_view items[] = {"NEW GAME", "PRACTICE", "OPTIONS", "ACHIEVEMENTS", "STATISTICS", "QUIT"};
-    auto work = std::make_unique<TitleArt>();
     render::Frame frame;
     for (auto _ : state) {
-        *work = *art;
-        const auto drawn = work->scrolling_menu(image(), items, 1, 3, 2);
-        benchmark::DoNotOptimize(drawn);
-        work->vdp.render(frame, render::Fade::In(14));
+        title->draw(image(), frame, render::Fade::In(14), *font);
         benchmark::DoNotOptimize(frame);
     }
 }
 BENCHMARK(BM_TitleDraw)->Unit(benchmark::kMicrosecond);
 
-// The art's share of a title tick after the fade-in: the displayed copies
-// of its line scroll, colours and sprites, and one animation step; the
-// counter is the heap allocations of one tick.
-void BM_TitleArtTick(benchmark::State& state) {
-    const auto art = built_title();
-    if (!art) {
+// A title tick at its menu: the displayed copies, one animation step, the
+// cursor moved; the counter is the heap allocations of the last tick.
+void BM_TitleTick(benchmark::State& state) {
+    const auto title = title_at_menu();
+    if (!title) {
         state.SkipWithError("no title art");
         return;
     }
-    while (art->fade_in()) {
-    }
-    auto display = std::make_unique<vdp::Vdp>();
-    std::uint16_t frame_counter = 0;
+    std::uint16_t frame_counter = 0, speed_mask = 0;
+    std::uint32_t ticks = 100;
     std::size_t allocations = 0;
+    const auto down = input::mask(input::Button::Down);
     for (auto _ : state) {
         support::AllocationCount count;
-        display->hscroll = art->vdp.hscroll;
-        display->cram = art->vdp.cram;
-        display->sprites = art->vdp.sprites;
-        art->animate(frame_counter++);
+        const auto choice = title->tick({image(), ++ticks, false, 0, 0}, down, ++frame_counter, speed_mask);
         allocations = count.count();
-        benchmark::DoNotOptimize(display->cram);
+        benchmark::DoNotOptimize(choice);
     }
     state.counters["allocations"] = static_cast<double>(allocations);
 }
-BENCHMARK(BM_TitleArtTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleTick)->Unit(benchmark::kMicrosecond);
 
 // Whole boot-logo runs of one variant, timed per tick; the counter is the
 // heap allocations of all the runs' ticks.

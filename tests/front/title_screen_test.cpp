@@ -2,6 +2,7 @@
 
 #include "game/input.hpp"
 
+#include "support/alloc_count.hpp"
 #include "support/cart_front.hpp"
 #include "support/cartridge.hpp"
 
@@ -291,6 +292,15 @@ TEST(TitleScreen, DrawsTheMenuAndTheStatusLineWithoutChangingTheArt) {
     h->title.draw(h->rom, dim, render::Fade::Out(4), *font);
     EXPECT_GT(lit(dim, 216, 224, {182, 182, 182}), 0);
     EXPECT_FALSE(std::equal(shown.rgb().begin(), shown.rgb().end(), bare.rgb().begin())) << "the menu is drawn";
+}
+
+TEST(TitleScreen, TicksAllocateNothing) {
+    auto h = host();
+    h->settle();
+    h->tick(START);
+    support::AllocationCount count;
+    for (int t = 0; t < 400; ++t) h->tick(t % 3 == 0 ? DOWN : 0);
+    EXPECT_EQ(count.count(), 0u);
 }
 
 TEST(TitleScreen, WithoutArtItRunsBlind) {
