@@ -16,16 +16,6 @@ constexpr std::array<std::array<std::uint8_t, 8>, 4> LETTER_SHAPES = {{
     {0x18, 0x18, 0x18, 0xFF, 0xFF, 0x18, 0x18, 0x18},
 }};
 
-void push_word(Bytes& out, std::uint16_t w) {
-    out.push_back(static_cast<std::uint8_t>(w >> 8));
-    out.push_back(static_cast<std::uint8_t>(w));
-}
-
-void push_long(Bytes& out, std::uint32_t v) {
-    push_word(out, static_cast<std::uint16_t>(v >> 16));
-    push_word(out, static_cast<std::uint16_t>(v));
-}
-
 // The VDP command that writes VRAM from `address`.
 std::uint32_t write_command(std::uint16_t address) {
     return 0x40000000u | std::uint32_t{address & 0x3FFFu} << 16 | std::uint32_t{address} >> 14;
