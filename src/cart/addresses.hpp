@@ -17,8 +17,10 @@ inline constexpr std::uint32_t MUSIC_HEADERS = 0x6CE3C;
 inline constexpr std::uint32_t EFFECT_HEADERS = 0x6CF2C;
 inline constexpr std::uint32_t HIGH_SAMPLES = 0x78D86;
 
-// Text and the HUD: the character map and the HUD's frame words.
+// Text and the HUD: the character map, the 1-bit font art and the HUD's
+// frame words.
 inline constexpr std::uint32_t CHARACTER_MAP = 0x48E2;
+inline constexpr std::uint32_t FONT_ART = 0x3A000;
 inline constexpr std::uint32_t HUD_FRAME_WORDS = 0xA498;
 
 // Combat: the frame list the impacts and the stage objects' smoke step

@@ -16,9 +16,6 @@ namespace {
 
 constexpr std::size_t DECODE_LIMIT = 0x10000;
 
-// A decoder of the image: Kosinski or corlith.
-using Decoder = Result<assets::Decoded> (*)(std::span<const std::uint8_t>, std::size_t, std::size_t);
-
 // Cells of a width x height map from decoded bytes; missing ones are 0.
 std::vector<std::uint16_t> byte_cells(const std::vector<std::uint8_t>& bytes, std::size_t count) {
     std::vector<std::uint16_t> cells(count);
@@ -42,9 +39,7 @@ std::uint16_t nibble_step(std::uint16_t word, std::uint16_t target, bool in) {
 }
 
 Result<void> decoded_tiles(FrontVdp& f, rom::Image image, std::uint32_t address, std::uint16_t tile, Decoder decode) {
-    auto decoded = TRY(decode(image, std::size_t{address} + 4, DECODE_LIMIT));
-    auto last = TRY(rom::word(image, std::size_t{address} + 2));
-    const auto bytes = tiles(std::move(decoded.bytes), last);
+    const auto bytes = TRY(block_tiles(image, address, decode));
     f.vdp.write_tiles(tile, bytes);
     return {};
 }
@@ -83,6 +78,12 @@ Result<std::uint32_t> art(rom::Image image, std::uint32_t bank, std::uint32_t en
 std::vector<std::uint8_t> tiles(std::vector<std::uint8_t> decoded, std::uint16_t last) {
     decoded.resize((std::size_t{last} + 1) * 32, 0);
     return decoded;
+}
+
+Result<std::vector<std::uint8_t>> block_tiles(rom::Image image, std::uint32_t address, Decoder decode) {
+    auto decoded = TRY(decode(image, std::size_t{address} + 4, DECODE_LIMIT));
+    auto last = TRY(rom::word(image, std::size_t{address} + 2));
+    return tiles(std::move(decoded.bytes), last);
 }
 
 Result<OneBpp> one_bpp(rom::Image image, std::uint32_t address, std::uint8_t bg, std::uint8_t fg) {

@@ -6,6 +6,7 @@
 // that is handed to the model once per tick.
 
 #include "cart/addresses.hpp"
+#include "cart/compression.hpp"
 #include "cart/rom.hpp"
 #include "video/vdp.hpp"
 
@@ -40,6 +41,12 @@ Result<std::array<std::array<std::uint16_t, 16>, 4>> palette_set(rom::Image imag
 Result<std::uint32_t> art(rom::Image image, std::uint32_t bank, std::uint32_t entry);
 // `decoded` cut or padded with zeros to exactly last + 1 tiles.
 std::vector<std::uint8_t> tiles(std::vector<std::uint8_t> decoded, std::uint16_t last);
+
+// A decoder of the image: Kosinski or corlith.
+using Decoder = Result<assets::Decoded> (*)(std::span<const std::uint8_t>, std::size_t, std::size_t);
+// The tiles of an art block: the data from address + 4 decoded (limit
+// $10000) and cut or padded to the last tile index in the word at address + 2.
+Result<std::vector<std::uint8_t>> block_tiles(rom::Image image, std::uint32_t address, Decoder decode);
 
 struct OneBpp {
     std::uint16_t tile = 0;

@@ -19,16 +19,6 @@ constexpr std::uint32_t ROUTES = 0x291FC;
 // The stage's per-round lists of per-substage object-list tables.
 constexpr std::uint32_t OBJECT_LISTS = 0x41EFA;
 
-void push_word(Bytes& b, std::uint16_t w) {
-    b.push_back(static_cast<std::uint8_t>(w >> 8));
-    b.push_back(static_cast<std::uint8_t>(w));
-}
-
-void push_long(Bytes& b, std::uint32_t v) {
-    push_word(b, static_cast<std::uint16_t>(v >> 16));
-    push_word(b, static_cast<std::uint16_t>(v));
-}
-
 std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
 template <std::size_t N>

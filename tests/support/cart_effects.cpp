@@ -11,11 +11,6 @@ namespace {
 constexpr std::uint16_t MOVE_W_IMM_D_A1 = 0x337C;
 constexpr std::uint16_t LEA_ABS_A2 = 0x45F9;
 
-void push_word(Bytes& out, std::uint16_t w) {
-    out.push_back(static_cast<std::uint8_t>(w >> 8));
-    out.push_back(static_cast<std::uint8_t>(w));
-}
-
 // `count` frames of `tiles` tiles each, taken one after another from `from`
 // bytes into the art buffer, all shown at tile `destination`.
 std::vector<Entry> frames(std::uint32_t from, std::size_t count, std::size_t tiles, std::uint16_t destination) {

@@ -17,11 +17,6 @@ constexpr std::uint32_t PALETTE_B = 0x42FF2;
 
 std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
-void push_word(Bytes& b, std::uint16_t w) {
-    b.push_back(static_cast<std::uint8_t>(w >> 8));
-    b.push_back(static_cast<std::uint8_t>(w));
-}
-
 // The words, then an end word with bit 15.
 void frames(Cartridge& cart, std::uint32_t at, const std::vector<std::uint16_t>& words) {
     std::vector<std::uint16_t> all = words;

@@ -64,15 +64,6 @@ Bytes words_be(const std::vector<std::uint16_t>& words) {
     return out;
 }
 
-void push_word(Bytes& out, std::uint16_t w) {
-    out.push_back(static_cast<std::uint8_t>(w >> 8));
-    out.push_back(static_cast<std::uint8_t>(w));
-}
-void push_long(Bytes& out, std::uint32_t v) {
-    push_word(out, static_cast<std::uint16_t>(v >> 16));
-    push_word(out, static_cast<std::uint16_t>(v));
-}
-
 std::uint32_t place_corlith(Cartridge& cart, const Bytes& data) {
     return cart.place(encode_corlith(data));
 }

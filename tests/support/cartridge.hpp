@@ -180,6 +180,16 @@ void force_release_crc(std::vector<std::uint8_t>& image, Release release = Relea
 void put_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t v);
 void put_long(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint32_t v);
 
+// Big-endian words and longs appended to a table being built.
+inline void push_word(std::vector<std::uint8_t>& out, std::uint16_t w) {
+    out.push_back(static_cast<std::uint8_t>(w >> 8));
+    out.push_back(static_cast<std::uint8_t>(w));
+}
+inline void push_long(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    push_word(out, static_cast<std::uint16_t>(v >> 16));
+    push_word(out, static_cast<std::uint16_t>(v));
+}
+
 // The North-American image of a registered preset, built once per process:
 // tests that read it as it stands, or patch a copy, share one build.
 const std::vector<std::uint8_t>& preset_image(std::string_view name);

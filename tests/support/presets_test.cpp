@@ -37,9 +37,10 @@ std::vector<std::string> preset_names() {
 }
 
 // The presets that write the hero's animation tables differently: the
-// movement scenarios' tables replace the player preset's, never join them.
+// movement scenarios' tables replace the player preset's, never join them
+// (the front end's preset reads the hero's resident tiles as the title logo).
 bool alternatives(const std::string& a, const std::string& b) {
-    const std::set<std::string> hero{"player", "player-frames", "game"};
+    const std::set<std::string> hero{"player", "player-frames", "game", "front"};
     return (a == "movement" && hero.contains(b)) || (b == "movement" && hero.contains(a));
 }
 
