@@ -58,14 +58,24 @@ void Frame::change_cram_line(const CramChange& change) {
 }
 
 void Frame::bake(const std::array<std::uint8_t, 256>& map) {
-    resolve();
-    for (std::size_t i = 0; i < pixels_.size(); ++i) {
-        const std::uint8_t* c = &rgb_[3 * i];
-        pixels_[i] = entry::direct(Color{map[c[0]], map[c[1]], map[c[2]]});
+    const auto to_direct = [&](std::vector<std::uint32_t>& entries, const std::vector<std::uint8_t>& rgb) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::uint8_t* c = &rgb[3 * i];
+            entries[i] = entry::direct(Color{map[c[0]], map[c[1]], map[c[2]]});
+        }
+    };
+    if (hd_) {
+        resolve_hd();
+        resolve();
+        to_direct(hd_->pixels, hd_->rgb);
+    } else {
+        resolve();
     }
+    to_direct(pixels_, rgb_);
     invalidate();
     slots_.clear();
     blends_.clear();
+    reset_art_cache();
     // The CRAM changes stay: slots interned after the bake still follow them.
 }
 
@@ -75,7 +85,9 @@ std::span<const std::uint8_t> Frame::rgb() const {
 }
 
 std::span<const std::uint8_t> Frame::presentation_rgb() const {
-    return rgb();
+    if (!hd_) return rgb();
+    resolve_hd();
+    return hd_->rgb;
 }
 
 std::uint64_t Frame::checksum() const {
