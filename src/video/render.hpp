@@ -139,6 +139,9 @@ public:
     // stays the same.
     bool set_output_scale(std::size_t scale);
     std::size_t output_scale() const { return hd_ ? hd_->scale : 1; }
+    // Bytes accounted to the encoded art (12 per texel, 1 per texel row),
+    // against ART_CACHE_BYTES together with 48 per tint.
+    std::size_t art_cache_bytes() const { return art_cache_bytes_; }
     std::size_t output_width() const { return width_ * output_scale(); }
     std::size_t output_height() const { return HEIGHT * output_scale(); }
 
