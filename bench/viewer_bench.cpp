@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/alloc_count.hpp"
 #include "support/viewer_fixture.hpp"
 
 namespace {
@@ -30,6 +31,25 @@ void scene(benchmark::State& state) {
     }
 }
 BENCHMARK(scene)->ArgsProduct({{320, 4096}, {1, 3}})->Unit(benchmark::kMicrosecond);
+
+// The same scene with a scale-4 art pack in a 398-pixel frame: plane cells
+// drawn by the art runs, the enlarged picture resolved. Once the art is
+// encoded (the first picture), a picture allocates nothing.
+void scene_with_pack(benchmark::State& state) {
+    const viewer::Viewer v = support::stage_viewer({static_cast<std::uint8_t>(state.range(0)), 1, 0});
+    const auto pack = support::stage_pack(v, 4, true).load();
+    render::Frame frame(render::WIDE_WIDTH);
+    frame.set_art_pack(pack);
+    draw_scene(v, frame);
+    benchmark::DoNotOptimize(frame.presentation_rgb().data());
+    const support::AllocationCount count;
+    for (auto _ : state) {
+        draw_scene(v, frame);
+        benchmark::DoNotOptimize(frame.presentation_rgb().data());
+    }
+    if (count.count() != 0) state.SkipWithError("a picture with art allocated");
+}
+BENCHMARK(scene_with_pack)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The viewer of a part that has run for a while: its working tiles, colour
 // lines, layout and effect clocks are copied, the extracted assets shared.

@@ -168,16 +168,7 @@ TEST(ArtpackTool, RendersAStagePartsSceneWithThePack) {
     support::TempDir dir;
     const auto& image = support::stage_image();
     support::write_file(dir / "stage.bin", std::string(image.begin(), image.end()));
-    // The part's first 64 tiles in every colour line, one texel painted over.
-    const viewer::Viewer view = support::stage_viewer({1, 1, 0});
-    std::vector<support::TileCell> cells;
-    for (std::uint8_t line = 0; line < 4; ++line) {
-        for (std::size_t t = 0; t < 64; ++t) cells.push_back({view.state.tiles[t], line, {}});
-    }
-    support::PackBuilder builder("Stage");
-    builder.add_sheet("tiles.png", cells, view.state.palettes, 3);
-    for (std::size_t c = 0; c < cells.size(); ++c) builder.texel(0, c, 4, 4) = {255, 0, 255, 255};
-    builder.write(dir / "pack");
+    support::stage_pack(support::stage_viewer({1, 1, 0}), 3, true).write(dir / "pack");
 
     std::string native;
     for (const std::size_t scale : {1u, 2u, 3u}) {

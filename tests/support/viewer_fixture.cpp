@@ -30,4 +30,17 @@ assets::StageAssets stage_assets(::stage::id::StageId id) {
     return ::viewer::Viewer(std::make_shared<const assets::StageAssets>(std::move(a)), view);
 }
 
+PackBuilder stage_pack(const ::viewer::Viewer& v, std::uint32_t scale, bool edit) {
+    std::vector<TileCell> cells;
+    for (std::uint8_t line = 0; line < 4; ++line) {
+        for (std::size_t t = 0; t < 64; ++t) cells.push_back({v.state.tiles[t], line, {}});
+    }
+    PackBuilder builder("Stage");
+    builder.add_sheet("tiles.png", cells, v.state.palettes, scale);
+    for (std::size_t c = 0; edit && c < cells.size(); ++c) {
+        for (std::size_t k = 0; k < 2 * scale; ++k) builder.texel(0, c, 1 + k, 2) = {255, 0, 255, 255};
+    }
+    return builder;
+}
+
 }  // namespace support

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "support/pack_builder.hpp"
 #include "support/tile_art.hpp"
 #include "support/viewer_fixture.hpp"
 #include "video/viewer/scene.hpp"
@@ -43,27 +42,12 @@ std::vector<std::uint8_t> enlarged(const Frame& f, std::size_t scale) {
     return out;
 }
 
-// A sheet of the part's first 64 tiles in each colour line, painted at
-// `scale` as they look; `edit` paints one texel of every cell over.
-support::PackBuilder stage_pack(const viewer::Viewer& v, std::uint32_t scale, bool edit) {
-    std::vector<support::TileCell> cells;
-    for (std::uint8_t line = 0; line < 4; ++line) {
-        for (std::size_t t = 0; t < 64; ++t) cells.push_back({v.state.tiles[t], line, {}});
-    }
-    support::PackBuilder builder("Stage");
-    builder.add_sheet("tiles.png", cells, v.state.palettes, scale);
-    for (std::size_t c = 0; edit && c < cells.size(); ++c) {
-        for (std::size_t k = 0; k < 2 * scale; ++k) builder.texel(0, c, 1 + k, 2) = {255, 0, 255, 255};
-    }
-    return builder;
-}
-
 const stage::id::StageId PARTS[] = {{1, 1, 0}, {3, 1, 0}};
 
 TEST(ViewerHd, AnUnchangedPackEnlargesTheNativeSceneExactly) {
     for (const auto id : PARTS) {
         const viewer::Viewer v = support::stage_viewer(id);
-        const auto pack = stage_pack(v, 3, false).load();
+        const auto pack = support::stage_pack(v, 3, false).load();
         ASSERT_EQ(pack->replacement_count(), 0u);
         ASSERT_EQ(pack->scale, 3u);
         for (const std::size_t width : {render::WIDTH, render::WIDE_WIDTH}) {
@@ -79,7 +63,7 @@ TEST(ViewerHd, AnUnchangedPackEnlargesTheNativeSceneExactly) {
 TEST(ViewerHd, ThePackLeavesTheNativePictureAsItWas) {
     for (const auto id : PARTS) {
         const viewer::Viewer v = support::stage_viewer(id);
-        const auto pack = stage_pack(v, 2, true).load();
+        const auto pack = support::stage_pack(v, 2, true).load();
         ASSERT_GT(pack->replacement_count(), 0u);
         for (const std::size_t width : {render::WIDTH, render::WIDE_WIDTH}) {
             Frame plain(width);
