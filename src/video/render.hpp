@@ -384,8 +384,6 @@ private:
     std::uint32_t tint_entry(const PixelTint& tint);
     // One texel at an index of the enlarged picture.
     void put_hd_at(std::size_t index, Texel texel);
-    // One texel at physical (x, y), dropped past the line clip.
-    void put_hd(std::size_t x, std::size_t y, Texel texel);
     // A run of opaque entries from an index, clipped by the caller.
     void copy_hd_opaque(std::size_t index, std::span<const std::uint32_t> entries);
     // A replaced tile's art at screen (x, y), rows as `tile_rows_with_art`.

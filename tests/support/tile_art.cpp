@@ -2,14 +2,8 @@
 
 namespace support {
 
-namespace {
-
-std::vector<std::uint8_t> bytes_of(const render::Tile& tile) { return {tile.bytes.begin(), tile.bytes.end()}; }
-
-}  // namespace
-
 void TileArt::add(const render::Tile& tile, std::uint8_t line, render::Art art) {
-    tiles_[{bytes_of(tile), line}] = std::move(art);
+    tiles_[{tile.bytes, line}] = std::move(art);
 }
 
 void TileArt::add_player(std::size_t frame, render::ArtCells cells) {
@@ -18,7 +12,7 @@ void TileArt::add_player(std::size_t frame, render::ArtCells cells) {
 
 render::Art TileArt::replacement(const render::Tile& tile, std::optional<std::uint8_t> line) const {
     if (!line) return nullptr;
-    const auto at = tiles_.find({bytes_of(tile), *line});
+    const auto at = tiles_.find({tile.bytes, *line});
     return at == tiles_.end() ? nullptr : at->second;
 }
 

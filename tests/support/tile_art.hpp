@@ -3,6 +3,7 @@
 // An art source for frame tests: replacements and player art given directly,
 // so a case says exactly which texels a tile shows.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -32,7 +33,7 @@ public:
 
 private:
     std::uint32_t scale_;
-    std::map<std::pair<std::vector<std::uint8_t>, std::uint8_t>, render::Art> tiles_;
+    std::map<std::pair<std::array<std::uint8_t, 32>, std::uint8_t>, render::Art> tiles_;
     std::map<std::size_t, std::shared_ptr<const render::ArtCells>> players_;
 };
 

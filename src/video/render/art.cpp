@@ -181,12 +181,6 @@ void Frame::put_hd_at(std::size_t index, Texel texel) {
     hd_->high[index] = marking_;
 }
 
-void Frame::put_hd(std::size_t x, std::size_t y, Texel texel) {
-    const std::size_t s = hd_->scale;
-    if (y / s * width_ + x / s >= end_) return;
-    put_hd_at(y * width_ * s + x, texel);
-}
-
 void Frame::copy_hd_opaque(std::size_t index, std::span<const std::uint32_t> entries) {
     std::uint32_t* pixels = hd_->pixels.data() + index;
     std::uint8_t* high = hd_->high.data() + index;
@@ -229,19 +223,35 @@ void Frame::art_tile_rows(const Art& art, Slot slot, std::int32_t x, std::int32_
     const std::int64_t side = 8 * s;
     const std::int64_t px = column(x) * s;
     const std::int64_t py = std::int64_t{y} * s;
-    const std::int64_t w = static_cast<std::int64_t>(width_) * s;
+    const auto width = static_cast<std::int64_t>(width_);
+    const std::int64_t w = width * s;
     const std::int64_t dx0 = std::clamp<std::int64_t>(-px, 0, side);
     const std::int64_t dx1 = std::clamp<std::int64_t>(w - px, 0, side);
     const std::int64_t dy0 = std::clamp<std::int64_t>(-py, 0, side);
     const std::int64_t dy1 = std::clamp<std::int64_t>(static_cast<std::int64_t>(HEIGHT) * s - py, 0, side);
+    const auto end = static_cast<std::int64_t>(end_);
     for (std::int64_t dy = dy0; dy < dy1; ++dy) {
         if (!(row_mask >> (dy / s) & 1)) continue;
         const std::int64_t ty = flip.y ? side - 1 - dy : dy;
-        if (encoded.row_alpha[static_cast<std::size_t>(ty)] == TRANSPARENT) continue;
-        const Texel* row = encoded.pixels.data() + ty * side;
-        for (std::int64_t dx = dx0; dx < dx1; ++dx) {
+        const std::uint8_t alpha = encoded.row_alpha[static_cast<std::size_t>(ty)];
+        if (alpha == TRANSPARENT) continue;
+        // The line clip, once per row: the physical columns whose native
+        // pixel lies before `end`.
+        const std::int64_t row = py + dy;
+        const std::int64_t room = std::clamp<std::int64_t>(end - row / s * width, 0, width) * s;
+        const std::int64_t last = std::min(dx1, room - px);
+        if (dx0 >= last) continue;
+        const std::size_t out = static_cast<std::size_t>(row * w + px);
+        const std::size_t texels = static_cast<std::size_t>(ty * side);
+        if (alpha == OPAQUE && !flip.x) {
+            copy_hd_opaque(out + static_cast<std::size_t>(dx0),
+                           std::span<const std::uint32_t>(encoded.values)
+                               .subspan(texels + static_cast<std::size_t>(dx0), static_cast<std::size_t>(last - dx0)));
+            continue;
+        }
+        for (std::int64_t dx = dx0; dx < last; ++dx) {
             const std::int64_t tx = flip.x ? side - 1 - dx : dx;
-            put_hd(static_cast<std::size_t>(px + dx), static_cast<std::size_t>(py + dy), row[tx]);
+            put_hd_at(out + static_cast<std::size_t>(dx), encoded.pixels[texels + static_cast<std::size_t>(tx)]);
         }
     }
 }
