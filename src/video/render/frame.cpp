@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 #include <fmt/format.h>
 
@@ -23,15 +22,6 @@ Frame::Frame(std::size_t width) : width_(width) {
     high_.assign(width * HEIGHT, 0);
     end_ = width * HEIGHT;
 }
-
-void Frame::set_art_pack(std::shared_ptr<const art_pack::ArtPack> pack) {
-    art_pack_ = std::move(pack);
-    clear(Color{});
-}
-
-// The high-resolution layer arrives with art-pack drawing; until then every
-// frame shows the native picture at scale 1.
-bool Frame::set_output_scale(std::size_t /*scale*/) { return false; }
 
 Slot Frame::slot(const PaletteRef& palette) {
     const auto cram = palette.cram_line();
