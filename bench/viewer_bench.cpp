@@ -11,22 +11,13 @@
 
 namespace {
 
-void draw_scene(const viewer::Viewer& v, render::Frame& frame) {
-    frame.clear(render::Color{});
-    frame.align_world(v.camera.first, 4096);
-    v.scene_viewport(frame, 0, 224, std::nullopt);
-    v.plane_b_layer(frame, 0, 224, 1);
-    v.plane_a_layer(frame, 0, 224, 1);
-    v.clear_world_padding(frame);
-}
-
 void scene(benchmark::State& state) {
     // Round 3 substage 1: a vertical part with a plane-B name table and the
     // layout-source plane A; round 1 substage 1: the forest's banded plane B.
     viewer::Viewer v = support::stage_viewer({static_cast<std::uint8_t>(state.range(1)), 1, 0});
     render::Frame frame(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        draw_scene(v, frame);
+        support::draw_scene(v, frame);
         benchmark::DoNotOptimize(frame.rgb().data());
     }
 }
@@ -40,11 +31,11 @@ void scene_with_pack(benchmark::State& state) {
     const auto pack = support::stage_pack(v, 4, true).load();
     render::Frame frame(render::WIDE_WIDTH);
     frame.set_art_pack(pack);
-    draw_scene(v, frame);
+    support::draw_scene(v, frame);
     benchmark::DoNotOptimize(frame.presentation_rgb().data());
     const support::AllocationCount count;
     for (auto _ : state) {
-        draw_scene(v, frame);
+        support::draw_scene(v, frame);
         benchmark::DoNotOptimize(frame.presentation_rgb().data());
     }
     if (count.count() != 0) state.SkipWithError("a picture with art allocated");

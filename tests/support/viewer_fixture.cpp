@@ -1,6 +1,7 @@
 #include "support/viewer_fixture.hpp"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -41,6 +42,15 @@ PackBuilder stage_pack(const ::viewer::Viewer& v, std::uint32_t scale, bool edit
         for (std::size_t k = 0; k < 2 * scale; ++k) builder.texel(0, c, 1 + k, 2) = {255, 0, 255, 255};
     }
     return builder;
+}
+
+void draw_scene(const ::viewer::Viewer& v, render::Frame& frame) {
+    frame.clear(render::Color{});
+    frame.align_world(v.camera.first, 4096);
+    v.scene_viewport(frame, 0, 224, std::nullopt);
+    v.plane_b_layer(frame, 0, 224, 1);
+    v.plane_a_layer(frame, 0, 224, 1);
+    v.clear_world_padding(frame);
 }
 
 }  // namespace support

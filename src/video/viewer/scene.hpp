@@ -85,10 +85,12 @@ inline Row plane_row(const Layer& layer, std::uint16_t word, unsigned row) {
     return out;
 }
 
-// One line of whole-pixel offset: runs that never cross a 16-pixel column or
-// a tile edge, one word lookup per run.
-template <typename Source>
-void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source) {
+// The runs of one line of whole-pixel offset: runs that never cross a
+// 16-pixel column or a tile edge, one word lookup per run. `draw` gets each
+// admitted run as (word, screen x, tile column, tile row before flips, length).
+template <typename Source, typename Draw>
+void for_each_run(const render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset,
+                  Source&& source, Draw&& draw) {
     const std::int64_t right = frame.view_right();
     for (std::int64_t x = frame.view_left(); x < right;) {
         const std::int64_t wx = x + offset;
@@ -96,20 +98,27 @@ void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::
         const std::int64_t px = mod(wx, 8);
         const std::int64_t run = std::min({16 - mod(x, 16), 8 - px, right - x});
         const std::uint16_t word = source(floor_div(wx, 8), floor_div(wy, 8));
-        if (admits(word, layer.pass)) {
-            const render::Tile& tile = tile_of(layer, word);
-            const auto row = static_cast<unsigned>((word & 0x1000u) ? 7 - mod(wy, 8) : mod(wy, 8));
-            const bool hflip = (word & 0x0800u) != 0;
-            std::array<std::uint8_t, 8> indices{};
-            for (std::int64_t k = 0; k < run; ++k) {
-                const auto column = static_cast<unsigned>(px + k);
-                indices[static_cast<std::size_t>(k)] = tile.index(hflip ? 7 - column : column, row);
-            }
-            frame.index_run(static_cast<std::int32_t>(x), y, slot_of(layer, word),
-                            std::span<const std::uint8_t>(indices.data(), static_cast<std::size_t>(run)));
-        }
+        if (admits(word, layer.pass)) draw(word, x, px, mod(wy, 8), run);
         x += run;
     }
+}
+
+// One line of whole-pixel offset, drawn as index runs.
+template <typename Source>
+void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source) {
+    for_each_run(frame, layer, y, offset, source,
+                 [&](std::uint16_t word, std::int64_t x, std::int64_t px, std::int64_t ty, std::int64_t run) {
+                     const render::Tile& tile = tile_of(layer, word);
+                     const auto row = static_cast<unsigned>((word & 0x1000u) ? 7 - ty : ty);
+                     const bool hflip = (word & 0x0800u) != 0;
+                     std::array<std::uint8_t, 8> indices{};
+                     for (std::int64_t k = 0; k < run; ++k) {
+                         const auto column = static_cast<unsigned>(px + k);
+                         indices[static_cast<std::size_t>(k)] = tile.index(hflip ? 7 - column : column, row);
+                     }
+                     frame.index_run(static_cast<std::int32_t>(x), y, slot_of(layer, word),
+                                     std::span<const std::uint8_t>(indices.data(), static_cast<std::size_t>(run)));
+                 });
 }
 
 // One line of fractional offset without vertical smoothing: spans whose pixels
@@ -188,21 +197,13 @@ void bilinear_line(render::Frame& frame, const Layer& layer, std::int32_t y, flo
 // which puts replaced tiles' art into the enlarged picture.
 template <typename Source>
 void hd_run_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source) {
-    const std::int64_t right = frame.view_right();
-    for (std::int64_t x = frame.view_left(); x < right;) {
-        const std::int64_t wx = x + offset;
-        const std::int64_t wy = std::int64_t{y} + layer.columns[column_of(x)];
-        const std::int64_t px = mod(wx, 8);
-        const std::int64_t run = std::min({16 - mod(x, 16), 8 - px, right - x});
-        const std::uint16_t word = source(floor_div(wx, 8), floor_div(wy, 8));
-        if (admits(word, layer.pass)) {
-            frame.hd_tile_run(tile_of(layer, word), slot_of(layer, word), static_cast<std::int32_t>(x), y,
-                              static_cast<unsigned>(px), static_cast<unsigned>(mod(wy, 8)),
-                              static_cast<std::size_t>(run),
-                              render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
-        }
-        x += run;
-    }
+    for_each_run(frame, layer, y, offset, source,
+                 [&](std::uint16_t word, std::int64_t x, std::int64_t px, std::int64_t ty, std::int64_t run) {
+                     frame.hd_tile_run(tile_of(layer, word), slot_of(layer, word), static_cast<std::int32_t>(x), y,
+                                       static_cast<unsigned>(px), static_cast<unsigned>(ty),
+                                       static_cast<std::size_t>(run),
+                                       render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
+                 });
 }
 
 // The vertical value of every physical column of the view, once per layer

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "support/pack_builder.hpp"
 
@@ -37,16 +38,25 @@ Color hd_at(const Frame& f, std::size_t x, std::size_t y) {
     return Color{rgb[i], rgb[i + 1], rgb[i + 2]};
 }
 
+// A pack painting frame 3 with a 16 x 8 image at scale 2, and the four
+// colour lines in the palette it was painted against.
+struct HeroPack {
+    art_pack::player::PlayerSheet sheet = support::player_sheet("hero.png", 16, 8, -8, -8, {3});
+    std::shared_ptr<const art_pack::ArtPack> pack = [this] {
+        support::PackBuilder builder("Hero");
+        builder.add_player_sheet(sheet, 2);
+        return builder.load();
+    }();
+    render::Lines lines{render::PaletteRef::Cram(0, sheet.palette), render::PaletteRef::Cram(1, sheet.palette),
+                        render::PaletteRef::Cram(2, sheet.palette), render::PaletteRef::Cram(3, sheet.palette)};
+};
+
 TEST(PlayerFrameArt, PaintedFramesShowTheirImageMirroredOrNot) {
     // A 16 x 8 image over the frame's two tiles: native pixel (u, v) is the
     // colour (u, v, 0). Drawn in the palette it was painted against, each
     // colour shows as itself.
-    support::PackBuilder builder("Hero");
-    const auto sheet = support::player_sheet("hero.png", 16, 8, -8, -8, {3});
-    builder.add_player_sheet(sheet, 2);
-    const auto pack = builder.load();
-    const render::Lines lines{render::PaletteRef::Cram(0, sheet.palette), render::PaletteRef::Cram(1, sheet.palette),
-                              render::PaletteRef::Cram(2, sheet.palette), render::PaletteRef::Cram(3, sheet.palette)};
+    const HeroPack hero;
+    const auto& [sheet, pack, lines] = hero;
     for (const bool recording : {false, true}) {
         for (const bool mirror : {false, true}) {
             Frame f;
@@ -74,12 +84,8 @@ TEST(PlayerFrameArt, PaintedFramesShowTheirImageMirroredOrNot) {
 }
 
 TEST(PlayerFrameArt, GhostsAndFramesWithoutArtShowTheirTiles) {
-    support::PackBuilder builder("Hero");
-    const auto sheet = support::player_sheet("hero.png", 16, 8, -8, -8, {3});
-    builder.add_player_sheet(sheet, 2);
-    const auto pack = builder.load();
-    const render::Lines lines{render::PaletteRef::Cram(0, sheet.palette), render::PaletteRef::Cram(1, sheet.palette),
-                              render::PaletteRef::Cram(2, sheet.palette), render::PaletteRef::Cram(3, sheet.palette)};
+    const HeroPack hero;
+    const auto& [sheet, pack, lines] = hero;
     const auto check = [&](const Frame& f) {
         for (std::size_t y = 2 * 42; y < 2 * 50; ++y) {
             for (std::size_t x = 2 * 92; x < 2 * 108; ++x) ASSERT_EQ(hd_at(f, x, y), sheet.palette[3]) << x << "," << y;

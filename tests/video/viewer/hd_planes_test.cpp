@@ -19,15 +19,6 @@ namespace {
 using render::Color;
 using render::Frame;
 
-void draw_scene(const viewer::Viewer& v, Frame& frame) {
-    frame.clear(render::Color{});
-    frame.align_world(v.camera.first, 4096);
-    v.scene_viewport(frame, 0, 224, std::nullopt);
-    v.plane_b_layer(frame, 0, 224, 1);
-    v.plane_a_layer(frame, 0, 224, 1);
-    v.clear_world_padding(frame);
-}
-
 // The native picture with every pixel a `scale` x `scale` block.
 std::vector<std::uint8_t> enlarged(const Frame& f, std::size_t scale) {
     const auto rgb = f.rgb();
@@ -53,7 +44,7 @@ TEST(ViewerHd, AnUnchangedPackEnlargesTheNativeSceneExactly) {
         for (const std::size_t width : {render::WIDTH, render::WIDE_WIDTH}) {
             Frame f(width);
             f.set_art_pack(pack);
-            draw_scene(v, f);
+            support::draw_scene(v, f);
             const auto hd = f.presentation_rgb();
             ASSERT_TRUE(std::ranges::equal(hd, enlarged(f, 3))) << int{id.round} << " " << width;
         }
@@ -67,10 +58,10 @@ TEST(ViewerHd, ThePackLeavesTheNativePictureAsItWas) {
         ASSERT_GT(pack->replacement_count(), 0u);
         for (const std::size_t width : {render::WIDTH, render::WIDE_WIDTH}) {
             Frame plain(width);
-            draw_scene(v, plain);
+            support::draw_scene(v, plain);
             Frame f(width);
             f.set_art_pack(pack);
-            draw_scene(v, f);
+            support::draw_scene(v, f);
             EXPECT_EQ(f.checksum(), plain.checksum()) << int{id.round} << " " << width;
             // The painted texels show in the enlarged picture.
             const auto hd = f.presentation_rgb();
