@@ -6,18 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/alloc_count.hpp"
 #include "support/viewer_fixture.hpp"
 
 namespace {
-
-void draw_scene(const viewer::Viewer& v, render::Frame& frame) {
-    frame.clear(render::Color{});
-    frame.align_world(v.camera.first, 4096);
-    v.scene_viewport(frame, 0, 224, std::nullopt);
-    v.plane_b_layer(frame, 0, 224, 1);
-    v.plane_a_layer(frame, 0, 224, 1);
-    v.clear_world_padding(frame);
-}
 
 void scene(benchmark::State& state) {
     // Round 3 substage 1: a vertical part with a plane-B name table and the
@@ -25,11 +17,30 @@ void scene(benchmark::State& state) {
     viewer::Viewer v = support::stage_viewer({static_cast<std::uint8_t>(state.range(1)), 1, 0});
     render::Frame frame(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        draw_scene(v, frame);
+        support::draw_scene(v, frame);
         benchmark::DoNotOptimize(frame.rgb().data());
     }
 }
 BENCHMARK(scene)->ArgsProduct({{320, 4096}, {1, 3}})->Unit(benchmark::kMicrosecond);
+
+// The same scene with a scale-4 art pack in a 398-pixel frame: plane cells
+// drawn by the art runs, the enlarged picture resolved. Once the art is
+// encoded (the first picture), a picture allocates nothing.
+void scene_with_pack(benchmark::State& state) {
+    const viewer::Viewer v = support::stage_viewer({static_cast<std::uint8_t>(state.range(0)), 1, 0});
+    const auto pack = support::stage_pack(v, 4, true).load();
+    render::Frame frame(render::WIDE_WIDTH);
+    frame.set_art_pack(pack);
+    support::draw_scene(v, frame);
+    benchmark::DoNotOptimize(frame.presentation_rgb().data());
+    const support::AllocationCount count;
+    for (auto _ : state) {
+        support::draw_scene(v, frame);
+        benchmark::DoNotOptimize(frame.presentation_rgb().data());
+    }
+    if (count.count() != 0) state.SkipWithError("a picture with art allocated");
+}
+BENCHMARK(scene_with_pack)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The viewer of a part that has run for a while: its working tiles, colour
 // lines, layout and effect clocks are copied, the extracted assets shared.

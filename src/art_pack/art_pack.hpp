@@ -7,13 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
 #include "art_pack/player.hpp"
 #include "art_pack/replacement.hpp"
 #include "base/result.hpp"
+#include "video/render/art.hpp"
 #include "video/render/pixels.hpp"
 #include "video/render/sat.hpp"
 
@@ -35,7 +38,7 @@ struct KeyHash {
 // sheets hold; a pack past this is refused.
 inline constexpr std::uint64_t KEPT_BYTE_LIMIT = std::uint64_t{1} << 30;
 
-class ArtPack {
+class ArtPack final : public render::ArtSource {
 public:
     // Loads the pack at `path` (a pack folder, its `pack.json`, or a ZIP
     // archive). Any failure's message is the result, unchanged; nothing of a
@@ -46,7 +49,14 @@ public:
 
     // The replacement of `tile` drawn in colour `line`, or null. A tile drawn
     // with a palette that follows no colour line never takes art.
-    render::Art replacement(const render::Tile& tile, std::optional<std::uint8_t> line) const;
+    render::Art replacement(const render::Tile& tile, std::optional<std::uint8_t> line) const override;
+
+    // What a frame holding the pack asks of it.
+    std::uint32_t art_scale() const override { return scale; }
+    std::shared_ptr<const render::ArtCells> player_cells(std::size_t frame,
+                                                         std::span<const render::TilePlace> tiles) const override {
+        return player_.cells(frame, tiles);
+    }
 
     std::size_t replacement_count() const { return tiles_.size(); }
     std::size_t player_frame_count() const { return player_.frame_count(); }

@@ -16,6 +16,7 @@
 #include "art_pack/source.hpp"
 #include "base/result.hpp"
 #include "video/render/pixels.hpp"
+#include "video/render/art.hpp"
 #include "video/render/sat.hpp"
 
 namespace art_pack::player {
@@ -31,15 +32,10 @@ struct Image {
 };
 
 // One tile of a frame as the frame stores it before any mirroring of the whole
-// frame: its top-left corner relative to the frame's origin, native pixels.
-struct TilePlace {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    render::Flip flip{};
-};
-
-// One replacement per tile of a frame, in the frame's tile order.
-using Cells = std::vector<render::Art>;
+// frame, and the replacements cut for a frame's tiles: the frame asks for
+// them, so the types are the frame's.
+using TilePlace = render::TilePlace;
+using Cells = render::ArtCells;
 
 class PlayerArt {
 public:

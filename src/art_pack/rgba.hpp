@@ -1,12 +1,10 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "video/render/pixels.hpp"
 
 namespace art_pack {
 
-// One picture pixel as art packs hold it: red, green, blue, alpha, 8 bits
-// each. Alpha 255 is opaque, 0 fully transparent.
-using Rgba = std::array<std::uint8_t, 4>;
+// One picture pixel as art packs hold it: the frame's own RGBA.
+using Rgba = render::Rgba;
 
 }  // namespace art_pack

@@ -5,6 +5,7 @@
 // CRAM writes part-way down the screen and fades act on what was already drawn.
 
 #include "base/result.hpp"
+#include "video/render/art.hpp"
 #include "video/render/pixels.hpp"
 #include "video/render/sat.hpp"
 
@@ -15,12 +16,9 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-
-namespace art_pack {
-class ArtPack;
-}
 
 namespace render {
 
@@ -33,6 +31,9 @@ inline constexpr std::size_t WIDE_WIDTH = 398;
 inline constexpr std::size_t SLOT_LIMIT = 256;
 // CRAM nibble steps in a complete fade (colours use the even nibbles 0..14).
 inline constexpr std::uint8_t FADE_STEPS = 14;
+// What the encoded high-resolution art and its tints may hold before the
+// next clear drops them.
+inline constexpr std::size_t ART_CACHE_BYTES = std::size_t{64} << 20;
 
 // How a draw call names a palette: a CRAM line (0..3) holding these colours at
 // the top of the frame, which follows later writes of that line and fades, or a
@@ -124,15 +125,23 @@ public:
     std::size_t width() const { return width_; }
     std::int32_t origin_x() const { return origin_x_; }
 
-    // The high-resolution art drawn over replaced tiles, shared with whoever
-    // else shows it. Installing or removing a pack clears the picture to black.
-    void set_art_pack(std::shared_ptr<const art_pack::ArtPack> pack);
-    const std::shared_ptr<const art_pack::ArtPack>& art_pack() const { return art_pack_; }
-    // Asks for the high-resolution picture at `scale` times the native size;
-    // true when the picture changed size (and was cleared). Without a
-    // high-resolution layer nothing changes.
+    // --- High-resolution art. With a pack the frame keeps a second picture,
+    // enlarged by the output scale, where replaced tiles show their art; the
+    // native picture, `rgb` and `checksum` never see it.
+
+    // Installs the pack (null removes it): the art cache is dropped, the
+    // enlarged picture made at the pack's scale (or removed), and the frame
+    // cleared to black.
+    void set_art_pack(std::shared_ptr<const ArtSource> pack);
+    const std::shared_ptr<const ArtSource>& art_pack() const { return art_pack_; }
+    // Resamples the art at `scale` (clamped to 1..the pack's scale) and clears
+    // the frame; false, changing nothing, without a pack or when the scale
+    // stays the same.
     bool set_output_scale(std::size_t scale);
-    std::size_t output_scale() const { return 1; }
+    std::size_t output_scale() const { return hd_ ? hd_->scale : 1; }
+    // Bytes accounted to the encoded art (12 per texel, 1 per texel row),
+    // against ART_CACHE_BYTES together with 48 per tint.
+    std::size_t art_cache_bytes() const { return art_cache_bytes_; }
     std::size_t output_width() const { return width_ * output_scale(); }
     std::size_t output_height() const { return HEIGHT * output_scale(); }
 
@@ -148,7 +157,8 @@ public:
     // The native picture: width x 224 x 3 bytes, RGB, row-major; resolved on
     // first use and cached until the next write.
     std::span<const std::uint8_t> rgb() const;
-    // What the desktop and captures show (the native picture without art).
+    // What the desktop and captures show: with a pack the enlarged picture
+    // (output_width x output_height x 3 bytes), else the native one.
     std::span<const std::uint8_t> presentation_rgb() const;
     // FNV-1a 64 of the native picture.
     std::uint64_t checksum() const;
@@ -197,6 +207,24 @@ public:
     // samples cover one tile row from `source_x` and the next tile's first pixel.
     void filtered_horizontal_span(std::int32_t x, std::int32_t y, float offset, std::int32_t source_x,
                                   const std::array<std::optional<Sample>, 9>& samples, std::size_t run);
+
+    // --- The plane renderer's writers while the frame has a pack.
+
+    // One native scanline run of a plane cell: `run` pixels from screen
+    // (x, y) showing tile columns `first`.. of tile row `row`, both counted
+    // before the flips; replaced art fills the enlarged picture.
+    void hd_tile_run(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, unsigned first, unsigned row,
+                     std::size_t run, Flip flip);
+    // One physical scanline span of a plane cell: from physical (x, y) (x
+    // counted from the 320-pixel screen's left edge, scaled), one sample
+    // position (u, v) in tile pixels per physical pixel, all inside the tile.
+    // `sample_at(i)` gives the i-th of `count`; the physical pixels on native
+    // pixels also write the native picture.
+    template <class SampleAt>
+    void hd_tile_span(const Tile& tile, Slot slot, std::int64_t x, std::int64_t y, std::size_t count,
+                      SampleAt&& sample_at, Flip flip);
+    void hd_tile_span(const Tile& tile, Slot slot, std::int64_t x, std::int64_t y,
+                      std::span<const std::array<float, 2>> samples, Flip flip);
 
     // --- Widescreen origin.
     std::int32_t view_left() const;
@@ -252,11 +280,65 @@ private:
         std::array<std::uint32_t, 4> entries{};
         std::array<float, 4> weights{};
     };
+    // A texel of art in its own colour, shown recoloured by how the palette
+    // colour it was matched to (`entry`, painted as `reference`) differs now.
+    struct PixelTint {
+        Color color{};
+        Color reference{};
+        std::uint32_t entry = 0;
+        bool operator==(const PixelTint&) const = default;
+    };
+    struct TintHash {
+        std::size_t operator()(const PixelTint& t) const noexcept;
+    };
+    // One texel of encoded art: a pixel entry and its alpha.
+    struct Texel {
+        std::uint32_t entry = 0;
+        std::uint8_t alpha = 0;
+    };
+    // A replacement encoded for one slot at one scale: (8 * scale)^2 texels.
+    struct EncodedArt {
+        std::size_t scale = 1;
+        std::vector<Texel> pixels;
+        std::vector<std::uint32_t> values;  // the entries alone, for straight copies
+        // Per texel row: 255 all opaque, 0 all transparent, 128 otherwise.
+        std::vector<std::uint8_t> row_alpha;
+    };
+    struct ArtKey {
+        const Replacement* art = nullptr;
+        Slot slot = 0;
+        std::size_t scale = 1;
+        bool operator==(const ArtKey&) const = default;
+    };
+    struct ArtKeyHash {
+        std::size_t operator()(const ArtKey& k) const noexcept;
+    };
+    // The encoding keeps its replacement alive, so the address in its key
+    // cannot name another picture while it is cached.
+    struct CachedArt {
+        Art art;
+        std::shared_ptr<const EncodedArt> encoded;
+    };
+    // The enlarged picture: `scale` x `scale` physical pixels per native one,
+    // with priority marks of their own.
+    struct Hd {
+        std::size_t scale = 1;
+        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint8_t> high;
+        mutable std::vector<std::uint8_t> rgb;
+        mutable bool rgb_valid = false;
+    };
 
-    void invalidate() { rgb_valid_ = false; }
+    void invalidate() {
+        rgb_valid_ = false;
+        if (hd_) hd_->rgb_valid = false;
+    }
     // A write subject to the line clip and priority. With an HD buffer the
     // enlarged block is written here too; `put_native` never touches it.
-    void put(std::size_t index, std::uint32_t entry) { put_native(index, entry); }
+    void put(std::size_t index, std::uint32_t entry) {
+        put_native(index, entry);
+        if (hd_ && index < end_) put_hd_block(index, entry);
+    }
     void put_native(std::size_t index, std::uint32_t entry) {
         if (index >= end_ || (behind_ && high_[index])) return;
         pixels_[index] = entry;
@@ -282,9 +364,30 @@ private:
     void resolve_pixels(std::span<const std::uint32_t> entries, std::size_t row_width, std::size_t scale,
                         std::vector<std::uint8_t>& out) const;
     void resolve() const;
-    // A blend or an entry outside the colour table of the last `resolve_pixels`.
+    void resolve_hd() const;
+    // A blend, a tint or an entry outside the colour table of the last
+    // `resolve_pixels`.
     Color resolve_entry(std::uint32_t e) const;
+    // Every tint against the colour table as it stands.
+    void resolve_tints() const;
     void bake(const std::array<std::uint8_t, 256>& map);
+
+    // --- High-resolution art (the enlarged picture exists).
+    void put_hd_block(std::size_t index, std::uint32_t entry);
+    // The pack's art for `tile` drawn with `slot`: none for a fixed palette.
+    Art replacement(const Tile& tile, Slot slot) const;
+    void reset_art_cache();
+    // A fade shifted the slot numbers the cache names, or it outgrew its budget.
+    bool art_cache_expired() const;
+    // `art` encoded for `slot` at `scale`, from the cache or built now.
+    const EncodedArt& replacement_entries(Slot slot, const Art& art, std::size_t scale);
+    std::uint32_t tint_entry(const PixelTint& tint);
+    // One texel at an index of the enlarged picture.
+    void put_hd_at(std::size_t index, Texel texel);
+    // A run of opaque entries from an index, clipped by the caller.
+    void copy_hd_opaque(std::size_t index, std::span<const std::uint32_t> entries);
+    // A replaced tile's art at screen (x, y), rows as `tile_rows_with_art`.
+    void art_tile_rows(const Art& art, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask);
 
     std::size_t width_;
     std::int32_t origin_x_;
@@ -300,8 +403,16 @@ private:
     mutable bool rgb_valid_ = false;
     // Scratch colour table of `resolve`, kept to avoid allocating per picture.
     mutable std::vector<Color> table_;
+    // Scratch: each tint's colour against `table_`.
+    mutable std::vector<Color> tint_colors_;
     sat::Sat sat_;
-    std::shared_ptr<const art_pack::ArtPack> art_pack_;
+    std::shared_ptr<const ArtSource> art_pack_;
+    std::optional<Hd> hd_;
+    std::vector<PixelTint> tints_;
+    std::unordered_map<PixelTint, std::uint32_t, TintHash> tint_entries_;
+    std::unordered_map<ArtKey, CachedArt, ArtKeyHash> art_entries_;
+    std::size_t art_cache_bytes_ = 0;
+    bool art_cache_dirty_ = false;
 };
 
 }  // namespace render

@@ -17,6 +17,7 @@
 #include "base/result.hpp"
 #include "game/input.hpp"
 #include "video/render.hpp"
+#include "video/viewer/hd_scratch.hpp"
 #include "cart/stage/planes.hpp"
 #include "cart/stage/scroll.hpp"
 
@@ -145,6 +146,9 @@ public:
     void draw(render::Frame& frame) const;
 
 private:
+    // Reused by the high-resolution plane lines.
+    mutable scene::HdScratch hd_scratch_;
+
     void scenery(render::Frame& frame) const;
     // The world X of the effects: the forest's parts form one strip.
     std::int32_t effects_position() const;

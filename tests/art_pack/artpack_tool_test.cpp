@@ -10,6 +10,7 @@
 
 #include "support/pack_builder.hpp"
 #include "support/cartridge.hpp"
+#include "support/viewer_fixture.hpp"
 #include "support/pack_fixture.hpp"
 #include "support/png_writer.hpp"
 #include "support/process.hpp"
@@ -163,12 +164,67 @@ TEST(ArtpackTool, ExportsTemplatesThatLoadUnchanged) {
     EXPECT_FALSE(fs::exists(dir / "eleven"));
 }
 
+TEST(ArtpackTool, RendersAStagePartsSceneWithThePack) {
+    support::TempDir dir;
+    const auto& image = support::stage_image();
+    support::write_file(dir / "stage.bin", std::string(image.begin(), image.end()));
+    support::stage_pack(support::stage_viewer({1, 1, 0}), 3, true).write(dir / "pack");
+
+    std::string native;
+    for (const std::size_t scale : {1u, 2u, 3u}) {
+        const fs::path out = dir / fmt::format("scene{}.ppm", scale);
+        const auto ok = artpack({"render", (dir / "stage.bin").string(), "1-1", "0", (dir / "pack").string(),
+                                 std::to_string(scale), out.string()});
+        ASSERT_EQ(ok.status, 0) << ok.err;
+        EXPECT_EQ(ok.err, "");
+        const std::string size = fmt::format("{}x{}", 320 * scale, 224 * scale);
+        ASSERT_TRUE(ok.out.starts_with(size + " frame=")) << ok.out;
+        // The native picture is the same at every output scale.
+        const std::string frame = ok.out.substr(size.size() + 7, 16);
+        if (native.empty()) native = frame;
+        EXPECT_EQ(frame, native);
+        const std::string header = fmt::format("P6\n{} {}\n255\n", 320 * scale, 224 * scale);
+        const std::string ppm = support::read_file(out);
+        ASSERT_EQ(ppm.size(), header.size() + 320 * 224 * 3 * scale * scale);
+        EXPECT_EQ(ppm.substr(0, header.size()), header);
+        // The painted texel shows.
+        EXPECT_NE(ppm.find("\xFF\x00\xFF", header.size()), std::string::npos);
+    }
+
+    struct Bad {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string stage = (dir / "stage.bin").string();
+    const std::string pack = (dir / "pack").string();
+    const std::string out = (dir / "x.ppm").string();
+    const Bad bad[] = {
+        {{stage, "8-1", "0", pack, "2", out}, "error: stage must be R-S with R 1..7 and S 1..3: 8-1\n"},
+        {{stage, "1-1", "x", pack, "2", out}, "error: part must be 0..255: x\n"},
+        {{stage, "1-1", "0", pack, "0", out}, "error: scale must be 1..10: 0\n"},
+        {{(dir / "none.bin").string(), "1-1", "0", pack, "2", out},
+         "error: " + (dir / "none.bin").string() + ": No such file or directory\n"},
+        {{stage, "1-1", "0", (dir / "none").string(), "2", out},
+         "error: " + (dir / "none").string() + ": No such file or directory\n"},
+        {{stage, "1-1", "0", pack, "2", (dir / "no" / "x.ppm").string()},
+         "error: " + (dir / "no" / "x.ppm").string() + ": No such file or directory\n"},
+    };
+    for (const Bad& b : bad) {
+        std::vector<std::string> args{"render"};
+        args.insert(args.end(), b.args.begin(), b.args.end());
+        const auto result = artpack(args);
+        EXPECT_EQ(result.status, 1) << b.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, b.err);
+    }
+}
+
 TEST(ArtpackTool, UsageErrorsExitWithTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {"png"}, {"load"}, {"size", "x"}, {"png", "a", "b"}, {"library"},
              {"export", "a.bin", "1", "0", "1", "out"}, {"export", "a.bin", "1-x", "0", "1", "out"},
              {"export", "a.bin", "1-1", "0", "-1", "out"}, {"export", "a.bin", "1-1", "0", "99999999999", "out"},
-             {"export", "a.bin", "1-1", "0", "1"}}) {
+             {"export", "a.bin", "1-1", "0", "1"}, {"render", "a", "1-1", "0", "p", "2"}}) {
         const auto result = artpack(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.err.starts_with("usage: tavrel-artpack")) << result.err;

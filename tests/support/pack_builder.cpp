@@ -154,4 +154,12 @@ void PackBuilder::write_zip(const std::filesystem::path& path, const std::string
     support::write_zip(path, files);
 }
 
+std::shared_ptr<const art_pack::ArtPack> PackBuilder::load() const {
+    TempDir dir;
+    write(dir / "pack");
+    auto pack = art_pack::ArtPack::load(dir / "pack");
+    if (!pack) throw std::runtime_error(pack.error());
+    return std::make_shared<const art_pack::ArtPack>(std::move(*pack));
+}
+
 }  // namespace support

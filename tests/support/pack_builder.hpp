@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "art_pack/art_pack.hpp"
 #include "art_pack/manifest.hpp"
 #include "art_pack/rgba.hpp"
 #include "video/render/pixels.hpp"
@@ -89,6 +91,9 @@ public:
     void write(const std::filesystem::path& folder) const;
     // A ZIP archive with the same files under `root`/.
     void write_zip(const std::filesystem::path& path, const std::string& root = "Pack") const;
+    // The pack as the program loads it (written to a temporary folder and
+    // read back); a pack that does not load throws its message.
+    std::shared_ptr<const art_pack::ArtPack> load() const;
 
 private:
     art_pack::Manifest manifest_;

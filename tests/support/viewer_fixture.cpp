@@ -1,6 +1,7 @@
 #include "support/viewer_fixture.hpp"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -28,6 +29,28 @@ assets::StageAssets stage_assets(::stage::id::StageId id) {
     assets::StageAssets a = stage_assets(id);
     if (edit) edit(a);
     return ::viewer::Viewer(std::make_shared<const assets::StageAssets>(std::move(a)), view);
+}
+
+PackBuilder stage_pack(const ::viewer::Viewer& v, std::uint32_t scale, bool edit) {
+    std::vector<TileCell> cells;
+    for (std::uint8_t line = 0; line < 4; ++line) {
+        for (std::size_t t = 0; t < 64; ++t) cells.push_back({v.state.tiles[t], line, {}});
+    }
+    PackBuilder builder("Stage");
+    builder.add_sheet("tiles.png", cells, v.state.palettes, scale);
+    for (std::size_t c = 0; edit && c < cells.size(); ++c) {
+        for (std::size_t k = 0; k < 2 * scale; ++k) builder.texel(0, c, 1 + k, 2) = {255, 0, 255, 255};
+    }
+    return builder;
+}
+
+void draw_scene(const ::viewer::Viewer& v, render::Frame& frame) {
+    frame.clear(render::Color{});
+    frame.align_world(v.camera.first, 4096);
+    v.scene_viewport(frame, 0, 224, std::nullopt);
+    v.plane_b_layer(frame, 0, 224, 1);
+    v.plane_a_layer(frame, 0, 224, 1);
+    v.clear_world_padding(frame);
 }
 
 }  // namespace support

@@ -10,6 +10,7 @@
 
 #include "cart/assets/stage_assets.hpp"
 #include "cart/stage/id.hpp"
+#include "support/pack_builder.hpp"
 #include "video/viewer.hpp"
 
 namespace support {
@@ -23,5 +24,14 @@ assets::StageAssets stage_assets(::stage::id::StageId id);
 // A viewer of one part; `edit`, when given, changes the extracted assets first.
 ::viewer::Viewer stage_viewer(::stage::id::StageId id, ::viewer::View view = ::viewer::View::Scene,
                               const std::function<void(assets::StageAssets&)>& edit = {});
+
+// An art pack over a viewer's part: a sheet of the part's first 64 tiles in
+// every colour line, painted at `scale` as they look; with `edit`, a few
+// texels of every cell painted over in magenta (255, 0, 255).
+PackBuilder stage_pack(const ::viewer::Viewer& v, std::uint32_t scale, bool edit);
+
+// A whole scene as the viewer shows it: cleared to black, the world aligned
+// to the camera, both planes in both passes and the world padding.
+void draw_scene(const ::viewer::Viewer& v, render::Frame& frame);
 
 }  // namespace support

@@ -7,15 +7,24 @@
 //                                  per unreadable one; exits with 1 when there are any
 //   tavrel-artpack export IMAGE R-S PART SCALE FOLDER
 //                                  "Template exported to {FOLDER}"
+//   tavrel-artpack render IMAGE R-S PART PACK SCALE OUT.ppm
+//       draws the stage part's scene view with the pack at that output scale,
+//       writes the picture as a PPM and prints
+//       "{width}x{height} frame={native checksum} presented={FNV-1a 64 of the picture}"
 //
 // A failure prints "error: {message}" to standard error and exits with 1.
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +35,11 @@
 #include "art_pack/source.hpp"
 #include "art_pack/template.hpp"
 #include "base/file_io.hpp"
+#include "base/try.hpp"
+#include "cart/assets/stage_assets.hpp"
 #include "cart/rom_regions.hpp"
+#include "video/render.hpp"
+#include "video/viewer.hpp"
 
 namespace {
 
@@ -35,22 +48,10 @@ int usage() {
                "       tavrel-artpack load PATH\n"
                "       tavrel-artpack png FILE\n"
                "       tavrel-artpack library FOLDER\n"
-               "       tavrel-artpack export IMAGE R-S PART SCALE FOLDER\n",
+               "       tavrel-artpack export IMAGE R-S PART SCALE FOLDER\n"
+               "       tavrel-artpack render IMAGE R-S PART PACK SCALE OUT.ppm\n",
                stderr);
     return 2;
-}
-
-int failure(const std::string& message) {
-    fmt::print(stderr, "error: {}\n", message);
-    return 1;
-}
-
-std::uint64_t fnv1a(const std::vector<art_pack::Rgba>& pixels) {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const auto& pixel : pixels) {
-        for (const std::uint8_t byte : pixel) hash = (hash ^ byte) * 0x100000001b3u;
-    }
-    return hash;
 }
 
 // A whole decimal number of type T, nothing else.
@@ -60,6 +61,74 @@ std::optional<T> number(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+// A whole decimal number in [low, high].
+std::optional<unsigned> number_in(std::string_view text, unsigned low, unsigned high) {
+    const auto value = number<unsigned>(text);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return value;
+}
+
+struct RenderArgs {
+    std::string image;
+    stage::id::StageId stage;
+    std::string pack;
+    std::size_t scale = 1;
+    std::string out;
+};
+
+Result<RenderArgs> render_args(const std::vector<std::string>& args) {
+    RenderArgs r;
+    r.image = args[1];
+    const std::string& rs = args[2];
+    const auto dash = rs.find('-');
+    const auto round = dash == std::string::npos ? std::nullopt : number_in(std::string_view(rs).substr(0, dash), 1, 7);
+    const auto substage = dash == std::string::npos ? std::nullopt : number_in(std::string_view(rs).substr(dash + 1), 1, 3);
+    if (!round || !substage) return fail(fmt::format("stage must be R-S with R 1..7 and S 1..3: {}", rs));
+    const auto part = number_in(args[3], 0, 255);
+    if (!part) return fail(fmt::format("part must be 0..255: {}", args[3]));
+    r.stage = {static_cast<std::uint8_t>(*round), static_cast<std::uint8_t>(*substage), static_cast<std::uint8_t>(*part)};
+    r.pack = args[4];
+    const auto scale = number_in(args[5], 1, 10);
+    if (!scale) return fail(fmt::format("scale must be 1..10: {}", args[5]));
+    r.scale = *scale;
+    r.out = args[6];
+    return r;
+}
+
+std::uint64_t fnv1a(std::span<const std::byte> bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const std::byte byte : bytes) hash = (hash ^ std::to_integer<std::uint8_t>(byte)) * 0x100000001b3u;
+    return hash;
+}
+
+Result<std::string> render_scene(const std::vector<std::string>& args) {
+    const RenderArgs r = TRY(render_args(args));
+    auto bytes = file_io::read_bounded(r.image, rom::regions::DUMP_SIZE, "not a 1 MiB cartridge image");
+    if (!bytes) return fail(fmt::format("{}: {}", r.image, bytes.error()));
+    if (bytes->size() != rom::regions::DUMP_SIZE) return fail(fmt::format("{}: not a 1 MiB cartridge image", r.image));
+    auto image = TRY(rom::regions::prepare(std::vector<std::uint8_t>(bytes->begin(), bytes->end())));
+    auto assets = TRY(assets::StageAssets::load_stage(image, r.stage));
+    auto pack = art_pack::ArtPack::load(r.pack);
+    if (!pack) return fail(fmt::format("{}: {}", r.pack, pack.error()));
+
+    render::Frame frame;
+    frame.set_art_pack(std::make_shared<const art_pack::ArtPack>(std::move(*pack)));
+    frame.set_output_scale(r.scale);
+    const viewer::Viewer view(std::make_shared<const assets::StageAssets>(std::move(assets)), viewer::View::Scene);
+    view.draw(frame);
+
+    std::ofstream out(r.out, std::ios::binary | std::ios::trunc);
+    if (!out) return fail(fmt::format("{}: {}", r.out, file_io::system_text(errno)));
+    if (auto written = frame.write_ppm(out); !written) return fail(fmt::format("{}: {}", r.out, written.error()));
+    return fmt::format("{}x{} frame={:016x} presented={:016x}\n", frame.output_width(), frame.output_height(),
+                       frame.checksum(), fnv1a(std::as_bytes(frame.presentation_rgb())));
+}
+
+int failure(const std::string& message) {
+    fmt::print(stderr, "error: {}\n", message);
+    return 1;
 }
 
 int library(const std::string& folder) {
@@ -92,6 +161,12 @@ int export_template(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 6 && args[0] == "export") return export_template(args);
+    if (args.size() == 7 && args[0] == "render") {
+        auto done = render_scene(args);
+        if (!done) return failure(done.error());
+        std::fputs(done->c_str(), stdout);
+        return 0;
+    }
     if (args.size() != 2) return usage();
     if (args[0] == "library") return library(args[1]);
     if (args[0] == "manifest") {
@@ -112,7 +187,7 @@ int main(int argc, char** argv) {
     if (args[0] == "png") {
         auto png = art_pack::read_png(args[1]);
         if (!png) return failure(png.error());
-        fmt::print("{}x{} {:016x}\n", png->width, png->height, fnv1a(png->pixels));
+        fmt::print("{}x{} {:016x}\n", png->width, png->height, fnv1a(std::as_bytes(std::span(png->pixels))));
         return 0;
     }
     return usage();

@@ -4,6 +4,7 @@
 // hero's frames.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,8 @@ struct PlayerFrame {
                     bool mirror) const;
 
 private:
+    // The frame's painted art from the pack `frame` holds, or null.
+    std::shared_ptr<const render::ArtCells> player_art(const render::Frame& frame) const;
     void draw_tiles(render::Frame& frame, const render::Lines& palettes, std::int32_t x, std::int32_t y, bool mirror,
                     std::uint8_t line, bool ghost) const;
 };

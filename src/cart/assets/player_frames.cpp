@@ -224,13 +224,30 @@ void PlayerFrame::draw_ghost(render::Frame& frame, const render::Lines& palettes
     draw_tiles(frame, palettes, x, y, mirror, 0, true);
 }
 
+std::shared_ptr<const render::ArtCells> PlayerFrame::player_art(const render::Frame& frame) const {
+    const auto& pack = frame.art_pack();
+    if (!pack || !art_frame_id) return nullptr;
+    // The pack cuts a frame's art once and keeps it; the places are only read
+    // then, so they are gathered without allocating for every usual frame.
+    std::array<render::TilePlace, 64> local{};
+    std::vector<render::TilePlace> many;
+    std::span<render::TilePlace> places(local.data(), tiles.size());
+    if (tiles.size() > local.size()) {
+        many.resize(tiles.size());
+        places = many;
+    }
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        places[i] = render::TilePlace{tiles[i].x, tiles[i].y, render::Flip{tiles[i].hflip, tiles[i].vflip}};
+    }
+    return pack->player_cells(*art_frame_id, places);
+}
+
 void PlayerFrame::draw_tiles(render::Frame& frame, const render::Lines& palettes, std::int32_t x, std::int32_t y,
                              bool mirror, std::uint8_t line, bool ghost) const {
     if (std::abs(std::int64_t{x} - 160) > 255 || std::abs(std::int64_t{y} - 112) > 255) return;
-    // High-resolution player art joins here once the frame carries an art
-    // pack: one optional replacement per tile, keyed by `art_frame_id` (never
-    // for a ghost).
-    const std::span<const render::Art> art{};
+    // The pack's painted player art: one replacement per tile, keyed by
+    // `art_frame_id` (never for a ghost).
+    const std::shared_ptr<const render::ArtCells> art = ghost ? nullptr : player_art(frame);
     std::array<render::Tile, 16> thinned{};
     std::array<render::SpriteCell, 16> cells{};
     for (std::size_t p = pieces.size(); p-- > 0;) {
@@ -253,8 +270,14 @@ void PlayerFrame::draw_tiles(render::Frame& frame, const render::Lines& palettes
             cells[n] = render::SpriteCell{pixels, mirror ? add(add(x, -t.x), -8) : add(x, t.x), add(y, t.y),
                                           render::Flip{mirror != t.hflip, t.vflip}};
         }
+        std::span<const render::Art> piece_art{};
+        if (art && piece.first_tile < art->size()) {
+            piece_art = std::span<const render::Art>(*art).subspan(piece.first_tile,
+                                                                   std::min(n, art->size() - piece.first_tile));
+        }
         frame.sprite_art(render::HwSprite{px, add(y, piece.y), piece.width, piece.height, render::SatWriter::Object},
-                         palettes[(line ^ piece_line) & 3], std::span<const render::SpriteCell>(cells.data(), n), art);
+                         palettes[(line ^ piece_line) & 3], std::span<const render::SpriteCell>(cells.data(), n),
+                         piece_art);
     }
 }
 

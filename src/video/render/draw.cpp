@@ -29,12 +29,20 @@ void Frame::clear(Color color) {
     changes_.clear();
     sat_.clear();
     sat_.recording = false;
+    // Encoded art names slot numbers: after a fade shifted them, or once the
+    // cache outgrew its budget, it is built again.
+    if (art_cache_expired()) reset_art_cache();
+    if (hd_) {
+        std::fill(hd_->pixels.begin(), hd_->pixels.end(), entry::direct(color));
+        std::fill(hd_->high.begin(), hd_->high.end(), 0);
+    }
 }
 
 void Frame::clear_backdrop(const PaletteRef& palette, std::uint8_t index) {
     clear(Color{});
     const Slot s = slot(palette);
     std::fill(pixels_.begin(), pixels_.end(), entry::indexed(s, index));
+    if (hd_) std::fill(hd_->pixels.begin(), hd_->pixels.end(), entry::indexed(s, index));
 }
 
 void Frame::clip_lines(std::optional<std::size_t> line) {
@@ -69,7 +77,7 @@ void Frame::direct_run(std::int32_t x, std::int32_t y, std::size_t count, EntryA
     const std::size_t row = static_cast<std::size_t>(y) * width_;
     const std::size_t begin = row + static_cast<std::size_t>(c + first);
     const auto length = static_cast<std::size_t>(last - first);
-    if (behind_ || begin + length > end_) {
+    if (behind_ || begin + length > end_ || hd_) {
         for (std::int64_t i = first; i < last; ++i) put(row + static_cast<std::size_t>(c + i), entry_at(static_cast<std::size_t>(i)));
         return;
     }
@@ -137,6 +145,12 @@ void Frame::rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
         auto* start = pixels_.data() + row * width;
         std::fill(start + left, start + right, e);
     }
+    if (!hd_) return;
+    const auto s = static_cast<std::int64_t>(hd_->scale);
+    for (std::int64_t row = top * s; row < bottom * s; ++row) {
+        auto* start = hd_->pixels.data() + row * width * s;
+        std::fill(start + left * s, start + right * s, e);
+    }
 }
 
 void Frame::tile(const Tile& tile, const PaletteRef& palette, std::int32_t x, std::int32_t y, Flip flip) {
@@ -149,10 +163,6 @@ void Frame::tile_slot(const Tile& tile, Slot slot, std::int32_t x, std::int32_t 
 
 void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip,
                                std::uint8_t row_mask, const Art& art) {
-    // High-resolution replacement art (the given one, or the art pack's), once
-    // the frame has an HD buffer, is drawn there before the native pixels,
-    // which then go through `put_native`.
-    (void)art;
     const std::int64_t c = column(x);
     const auto width = static_cast<std::int64_t>(width_);
     const std::int64_t col0 = std::clamp<std::int64_t>(-c, 0, 8);
@@ -161,6 +171,16 @@ void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std:
     const std::int64_t row1 = std::clamp<std::int64_t>(static_cast<std::int64_t>(HEIGHT) - y, 0, 8);
     if (col0 >= col1 || row0 >= row1) return;
     invalidate();
+    // Replacement art (the caller's, or the pack's for this tile and line) is
+    // drawn into the enlarged picture first; the native pixels then leave it.
+    bool replaced = false;
+    if (hd_) {
+        const Art found = art ? art : replacement(tile, slot);
+        if (found) {
+            art_tile_rows(found, slot, x, y, flip, row_mask);
+            replaced = true;
+        }
+    }
     const std::uint32_t base = entry::indexed(slot, 0);
     for (std::int64_t dy = row0; dy < row1; ++dy) {
         if (!(row_mask >> dy & 1)) continue;
@@ -169,7 +189,11 @@ void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std:
         for (std::int64_t dx = col0; dx < col1; ++dx) {
             const std::uint8_t index = tile.index(static_cast<unsigned>(flip.x ? 7 - dx : dx), sy);
             if (index == 0) continue;
-            put(line + static_cast<std::size_t>(dx), base | index);
+            if (replaced) {
+                put_native(line + static_cast<std::size_t>(dx), base | index);
+            } else {
+                put(line + static_cast<std::size_t>(dx), base | index);
+            }
         }
     }
 }

@@ -66,6 +66,11 @@ void Frame::fade(const Fade& fade) {
         return;
     }
     invalidate();
+    // Encoded art names the unfaded slots: it is built again for whatever is
+    // drawn after the fade, and dropped with its tints at the next clear.
+    art_entries_.clear();
+    tint_entries_.clear();
+    art_cache_dirty_ = true;
     // Each slot gets a faded copy under the same CRAM line, so a CRAM change
     // of that line still replaces the colours from its display line down.
     const std::size_t n = slots_.size();
@@ -83,10 +88,14 @@ void Frame::fade(const Fade& fade) {
         if (e & (entry::BLEND | entry::TINT)) return e;
         return e + shift;
     };
+    for (PixelTint& tint : tints_) tint.entry = faded(tint.entry);
     for (PixelBlend& blend : blends_) {
         for (std::uint32_t& e : blend.entries) e = faded(e);
     }
     for (std::uint32_t& e : pixels_) e = faded(e);
+    if (hd_) {
+        for (std::uint32_t& e : hd_->pixels) e = faded(e);
+    }
 }
 
 }  // namespace render

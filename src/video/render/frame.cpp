@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 #include <fmt/format.h>
 
@@ -23,15 +22,6 @@ Frame::Frame(std::size_t width) : width_(width) {
     high_.assign(width * HEIGHT, 0);
     end_ = width * HEIGHT;
 }
-
-void Frame::set_art_pack(std::shared_ptr<const art_pack::ArtPack> pack) {
-    art_pack_ = std::move(pack);
-    clear(Color{});
-}
-
-// The high-resolution layer arrives with art-pack drawing; until then every
-// frame shows the native picture at scale 1.
-bool Frame::set_output_scale(std::size_t /*scale*/) { return false; }
 
 Slot Frame::slot(const PaletteRef& palette) {
     const auto cram = palette.cram_line();
@@ -58,14 +48,24 @@ void Frame::change_cram_line(const CramChange& change) {
 }
 
 void Frame::bake(const std::array<std::uint8_t, 256>& map) {
-    resolve();
-    for (std::size_t i = 0; i < pixels_.size(); ++i) {
-        const std::uint8_t* c = &rgb_[3 * i];
-        pixels_[i] = entry::direct(Color{map[c[0]], map[c[1]], map[c[2]]});
+    const auto to_direct = [&](std::vector<std::uint32_t>& entries, const std::vector<std::uint8_t>& rgb) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::uint8_t* c = &rgb[3 * i];
+            entries[i] = entry::direct(Color{map[c[0]], map[c[1]], map[c[2]]});
+        }
+    };
+    if (hd_) {
+        resolve_hd();
+        resolve();
+        to_direct(hd_->pixels, hd_->rgb);
+    } else {
+        resolve();
     }
+    to_direct(pixels_, rgb_);
     invalidate();
     slots_.clear();
     blends_.clear();
+    reset_art_cache();
     // The CRAM changes stay: slots interned after the bake still follow them.
 }
 
@@ -75,7 +75,9 @@ std::span<const std::uint8_t> Frame::rgb() const {
 }
 
 std::span<const std::uint8_t> Frame::presentation_rgb() const {
-    return rgb();
+    if (!hd_) return rgb();
+    resolve_hd();
+    return hd_->rgb;
 }
 
 std::uint64_t Frame::checksum() const {

@@ -20,6 +20,10 @@ inline std::ostream& operator<<(std::ostream& out, Color c) {
     return out << '(' << int{c.r} << ", " << int{c.g} << ", " << int{c.b} << ')';
 }
 
+// One picture pixel of high-resolution art: red, green, blue, alpha, 8 bits
+// each. Alpha 255 is opaque, 0 fully transparent.
+using Rgba = std::array<std::uint8_t, 4>;
+
 // 16 colours, indexed by a 4-bit colour index.
 using Palette = std::array<Color, 16>;
 

@@ -4,6 +4,8 @@
 #include "video/render.hpp"
 #include "video/render/entry.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace render {
@@ -12,6 +14,33 @@ void Frame::resolve() const {
     if (rgb_valid_) return;
     resolve_pixels(pixels_, width_, 1, rgb_);
     rgb_valid_ = true;
+}
+
+void Frame::resolve_hd() const {
+    if (hd_->rgb_valid) return;
+    resolve_pixels(hd_->pixels, width_ * hd_->scale, hd_->scale, hd_->rgb);
+    hd_->rgb_valid = true;
+}
+
+void Frame::resolve_tints() const {
+    tint_colors_.resize(tints_.size());
+    const std::size_t table_size = table_.size();
+    for (std::size_t i = 0; i < tints_.size(); ++i) {
+        const PixelTint& t = tints_[i];
+        // Art cached in an earlier picture may name a slot this one lacks.
+        const Color live = t.entry < table_size ? table_[t.entry] : Color{};
+        const std::array<unsigned, 3> color{t.color.r, t.color.g, t.color.b};
+        const std::array<unsigned, 3> reference{t.reference.r, t.reference.g, t.reference.b};
+        const std::array<unsigned, 3> now{live.r, live.g, live.b};
+        const unsigned total = std::max(reference[0] + reference[1] + reference[2], 1u);
+        const unsigned live_total = now[0] + now[1] + now[2];
+        std::array<std::uint8_t, 3> out{};
+        for (std::size_t c = 0; c < 3; ++c) {
+            const unsigned v = reference[c] != 0 ? color[c] * now[c] / reference[c] : color[c] * live_total / total;
+            out[c] = static_cast<std::uint8_t>(std::min(v, 255u));
+        }
+        tint_colors_[i] = Color{out[0], out[1], out[2]};
+    }
 }
 
 void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t row_width, std::size_t scale,
@@ -25,7 +54,9 @@ void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t r
     std::uint8_t* dst = out.data();
     const std::size_t rows = entries.size() / row_width;
     std::size_t next_change = 0;
+    resolve_tints();
     for (std::size_t y = 0; y < rows; ++y) {
+        bool changed = false;
         while (next_change < changes_.size() && changes_[next_change].line <= y / scale) {
             const CramChange& change = changes_[next_change++];
             for (std::size_t s = 0; s < slots_.size(); ++s) {
@@ -33,7 +64,9 @@ void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t r
                     std::copy(change.colors.begin(), change.colors.end(), table_.begin() + static_cast<std::ptrdiff_t>(16 * s));
                 }
             }
+            changed = true;
         }
+        if (changed && !tints_.empty()) resolve_tints();
         const std::uint32_t* row = entries.data() + y * row_width;
         for (std::size_t x = 0; x < row_width; ++x, dst += 3) {
             const std::uint32_t e = row[x];
@@ -53,6 +86,10 @@ void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t r
 }
 
 Color Frame::resolve_entry(std::uint32_t e) const {
+    if ((e & (entry::TINT | entry::DIRECT | entry::BLEND)) == entry::TINT) {
+        const std::size_t index = e & ~entry::TINT;
+        return index < tint_colors_.size() ? tint_colors_[index] : Color{};
+    }
     if (e & entry::DIRECT) return entry::direct_color(e);
     if (e & entry::BLEND) {
         const std::size_t index = e & ~entry::BLEND;

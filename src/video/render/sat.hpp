@@ -5,23 +5,16 @@
 // X-0 line masks have been worked out in its link order (front to back). The
 // console's per-line sprite and pixel limits are not reproduced.
 
+#include "video/render/art.hpp"
 #include "video/render/pixels.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-namespace art_pack {
-struct Replacement;
-}
-
 namespace render {
-
-// High-resolution art for one tile, shared with the art pack that holds it.
-using Art = std::shared_ptr<const art_pack::Replacement>;
 
 // The cartridge routine that wrote a sprite into the table.
 enum class SatWriter : std::uint8_t {

@@ -27,8 +27,10 @@ struct NameTableSource {
     }
 };
 
-scene::Layer layer_for(render::Frame& frame, const assets::StageState& state, unsigned pass) {
+scene::Layer layer_for(render::Frame& frame, const assets::StageState& state, unsigned pass,
+                       scene::HdScratch& scratch) {
     scene::Layer layer;
+    layer.hd = &scratch;
     layer.tiles = state.tiles;
     for (std::uint8_t n = 0; n < 4; ++n) layer.slots[n] = frame.slot(render::PaletteRef::Cram(n, state.palettes[n]));
     layer.pass = pass;
@@ -102,7 +104,7 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
     const std::int64_t rows = std::max<std::int64_t>(static_cast<std::int64_t>(state.layout.size() / 32), 1) - 1;
     const std::int64_t last_row = vertical(state) ? rows : 31;
     const std::int64_t last_column = vertical(state) ? 31 : rows;
-    const scene::Layer pass_layer = layer_for(frame, state, pass);
+    const scene::Layer pass_layer = layer_for(frame, state, pass, hd_scratch_);
     const std::int64_t cx = camera.first;
     const std::int64_t row_end = std::min(last_row, floor_div(y0 + count - 1, 16));
     const std::int64_t col_begin = std::max<std::int64_t>(floor_div(cx + frame.view_left(), 16), 0);
@@ -133,7 +135,7 @@ void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_
     }
     const Columns columns = plane_a_columns();
     if (!assets().data.plane_a && plane_a_fast_path(frame, first, count, pass, columns)) return;
-    scene::Layer pass_layer = layer_for(frame, state, pass);
+    scene::Layer pass_layer = layer_for(frame, state, pass, hd_scratch_);
     pass_layer.columns = columns;
     if (assets().data.plane_a && boss_scroll && boss_scroll->kind == 7 && frame.smooth_wave_effects) {
         pass_layer.smooth = arena_columns(assets().effects.sine, final_boss_frame);
@@ -159,7 +161,7 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
         boss_plane(frame, first, count, *boss_raster->plane_b, pass);
         return;
     }
-    scene::Layer pass_layer = layer_for(frame, state, pass);
+    scene::Layer pass_layer = layer_for(frame, state, pass, hd_scratch_);
     pass_layer.columns = plane_b_columns();
     const std::int32_t d = frame.world_camera_delta();
     const bool smooth = frame.smooth_wave_effects;
@@ -182,7 +184,7 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
 
 void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
                         const stage::planes::BossPlane& plane, unsigned pass) const {
-    scene::Layer pass_layer = layer_for(frame, state, pass);
+    scene::Layer pass_layer = layer_for(frame, state, pass, hd_scratch_);
     const bool flag = plane.raster_active;
     const bool mech = assets().data.boss_planes &&
                       std::holds_alternative<stage::planes::MechBody>(assets().data.boss_planes->kind);

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "video/render.hpp"
+#include "video/render/hd_span.hpp"
+#include "video/viewer/hd_scratch.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/scroll.hpp"
 
@@ -42,6 +45,8 @@ struct Layer {
     Columns columns{};
     // Vertical smoothing: the float column values, interpolated per pixel.
     std::optional<FloatColumns> smooth;
+    // Where the high-resolution lines keep their lists; none: a call's own.
+    HdScratch* hd = nullptr;
 };
 
 // The column a screen X falls in: everything left of the screen uses column
@@ -80,10 +85,12 @@ inline Row plane_row(const Layer& layer, std::uint16_t word, unsigned row) {
     return out;
 }
 
-// One line of whole-pixel offset: runs that never cross a 16-pixel column or
-// a tile edge, one word lookup per run.
-template <typename Source>
-void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source) {
+// The runs of one line of whole-pixel offset: runs that never cross a
+// 16-pixel column or a tile edge, one word lookup per run. `draw` gets each
+// admitted run as (word, screen x, tile column, tile row before flips, length).
+template <typename Source, typename Draw>
+void for_each_run(const render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset,
+                  Source&& source, Draw&& draw) {
     const std::int64_t right = frame.view_right();
     for (std::int64_t x = frame.view_left(); x < right;) {
         const std::int64_t wx = x + offset;
@@ -91,20 +98,27 @@ void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::
         const std::int64_t px = mod(wx, 8);
         const std::int64_t run = std::min({16 - mod(x, 16), 8 - px, right - x});
         const std::uint16_t word = source(floor_div(wx, 8), floor_div(wy, 8));
-        if (admits(word, layer.pass)) {
-            const render::Tile& tile = tile_of(layer, word);
-            const auto row = static_cast<unsigned>((word & 0x1000u) ? 7 - mod(wy, 8) : mod(wy, 8));
-            const bool hflip = (word & 0x0800u) != 0;
-            std::array<std::uint8_t, 8> indices{};
-            for (std::int64_t k = 0; k < run; ++k) {
-                const auto column = static_cast<unsigned>(px + k);
-                indices[static_cast<std::size_t>(k)] = tile.index(hflip ? 7 - column : column, row);
-            }
-            frame.index_run(static_cast<std::int32_t>(x), y, slot_of(layer, word),
-                            std::span<const std::uint8_t>(indices.data(), static_cast<std::size_t>(run)));
-        }
+        if (admits(word, layer.pass)) draw(word, x, px, mod(wy, 8), run);
         x += run;
     }
+}
+
+// One line of whole-pixel offset, drawn as index runs.
+template <typename Source>
+void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source) {
+    for_each_run(frame, layer, y, offset, source,
+                 [&](std::uint16_t word, std::int64_t x, std::int64_t px, std::int64_t ty, std::int64_t run) {
+                     const render::Tile& tile = tile_of(layer, word);
+                     const auto row = static_cast<unsigned>((word & 0x1000u) ? 7 - ty : ty);
+                     const bool hflip = (word & 0x0800u) != 0;
+                     std::array<std::uint8_t, 8> indices{};
+                     for (std::int64_t k = 0; k < run; ++k) {
+                         const auto column = static_cast<unsigned>(px + k);
+                         indices[static_cast<std::size_t>(k)] = tile.index(hflip ? 7 - column : column, row);
+                     }
+                     frame.index_run(static_cast<std::int32_t>(x), y, slot_of(layer, word),
+                                     std::span<const std::uint8_t>(indices.data(), static_cast<std::size_t>(run)));
+                 });
 }
 
 // One line of fractional offset without vertical smoothing: spans whose pixels
@@ -179,18 +193,118 @@ void bilinear_line(render::Frame& frame, const Layer& layer, std::int32_t y, flo
     }
 }
 
+// `native_line` with an art pack: each run drawn by the frame's run writer,
+// which puts replaced tiles' art into the enlarged picture.
+template <typename Source>
+void hd_run_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source) {
+    for_each_run(frame, layer, y, offset, source,
+                 [&](std::uint16_t word, std::int64_t x, std::int64_t px, std::int64_t ty, std::int64_t run) {
+                     frame.hd_tile_run(tile_of(layer, word), slot_of(layer, word), static_cast<std::int32_t>(x), y,
+                                       static_cast<unsigned>(px), static_cast<unsigned>(ty),
+                                       static_cast<std::size_t>(run),
+                                       render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
+                 });
+}
+
+// The vertical value of every physical column of the view, once per layer
+// call: the column's value, or with vertical smoothing the ramp between
+// columns, at the column's native X as a real number.
+inline void prepare_hd_columns(const render::Frame& frame, const Layer& layer, HdScratch& scratch) {
+    const auto s = static_cast<std::int64_t>(frame.output_scale());
+    const std::int64_t p0 = s * frame.view_left();
+    const std::int64_t p1 = s * frame.view_right();
+    scratch.v.resize(static_cast<std::size_t>(p1 - p0));
+    for (std::int64_t p = p0; p < p1; ++p) {
+        const float q = std::clamp(static_cast<float>(p) / static_cast<float>(s) * 0.0625f, 0.0f, 19.0f);
+        const auto i = static_cast<std::size_t>(std::floor(q));
+        float v = static_cast<float>(layer.columns[i]);
+        if (layer.smooth) {
+            const FloatColumns& c = *layer.smooth;
+            v = c[i] + (q - static_cast<float>(i)) * (c[std::min<std::size_t>(i, 18) + 1] - c[i]);
+        }
+        scratch.v[static_cast<std::size_t>(p - p0)] = v;
+    }
+}
+
+// One line of fractional offset, or with vertical smoothing, while the frame
+// has an art pack: every physical pixel sampled at its own position, in spans
+// that stay inside one tile.
+template <typename Source>
+void hd_span_line(render::Frame& frame, const Layer& layer, std::int32_t y, float offset, Source&& source,
+                  HdScratch& scratch) {
+    const auto s = static_cast<std::int64_t>(frame.output_scale());
+    const std::int64_t p0 = s * frame.view_left();
+    const auto n = static_cast<std::size_t>(s * frame.view_right() - p0);
+    scratch.cell.resize(n);
+    scratch.u.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const float big_u = offset + static_cast<float>(p0 + static_cast<std::int64_t>(k)) / static_cast<float>(s);
+        const float cell = std::floor(big_u / 8.0f);
+        scratch.cell[k] = static_cast<std::int64_t>(cell);
+        scratch.u[k] = big_u - 8.0f * cell;
+    }
+    const auto draw = [&](std::size_t k0, std::size_t k1, std::int64_t j, std::int64_t row, auto&& v_at) {
+        const std::uint16_t word = source(scratch.cell[k0], row);
+        if (!admits(word, layer.pass)) return;
+        const auto sample = [&](std::size_t i) { return std::array<float, 2>{scratch.u[k0 + i], v_at(k0 + i)}; };
+        frame.hd_tile_span(tile_of(layer, word), slot_of(layer, word), p0 + static_cast<std::int64_t>(k0), j, k1 - k0,
+                           sample, render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
+    };
+    if (!layer.smooth) {
+        // Spans of one cell and one vertical value, the same for every
+        // physical row of the line.
+        scratch.spans.clear();
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k == 0 || scratch.cell[k] != scratch.cell[k - 1] || scratch.v[k] != scratch.v[k - 1]) {
+                scratch.spans.push_back(k);
+            }
+        }
+        scratch.spans.push_back(n);
+    }
+    for (std::int64_t j = s * y; j < s * y + s; ++j) {
+        const float a = static_cast<float>(j) / static_cast<float>(s);
+        if (!layer.smooth) {
+            for (std::size_t i = 0; i + 1 < scratch.spans.size(); ++i) {
+                const std::size_t k0 = scratch.spans[i];
+                const float wy = a + scratch.v[k0];
+                const float row = std::floor(wy / 8.0f);
+                const float vv = wy - 8.0f * row;
+                draw(k0, scratch.spans[i + 1], j, static_cast<std::int64_t>(row), [&](std::size_t) { return vv; });
+            }
+            continue;
+        }
+        for (std::size_t k0 = 0; k0 < n;) {
+            const float row = std::floor((a + scratch.v[k0]) / 8.0f);
+            std::size_t k1 = k0 + 1;
+            while (k1 < n && scratch.cell[k1] == scratch.cell[k0] && std::floor((a + scratch.v[k1]) / 8.0f) == row) ++k1;
+            draw(k0, k1, j, static_cast<std::int64_t>(row),
+                 [&](std::size_t k) { return a + scratch.v[k] - 8.0f * row; });
+            k0 = k1;
+        }
+    }
+}
+
 // Display lines first..first + count − 1 (never past line 223); `offset(y)` is
 // the plane's world X at screen X 0 of line y.
 template <typename Source, typename Offset>
 void plane(render::Frame& frame, const Layer& layer, std::int32_t first, std::int32_t count, Source&& source,
            Offset&& offset) {
     const std::int64_t last = std::min<std::int64_t>(std::int64_t{first} + count, render::HEIGHT);
+    const bool hd = frame.art_pack() != nullptr;
+    HdScratch own;
+    HdScratch& scratch = layer.hd ? *layer.hd : own;
+    if (hd) prepare_hd_columns(frame, layer, scratch);
     for (std::int64_t line = std::max<std::int64_t>(first, 0); line < last; ++line) {
         const auto y = static_cast<std::int32_t>(line);
         const double o = offset(y);
-        if (layer.smooth) {
+        const bool whole = o == std::floor(o);
+        if (hd && (layer.smooth || !whole)) {
+            hd_span_line(frame, layer, y, static_cast<float>(o), source, scratch);
+        } else if (hd) {
+            hd_run_line(frame, layer, y, static_cast<std::int64_t>(o), source);
+        } else if (layer.smooth) {
             bilinear_line(frame, layer, y, static_cast<float>(o), source);
-        } else if (o != std::floor(o)) {
+        } else if (!whole) {
             horizontal_plane_line(frame, layer, y, static_cast<float>(o), source);
         } else {
             native_line(frame, layer, y, static_cast<std::int64_t>(o), source);
