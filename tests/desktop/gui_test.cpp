@@ -241,6 +241,15 @@ TEST_F(GuiDrawing, TextIsDrawnFromTheFontTexture) {
                    }).has_value());
     ASSERT_FALSE(canvas.draws.empty());
     for (const auto& draw : canvas.draws) EXPECT_EQ(draw.texture, gui_->font_texture());
+    // The atlas: a static RGBA texture drawn blended.
+    Uint32 format = 0;
+    int access = 0;
+    ASSERT_EQ(SDL_QueryTexture(gui_->font_texture(), &format, &access, nullptr, nullptr), 0);
+    EXPECT_EQ(format, SDL_PIXELFORMAT_ABGR8888);
+    EXPECT_EQ(access, SDL_TEXTUREACCESS_STATIC);
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    ASSERT_EQ(SDL_GetTextureBlendMode(gui_->font_texture(), &blend), 0);
+    EXPECT_EQ(blend, SDL_BLENDMODE_BLEND);
     ImGui::SetCurrentContext(gui_->context());
     EXPECT_EQ(ImGui::GetFontSize(), 17);
     EXPECT_EQ(ImGui::GetStyle().WindowPadding.x, 18);

@@ -117,8 +117,9 @@ void translate(const SDL_Event& event, std::vector<Input>& out) {
 }
 
 void State::map_keys(ImGuiIO& io) {
-    static_assert(sizeof io.KeysDown / sizeof io.KeysDown[0] == SLOTS);
-    static_assert(SDL_NUM_SCANCODES <= SLOTS);
+    static_assert(sizeof io.KeysDown / sizeof io.KeysDown[0] == KEY_SLOTS);
+    static_assert(sizeof io.MouseDown / sizeof io.MouseDown[0] == BUTTONS);
+    static_assert(SDL_NUM_SCANCODES <= KEY_SLOTS);
     const std::pair<ImGuiKey, Key> named[] = {
         {ImGuiKey_Tab, Key::Tab},
         {ImGuiKey_LeftArrow, Key::LeftArrow},
@@ -147,20 +148,34 @@ void State::map_keys(ImGuiIO& io) {
     for (const auto& [imgui_key, key] : named) io.KeyMap[imgui_key] = slot(key);
 }
 
+bool& State::held(ImGuiIO& io, std::size_t i) {
+    if (i < BUTTONS) return io.MouseDown[i];
+    switch (i - BUTTONS) {
+        case 0: return io.KeyCtrl;
+        case 1: return io.KeyShift;
+        case 2: return io.KeyAlt;
+        case 3: return io.KeySuper;
+        default: return io.KeysDown[i - FIRST_KEY];
+    }
+}
+
+void State::change(ImGuiIO& io, std::size_t i, bool down) {
+    if (down) {
+        held(io, i) = true;
+        unseen_.set(i);
+        release_.reset(i);
+    } else if (unseen_.test(i)) {
+        release_.set(i);
+    } else {
+        held(io, i) = false;
+    }
+}
+
 void State::apply(ImGuiIO& io, const Input& input) {
     if (const auto* move = std::get_if<MouseMove>(&input)) {
         io.MousePos = ImVec2(move->x, move->y);
     } else if (const auto* button = std::get_if<MouseButton>(&input)) {
-        const auto b = static_cast<std::size_t>(button->button);
-        if (button->down) {
-            io.MouseDown[b] = true;
-            button_unseen_.set(b);
-            button_release_.reset(b);
-        } else if (button_unseen_.test(b)) {
-            button_release_.set(b);
-        } else {
-            io.MouseDown[b] = false;
-        }
+        change(io, static_cast<std::size_t>(button->button), button->down);
     } else if (const auto* wheel = std::get_if<Wheel>(&input)) {
         // Several wheel events may arrive between two frames.
         io.MouseWheelH += wheel->x;
@@ -168,37 +183,27 @@ void State::apply(ImGuiIO& io, const Input& input) {
     } else if (const auto* character = std::get_if<Character>(&input)) {
         io.AddInputCharacter(character->code);
     } else if (const auto* mods = std::get_if<Modifiers>(&input)) {
-        io.KeyCtrl = mods->ctrl;
-        io.KeyShift = mods->shift;
-        io.KeyAlt = mods->alt;
-        io.KeySuper = mods->super;
-    } else if (const auto* change = std::get_if<KeyChange>(&input)) {
-        const auto k = static_cast<std::size_t>(slot(change->key));
-        if (change->down) {
-            io.KeysDown[k] = true;
-            key_unseen_.set(k);
-            key_release_.reset(k);
-        } else if (key_unseen_.test(k)) {
-            key_release_.set(k);
-        } else {
-            io.KeysDown[k] = false;
+        const bool states[MODIFIERS] = {mods->ctrl, mods->shift, mods->alt, mods->super};
+        for (std::size_t m = 0; m < MODIFIERS; ++m) {
+            // Only a change is a press or a release: every key event repeats
+            // the states.
+            if (held(io, BUTTONS + m) != states[m] || (states[m] && release_.test(BUTTONS + m))) {
+                change(io, BUTTONS + m, states[m]);
+            }
         }
+    } else if (const auto* key = std::get_if<KeyChange>(&input)) {
+        change(io, FIRST_KEY + static_cast<std::size_t>(slot(key->key)), key->down);
     }
 }
 
 void State::frame_done(ImGuiIO& io) {
-    for (std::size_t b = 0; b < BUTTONS; ++b) {
-        if (button_release_.test(b)) io.MouseDown[b] = false;
-    }
-    if (key_release_.any()) {
-        for (std::size_t k = 0; k < SLOTS; ++k) {
-            if (key_release_.test(k)) io.KeysDown[k] = false;
+    if (release_.any()) {
+        for (std::size_t i = 0; i < HELD; ++i) {
+            if (release_.test(i)) held(io, i) = false;
         }
     }
-    button_unseen_.reset();
-    button_release_.reset();
-    key_unseen_.reset();
-    key_release_.reset();
+    unseen_.reset();
+    release_.reset();
 }
 
 }  // namespace desktop::gui::input

@@ -81,9 +81,10 @@ using Input = std::variant<MouseMove, MouseButton, Wheel, Character, Modifiers, 
 void translate(const SDL_Event& event, std::vector<Input>& out);
 
 // The inputs between two frames, applied to 1.86's state. A GUI frame runs
-// only on repaints, and a quick click or a synthetic key press arrives as
-// press and release before the next frame: such a release is held back
-// until one frame has seen the press, so it is never lost.
+// only on repaints, and a quick click or a synthetic key press (with the
+// modifiers around it) arrives as press and release before the next frame:
+// such a release is held back until one frame has seen the press, so it is
+// never lost.
 class State {
 public:
     // Points `KeyMap` at the slots of the keys 1.86 names.
@@ -94,13 +95,19 @@ public:
     void frame_done(ImGuiIO& io);
 
 private:
+    // Everything 1.86 holds down, numbered: the mouse buttons, the four
+    // modifiers, then `KeysDown`.
     static constexpr std::size_t BUTTONS = 5;
-    static constexpr std::size_t SLOTS = 512;  // `KeysDown`'s size
+    static constexpr std::size_t MODIFIERS = 4;
+    static constexpr std::size_t KEY_SLOTS = 512;  // `KeysDown`'s size
+    static constexpr std::size_t FIRST_KEY = BUTTONS + MODIFIERS;
+    static constexpr std::size_t HELD = FIRST_KEY + KEY_SLOTS;
 
-    std::bitset<BUTTONS> button_unseen_;
-    std::bitset<BUTTONS> button_release_;
-    std::bitset<SLOTS> key_unseen_;
-    std::bitset<SLOTS> key_release_;
+    static bool& held(ImGuiIO& io, std::size_t i);
+    void change(ImGuiIO& io, std::size_t i, bool down);
+
+    std::bitset<HELD> unseen_;
+    std::bitset<HELD> release_;
 };
 
 }  // namespace desktop::gui::input

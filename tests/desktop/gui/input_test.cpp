@@ -203,6 +203,28 @@ TEST_F(Frames, AQuickKeyIsSeenDownThenUp) {
     EXPECT_FALSE(ImGui::GetIO().KeysDown[SDL_SCANCODE_TAB]);
 }
 
+TEST_F(Frames, AQuickShortcutKeepsItsModifierForOneFrame) {
+    // Control+A typed by a tool: all four events before the next frame.
+    feed(key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL));
+    feed(key(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LCTRL));
+    feed(key(SDL_KEYUP, SDL_SCANCODE_A, KMOD_LCTRL));
+    feed(key(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE));
+    frame([] {
+        EXPECT_TRUE(ImGui::GetIO().KeyCtrl);
+        EXPECT_TRUE(ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_A), false));
+    });
+    frame([] {
+        EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+        EXPECT_FALSE(ImGui::IsKeyDown(ImGui::GetKeyIndex(ImGuiKey_A)));
+    });
+    // Shift let go and pressed again before a frame stays held.
+    feed(key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT));
+    feed(key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_NONE));
+    feed(key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT));
+    frame([] {});
+    frame([] { EXPECT_TRUE(ImGui::GetIO().KeyShift); });
+}
+
 TEST_F(Frames, ModifiersWheelAndTextReachTheFrame) {
     feed(key(SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT));
     feed(wheel(0, 1));
