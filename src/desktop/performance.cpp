@@ -67,7 +67,9 @@ std::array<Line, 6> pass_lines(const Performance& p, Size source, Size viewport,
     };
 }
 
-float font_scale(float width, float height) { return std::clamp(std::min(width / 420.0f, height / 260.0f), 0.45f, 1.0f); }
+float font_scale(float width, float height) {
+    return std::clamp(std::min(width / 420.0f, height / 260.0f), 0.45f, 1.0f);
+}
 
 void Performance::show(gui::Ui& ui, Size source, Size viewport, std::size_t sprites, std::string_view renderer) const {
     if (!visible) return;

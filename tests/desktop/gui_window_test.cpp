@@ -5,8 +5,6 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include <SDL_syswm.h>
-
 #include <array>
 #include <filesystem>
 #include <string>
@@ -45,15 +43,13 @@ protected:
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(window_, &info)) << SDL_GetError();
-        id_ = std::to_string(info.info.x11.window);
+        id_ = support::x11_window_id(window_);
+        ASSERT_FALSE(id_.empty()) << SDL_GetError();
         auto gui = Gui::create(renderer_, std::nullopt);
         ASSERT_TRUE(gui.has_value()) << gui.error();
         gui_.emplace(std::move(*gui));
         drain();
-        const auto focus = tool({"xdotool", "windowfocus", "--sync", id_});
+        const auto focus = support::run_x_tool({"xdotool", "windowfocus", "--sync", id_});
         ASSERT_EQ(focus.status, 0) << focus.err;
         drain();
     }
@@ -63,12 +59,6 @@ protected:
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         std::filesystem::current_path(cwd_);
-    }
-
-    support::RunResult tool(const std::vector<std::string>& args) {
-        std::vector<std::string> timed{"10"};
-        timed.insert(timed.end(), args.begin(), args.end());
-        return support::run("/usr/bin/timeout", timed);
     }
 
     // Lets the X server's events arrive, then hands all of them to the GUI
@@ -133,8 +123,9 @@ TEST_F(GuiWindow, ClicksAndTypingReachTheWidgets) {
     };
     const auto click_at = [&](ImVec2 at) {
         // Press and release arrive together, before the next frame.
-        const auto out = tool({"xdotool", "mousemove", "--window", id_, std::to_string(static_cast<int>(at.x)),
-                               std::to_string(static_cast<int>(at.y)), "click", "1"});
+        const auto out = support::run_x_tool({"xdotool", "mousemove", "--window", id_,
+                                              std::to_string(static_cast<int>(at.x)),
+                                              std::to_string(static_cast<int>(at.y)), "click", "1"});
         ASSERT_EQ(out.status, 0) << out.err;
         drain();
     };
@@ -149,7 +140,7 @@ TEST_F(GuiWindow, ClicksAndTypingReachTheWidgets) {
     EXPECT_TRUE(gui_->wants_text());
     EXPECT_TRUE(gui_->wants_keyboard());
     SDL_StartTextInput();
-    const auto typed = tool({"xdotool", "type", "--delay", "30", "tavrel"});
+    const auto typed = support::run_x_tool({"xdotool", "type", "--delay", "30", "tavrel"});
     ASSERT_EQ(typed.status, 0) << typed.err;
     drain();
     for (int i = 0; i < 2; ++i) frame(form);

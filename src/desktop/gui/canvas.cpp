@@ -71,13 +71,15 @@ Result<void> submit(const ImDrawData& data, Canvas& canvas, SDL_Texture* font, s
             const float width = (clip.z - clip.x) * scale.x;
             const float height = (clip.w - clip.y) * scale.y;
             if (!(width >= 1.0f) || !(height >= 1.0f)) continue;
-            const SDL_Rect rect{whole_pixels((clip.x - offset.x) * scale.x), whole_pixels((clip.y - offset.y) * scale.y),
-                                whole_pixels(width), whole_pixels(height)};
+            const SDL_Rect rect{whole_pixels((clip.x - offset.x) * scale.x),
+                                whole_pixels((clip.y - offset.y) * scale.y), whole_pixels(width),
+                                whole_pixels(height)};
             canvas.set_clip(&rect);
             indices.clear();
             const auto first = static_cast<std::size_t>(cmd.IdxOffset);
             for (std::size_t i = 0; i < cmd.ElemCount; ++i) {
-                indices.push_back(static_cast<std::int32_t>(list.IdxBuffer[static_cast<int>(first + i)] + cmd.VtxOffset));
+                const unsigned index = list.IdxBuffer[static_cast<int>(first + i)];
+                indices.push_back(static_cast<std::int32_t>(index + cmd.VtxOffset));
             }
             if (auto drawn = canvas.geometry(texture_for(cmd.TextureId, font, images), vertices, indices); !drawn) {
                 return drawn;
