@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache git
   libfmt-dev zlib1g-dev libpng-dev libzip-dev nlohmann-json3-dev
-  libsdl2-dev libgl-dev libimgui-dev
+  libsdl2-dev libgl-dev libimgui-dev libstb-dev
   # Mesa's software GL: the GL window tests run in Xvfb
   libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev

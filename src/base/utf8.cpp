@@ -8,14 +8,6 @@ namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
-// The code point of a well-formed sequence of `n` bytes at the start of `s`.
-char32_t decode(std::string_view s, std::size_t n) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    char32_t c = n == 1 ? b0 : b0 & (0x7Fu >> n);
-    for (std::size_t i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(s[i]) & 0x3Fu);
-    return c;
-}
-
 bool white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -52,6 +44,13 @@ std::size_t sequence_length(std::string_view s) {
     return length;
 }
 
+char32_t code_point(std::string_view s, std::size_t length) {
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    char32_t c = length == 1 ? b0 : b0 & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) c = c << 6 | (static_cast<unsigned char>(s[i]) & 0x3Fu);
+    return c;
+}
+
 bool valid(std::string_view s) {
     while (!s.empty()) {
         const std::size_t n = sequence_length(s);
@@ -82,7 +81,7 @@ std::string_view trim_white_space(std::string_view s) {
     std::size_t begin = s.size(), end = 0;
     for (std::size_t at = 0; at < s.size();) {
         const std::size_t n = sequence_length(s.substr(at));
-        const bool space = n != 0 && white_space(decode(s.substr(at), n));
+        const bool space = n != 0 && white_space(code_point(s.substr(at), n));
         const std::size_t next = at + (n == 0 ? 1 : n);
         if (!space) {
             begin = std::min(begin, at);

@@ -12,6 +12,10 @@ namespace utf8 {
 // The length of the well-formed sequence at the start of `s`, or 0.
 std::size_t sequence_length(std::string_view s);
 
+// The code point of the well-formed sequence of `length` bytes (as
+// `sequence_length` measured it) at the start of `s`.
+char32_t code_point(std::string_view s, std::size_t length);
+
 // Whether all of `s` is well-formed UTF-8.
 bool valid(std::string_view s);
 

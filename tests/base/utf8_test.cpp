@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,19 @@ TEST(Utf8, TrimsUnicodeWhiteSpaceAtBothEnds) {
         {"accented letters kept", " \xC3\xA9t\xC3\xA9 ", "\xC3\xA9t\xC3\xA9"},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8::trim_white_space(c.text), c.trimmed) << c.name;
+}
+
+TEST(Utf8, CodePointsOfEachLength) {
+    const std::pair<std::string, char32_t> cases[] = {
+        {"A", U'A'},
+        {"\xC3\xA9", U'\u00E9'},
+        {"\xE2\x82\xAC", U'\u20AC'},
+        {"\xF4\x8F\xBF\xBF", U'\U0010FFFF'},
+    };
+    for (const auto& [text, code] : cases) {
+        ASSERT_EQ(utf8::sequence_length(text), text.size()) << text;
+        EXPECT_EQ(utf8::code_point(text, text.size()), code) << text;
+    }
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL_syswm.h>
-
 #include <string>
 
 #include "desktop/icon.hpp"
@@ -26,10 +24,8 @@ protected:
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(window_, &info)) << SDL_GetError();
-        id_ = std::to_string(info.info.x11.window);
+        id_ = support::x11_window_id(window_);
+        ASSERT_FALSE(id_.empty()) << SDL_GetError();
     }
     void TearDown() override {
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -43,9 +39,7 @@ protected:
             SDL_PumpEvents();
             SDL_Delay(10);
         }
-        std::vector<std::string> timed{"10"};
-        timed.insert(timed.end(), args.begin(), args.end());
-        return support::run("/usr/bin/timeout", timed);
+        return support::run_x_tool(args);
     }
 
     support::Xvfb xvfb_;

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL_syswm.h>
+
 #include <chrono>
 #include <vector>
 
@@ -62,6 +64,19 @@ Xvfb::~Xvfb() {
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
+}
+
+std::string x11_window_id(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return std::to_string(info.info.x11.window);
+}
+
+RunResult run_x_tool(const std::vector<std::string>& args) {
+    std::vector<std::string> timed{"10"};
+    timed.insert(timed.end(), args.begin(), args.end());
+    return run("/usr/bin/timeout", timed);
 }
 
 }  // namespace support

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
+#include "support/process.hpp"
 #include "support/scoped_env.hpp"
 
 namespace support {
@@ -26,5 +30,12 @@ private:
     std::string display_;
     std::optional<ScopedEnv> env_;
 };
+
+// The X window id of an SDL window, in decimal as the X tools take it;
+// empty when SDL cannot tell.
+std::string x11_window_id(SDL_Window* window);
+
+// Runs an X tool (xdotool, xprop, ...) with a ten-second limit.
+RunResult run_x_tool(const std::vector<std::string>& args);
 
 }  // namespace support
