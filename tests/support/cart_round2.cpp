@@ -1,5 +1,9 @@
 #include "support/cart_round2.hpp"
 
+#include <algorithm>
+
+#include "support/cart_stage.hpp"
+
 namespace support::enemies::round2 {
 
 namespace {
@@ -7,6 +11,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
+constexpr std::uint32_t GUARD_COLOURS = 0x42DF4;
 
 std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
@@ -49,7 +54,9 @@ void write_riders(Cartridge& cart, const RidersDef& r) {
 }
 
 void write_guard(Cartridge& cart, const GuardDef& g) {
-    cart.words(0x42DF4, g.colours);
+    // The colours are words 1 to 7 of the sixth palette half at $42DA2: the
+    // stage preset's table holds them when it is there.
+    if (!cart.claimed(GUARD_COLOURS)) cart.words(GUARD_COLOURS, g.colours);
     cart.byte(0x1535B, g.entrance_row).word(0x15366, g.kite_ticks).byte(0x15384, g.jump_off_opcode);
     motion(cart, g.jump_off, 0x15394, 0x1539A, 0, 0x153A0);
     cart.word(0x153A6, g.jump_off_mapping).word(0x153B6, g.landing_line);
@@ -218,7 +225,8 @@ Round2 default_round2() {
     r.sound = 9;
 
     GuardDef& g = d.guard;
-    g.colours = {0x0002, 0x0024, 0x0246, 0x0468, 0x068A, 0x08AC, 0x0ACE};
+    const auto& half = support::stage::default_stages().palette_halves.at(5);
+    std::copy(half.begin() + 1, half.end(), g.colours.begin());
     g.entrance_row = 5;
     g.kite_ticks = 20;
     g.jump_off_opcode = 0x5C;  // SUBQ #6

@@ -59,7 +59,9 @@ struct MotionDef {
 };
 
 struct GuardDef {
-    std::array<std::uint16_t, 7> colours{};        // $42DF4
+    // $42DF4: inside the stage preset's palette halves, whose words they are
+    // by default; written only on an image without that preset.
+    std::array<std::uint16_t, 7> colours{};
     std::uint8_t entrance_row = 0;                 // $1535B, a music row
     std::uint16_t kite_ticks = 0;                  // $15366
     std::uint8_t jump_off_opcode = 0;              // $15384, a SUBQ's high byte
