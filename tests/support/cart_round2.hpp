@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "support/cartridge.hpp"
@@ -232,5 +234,16 @@ struct Round2 {
 Round2 default_round2();
 
 void write_round2(Cartridge& cart, const Round2& data);
+
+// A kind of the round loaded once from the "enemy-data" preset's image.
+template <class K>
+const K& preset_kind() {
+    static const K kind = [] {
+        auto loaded = K::load(preset_image("enemy-data"));
+        if (!loaded) throw std::logic_error("enemy-data preset: " + loaded.error());
+        return *std::move(loaded);
+    }();
+    return kind;
+}
 
 }  // namespace support::enemies::round2

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/cartridge.hpp"
+#include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 
 namespace {
@@ -12,14 +12,7 @@ using enemies::round2::riders::Carrier;
 
 // The preset's kite: mapping 700, puffs of mapping 702 at (12, 6), jitter
 // (2, 3) on odd ticks, puff speed (1, -1), a glide of 30 ticks.
-const Carrier& kite() {
-    static const Carrier carrier = [] {
-        auto c = Carrier::load(support::preset_image("enemy-data"));
-        if (!c) throw std::logic_error(c.error());
-        return *c;
-    }();
-    return carrier;
-}
+const Carrier& kite() { return support::enemies::round2::preset_kind<Carrier>(); }
 
 Enemy kite_object(std::int32_t routine, std::int32_t count) {
     Enemy o;

@@ -6,8 +6,8 @@
 
 #include "combat/hits.hpp"
 #include "combat/spawns.hpp"
+#include "support/cart_round2.hpp"
 #include "support/cart_stage.hpp"
-#include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
@@ -19,12 +19,7 @@ using enemies::round2::guard::Spear;
 
 template <class K>
 const K& loaded() {
-    static const K kind = [] {
-        auto k = K::load(support::preset_image("enemy-data"));
-        if (!k) throw std::logic_error(k.error());
-        return *k;
-    }();
-    return kind;
+    return support::enemies::round2::preset_kind<K>();
 }
 
 const Guard& guard() { return loaded<Guard>(); }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "enemies/round2/soldier.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 
 namespace {
@@ -15,12 +15,7 @@ using combat::objects::Projectile;
 // dy 0 / 10, casing (-2, -18) / (2, -18), casing dy 0 / 8, 4 px a tick,
 // mapping 808, damage 9, sound 18.
 const enemies::round2::Gun& rifle() {
-    static const enemies::round2::Gun gun = [] {
-        auto s = enemies::round2::soldier::Soldier::load(support::preset_image("enemy-data"));
-        if (!s) throw std::logic_error(s.error());
-        return s->gun;
-    }();
-    return gun;
+    return support::enemies::round2::preset_kind<enemies::round2::soldier::Soldier>().gun;
 }
 
 Enemy at(std::int32_t x, std::int32_t y, std::uint8_t facing) {

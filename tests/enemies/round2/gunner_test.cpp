@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/spawns.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
@@ -14,14 +14,7 @@ using enemies::round2::gunner::Gunner;
 
 // The preset's gunner: rests 20 ticks, bursts of 3 shots 5 ticks apart while
 // the player is within 32 px of his height; flung for 24 ticks when killed.
-const Gunner& gunner() {
-    static const Gunner g = [] {
-        auto loaded = Gunner::load(support::preset_image("enemy-data"));
-        if (!loaded) throw std::logic_error(loaded.error());
-        return *loaded;
-    }();
-    return g;
-}
+const Gunner& gunner() { return support::enemies::round2::preset_kind<Gunner>(); }
 
 // The same with the three pieces of wreckage entry 0 (the preset's entry 1
 // is empty).

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/spawns.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
@@ -17,14 +17,7 @@ using enemies::round2::kusarigama::Kusarigama;
 // 766 (the guard pose); script 3 = 771, 772 (slashes), 773; near 120, close
 // 40, 10 ticks between scripts, gives up 200 px from the view centre,
 // catches the chain within 24 px.
-const Kusarigama& fighter() {
-    static const Kusarigama k = [] {
-        auto loaded = Kusarigama::load(support::preset_image("enemy-data"));
-        if (!loaded) throw std::logic_error(loaded.error());
-        return *loaded;
-    }();
-    return k;
-}
+const Kusarigama& fighter() { return support::enemies::round2::preset_kind<Kusarigama>(); }
 
 struct FighterRun {
     support::enemies::CtxHarness h;

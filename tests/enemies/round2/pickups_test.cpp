@@ -4,7 +4,7 @@
 
 #include "combat/hits.hpp"
 #include "combat/spawns.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
@@ -17,14 +17,7 @@ using enemies::round2::pickups::Scheduled;
 // The preset's schedule 0: x 0x100 (kind 3, y 120), 0x180 on layer 1
 // (kind 5, y 100), 0x180 (kind 6, y 90), 0x300 (kind 2, y 140); schedule 1:
 // 0x200 (kind 1, y 110); lead 352, speed -2 px.
-const PickupScheduler& scheduler() {
-    static const PickupScheduler p = [] {
-        auto loaded = PickupScheduler::load(support::preset_image("enemy-data"));
-        if (!loaded) throw std::logic_error(loaded.error());
-        return *loaded;
-    }();
-    return p;
-}
+const PickupScheduler& scheduler() { return support::enemies::round2::preset_kind<PickupScheduler>(); }
 
 combat::spawns::Spawn with_schedule(std::uint16_t index) {
     combat::spawns::Spawn s;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/spawns.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
@@ -15,12 +15,7 @@ using enemies::round2::riders::Spawner;
 
 template <class K>
 const K& loaded() {
-    static const K kind = [] {
-        auto k = K::load(support::preset_image("enemy-data"));
-        if (!k) throw std::logic_error(k.error());
-        return *k;
-    }();
-    return kind;
+    return support::enemies::round2::preset_kind<K>();
 }
 
 struct SpawnerRun {

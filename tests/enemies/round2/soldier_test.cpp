@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/spawns.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
@@ -15,14 +15,7 @@ using enemies::round2::soldier::Soldier;
 // The preset's soldier: walking mappings from 800 (3 frames), aiming 804
 // (firing 805), ducking 806, falling 807; 40 ticks of walking, 1 px a tick;
 // he looks 40 px across and 48 px up for the player's shots.
-const Soldier& soldier() {
-    static const Soldier s = [] {
-        auto loaded = Soldier::load(support::preset_image("enemy-data"));
-        if (!loaded) throw std::logic_error(loaded.error());
-        return *loaded;
-    }();
-    return s;
-}
+const Soldier& soldier() { return support::enemies::round2::preset_kind<Soldier>(); }
 
 struct SoldierRun {
     support::enemies::CtxHarness h;

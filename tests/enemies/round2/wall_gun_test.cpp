@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/spawns.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
@@ -14,14 +14,7 @@ using enemies::round2::wall_gun::WallGun;
 
 // The preset's wall gun: waits 16 ticks, aims 6, player in range when
 // y - player y + 64 < 128; shots of mapping 815.
-const WallGun& wall_gun() {
-    static const WallGun w = [] {
-        auto loaded = WallGun::load(support::preset_image("enemy-data"));
-        if (!loaded) throw std::logic_error(loaded.error());
-        return *loaded;
-    }();
-    return w;
-}
+const WallGun& wall_gun() { return support::enemies::round2::preset_kind<WallGun>(); }
 
 struct WallGunRun {
     support::enemies::CtxHarness h;
