@@ -76,6 +76,27 @@ TEST(Round2Register, StoresEveryKindWithItsLabel) {
     }
 }
 
+TEST(Round2Register, ReactionsByRoutine) {
+    enemies::Roster roster;
+    ASSERT_TRUE(enemies::round2::register_kinds(support::preset_image("enemy-data"), roster));
+    struct Case {
+        std::uint16_t code;
+        std::uint16_t routine;
+        std::uint8_t answer;
+    };
+    const Case cases[] = {
+        {0x04, 0, 0},  {0x04, 8, 3},  {0x04, 44, 3}, {0x08, 0, 0},  {0x08, 16, 0}, {0x0C, 4, 0},  {0x0C, 12, 3},
+        {0x0C, 16, 3}, {0x0C, 20, 3}, {0x0C, 24, 0}, {0x2C, 0, 0},  {0x2C, 4, 3},  {0x40, 4, 0},  {0x94, 0, 0},
+        {0x94, 4, 6},  {0x94, 8, 6},  {0x94, 12, 0}, {0xB0, 0, 0},  {0xB0, 4, 3},  {0xB0, 8, 3},  {0xB0, 12, 3},
+        {0xB0, 16, 3}, {0xB0, 20, 0}, {0xB0, 24, 0}, {0xB0, 28, 3}, {0xE0, 0, 0},  {0xE0, 4, 3},  {0xE0, 40, 3},
+    };
+    for (const Case& c : cases) {
+        combat::objects::Enemy o;
+        o.routine = c.routine;
+        EXPECT_EQ(roster.find(c.code)->hit_by(o, c.code, 2), c.answer) << c.code << " in routine " << c.routine;
+    }
+}
+
 TEST(Round2Register, TheFirstFailureStopsIt) {
     // Cut below the guard's colour words at $42DF4: the soldier and both
     // rider kinds load, the guard's failure ends the registration.
