@@ -225,7 +225,8 @@ Round2 default_round2() {
     r.sound = 9;
 
     GuardDef& g = d.guard;
-    const auto& half = support::stage::default_stages().palette_halves.at(5);
+    const support::stage::Stages stages = support::stage::default_stages();
+    const auto& half = stages.palette_halves.at(5);
     std::copy(half.begin() + 1, half.end(), g.colours.begin());
     g.entrance_row = 5;
     g.kite_ticks = 20;
