@@ -14,13 +14,20 @@ namespace {
 using enemies::Roster;
 using support::enemies::ScriptedBehavior;
 
+// The kinds ported so far: round 2's.
+bool ported(std::uint16_t code) {
+    for (const int c : {0x04, 0x08, 0x0C, 0x1C, 0x2C, 0x40, 0x94, 0xB0, 0xE0})
+        if (code == c) return true;
+    return false;
+}
+
 std::shared_ptr<ScriptedBehavior> answering(std::uint8_t reaction) {
     auto b = std::make_shared<ScriptedBehavior>();
     b->reaction = reaction;
     return b;
 }
 
-TEST(Roster, EveryPartLoadsAndEverySpawnIsUnported) {
+TEST(Roster, EveryPartLoadsWithThePortedKindsAndEveryOtherSpawnIsUnported) {
     const auto& image = support::preset_image("enemy-data");
     const support::stage::Stages stages = support::stage::default_stages();
     int parts = 0, bosses = 0, spawns = 0;
@@ -36,11 +43,15 @@ TEST(Roster, EveryPartLoadsAndEverySpawnIsUnported) {
                 // No part has a boss until the boss records are read.
                 EXPECT_EQ(roster->boss, nullptr);
                 bosses += (stages.rounds[r].substages[s].parts[p].words[7] & support::stage::MODE_BOSS) != 0;
-                for (const auto& slot : roster->slots) EXPECT_EQ(slot, nullptr);
+                // Every part has the ported kinds, whatever its round.
+                for (std::size_t slot = 0; slot < roster->slots.size(); ++slot)
+                    EXPECT_EQ(roster->slots[slot] != nullptr, ported(static_cast<std::uint16_t>(4 * slot))) << slot;
                 const auto records = combat::spawns::spawn_records(image, id);
                 ASSERT_TRUE(records) << records.error();
                 for (const combat::spawns::Spawn& spawn : *records) {
-                    EXPECT_EQ(roster->find(spawn.code), nullptr) << spawn.code;
+                    if (!ported(spawn.code)) {
+                        EXPECT_EQ(roster->find(spawn.code), nullptr) << spawn.code;
+                    }
                     ++spawns;
                 }
             }

@@ -181,6 +181,7 @@ EnemyData default_enemy_data() {
     k.feather_frames = counting<24>(700, 1);
     k.spray_gravity = 0x1800;
     k.shed_gravity = 0x0C00;
+    d.round2 = round2::default_round2();
     return d;
 }
 
@@ -229,6 +230,7 @@ void write_enemy_data(Cartridge& cart, const EnemyData& d) {
     cart.byte(MINE_DAMAGE, d.mine_damage);
     write_props(cart, d.props);
     write_karura(cart, d.karura);
+    round2::write_round2(cart, d.round2);
 }
 
 void enemy_data(Cartridge& cart) {
@@ -238,8 +240,8 @@ void enemy_data(Cartridge& cart) {
 }
 
 SUPPORT_CARTRIDGE_PRESET("enemy-data",
-                         "the combat records and sound presets plus the shared enemy data, forest props and round-6 "
-                         "particle rules",
+                         "the combat records and sound presets plus the shared enemy data, forest props, round-6 "
+                         "particle rules and round 2's kinds",
                          enemy_data);
 
 }  // namespace support::enemies

@@ -11,13 +11,14 @@
 // default beside the combat records and the sound preset, whose tables the
 // shared data reads too (the per-code tables, the drip constants, the impact
 // list at $36878, the sprite mappings, the sound-test rows, the colour words
-// at $43012). Each round's
-// issue grows the model with its kinds' constants.
+// at $43012). Each round's kinds add their constants to the model (round
+// 2's: support/cart_round2.hpp).
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "support/cart_round2.hpp"
 #include "support/cartridge.hpp"
 
 namespace support::enemies {
@@ -120,6 +121,7 @@ struct EnemyData {
     std::uint8_t mine_damage = 0;  // entry $2C of the shot-damage table
     PropsDef props;
     KaruraDef karura;
+    round2::Round2 round2;
 };
 
 // Distinct values everywhere; five explosion frames, lists of three and four

@@ -1,0 +1,93 @@
+// Round 2's kinds: one update of an object of each kind (target 1 µs, nothing
+// allocated once the lists have grown) and loading every kind of the round
+// (target 1 ms).
+
+#include <benchmark/benchmark.h>
+
+#include "combat/spawns.hpp"
+#include "enemies/roster.hpp"
+#include "enemies/round2/register.hpp"
+#include "support/alloc_count.hpp"
+#include "support/cartridge.hpp"
+#include "support/enemy_harness.hpp"
+#include "support/grid_terrain.hpp"
+
+namespace {
+
+using combat::objects::Enemy;
+
+const enemies::Roster& round2_roster() {
+    static const enemies::Roster roster = [] {
+        enemies::Roster r;
+        if (!enemies::round2::register_kinds(support::preset_image("enemy-data"), r)) throw std::logic_error("round 2");
+        return r;
+    }();
+    return roster;
+}
+
+void BM_Round2Update(benchmark::State& state) {
+    const auto code = static_cast<std::uint16_t>(state.range(0));
+    const enemies::Behavior* kind = round2_roster().find(code);
+    support::enemies::CtxHarness h;
+    support::GridTerrain terrain(1024, 256);
+    terrain.fill(0, 160, 1024, 64, 1);
+    combat::spawns::Spawn spawn;
+    spawn.code = code;
+    spawn.flags = 0x0100;
+    h.children.reserve(16);
+    h.signals.reserve(16);
+    h.effects.reserve(256);
+    h.projectiles.reserve(16);
+    h.sounds.reserve(64);
+    h.snapshot.resize(4);
+    Enemy o;
+    o.x = 300;
+    o.y = 160;
+    o.state = combat::objects::ACTIVE;
+    std::uint64_t frame = 0;
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        const support::AllocationCount count;
+        ++frame;
+        h.children.clear();
+        h.signals.clear();
+        if (h.effects.size() > 200) h.effects.clear();
+        if (h.projectiles.size() > 8) h.projectiles.clear();
+        if (h.sounds.size() > 60) h.sounds.clear();
+        auto ctx = h.ctx();
+        ctx.camera_x = 100 + static_cast<std::int32_t>(frame % 512);
+        ctx.player_x = 280;
+        ctx.player_y = 160;
+        ctx.spawn_flags = spawn.flags;
+        ctx.live_count = 2;
+        kind->update(ctx, o, spawn, terrain);
+        // Start over once the object is gone.
+        if (o.state == combat::objects::DYING && o.lingering == 0) {
+            o = Enemy{};
+            o.x = 300;
+            o.y = 160;
+            o.state = combat::objects::ACTIVE;
+        }
+        if (frame > 2) allocations += count.count();
+        benchmark::DoNotOptimize(o);
+    }
+    if (allocations != 0) state.SkipWithError("an update allocated");
+}
+
+void BM_Round2Load(benchmark::State& state) {
+    const auto& image = support::preset_image("enemy-data");
+    for (auto _ : state) {
+        enemies::Roster roster;
+        const auto done = enemies::round2::register_kinds(image, roster);
+        if (!done) {
+            state.SkipWithError(done.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(roster);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Round2Update)->Arg(0x04)->Arg(0x08)->Arg(0x0C)->Arg(0x1C)->Arg(0x94)->Arg(0x2C)->Arg(0x40)->Arg(0xB0)->Arg(0xE0);
+BENCHMARK(BM_Round2Load)->Unit(benchmark::kMicrosecond);
