@@ -1,25 +1,135 @@
 #include "bosses/bosses.hpp"
 
+#include <memory>
+#include <string>
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "base/try.hpp"
-#include "combat/spawns.hpp"
+#include "bosses/boss3/parts.hpp"
+#include "bosses/boss5/register.hpp"
 
 namespace bosses {
 
-// The boss parts arrive with their bosses; until then codes 0x78 and 0x7C
-// stay unported.
-Result<void> register_parts(rom::Image, enemies::Roster&) { return {}; }
+namespace {
 
-// The mode word is read so that a part outside the sections fails as it
-// will with the bosses; no part has a boss until the boss records are read.
+constexpr std::uint16_t PUPPET_CODE = 0x78;
+constexpr std::size_t RECORD_SIZE = 16;
+constexpr std::size_t JUMP_SIZE = 6;
+// The stage's section mode word: bit 12 marks a boss part.
+constexpr std::uint16_t MODE_BOSS = 0x1000;
+
+// The round's boss routine, named as the spawn report shows it.
+struct BossName {
+    const char* name;
+    std::uint32_t routine;
+    const char* remark;
+};
+
+constexpr std::array<BossName, ROUND_INDEXES> NAMES = {{
+    {"Boss1", 0x2A518, ""},
+    {"Boss2", 0x2B104, ""},
+    {"Boss3_Hydra", 0x2BFF2, ""},
+    {"Boss4", 0x2D9E8, ""},
+    {"Boss5", 0x30654, " (+ core, part C)"},
+    {"Boss6", 0x31BB0, ""},
+    {"Boss7", 0x33102, ""},
+    {"Boss7", 0x33102, ""},
+}};
+
+// A boss whose fight is not ported yet: drawn as its outlined hit box, it
+// never touches nor takes a strike, and its part never ends.
+class StandIn final : public enemies::Behavior {
+public:
+    explicit StandIn(std::string label) : label_(std::move(label)) {}
+
+    std::string label(std::uint16_t) const override { return label_; }
+    void update(enemies::ctx::Ctx&, combat::objects::Enemy&, const combat::spawns::Spawn&,
+                const game::terrain::Terrain&) const override {}
+    std::uint8_t hit(const combat::objects::Enemy&) const override { return 0; }
+    std::uint8_t hit_by(const combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 0; }
+    bool stand_in() const override { return true; }
+    bool touches_player() const override { return false; }
+
+private:
+    std::string label_;
+};
+
+}  // namespace
+
+Result<BossRecord> BossRecord::load(rom::Image image, std::size_t index) {
+    if (index >= ROUND_INDEXES) return fail(fmt::format("no boss record for round index {}", index));
+    const std::size_t jump = BOSS_JUMPS + JUMP_SIZE * index;
+    if (TRY(rom::word(image, jump)) != JMP_L) return fail(fmt::format("Boss_Jumps entry at ${:05x} is not jmp.l", jump));
+    BossRecord r;
+    r.index = index;
+    r.address = BOSS_RECORDS + RECORD_SIZE * index;
+    r.contact_damage = TRY(rom::byte(image, r.address + 6));
+    r.health_minus_one = TRY(rom::byte(image, r.address + 7));
+    r.x = TRY(rom::signed_word(image, r.address));
+    r.y = TRY(rom::signed_word(image, r.address + 2));
+    r.score = TRY(rom::word(image, r.address + 4));
+    r.word_8 = TRY(rom::word(image, r.address + 8));
+    r.word_10 = TRY(rom::word(image, r.address + 10));
+    r.routine = TRY(rom::pointer(image, jump + 2));
+    return r;
+}
+
+combat::spawns::Spawn BossRecord::spawn() const {
+    return combat::spawns::Spawn{
+        .address = address,
+        .handler = routine,
+        .x = x,
+        .y = y,
+        .flags = BOSS_SPAWN_FLAGS,
+        .code = enemies::BOSS_CODE,
+        .score = score,
+        .placeholder = 0,
+        .contact_damage = contact_damage,
+        .health_minus_one = health_minus_one,
+    };
+}
+
+Result<void> register_parts(rom::Image image, enemies::Roster& roster) {
+    roster.add(PUPPET_CODE, std::make_shared<const boss3::parts::Puppet>(TRY(boss3::parts::Puppet::load(image))));
+    return boss5::register_parts(image, roster);
+}
+
 Result<std::optional<BossRecord>> record(rom::Image image, stage::id::StageId stage) {
-    TRY(combat::spawns::mode_flags(image, stage));
-    return std::nullopt;
+    if ((TRY(combat::spawns::mode_flags(image, stage)) & MODE_BOSS) == 0) return std::nullopt;
+    // The round wraps as the byte it is: round 0 asks for index 255.
+    return TRY(BossRecord::load(image, static_cast<std::uint8_t>(stage.round - 1)));
 }
 
 Result<enemies::SharedBehavior> fight(rom::Image, std::uint32_t round_index) {
-    return fail(fmt::format("no boss handler for round index {}", round_index));
+    if (round_index >= ROUND_INDEXES) return fail(fmt::format("no boss handler for round index {}", round_index));
+    const BossName& n = NAMES[round_index];
+    return std::make_shared<const StandIn>(fmt::format("{} ${:05X}{}", n.name, n.routine, n.remark));
+}
+
+Result<std::array<std::uint8_t, SLOPE_COUNT>> slopes(rom::Image image) {
+    return rom::bytes<SLOPE_COUNT>(image, SLOPES);
+}
+
+Result<std::vector<Pair>> half_turn(rom::Image image) {
+    std::vector<Pair> out;
+    out.reserve(HALF_TURN_COUNT);
+    for (std::size_t i = 0; i < HALF_TURN_COUNT; ++i) {
+        const std::int32_t first = TRY(rom::signed_word(image, HALF_TURN + 4 * i));
+        out.emplace_back(first, TRY(rom::signed_word(image, HALF_TURN + 4 * i + 2)));
+    }
+    return out;
+}
+
+Result<std::vector<Pair>> blast_offsets(rom::Image image) {
+    std::vector<Pair> out;
+    out.reserve(BLAST_OFFSET_COUNT);
+    for (std::size_t i = 0; i < BLAST_OFFSET_COUNT; ++i) {
+        const std::int32_t first = TRY(rom::signed_byte(image, BLAST_OFFSETS + 2 * i));
+        out.emplace_back(first, TRY(rom::signed_byte(image, BLAST_OFFSETS + 2 * i + 1)));
+    }
+    return out;
 }
 
 }  // namespace bosses

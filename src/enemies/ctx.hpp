@@ -63,6 +63,55 @@ struct Contact {
     friend bool operator==(const Contact&, const Contact&) = default;
 };
 
+// What the bosses read of the player and the part beyond the values every
+// kind reads, and the byte they leave for the game. The combat update fills
+// it; every value left as it starts is neutral: no action code, no attack
+// box, nothing met or struck, level 0, empty lists.
+struct BossBlock {
+    // What the player is doing, when the combat state knows.
+    std::optional<std::uint16_t> action{};
+    // The player's attack box this tick (centre and half sizes), and whether
+    // a boss has met it, with the mark it left.
+    std::optional<combat::mapping::Box> attack_box{};
+    std::uint8_t attack_met = 0;
+    std::uint8_t attack_mark = 0;
+    // A boss's strike on the player this tick: the hit byte and its kind.
+    std::uint8_t strike_hit = 0;
+    std::uint8_t strike_kind = 0;
+    // A touch the player's pose turned aside, and the value it carries.
+    std::uint8_t clash = 0;
+    std::int32_t clash_value = 0;
+    // The player's reference point, the side it faces and the flag the
+    // round-7 boss reads.
+    std::int32_t reference_x = 0;
+    std::int32_t reference_y = 0;
+    std::uint8_t side = 0;
+    std::uint8_t player_flag = 0;
+    // Touches at a y (as an unsigned word) below this strike whatever the pose.
+    std::uint16_t strike_y_limit = 0;
+    // The game options' level (options::GameOptions::level, 0..3).
+    std::uint8_t level = 0;
+    // A flag the round-5 boss waits for.
+    std::uint8_t boss_cue = 0;
+    // The player may be struck, and has been this tick, for this damage.
+    std::uint8_t vulnerable = 0;
+    std::uint8_t struck = 0;
+    std::uint8_t strike_damage = 0;
+    // Tile words of the effects' art and of the shared burst.
+    std::uint16_t effects_tile_base = 0;
+    std::uint16_t burst_tile = 0;
+    // Shared mapping lists of debris and exhaust effects, the water's drift
+    // and the splash timer.
+    std::span<const std::uint16_t> debris_mappings{};
+    std::span<const std::uint16_t> exhaust_mappings{};
+    std::int32_t drift = 0;
+    std::uint16_t splash_timer = 0;
+    // What the boss makes the player do this tick, handed to the game as the
+    // player's forced event: 5 stand, 6 hold, 1 and 2 the thrown sequence; 0
+    // none. The boss mode byte and the player event byte both land here.
+    std::uint8_t forced_event = 0;
+};
+
 // Graphics id -> sprite tile base word.
 using GraphicsBases = std::map<std::uint16_t, std::uint16_t>;
 
@@ -127,6 +176,7 @@ struct Ctx {
     std::uint8_t context_flag = 0;
     std::uint8_t shot_damage = 0;
     std::uint8_t sound_b = 0;
+    BossBlock boss{};
 
     // The snapshot priority of the object being run, 0 outside the snapshot.
     std::uint8_t current_priority() const;
