@@ -91,9 +91,13 @@ combat::spawns::Spawn BossRecord::spawn() const {
     };
 }
 
+// The puppet is loaded first and its message wins, but it is stored only once
+// the mech part is too: a failed registration leaves the roster as it was.
 Result<void> register_parts(rom::Image image, enemies::Roster& roster) {
-    roster.add(PUPPET_CODE, std::make_shared<const boss3::parts::Puppet>(TRY(boss3::parts::Puppet::load(image))));
-    return boss5::register_parts(image, roster);
+    auto puppet = std::make_shared<const boss3::parts::Puppet>(TRY(boss3::parts::Puppet::load(image)));
+    TRY(boss5::register_parts(image, roster));
+    roster.add(PUPPET_CODE, std::move(puppet));
+    return {};
 }
 
 Result<std::optional<BossRecord>> record(rom::Image image, stage::id::StageId stage) {

@@ -66,7 +66,9 @@ struct Contact {
 // What the bosses read of the player and the part beyond the values every
 // kind reads, and the byte they leave for the game. The combat update fills
 // it; every value left as it starts is neutral: no action code, no attack
-// box, nothing met or struck, level 0, empty lists.
+// box, nothing met or struck, level 0, empty lists. Whether the player may be
+// struck is `player_box` being present; the player's shots and sword point
+// are `shot_points`.
 struct BossBlock {
     // What the player is doing, when the combat state knows.
     std::optional<std::uint16_t> action{};
@@ -93,8 +95,7 @@ struct BossBlock {
     std::uint8_t level = 0;
     // A flag the round-5 boss waits for.
     std::uint8_t boss_cue = 0;
-    // The player may be struck, and has been this tick, for this damage.
-    std::uint8_t vulnerable = 0;
+    // The player has been struck this tick, for this damage.
     std::uint8_t struck = 0;
     std::uint8_t strike_damage = 0;
     // Tile words of the effects' art and of the shared burst.

@@ -40,12 +40,16 @@ TEST(Roster, EveryPartLoadsWithThePortedKindsAndEveryOtherSpawnIsUnported) {
                 const auto roster = Roster::load(image, id);
                 ASSERT_TRUE(roster) << roster.error();
                 ++parts;
-                // No part has a boss until the boss records are read.
-                EXPECT_EQ(roster->boss, nullptr);
-                bosses += (stages.rounds[r].substages[s].parts[p].words[7] & support::stage::MODE_BOSS) != 0;
-                // Every part has the ported kinds, whatever its round.
-                for (std::size_t slot = 0; slot < roster->slots.size(); ++slot)
-                    EXPECT_EQ(roster->slots[slot] != nullptr, ported(static_cast<std::uint16_t>(4 * slot))) << slot;
+                // Boss parts get their round's boss; every part has the ported
+                // kinds, whatever its round, and the boss part behaviours of
+                // codes 0x78 and 0x7C.
+                const bool boss = (stages.rounds[r].substages[s].parts[p].words[7] & support::stage::MODE_BOSS) != 0;
+                EXPECT_EQ(roster->boss != nullptr, boss);
+                bosses += boss;
+                for (std::size_t slot = 0; slot < roster->slots.size(); ++slot) {
+                    const auto code = static_cast<std::uint16_t>(4 * slot);
+                    EXPECT_EQ(roster->slots[slot] != nullptr, ported(code) || code == 0x78 || code == 0x7C) << slot;
+                }
                 const auto records = combat::spawns::spawn_records(image, id);
                 ASSERT_TRUE(records) << records.error();
                 for (const combat::spawns::Spawn& spawn : *records) {

@@ -236,12 +236,13 @@ void write_enemy_data(Cartridge& cart, const EnemyData& d) {
 void enemy_data(Cartridge& cart) {
     cart.preset("combat-records");
     cart.preset("sound");
+    cart.preset("boss-entry");
     write_enemy_data(cart, default_enemy_data());
 }
 
 SUPPORT_CARTRIDGE_PRESET("enemy-data",
-                         "the combat records and sound presets plus the shared enemy data, forest props, round-6 "
-                         "particle rules and round 2's kinds",
+                         "the combat records, sound and boss-entry presets plus the shared enemy data, forest props, "
+                         "round-6 particle rules and round 2's kinds",
                          enemy_data);
 
 }  // namespace support::enemies

@@ -130,8 +130,8 @@ EnemyData default_enemy_data();
 
 void write_enemy_data(Cartridge& cart, const EnemyData& data);
 
-// The "enemy-data" preset: the combat records, the sound preset and the
-// default enemy data.
+// The "enemy-data" preset: the combat records, the sound and boss-entry
+// presets and the default enemy data.
 void enemy_data(Cartridge& cart);
 
 }  // namespace support::enemies

@@ -1,6 +1,7 @@
 #include "support/cart_stage.hpp"
 
 #include "support/cart_addresses.hpp"
+#include "support/cart_bosses.hpp"
 #include "support/cart_effects.hpp"
 
 #include <set>
@@ -610,6 +611,9 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     Bytes kabuki;
     for (const Bytes& source : stages.kabuki_sources) push_long(kabuki, cart.place(source));
     cart.bytes(KABUKI_SOURCES, kabuki);
+
+    // The boss parts' data, which every stage part's load reads.
+    bosses::write_part_data(cart, bosses::default_part_data());
     return out;
 }
 

@@ -4,7 +4,8 @@
 // records, object and spawn lists, layouts, metatiles and collision, art
 // blocks, colour lines and palette sets, the plane B routines' setup
 // instructions with their plane maps, layout patterns and plane A overlays,
-// and the boss planes of rounds 3, 4 and 5.
+// and the boss planes of rounds 3, 4 and 5; `write_stages` also writes the
+// boss parts' data (support/cart_bosses.hpp) that every stage part reads.
 //
 // A test starts from `default_stages()`, changes what it needs and writes it
 // with `write_stages`; the "stage" preset writes the default with effects. The

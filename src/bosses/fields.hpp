@@ -1,0 +1,54 @@
+#pragma once
+
+// The boss routines' own names for the fields of the live object records
+// (combat::objects) and of the behaviour context (enemies::ctx::Ctx), and the
+// field each one is. Names not listed are spelt the same in both.
+//
+//   boss name                  field
+//   -------------------------  ------------------------------------------
+//   Enemy
+//     explodes                 lingering
+//     saved_routine            previous_routine
+//     pending_hit              hit_result
+//     damage                   damage_taken
+//     invulnerable             cooldown
+//     spare_timer              timer_b
+//     x_frac, y_frac           x_fraction, y_fraction
+//     custom_box, box          stored_box (present, and its value)
+//     turn_flag, turn_word     art_word (present, and its value)
+//     off-screen flag          off_screen
+//     parent link              parent
+//   Projectile
+//     live                     alive
+//     weight                   hostile
+//     damage                   contact_damage
+//     x and y fractions        fx, fy
+//     frame list               frame_cycle
+//     tile-attribute word      art_word
+//     box kind, explicit box   box_mode, box
+//   Effect
+//     live                     alive
+//     dx, dy                   origin_x, origin_y
+//     life                     count
+//     x and y fractions        x_fraction, y_fraction
+//     tile_flags               art_word
+//   Ctx
+//     attack points            shot_points
+//     vulnerable flag          player_box (present)
+//     box half sizes           player_box
+//     facing-left flag         player_facing
+//     everything else a boss   boss (the BossBlock)
+//
+// Names with no field yet, to be added by the boss that first needs them:
+//   Enemy       step, the anchor word, phase_bits, counters, shine,
+//               shine_step, toggle
+//   Projectile  the flip byte, the kind and mark bytes, the motion block,
+//               the signed horizontal speed word, heading flag and heading,
+//               the trail record, the missile id, the sway state, param_a,
+//               param_b, the link word, the delay counter, the phase word,
+//               the catch and struck bytes, the terrain-contact,
+//               terrain-ignoring, deflected, second deflection and flicker
+//               flags, the shoot-down class, the sound flag and byte
+//   Effect      the 16-bit and 32-bit flags words, the two timer words, the
+//               frame word, the program-step byte, part_state, flash,
+//               part_flags, role, the byte after kind, flip
