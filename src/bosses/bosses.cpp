@@ -56,6 +56,20 @@ private:
     std::string label_;
 };
 
+// `count` pairs of `size`-byte values from `at`, the first value of each
+// pair first, stopping at the first that cannot be read.
+template <typename Read>
+Result<std::vector<Pair>> pairs(std::uint32_t at, std::size_t count, std::size_t size, Read&& read) {
+    std::vector<Pair> out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t first = at + 2 * size * i;
+        const std::int32_t a = TRY(read(first));
+        out.emplace_back(a, TRY(read(first + size)));
+    }
+    return out;
+}
+
 }  // namespace
 
 Result<BossRecord> BossRecord::load(rom::Image image, std::size_t index) {
@@ -117,23 +131,11 @@ Result<std::array<std::uint8_t, SLOPE_COUNT>> slopes(rom::Image image) {
 }
 
 Result<std::vector<Pair>> half_turn(rom::Image image) {
-    std::vector<Pair> out;
-    out.reserve(HALF_TURN_COUNT);
-    for (std::size_t i = 0; i < HALF_TURN_COUNT; ++i) {
-        const std::int32_t first = TRY(rom::signed_word(image, HALF_TURN + 4 * i));
-        out.emplace_back(first, TRY(rom::signed_word(image, HALF_TURN + 4 * i + 2)));
-    }
-    return out;
+    return pairs(HALF_TURN, HALF_TURN_COUNT, 2, [&](std::size_t at) { return rom::signed_word(image, at); });
 }
 
 Result<std::vector<Pair>> blast_offsets(rom::Image image) {
-    std::vector<Pair> out;
-    out.reserve(BLAST_OFFSET_COUNT);
-    for (std::size_t i = 0; i < BLAST_OFFSET_COUNT; ++i) {
-        const std::int32_t first = TRY(rom::signed_byte(image, BLAST_OFFSETS + 2 * i));
-        out.emplace_back(first, TRY(rom::signed_byte(image, BLAST_OFFSETS + 2 * i + 1)));
-    }
-    return out;
+    return pairs(BLAST_OFFSETS, BLAST_OFFSET_COUNT, 1, [&](std::size_t at) { return rom::signed_byte(image, at); });
 }
 
 }  // namespace bosses

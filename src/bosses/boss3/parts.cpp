@@ -29,19 +29,10 @@ Result<Puppet> Puppet::load(rom::Image image) {
 
 std::string Puppet::label(std::uint16_t) const { return "Boss3_Hydra $2BFF2 part"; }
 
-void Puppet::activate(enemies::ctx::Ctx&, combat::objects::Enemy& object, const combat::spawns::Spawn&) const {
-    object.state = combat::objects::ACTIVE;
-}
-
 // The parts follow the Hydra once its fight is ported; until then they stay
 // where they were spawned.
 void Puppet::update(enemies::ctx::Ctx&, combat::objects::Enemy&, const combat::spawns::Spawn&,
                     const game::terrain::Terrain&) const {}
-
-void Puppet::dying(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
-                   const game::terrain::Terrain& terrain) const {
-    update(ctx, object, spawn, terrain);
-}
 
 std::uint8_t Puppet::hit(const combat::objects::Enemy& object) const { return hit_by(object, 0x78, 0); }
 

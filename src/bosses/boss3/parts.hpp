@@ -39,13 +39,8 @@ public:
     static Result<Puppet> load(rom::Image image);
 
     std::string label(std::uint16_t code) const override;
-    void activate(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object,
-                  const combat::spawns::Spawn& spawn) const override;
     void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    // A dying part runs its tick as it is.
-    void dying(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
-               const game::terrain::Terrain& terrain) const override;
     std::uint8_t hit(const combat::objects::Enemy& object) const override;
     // Segments deflect (2); the head out of its rest takes strikes on its
     // stored box (1); a thrown piece answers 8; the mouth ignores strikes.

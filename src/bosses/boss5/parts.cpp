@@ -51,15 +51,6 @@ Result<MechPart> MechPart::load(rom::Image image) {
 
 std::string MechPart::label(std::uint16_t) const { return "Enemy7C $30FAC (Boss5 parts)"; }
 
-void MechPart::activate(enemies::ctx::Ctx&, combat::objects::Enemy& object, const combat::spawns::Spawn&) const {
-    object.state = combat::objects::ACTIVE;
-}
-
-void MechPart::dying(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
-                     const game::terrain::Terrain& terrain) const {
-    update(ctx, object, spawn, terrain);
-}
-
 // The parts act on their parent's commands once the round-5 boss is ported;
 // until then they stay where they were spawned.
 void MechPart::update(enemies::ctx::Ctx&, combat::objects::Enemy&, const combat::spawns::Spawn&,

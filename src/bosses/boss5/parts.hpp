@@ -83,13 +83,8 @@ public:
     static Result<MechPart> load(rom::Image image);
 
     std::string label(std::uint16_t code) const override;
-    void activate(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object,
-                  const combat::spawns::Spawn& spawn) const override;
     void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    // A dying part runs its tick as it is.
-    void dying(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
-               const game::terrain::Terrain& terrain) const override;
     std::uint8_t hit(const combat::objects::Enemy&) const override { return 0; }
     std::uint8_t hit_by(const combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 0; }
     // A part places itself on its parent; the combat does not move it.
