@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/try.hpp"
+#include "bosses/bosses.hpp"
 #include "cart/stage/sections.hpp"
 #include "sound/sound_events.hpp"
 
@@ -21,6 +22,7 @@ constexpr std::uint8_t HURT_EVENT = 31;
 // Section word 14 selects the ambient drips.
 constexpr std::size_t DRIP_WORD = 14;
 constexpr std::uint16_t MODE_BOSS = 0x1000;
+constexpr std::uint16_t BOSS_ART_WORD = 0x2000;
 
 std::uint8_t drip_rule_set(std::uint16_t selector) {
     switch (selector) {
@@ -60,6 +62,15 @@ Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
         objects::Enemy e = objects::Enemy::from_spawn(i, s);
         const enemies::Behavior* b = c.roster.find(s.code);
         e.mapping = b ? b->initial_mapping(s.code) : s.placeholder;
+        c.enemies.push_back(e);
+    }
+    // A boss part's one object is its boss, active at once, so it is never
+    // activated, drawn with the base word $2000 and mapping 0.
+    if (const auto boss = TRY(bosses::record(image, stage))) {
+        c.spawns.push_back(boss->spawn());
+        objects::Enemy e = objects::Enemy::from_spawn(c.spawns.size() - 1, c.spawns.back());
+        e.state = objects::ACTIVE;
+        e.art_word = BOSS_ART_WORD;
         c.enemies.push_back(e);
     }
 

@@ -28,11 +28,6 @@ constexpr std::size_t SCAN_WORDS = 512;
 
 }  // namespace
 
-std::string report_line(const Spawn& spawn, std::string_view label) {
-    return fmt::format("  ${:05x}: ({},{}) flags=${:04x} type=${:02x} handler=${:05x} {}\n", spawn.address, spawn.x,
-                       spawn.y, spawn.flags, spawn.code, spawn.handler, label);
-}
-
 Result<std::uint16_t> mode_flags(rom::Image image, stage::id::StageId stage) {
     return TRY(section(image, stage)).mode;
 }

@@ -4,8 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
@@ -46,10 +44,6 @@ struct Spawn {
 
     friend bool operator==(const Spawn&, const Spawn&) = default;
 };
-
-// A spawn's line of the combat report, with the label of its code's
-// behaviour ("unported" for none), ending in a line feed.
-std::string report_line(const Spawn& spawn, std::string_view label);
 
 // The section mode word of the part: bit 12 ($1000) marks a boss part.
 Result<std::uint16_t> mode_flags(rom::Image image, stage::id::StageId stage);
