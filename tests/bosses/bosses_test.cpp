@@ -211,7 +211,8 @@ TEST(RegisterParts, ACorruptedWordFailsEveryPartsLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image image = patched(entry_image(), c.change);
+        // The enemy data too: a roster loads every round's kinds.
+        const Image image = patched(support::preset_image("enemy-data"), c.change);
         enemies::Roster roster;
         const auto registered = bosses::register_parts(image, roster);
         ASSERT_FALSE(registered);
