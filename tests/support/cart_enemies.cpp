@@ -182,6 +182,7 @@ EnemyData default_enemy_data() {
     k.spray_gravity = 0x1800;
     k.shed_gravity = 0x0C00;
     d.round2 = round2::default_round2();
+    d.round3 = round3::default_round3();
     return d;
 }
 
@@ -231,6 +232,7 @@ void write_enemy_data(Cartridge& cart, const EnemyData& d) {
     write_props(cart, d.props);
     write_karura(cart, d.karura);
     round2::write_round2(cart, d.round2);
+    round3::write_round3(cart, d.round3);
 }
 
 void enemy_data(Cartridge& cart) {
@@ -242,7 +244,7 @@ void enemy_data(Cartridge& cart) {
 
 SUPPORT_CARTRIDGE_PRESET("enemy-data",
                          "the combat records, sound and boss-entry presets plus the shared enemy data, forest props, "
-                         "round-6 particle rules and round 2's kinds",
+                         "round-6 particle rules and rounds 2 and 3's kinds",
                          enemy_data);
 
 }  // namespace support::enemies

@@ -12,13 +12,14 @@
 // shared data reads too (the per-code tables, the drip constants, the impact
 // list at $36878, the sprite mappings, the sound-test rows, the colour words
 // at $43012). Each round's kinds add their constants to the model (round
-// 2's: support/cart_round2.hpp).
+// 2's: support/cart_round2.hpp, round 3's: support/cart_round3.hpp).
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "support/cart_round2.hpp"
+#include "support/cart_round3.hpp"
 #include "support/cartridge.hpp"
 
 namespace support::enemies {
@@ -122,6 +123,7 @@ struct EnemyData {
     PropsDef props;
     KaruraDef karura;
     round2::Round2 round2;
+    round3::Round3 round3;
 };
 
 // Distinct values everywhere; five explosion frames, lists of three and four

@@ -37,6 +37,13 @@ const ::enemies::shared::Shared& preset_shared() {
     };
 }
 
+void move(::combat::objects::Enemy& o) {
+    o.vx = ::combat::objects::accelerate(o.vx, o.ax);
+    o.vy = ::combat::objects::accelerate(o.vy, o.ay);
+    ::combat::objects::advance(o.x, o.x_fraction, o.vx);
+    ::combat::objects::advance(o.y, o.y_fraction, o.vy);
+}
+
 std::string ScriptedBehavior::label(std::uint16_t code) const { return fmt::format("Enemy{:02X} $00000 (scripted)", code); }
 
 void ScriptedBehavior::activate(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object,

@@ -40,6 +40,9 @@ struct CtxHarness {
     ::enemies::ctx::Ctx ctx();
 };
 
+// The motion `enemies::run` gives an integrated kind after its update.
+void move(::combat::objects::Enemy& object);
+
 // A behaviour that records its calls and does what the test gives it. An
 // unset step keeps the contract's default (`update` does nothing).
 class ScriptedBehavior final : public ::enemies::Behavior {

@@ -154,7 +154,9 @@ void Spitter::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
         o.routine = LUNGING;
         break;
     case LUNGING:
-        if ((o.ax < 0) != (o.vx < 0)) break;
+        // The word test of the routine: bit 15 of the acceleration against the
+        // velocity's sign.
+        if (((static_cast<std::uint32_t>(o.ax) >> 15) & 1u) != (o.vx < 0 ? 1u : 0u)) break;
         o.work[3] = add(o.work[3], -1);
         if (o.work[3] >= 0) {
             turn_step(o);
