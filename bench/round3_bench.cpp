@@ -1,0 +1,119 @@
+// Round 3's kinds: one update and move of an object of each kind, the
+// crawler circling a block, the tank as pods, incubator and capsule (target
+// 1 µs, nothing allocated once the lists have grown), and loading every kind
+// of the round (target 1 ms).
+
+#include <benchmark/benchmark.h>
+
+#include "combat/spawns.hpp"
+#include "enemies/roster.hpp"
+#include "enemies/round3/register.hpp"
+#include "support/alloc_count.hpp"
+#include "support/cartridge.hpp"
+#include "support/enemy_harness.hpp"
+#include "support/grid_terrain.hpp"
+
+namespace {
+
+using combat::objects::Enemy;
+
+const enemies::Roster& round3_roster() {
+    static const enemies::Roster roster = [] {
+        enemies::Roster r;
+        if (!enemies::round3::register_kinds(support::preset_image("enemy-data"), r)) throw std::logic_error("round 3");
+        return r;
+    }();
+    return roster;
+}
+
+// A fresh object of the kind where it has something to do: the crawler on
+// top of the block, the others by the player.
+Enemy fresh(std::uint16_t code, std::int32_t variant) {
+    Enemy o;
+    o.state = combat::objects::ACTIVE;
+    o.x = 300;
+    o.y = 140;
+    o.work[0] = variant;
+    if (code == 0xA8) {
+        o.x = 80;
+        o.y = 63;
+        o.routine = 1;
+    }
+    if (code == 0xA4 && variant == 2) {
+        o.routine = 0x40;
+        o.y = 60;
+    }
+    return o;
+}
+
+void BM_Round3Update(benchmark::State& state) {
+    const auto code = static_cast<std::uint16_t>(state.range(0));
+    const auto variant = static_cast<std::int32_t>(state.range(1));
+    const enemies::Behavior* kind = round3_roster().find(code);
+    support::enemies::CtxHarness h;
+    support::GridTerrain terrain(1024, 256);
+    terrain.fill(64, 64, 32, 16, 1).fill(0, 160, 1024, 64, 3);
+    combat::spawns::Spawn spawn;
+    spawn.code = code;
+    h.children.reserve(16);
+    h.signals.reserve(64);
+    h.effects.reserve(512);
+    h.projectiles.reserve(16);
+    h.sounds.reserve(64);
+    h.snapshot.resize(4);
+    h.graphics_bases[code] = 0x2100;
+    Enemy o = fresh(code, variant);
+    std::uint64_t frame = 0;
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        const support::AllocationCount count;
+        ++frame;
+        h.children.clear();
+        h.signals.clear();
+        if (h.effects.size() > 400) h.effects.clear();
+        if (h.projectiles.size() > 8) h.projectiles.clear();
+        if (h.sounds.size() > 60) h.sounds.clear();
+        auto ctx = h.ctx();
+        ctx.camera_x = 100;
+        ctx.camera_y = 0;
+        // The player wanders round the object.
+        ctx.player_x = 260 + static_cast<std::int32_t>(frame % 80);
+        ctx.player_y = 120 + static_cast<std::int32_t>(frame % 40);
+        ctx.context_word = (frame % 3 == 0) ? 0x00100000u : 0u;
+        ctx.live_count = 2;
+        kind->update(ctx, o, spawn, terrain);
+        if (kind->integrates() && o.live()) support::enemies::move(o);
+        // Start over once the object is gone or has wandered off.
+        if (!o.live() || o.y > 400 || o.y < -400) o = fresh(code, variant);
+        if (frame > 2) allocations += count.count();
+        benchmark::DoNotOptimize(o);
+    }
+    if (allocations != 0) state.SkipWithError("an update allocated");
+}
+
+void BM_Round3Load(benchmark::State& state) {
+    const auto& image = support::preset_image("enemy-data");
+    for (auto _ : state) {
+        enemies::Roster roster;
+        const auto done = enemies::round3::register_kinds(image, roster);
+        if (!done) {
+            state.SkipWithError(done.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(roster);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Round3Update)
+    ->Args({0x64, 0})
+    ->Args({0x98, 0})
+    ->Args({0xA4, 0})
+    ->Args({0xA4, 1})
+    ->Args({0xA4, 2})
+    ->Args({0xA8, 0})
+    ->Args({0xC0, 0})
+    ->Args({0xCC, 0})
+    ->Args({0xFC, 0});
+BENCHMARK(BM_Round3Load)->Unit(benchmark::kMicrosecond);
