@@ -7,7 +7,7 @@
 #include "base/wrap.hpp"
 #include "support/cart_round3.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/kind_run.hpp"
 
 namespace {
 
@@ -18,25 +18,12 @@ namespace signals = combat::hits::signals;
 
 const Collapse& collapse() { return support::enemies::round3::preset_kind<Collapse>(); }
 
-struct CollapseRun {
-    support::enemies::CtxHarness h;
-    support::GridTerrain terrain{64, 64};
-    Enemy o;
-    Collapse kind = collapse();
-    std::int32_t player_y = 0;
-    std::uint8_t marker = 0;
+struct CollapseRun : support::enemies::KindRun {
+    Collapse changed = collapse();
 
-    CollapseRun() { o.state = combat::objects::ACTIVE; }
-    void tick() {
-        auto ctx = h.ctx();
-        ctx.camera_x = 1000;
-        ctx.camera_y = 10;
-        ctx.player_y = player_y;
-        kind.update(ctx, o, combat::spawns::Spawn{}, terrain);
-        marker = ctx.marker;
-    }
-    void ticks(int n) {
-        for (int t = 0; t < n; ++t) tick();
+    CollapseRun() : KindRun(changed) {
+        camera_x = 1000;
+        camera_y = 10;
     }
     template <class P>
     std::size_t count() const {
@@ -67,8 +54,8 @@ TEST(Round3Collapse, LoadsItsConstants) {
 
 TEST(Round3Collapse, DropsCapsulesUntilAKillPassesTheRequiredCount) {
     CollapseRun r;
-    r.kind.kills_required = 0;
-    r.kind.start_delay = 0;
+    r.changed.kills_required = 0;
+    r.changed.start_delay = 0;
     r.h.random = 3;
     r.tick();
     EXPECT_EQ(r.o.routine, Collapse::DROPPING);

@@ -6,7 +6,7 @@
 
 #include "support/cart_round3.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/kind_run.hpp"
 
 namespace {
 
@@ -15,19 +15,8 @@ using enemies::round3::crawler::Crawler;
 
 const Crawler& crawler() { return support::enemies::round3::preset_kind<Crawler>(); }
 
-struct CrawlerRun {
-    support::enemies::CtxHarness h;
-    support::GridTerrain terrain{256, 256};
-    combat::spawns::Spawn spawn;
-    Enemy o;
-
-    CrawlerRun() { o.state = combat::objects::ACTIVE; }
-
-    void tick() {
-        auto ctx = h.ctx();
-        crawler().update(ctx, o, spawn, terrain);
-        support::enemies::move(o);
-    }
+struct CrawlerRun : support::enemies::KindRun {
+    CrawlerRun() : KindRun(crawler(), 0, 0, 256, 256) {}
 };
 
 TEST(Round3Crawler, LoadsItsConstants) {
@@ -58,8 +47,7 @@ TEST(Round3Crawler, SnapsToTheGridAndStartsInItsSpawnDirection) {
         r.o.y = c.y;
         r.o.vx = 0x12345;
         r.o.work[3] = c.direction;
-        auto ctx = r.h.ctx();
-        crawler().update(ctx, r.o, r.spawn, r.terrain);
+        r.tick();
         EXPECT_EQ(r.o.y, c.snapped) << c.y;
         EXPECT_EQ(r.o.routine, c.routine) << c.y;
         EXPECT_EQ(r.o.vx, 0);

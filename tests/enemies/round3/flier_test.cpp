@@ -4,7 +4,7 @@
 
 #include "support/cart_round3.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/kind_run.hpp"
 
 namespace {
 
@@ -15,28 +15,10 @@ using enemies::round3::flier::Flier;
 // chases at 2 px a tick aiming 16 px above the player; buzzes twice.
 const Flier& flier() { return support::enemies::round3::preset_kind<Flier>(); }
 
-struct FlierRun {
-    support::enemies::CtxHarness h;
-    support::GridTerrain terrain{64, 64};
-    Enemy o;
-    const Flier* kind = &flier();
-    std::int32_t player_x = 500;
-    std::int32_t player_y = 100;
-
-    FlierRun() {
-        o.x = 200;
-        o.y = 100;
-        o.state = combat::objects::ACTIVE;
-    }
-    void tick() {
-        auto ctx = h.ctx();
-        ctx.player_x = player_x;
-        ctx.player_y = player_y;
-        kind->update(ctx, o, combat::spawns::Spawn{}, terrain);
-        if (o.live()) support::enemies::move(o);
-    }
-    void ticks(int n) {
-        for (int t = 0; t < n; ++t) tick();
+struct FlierRun : support::enemies::KindRun {
+    FlierRun() : KindRun(flier(), 200, 100) {
+        player_x = 500;
+        player_y = 100;
     }
 };
 

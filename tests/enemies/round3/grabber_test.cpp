@@ -7,7 +7,7 @@
 
 #include "support/cart_round3.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/kind_run.hpp"
 
 namespace {
 
@@ -22,41 +22,10 @@ const Grabber& grabber() { return support::enemies::round3::preset_kind<Grabber>
 constexpr std::uint32_t PRESSED_JUMP = 1u << (16 + 4);
 constexpr std::uint32_t PRESSED_ATTACK = 1u << (16 + 5);
 
-struct GrabberRun {
-    support::enemies::CtxHarness h;
-    support::GridTerrain terrain{64, 64};
-    Enemy o;
-    std::int32_t player_x = 400;
-    std::int32_t player_y = 168;
-    std::optional<std::size_t> pose;
-    std::uint32_t buttons = 0;
-    std::uint8_t marker = 0;
-    // Where the update left it, before the tick's move.
-    std::int32_t updated_y = 0;
-
-    GrabberRun() {
-        o.x = 100;
-        o.y = 200;
-        o.state = combat::objects::ACTIVE;
-    }
-
-    void tick() {
-        auto ctx = h.ctx();
-        ctx.player_x = player_x;
-        ctx.player_y = player_y;
-        ctx.aim_x = player_x;
-        ctx.aim_y = player_y;
-        ctx.pose = pose;
-        ctx.context_word = buttons;
-        grabber().update(ctx, o, combat::spawns::Spawn{}, terrain);
-        updated_y = o.y;
-        support::enemies::move(o);
-        marker = ctx.marker;
-        player_x = ctx.player_x;
-        player_y = ctx.player_y;
-    }
-    void ticks(int n) {
-        for (int t = 0; t < n; ++t) tick();
+struct GrabberRun : support::enemies::KindRun {
+    GrabberRun() : KindRun(grabber(), 100, 200) {
+        player_x = 400;
+        player_y = 168;
     }
     std::size_t placements() const {
         std::size_t n = 0;

@@ -4,7 +4,7 @@
 
 #include "support/cart_round3.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/kind_run.hpp"
 
 namespace {
 
@@ -15,37 +15,12 @@ using enemies::round3::mutant::Mutant;
 // feet 16 px below its y; leaves 16 px left of the camera.
 const Mutant& mutant() { return support::enemies::round3::preset_kind<Mutant>(); }
 
-struct MutantRun {
-    support::enemies::CtxHarness h;
-    support::GridTerrain terrain{512, 512};
-    Enemy o;
-    std::int32_t player_x = 300;
-    std::int32_t player_y = 200;
-    std::int32_t camera_x = 0;
-
-    MutantRun() {
-        o.x = 200;
-        o.y = 100;
-        o.state = combat::objects::ACTIVE;
+struct MutantRun : support::enemies::KindRun {
+    MutantRun() : KindRun(mutant(), 200, 100) {
+        player_x = 300;
+        player_y = 200;
         terrain.fill(0, 224, 512, 16, 1);
         h.mutant_counts = {2, 1};
-    }
-    void tick() {
-        auto ctx = h.ctx();
-        ctx.player_x = player_x;
-        ctx.player_y = player_y;
-        ctx.camera_x = camera_x;
-        ctx.camera_y = 0;
-        mutant().update(ctx, o, combat::spawns::Spawn{}, terrain);
-        if (o.live()) support::enemies::move(o);
-    }
-    int until(std::uint16_t routine, int limit = 400) {
-        int t = 0;
-        while (o.routine != routine && o.live() && t < limit) {
-            tick();
-            ++t;
-        }
-        return t;
     }
 };
 

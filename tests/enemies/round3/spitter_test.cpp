@@ -6,7 +6,7 @@
 
 #include "support/cart_round3.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/kind_run.hpp"
 
 namespace {
 
@@ -18,38 +18,15 @@ using enemies::round3::spitter::Spitter;
 // ticks, a plain one.
 const Spitter& spitter() { return support::enemies::round3::preset_kind<Spitter>(); }
 
-struct SpitterRun {
-    support::enemies::CtxHarness h;
-    support::GridTerrain terrain{64, 64};
-    Enemy o;
-    Spitter kind = spitter();
-    std::int32_t player_x = 150;
+struct SpitterRun : support::enemies::KindRun {
+    Spitter changed = spitter();
 
-    SpitterRun() {
-        o.x = 200;
-        o.y = 100;
-        o.state = combat::objects::ACTIVE;
-    }
-    void tick() {
-        auto ctx = h.ctx();
-        ctx.player_x = player_x;
-        kind.update(ctx, o, combat::spawns::Spawn{}, terrain);
-        if (o.live()) support::enemies::move(o);
-    }
-    // Runs until the routine is `routine`; the ticks it took.
-    int until(std::uint16_t routine, int limit = 400) {
-        int t = 0;
-        while (o.routine != routine && t < limit) {
-            tick();
-            ++t;
-        }
-        return t;
-    }
+    SpitterRun() : KindRun(changed, 200, 100) { player_x = 150; }
 };
 
 TEST(Round3Spitter, LungesThenPlaysItsFrames) {
     SpitterRun r;
-    r.kind.pause_mask = 0;
+    r.changed.pause_mask = 0;
     r.tick();
     EXPECT_EQ(r.o.routine, Spitter::LUNGE);
     EXPECT_EQ(r.o.mapping, 870);

@@ -6,7 +6,7 @@
 
 #include "support/cart_round3.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/kind_run.hpp"
 
 namespace {
 
@@ -18,32 +18,11 @@ namespace signals = combat::hits::signals;
 // 24 x 48 px; three metatile records, 8 px lower; mutant limit 3.
 const Tank& tank() { return support::enemies::round3::preset_kind<Tank>(); }
 
-struct TankRun {
-    support::enemies::CtxHarness h;
-    support::GridTerrain terrain{512, 512};
-    Enemy o;
-    const Tank* kind = &tank();
-    std::int32_t player_x = 0;
-    std::int32_t player_y = 184;
-    std::int32_t camera_x = 0;
-
-    explicit TankRun(std::int32_t variant) {
-        o.x = 200;
-        o.y = 200;
-        o.state = combat::objects::ACTIVE;
+struct TankRun : support::enemies::KindRun {
+    explicit TankRun(std::int32_t variant) : KindRun(tank(), 200, 200) {
         o.work[0] = variant;
-    }
-    void tick() {
-        auto ctx = h.ctx();
-        ctx.player_x = player_x;
-        ctx.player_y = player_y;
-        ctx.camera_x = camera_x;
-        ctx.camera_y = 100;
-        kind->update(ctx, o, combat::spawns::Spawn{}, terrain);
-        if (o.live()) support::enemies::move(o);
-    }
-    void ticks(int n) {
-        for (int t = 0; t < n; ++t) tick();
+        player_y = 184;
+        camera_y = 100;
     }
     std::vector<signals::CellChange> cells() const {
         std::vector<signals::CellChange> out;
