@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
@@ -43,5 +44,15 @@ struct Roster {
     std::uint8_t hit(std::uint16_t code, const combat::objects::Enemy& object) const;
     bool shocks(std::uint16_t code) const;
 };
+
+// Loads kind K from the image and stores it for the code; the loader's
+// message otherwise.
+template <class K>
+Result<void> add_loaded(Roster& roster, rom::Image image, std::uint16_t code) {
+    auto kind = K::load(image);
+    if (!kind) return std::unexpected(std::move(kind.error()));
+    roster.add(code, std::make_shared<const K>(*std::move(kind)));
+    return {};
+}
 
 }  // namespace enemies

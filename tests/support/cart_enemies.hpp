@@ -12,7 +12,8 @@
 // shared data reads too (the per-code tables, the drip constants, the impact
 // list at $36878, the sprite mappings, the sound-test rows, the colour words
 // at $43012). Each round's kinds add their constants to the model (round
-// 2's: support/cart_round2.hpp, round 3's: support/cart_round3.hpp).
+// 2's: support/cart_round2.hpp, 3's: support/cart_round3.hpp, 5's:
+// support/cart_round5.hpp).
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "support/cart_round2.hpp"
 #include "support/cart_round3.hpp"
+#include "support/cart_round5.hpp"
 #include "support/cartridge.hpp"
 
 namespace support::enemies {
@@ -124,6 +126,7 @@ struct EnemyData {
     KaruraDef karura;
     round2::Round2 round2;
     round3::Round3 round3;
+    round5::Round5 round5;
 };
 
 // Distinct values everywhere; five explosion frames, lists of three and four

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/cartridge.hpp"
+#include "support/preset_kind.hpp"
 
 namespace support::enemies::round2 {
 
@@ -235,15 +236,6 @@ Round2 default_round2();
 
 void write_round2(Cartridge& cart, const Round2& data);
 
-// A kind of the round loaded once from the "enemy-data" preset's image.
-template <class K>
-const K& preset_kind() {
-    static const K kind = [] {
-        auto loaded = K::load(preset_image("enemy-data"));
-        if (!loaded) throw std::logic_error("enemy-data preset: " + loaded.error());
-        return *std::move(loaded);
-    }();
-    return kind;
-}
+using ::support::enemies::preset_kind;
 
 }  // namespace support::enemies::round2

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/cartridge.hpp"
+#include "support/preset_kind.hpp"
 
 namespace support::enemies::round3 {
 
@@ -154,15 +155,6 @@ void write_round3(Cartridge& cart, const Round3& data);
 // The "enemy-data" image with the round written differently.
 std::vector<std::uint8_t> image_with(const Round3& data);
 
-// A kind loaded from the "enemy-data" preset's image, once per process.
-template <class K>
-const K& preset_kind() {
-    static const K kind = [] {
-        auto loaded = K::load(preset_image("enemy-data"));
-        if (!loaded) throw std::logic_error("enemy-data preset: " + loaded.error());
-        return *std::move(loaded);
-    }();
-    return kind;
-}
+using ::support::enemies::preset_kind;
 
 }  // namespace support::enemies::round3

@@ -1,7 +1,5 @@
 #include "enemies/round2/register.hpp"
 
-#include <memory>
-
 #include "base/try.hpp"
 #include "enemies/round2/guard.hpp"
 #include "enemies/round2/gunner.hpp"
@@ -13,26 +11,16 @@
 
 namespace enemies::round2 {
 
-namespace {
-
-template <class K>
-Result<void> add(rom::Image image, Roster& roster, std::uint16_t code) {
-    roster.add(code, std::make_shared<const K>(TRY(K::load(image))));
-    return {};
-}
-
-}  // namespace
-
 Result<void> register_kinds(rom::Image image, Roster& roster) {
-    TRY(add<soldier::Soldier>(image, roster, 0x04));
-    TRY(add<riders::Spawner>(image, roster, 0x08));
-    TRY(add<riders::Rider>(image, roster, 0x0C));
-    TRY(add<guard::Guard>(image, roster, 0x1C));
-    TRY(add<guard::Spear>(image, roster, 0x94));
-    TRY(add<gunner::Gunner>(image, roster, 0x2C));
-    TRY(add<pickups::PickupScheduler>(image, roster, 0x40));
-    TRY(add<wall_gun::WallGun>(image, roster, 0xB0));
-    TRY(add<kusarigama::Kusarigama>(image, roster, 0xE0));
+    TRY(add_loaded<soldier::Soldier>(roster, image, 0x04));
+    TRY(add_loaded<riders::Spawner>(roster, image, 0x08));
+    TRY(add_loaded<riders::Rider>(roster, image, 0x0C));
+    TRY(add_loaded<guard::Guard>(roster, image, 0x1C));
+    TRY(add_loaded<guard::Spear>(roster, image, 0x94));
+    TRY(add_loaded<gunner::Gunner>(roster, image, 0x2C));
+    TRY(add_loaded<pickups::PickupScheduler>(roster, image, 0x40));
+    TRY(add_loaded<wall_gun::WallGun>(roster, image, 0xB0));
+    TRY(add_loaded<kusarigama::Kusarigama>(roster, image, 0xE0));
     return {};
 }
 

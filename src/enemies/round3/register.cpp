@@ -1,7 +1,5 @@
 #include "enemies/round3/register.hpp"
 
-#include <memory>
-
 #include "base/try.hpp"
 #include "enemies/round3/collapse.hpp"
 #include "enemies/round3/crawler.hpp"
@@ -13,25 +11,15 @@
 
 namespace enemies::round3 {
 
-namespace {
-
-template <class K>
-Result<void> add(rom::Image image, Roster& roster, std::uint16_t code) {
-    roster.add(code, std::make_shared<const K>(TRY(K::load(image))));
-    return {};
-}
-
-}  // namespace
-
 // In the cartridge's order: a failing load leaves the kinds before it stored.
 Result<void> register_kinds(rom::Image image, Roster& roster) {
-    TRY(add<flier::Flier>(image, roster, 0x64));
-    TRY(add<spitter::Spitter>(image, roster, 0x98));
-    TRY(add<tank::Tank>(image, roster, 0xA4));
-    TRY(add<crawler::Crawler>(image, roster, 0xA8));
-    TRY(add<collapse::Collapse>(image, roster, 0xC0));
-    TRY(add<grabber::Grabber>(image, roster, 0xCC));
-    TRY(add<mutant::Mutant>(image, roster, 0xFC));
+    TRY(add_loaded<flier::Flier>(roster, image, 0x64));
+    TRY(add_loaded<spitter::Spitter>(roster, image, 0x98));
+    TRY(add_loaded<tank::Tank>(roster, image, 0xA4));
+    TRY(add_loaded<crawler::Crawler>(roster, image, 0xA8));
+    TRY(add_loaded<collapse::Collapse>(roster, image, 0xC0));
+    TRY(add_loaded<grabber::Grabber>(roster, image, 0xCC));
+    TRY(add_loaded<mutant::Mutant>(roster, image, 0xFC));
     return {};
 }
 
