@@ -1,13 +1,14 @@
-// Round 3's kinds: one update and move of an object of each kind, the
+// Rounds 3 and 5's kinds: one update and move of an object of each kind, the
 // crawler circling a block, the tank as pods, incubator and capsule (target
 // 1 µs, nothing allocated once the lists have grown), and loading every kind
-// of the round (target 1 ms).
+// of round 3 (target 1 ms).
 
 #include <benchmark/benchmark.h>
 
 #include "combat/spawns.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/round3/register.hpp"
+#include "enemies/round5/register.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
@@ -17,10 +18,12 @@ namespace {
 
 using combat::objects::Enemy;
 
-const enemies::Roster& round3_roster() {
+const enemies::Roster& kinds_roster() {
     static const enemies::Roster roster = [] {
         enemies::Roster r;
-        if (!enemies::round3::register_kinds(support::preset_image("enemy-data"), r)) throw std::logic_error("round 3");
+        const auto& image = support::preset_image("enemy-data");
+        if (!enemies::round3::register_kinds(image, r) || !enemies::round5::register_kinds(image, r))
+            throw std::logic_error("rounds 3 and 5");
         return r;
     }();
     return roster;
@@ -34,6 +37,7 @@ Enemy fresh(std::uint16_t code, std::int32_t variant) {
     o.x = 300;
     o.y = 140;
     o.work[0] = variant;
+    o.health = 20;
     if (code == 0xA8) {
         o.x = 80;
         o.y = 63;
@@ -46,10 +50,10 @@ Enemy fresh(std::uint16_t code, std::int32_t variant) {
     return o;
 }
 
-void BM_Round3Update(benchmark::State& state) {
+void BM_KindUpdate(benchmark::State& state) {
     const auto code = static_cast<std::uint16_t>(state.range(0));
     const auto variant = static_cast<std::int32_t>(state.range(1));
-    const enemies::Behavior* kind = round3_roster().find(code);
+    const enemies::Behavior* kind = kinds_roster().find(code);
     support::enemies::CtxHarness h;
     support::GridTerrain terrain(1024, 256);
     terrain.fill(64, 64, 32, 16, 1).fill(0, 160, 1024, 64, 3);
@@ -81,6 +85,7 @@ void BM_Round3Update(benchmark::State& state) {
         ctx.player_y = 120 + static_cast<std::int32_t>(frame % 40);
         ctx.context_word = (frame % 3 == 0) ? 0x00100000u : 0u;
         ctx.live_count = 2;
+        ctx.game_flags = 1;
         kind->update(ctx, o, spawn, terrain);
         if (kind->integrates() && o.live()) support::enemies::move(o);
         // Start over once the object is gone or has wandered off.
@@ -106,7 +111,7 @@ void BM_Round3Load(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Round3Update)
+BENCHMARK(BM_KindUpdate)
     ->Args({0x64, 0})
     ->Args({0x98, 0})
     ->Args({0xA4, 0})
@@ -115,5 +120,7 @@ BENCHMARK(BM_Round3Update)
     ->Args({0xA8, 0})
     ->Args({0xC0, 0})
     ->Args({0xCC, 0})
-    ->Args({0xFC, 0});
+    ->Args({0xFC, 0})
+    ->Args({0x10, 0})
+    ->Args({0x28, 0});
 BENCHMARK(BM_Round3Load)->Unit(benchmark::kMicrosecond);
