@@ -297,6 +297,7 @@ std::vector<std::uint8_t> image_with(const Round3& data) {
     Cartridge cart;
     cart.preset("combat-records");
     cart.preset("sound");
+    cart.preset("boss-entry");
     EnemyData d = default_enemy_data();
     d.round3 = data;
     write_enemy_data(cart, d);
