@@ -16,6 +16,7 @@
 #include "base/number_text.hpp"
 #include "video/render.hpp"
 #include "app/rom_source.hpp"
+#include "desktop/rom_picker.hpp"
 #include "game/game.hpp"
 #include "game/scene.hpp"
 
@@ -362,9 +363,18 @@ Result<void> run(std::span<const std::string> args) {
     // with none.
     Image image;
     if (o.assets || o.play || o.sound) {
-        auto read = rom_source::read(rom_source::resolve(o.rom));
-        // The desktop's ROM picker is not part of this build; both ends say how to supply one.
-        if (!read) return fail(read.error() + "\nSupply a supported US, EU or JP ROM with --rom FILE or TAVREL_ROM.");
+        const auto path = rom_source::resolve(o.rom);
+        auto read = rom_source::read(path);
+        if (!read && o.headless) {
+            return fail(read.error() + "\nSupply a supported US, EU or JP ROM with --rom FILE or TAVREL_ROM.");
+        }
+        if (!read) {
+            // On the desktop the user is asked for an image; closing the picker ends the run.
+            auto picked = desktop::rom_picker::pick_rom(path, read.error(), rom_source::read, rom_source::remember);
+            if (!picked) return fail(picked.error());
+            if (!*picked) return {};
+            read = std::move(**picked);
+        }
         image = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
     }
 
