@@ -245,6 +245,8 @@ private:
                              std::span<const combat::hits::Signal> kept_cells);
     void edit_layout(std::int32_t x, std::int32_t y, std::uint8_t metatile);
     void apply_palette_op(const combat::hits::PaletteOp& op);
+    // Signal 11: the boss art of round `round` into the working tiles.
+    void load_boss_art(std::uint8_t round);
     std::uint64_t animation_frame() const;
     void draw_player(render::Frame& frame, const render::Lines& palettes, std::int32_t sprite_camera_y) const;
     void draw_ghost(render::Frame& frame, std::int32_t sprite_camera_y) const;
