@@ -230,11 +230,14 @@ private:
     void start_death(std::uint32_t pose);
     void book_death(std::uint32_t pose, std::uint16_t counter);
     void restart_player(bool keep_high_jump);
+    void clear_part_state();
     void settle_part();
     void book_before_frame();
     void book_after_frame();
     // The mode tick's practice record.
     void practice_tick();
+    // The ghost frame of the player as it stands.
+    practice::GhostFrame ghost_frame() const;
     // Mode tick steps 2 to 7.
     std::optional<modes::ModeChange> mode_step(const input::Input& input);
     bool explore_goal() const;

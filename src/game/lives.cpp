@@ -78,6 +78,20 @@ void Game::restart_player(bool keep_high_jump) {
     auto_scroll = camera::CameraAutoScroll(s.words[13], player.camera_x, player.camera_y);
 }
 
+// What a restarted or entered part drops, and its entrance door.
+void Game::clear_part_state() {
+    run.challenge.reset();
+    run.challenge_done = false;
+    ninjutsu.reset();
+    arena.reset();
+    death.reset();
+    freeze = 0;
+    death_fade.reset();
+    auto entrance = doors::Door::entrance(*rom, stage, section());
+    if (!entrance) fatal("validated door script");
+    door = *entrance;
+}
+
 // Markers anew, the camera handed to the viewer and the fade after entering
 // a part started.
 void Game::settle_part() {
@@ -117,16 +131,7 @@ bool Game::lose_life() {
     stage_objects = std::move(*objects);
     combat.shurikens = game_options.start_ammo(*rom);
     restart_player(false);
-    auto entrance = doors::Door::entrance(*rom, stage, section());
-    if (!entrance) fatal("validated door script");
-    door = *entrance;
-    run.challenge.reset();
-    run.challenge_done = false;
-    ninjutsu.reset();
-    arena.reset();
-    death.reset();
-    freeze = 0;
-    death_fade.reset();
+    clear_part_state();
     special = special::Special::for_stage(*rom, stage, section(), player);
     if (session && !session->time_trial) clear_explore_enemies();
     settle_part();
@@ -202,17 +207,8 @@ void Game::enter_requested_part() {
     auto entered = stage_objects.enter_part(*rom, stage);
     if (!entered) fatal("previously validated section objects");
     restart_player(true);
-    run.challenge.reset();
-    run.challenge_done = false;
-    ninjutsu.reset();
-    arena.reset();
-    death.reset();
-    freeze = 0;
-    death_fade.reset();
+    clear_part_state();
     part_fade.reset();
-    auto entrance = doors::Door::entrance(*rom, stage, section());
-    if (!entrance) fatal("validated door script");
-    door = *entrance;
     special = special::Special::for_stage(*rom, stage, section(), player);
     settle_part();
     if (auto music = stage::id::stage_music(*rom, stage); music && *music != current_music) {

@@ -51,18 +51,22 @@ void Game::start_practice(const front_end::Front& setup, bool time_trial,
         clear_explore_enemies();
         return;
     }
-    practice::GhostFrame first;
-    if (special && special->mount_sprite) first.overlay = static_cast<std::uint16_t>(special->mount_frame);
+    session->frames.push_back(ghost_frame());
+}
+
+practice::GhostFrame Game::ghost_frame() const {
+    practice::GhostFrame frame;
+    if (special && special->mount_sprite) frame.overlay = static_cast<std::uint16_t>(special->mount_frame);
     const auto [x, y] = player.position();
-    first.x = x;
-    first.y = y;
+    frame.x = x;
+    frame.y = y;
     const auto pose = player.animator.pose;
-    first.frame = pose == 47 && player.animator.counter < 256 && player.ticks % 4 == 0
+    frame.frame = pose == 47 && player.animator.counter < 256 && player.ticks % 4 == 0
                       ? 40
                       : static_cast<std::uint16_t>(player.animator.frame);
-    first.mirror = player.facing != 0;
-    first.part = stage.part;
-    session->frames.push_back(first);
+    frame.mirror = player.facing != 0;
+    frame.part = stage.part;
+    return frame;
 }
 
 void Game::clear_explore_enemies() {
@@ -159,18 +163,7 @@ void Game::practice_tick() {
         s.valid = false;
         return;
     }
-    practice::GhostFrame frame;
-    if (special) frame.overlay = static_cast<std::uint16_t>(special->mount_frame);
-    const auto [x, y] = player.position();
-    frame.x = x;
-    frame.y = y;
-    const auto pose = player.animator.pose;
-    frame.frame = pose == 47 && player.animator.counter < 256 && player.ticks % 4 == 0
-                      ? 40
-                      : static_cast<std::uint16_t>(player.animator.frame);
-    frame.mirror = player.facing != 0;
-    frame.part = stage.part;
-    s.frames.push_back(frame);
+    s.frames.push_back(ghost_frame());
 }
 
 input::Input Game::scripted_input(std::uint64_t t) const {

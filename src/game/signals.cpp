@@ -23,8 +23,8 @@ std::int32_t value_u(const Signal& s) { return static_cast<std::int32_t>(s.long_
 std::uint16_t step_toward(std::uint16_t c, std::uint16_t t) {
     std::uint32_t out = c;
     for (unsigned shift : {0u, 4u, 8u}) {
-        const std::uint32_t a = (c >> shift) & 0xFu;
-        const std::uint32_t b = (t >> shift) & 0xFu;
+        const std::uint32_t a = (std::uint32_t{c} >> shift) & 0xFu;
+        const std::uint32_t b = (std::uint32_t{t} >> shift) & 0xFu;
         if (a < b) out += 1u << shift;
         if (a > b) out -= 1u << shift;
     }
