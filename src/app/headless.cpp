@@ -81,6 +81,24 @@ Result<void> TraceWriter::flush() {
     return write_all(fd_, buffer_.data(), size);
 }
 
+Result<void> write_trace_row(TraceWriter& trace, const Scene& scene, std::uint64_t t) {
+    const auto* play = std::get_if<Scene::Play>(&scene.value);
+    if (!play) return {};
+    std::array<char, 256> row;
+    const game::Game* g = play->modes->game();
+    fmt::format_to_n_result<char*> out;
+    if (g) {
+        // "complete": the stage clear of this stage has been booked.
+        out = fmt::format_to_n(row.data(), row.size(), "{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", t, g->stage.part,
+                               g->player.x, g->player.y, g->player.vy, g->player.camera_x, g->player.camera_y,
+                               g->player.grounded != 0, g->run.stage_recorded, g->stage.round, g->stage.substage,
+                               g->combat.health, g->combat.stage_score, g->combat.lives);
+    } else {
+        out = fmt::format_to_n(row.data(), row.size(), "{},,,,,,,,{},,,,,\n", t, play->modes->name() == "Ending");
+    }
+    return trace.write(std::string_view(row.data(), std::min(out.size, row.size())));
+}
+
 input::Input sound_demo_input(std::uint64_t tick) {
     if (tick % 120 != 0) return {};
     const auto attack = input::mask(input::Button::Attack);
@@ -158,9 +176,9 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
 
         scene.tick(in, frame.width());
 
-        // Trace rows come from a running game; the scenes built so far have
-        // none, so the trace holds its header alone.
-        (void)trace;
+        if (trace) {
+            if (auto w = write_trace_row(*trace, scene, t); !w) return w;
+        }
 
         auto rendered = render_sound_tick(soundtrack, scene, in, options.sound, samples);
         if (!rendered) return fail(rendered.error());

@@ -42,6 +42,10 @@ private:
     std::array<char, 8192> buffer_{};
 };
 
+// One trace row of tick t: the running game's values, or the tick and the
+// ending flag between empty fields; nothing outside play.
+Result<void> write_trace_row(TraceWriter& trace, const Scene& scene, std::uint64_t t);
+
 // The sound demo's scripted input: Attack held and pressed every 120 ticks.
 input::Input sound_demo_input(std::uint64_t tick);
 

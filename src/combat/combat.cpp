@@ -114,6 +114,8 @@ std::uint8_t Combat::start_player_attack(std::uint8_t, std::int32_t, std::int32_
 
 void Combat::start_combo_cut() {}
 
+void Combat::spawn_player_dust(std::int32_t, std::int32_t) {}
+
 std::int32_t Combat::find_nearest_enemy(std::int32_t, std::int32_t, bool) const { return NO_TARGET; }
 
 std::size_t Combat::strike_visible(std::int32_t, std::int32_t, std::uint8_t) { return 0; }

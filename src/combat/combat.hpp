@@ -7,6 +7,7 @@
 // enemy moves yet and nothing touches the player.
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -102,6 +103,31 @@ struct Combat {
     std::uint8_t game_over = 0;
     std::uint8_t marker_switch = 0;
 
+    // What the game and combat exchange around the player every tick.
+    // Raised by a strike that holds the picture for a tick; the game reads and
+    // clears it.
+    std::uint8_t hit_stop = 0;
+    std::uint16_t hurt_timer = 0;
+    std::uint8_t flip_hit = 0;
+    // Which attack the player's Attack starts: 2 in the three-button layouts.
+    std::uint8_t attack_choice = 2;
+    std::uint8_t level = 0;
+    // The held and pressed masks after the boss pad's reversal.
+    std::uint16_t pad_held = 0;
+    std::uint16_t pad_pressed = 0;
+    std::array<std::int32_t, 4> player_anchors{};
+    // The distance to the enemy the player's attacks aim at, NO_TARGET for none.
+    std::int32_t target = NO_TARGET;
+    // The player stands on a stage object of type 28.
+    std::uint8_t on_object_28 = 0;
+    // The low 3 bits hold back the splashes of kinds 0 and 1.
+    std::uint8_t splash_suppress = 0;
+    std::int32_t splash_value = 0;
+    // The sound command of a splash into (kind 2) and out of (kind 3) water.
+    std::array<std::uint8_t, 2> splash_sounds{};
+    // Sound commands queued outside the updates; the game takes them.
+    std::vector<std::uint8_t> cues;
+
     // The combat state of a stage part as it starts.
     static Result<Combat> load_stage(rom::Image image, stage::id::StageId stage);
 
@@ -123,6 +149,8 @@ struct Combat {
     // started, 1 a shuriken thrown, 2 nothing started.
     std::uint8_t start_player_attack(std::uint8_t request, std::int32_t x, std::int32_t y, bool left);
     void start_combo_cut();
+    // A dust cloud at pixel (x, y), where a wall jump pushed off.
+    void spawn_player_dust(std::int32_t x, std::int32_t y);
     // The distance to the nearest target, NO_TARGET when there is none.
     std::int32_t find_nearest_enemy(std::int32_t x, std::int32_t y, bool facing_left) const;
     // The ninjutsu strike on every enemy in view; how many it struck.

@@ -512,6 +512,8 @@ struct CombatEvents {
     // Hazard marker: 10 drain, 11 contact, 1 and 2 harmless hits, 5 a trigger.
     std::uint8_t marker = 0;
     std::uint8_t blocked_damage = 0;
+    // The action the player is forced into this tick, 0 for none.
+    std::uint8_t event = 0;
 
     friend bool operator==(const CombatEvents&, const CombatEvents&) = default;
 };

@@ -1,5 +1,7 @@
 #include "front/screens.hpp"
 
+#include "game/game.hpp"
+
 namespace front_end {
 
 void StandIn::draw(render::Frame& frame) const {
@@ -12,17 +14,88 @@ const game::Game* StandIn::game() const { return wrapped_ ? wrapped_->game() : n
 
 game::Game* StandIn::game_mut() { return wrapped_ ? wrapped_->game_mut() : nullptr; }
 
+void SuspendStandIn::draw(render::Frame& frame) const {
+    if (wrapped_) wrapped_->draw(frame);
+}
+
+std::vector<std::uint8_t> SuspendStandIn::take_audio() { return modes::take_held_audio(wrapped_.get(), own_); }
+
+const game::Game* SuspendStandIn::game() const { return wrapped_ ? wrapped_->game() : nullptr; }
+
+game::Game* SuspendStandIn::game_mut() { return wrapped_ ? wrapped_->game_mut() : nullptr; }
+
+namespace {
+
+bool start_pressed(const input::Input& input) { return input.newly(input::Button::Start); }
+
+std::optional<modes::ModeChange> resume(std::unique_ptr<modes::Mode>& game) {
+    return modes::ModeChange{modes::change::Replace{std::move(game)}};
+}
+
+// The game becomes the loaded one in place, keeping the mode that holds it.
+std::optional<modes::ModeChange> replace_game(std::unique_ptr<modes::Mode>& holder, game::Game loaded) {
+    if (game::Game* g = holder->game_mut()) *g = std::move(loaded);
+    return resume(holder);
+}
+
+}  // namespace
+
 std::unique_ptr<modes::Mode> Title::menu(const Front&) { return std::make_unique<StandIn>("Title"); }
 
 }  // namespace front_end
 
 namespace round_screens {
 
+std::unique_ptr<modes::Mode> StageClear::suspend(std::unique_ptr<modes::Mode> game) {
+    // The tally is not in place: the next stage follows at once; without one
+    // the run is complete and the game stands still.
+    const auto step = [](std::unique_ptr<modes::Mode>& holder, const input::Input&) -> std::optional<modes::ModeChange> {
+        game::Game* g = holder ? holder->game_mut() : nullptr;
+        if (!g) return std::nullopt;
+        g->flags = static_cast<std::uint8_t>(g->flags & ~game::STAGE_CLEAR);
+        if (const auto next = g->next_stage()) {
+            if (auto loaded = g->load_next(*next)) return front_end::replace_game(holder, std::move(*loaded));
+        }
+        g->finished = true;
+        return front_end::resume(holder);
+    };
+    return std::make_unique<front_end::SuspendStandIn>("StageClear", std::move(game), step);
+}
+
 std::unique_ptr<modes::Mode> StageClear::round_card(std::unique_ptr<modes::Mode> holding_game) {
     return std::make_unique<front_end::StandIn>("RoundCard", std::move(holding_game));
 }
 
 }  // namespace round_screens
+
+namespace game_over {
+
+std::unique_ptr<modes::Mode> GameOver::suspend(std::unique_ptr<modes::Mode> game) {
+    // Start continues while continues remain; without one the screen stays.
+    const auto step = [](std::unique_ptr<modes::Mode>& holder, const input::Input& input) -> std::optional<modes::ModeChange> {
+        game::Game* g = holder ? holder->game_mut() : nullptr;
+        if (!g || g->continues == 0 || !front_end::start_pressed(input)) return std::nullopt;
+        auto loaded = g->continue_game();
+        if (!loaded) return std::nullopt;
+        loaded->continues = static_cast<std::uint8_t>(g->continues - 1u);
+        return front_end::replace_game(holder, std::move(*loaded));
+    };
+    return std::make_unique<front_end::SuspendStandIn>("GameOver", std::move(game), step);
+}
+
+}  // namespace game_over
+
+namespace pause_screen {
+
+std::unique_ptr<modes::Mode> Pause::suspend(std::unique_ptr<modes::Mode> game) {
+    const auto step = [](std::unique_ptr<modes::Mode>& holder, const input::Input& input) -> std::optional<modes::ModeChange> {
+        if (!front_end::start_pressed(input)) return std::nullopt;
+        return front_end::resume(holder);
+    };
+    return std::make_unique<front_end::SuspendStandIn>("Pause", std::move(game), step);
+}
+
+}  // namespace pause_screen
 
 namespace practice {
 

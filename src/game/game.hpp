@@ -145,6 +145,8 @@ public:
 
     // --- The mode contract.
     std::optional<modes::ModeChange> tick(const input::Input& input) override;
+    // One tick of play with buttons already remapped to the control layout.
+    void tick(std::uint16_t held, std::uint16_t pressed);
     void draw(render::Frame& frame) const override;
     std::string_view name() const override { return "Game"; }
     std::optional<options::GameOptions> options() const override { return game_options; }
@@ -181,8 +183,26 @@ public:
     // The frame width play is drawn at; true when it or the world window changed.
     bool set_view_width(std::size_t width);
 
+    // --- Lives, parts and substages.
+    void award_extra_life();
+    // True when no life was left: the game is over.
+    bool lose_life();
+    // One tick of the death sequence with the newly pressed buttons.
+    void run_death(std::uint16_t buttons);
+    bool below_screen() const;
+    void update_rider();
+    // Takes part `index`'s assets and combat state out of the caches.
+    std::pair<std::shared_ptr<const assets::StageAssets>, combat::Combat> part_state(std::size_t index);
+    void enter_requested_part();
+    std::optional<stage::id::StageId> next_stage() const;
+    Result<Game> load_next(stage::id::StageId id) const;
+    Result<Game> continue_game() const;
+    // One tick of the ninjutsu cast; true when it ended and the player moves on.
+    bool tick_ninjutsu();
+
     // --- The session.
     void start_session(const options::GameOptions& options);
+    void start_lives();
     void start_practice(const front_end::Front& setup, bool time_trial, std::shared_ptr<const practice::Ghost> ghost);
     // Explore mode keeps no enemy but spawn type 64 and no hostile shot.
     void clear_explore_enemies();
@@ -199,12 +219,37 @@ public:
     std::int32_t part_width() const;
 
 private:
+    void game_run_frame(std::uint16_t held, std::uint16_t pressed);
+    void walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting);
+    void ride_frame(std::uint16_t held, std::uint16_t pressed);
+    // The seamless hand-off to the next part; whether its objects were entered.
+    bool seamless_handoff();
+    void apply_options();
+    void set_item_box_targets();
+    // The player's death start in `pose`, and the death's bookkeeping.
+    void start_death(std::uint32_t pose);
+    void book_death(std::uint32_t pose, std::uint16_t counter);
+    void restart_player(bool keep_high_jump);
+    void clear_part_state();
+    void settle_part();
+    void book_before_frame();
+    void book_after_frame();
+    // The mode tick's practice record.
+    void practice_tick();
+    // The ghost frame of the player as it stands.
+    practice::GhostFrame ghost_frame() const;
+    // Mode tick steps 2 to 7.
+    std::optional<modes::ModeChange> mode_step(const input::Input& input);
+    bool explore_goal() const;
+
     Game(viewer::Viewer scene, movement::player::Player hero) : viewer(std::move(scene)), player(std::move(hero)) {}
     void hand_on(combat::hits::CombatEvents events);
     void apply_object_events(const stage_objects::ObjectEvents& events,
                              std::span<const combat::hits::Signal> kept_cells);
     void edit_layout(std::int32_t x, std::int32_t y, std::uint8_t metatile);
     void apply_palette_op(const combat::hits::PaletteOp& op);
+    // Signal 11: the boss art of round `round` into the working tiles.
+    void load_boss_art(std::uint8_t round);
     std::uint64_t animation_frame() const;
     void draw_player(render::Frame& frame, const render::Lines& palettes, std::int32_t sprite_camera_y) const;
     void draw_ghost(render::Frame& frame, std::int32_t sprite_camera_y) const;
@@ -224,6 +269,9 @@ private:
 // from the hit value's tag (1 carries a from-above flag, 2 the source's x),
 // the damage, the hit kind, the blocked damage and the dive kick's bounce; the
 // forced action is the game's own.
+// The player status a combat state hands to the next one.
+void carry_status(const combat::Combat& from, combat::Combat& to);
+
 movement::player::HitReport hit_report(const combat::hits::CombatEvents& events,
                                        movement::player::event::PlayerEvent action);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "front/screens.hpp"
 #include "game/game.hpp"
 
 namespace game {
@@ -28,24 +29,7 @@ void Game::start_session(const options::GameOptions& o) {
     run.round_start_ammo = run.initial_ammo = o.start_ammo(image);
     game_options = o;
     continues = o.continues(image);
-
-    const auto [lives, health] = o.lives_health(image);
-    combat.stage_score = 0;
-    combat.lives = lives;
-    combat.health = combat.full_health = health;
-    combat.shurikens = o.start_ammo(image);
-    combat.game_over = 0;
-    extra_life.reset();
-    if (const auto step = o.extra_life_step(image)) extra_life = std::pair{*step, *step};
-    const bool melee_only = o.shurikens == options::MELEE_ONLY;
-    combat.infinite_shurikens = o.infinite && !melee_only ? 1 : 0;
-    combat.melee_only = melee_only ? 1 : 0;
-    stage_objects.shuriken_pickups_off = melee_only;
-    if (melee_only) {
-        combat.shurikens = 0;
-    } else if (o.infinite) {
-        combat.shurikens = 999;
-    }
+    start_lives();
 }
 
 void Game::start_practice(const front_end::Front& setup, bool time_trial,
@@ -67,18 +51,22 @@ void Game::start_practice(const front_end::Front& setup, bool time_trial,
         clear_explore_enemies();
         return;
     }
-    practice::GhostFrame first;
-    if (special && special->mount_sprite) first.overlay = static_cast<std::uint16_t>(special->mount_frame);
+    session->frames.push_back(ghost_frame());
+}
+
+practice::GhostFrame Game::ghost_frame() const {
+    practice::GhostFrame frame;
+    if (special && special->mount_sprite) frame.overlay = static_cast<std::uint16_t>(special->mount_frame);
     const auto [x, y] = player.position();
-    first.x = x;
-    first.y = y;
+    frame.x = x;
+    frame.y = y;
     const auto pose = player.animator.pose;
-    first.frame = pose == 47 && player.animator.counter < 256 && player.ticks % 4 == 0
+    frame.frame = pose == 47 && player.animator.counter < 256 && player.ticks % 4 == 0
                       ? 40
                       : static_cast<std::uint16_t>(player.animator.frame);
-    first.mirror = player.facing != 0;
-    first.part = stage.part;
-    session->frames.push_back(first);
+    frame.mirror = player.facing != 0;
+    frame.part = stage.part;
+    return frame;
 }
 
 void Game::clear_explore_enemies() {
@@ -86,9 +74,96 @@ void Game::clear_explore_enemies() {
     std::erase_if(combat.projectiles, [](const combat::objects::Projectile& p) { return p.hostile != 0; });
 }
 
-std::optional<modes::ModeChange> Game::tick(const input::Input&) {
-    // The game stands still: its frame does not run yet.
+std::optional<modes::ModeChange> Game::tick(const input::Input& input) {
+    // 1. A practice attempt ends on the tick after its end was raised.
+    if (session && ((flags & (STAGE_CLEAR | LOSE_LIFE)) != 0 || combat.game_over != 0)) {
+        practice::Session s = std::move(*session);
+        session.reset();
+        modes::change::PracticeResult result;
+        result.front = s.setup;
+        result.frames = std::move(s.frames);
+        result.ticks = s.ticks;
+        result.completed = (flags & STAGE_CLEAR) != 0;
+        result.valid = s.valid;
+        result.key = 1u + 256u * s.round + 65536u * s.substage + 16777216u * s.modified;
+        result.time_trial = s.time_trial;
+        return modes::ModeChange{std::move(result)};
+    }
+    std::optional<modes::ModeChange> change = mode_step(input);
+    if (session) practice_tick();
+    return change;
+}
+
+std::optional<modes::ModeChange> Game::mode_step(const input::Input& input) {
+    using modes::change::Suspend;
+    // 2. Stage clear.
+    if ((flags & STAGE_CLEAR) != 0 && !finished) return modes::ModeChange{Suspend{round_screens::StageClear::suspend}};
+    // 3. The death fade, then the lost life.
+    if (death_fade) {
+        if (death_fade->step <= 13) {
+            ++death_fade->step;
+            return std::nullopt;
+        }
+        death_fade.reset();
+        if (lose_life()) return modes::ModeChange{Suspend{game_over::GameOver::suspend}};
+        return std::nullopt;
+    }
+    // 4. The part-change fade, then the part.
+    if (part_fade) {
+        if (part_fade->step <= 13) {
+            ++part_fade->step;
+        } else {
+            part_fade.reset();
+            enter_requested_part();
+        }
+        return std::nullopt;
+    }
+    // 5, 6.
+    if (combat.game_over != 0) return modes::ModeChange{Suspend{game_over::GameOver::suspend}};
+    if ((flags & LOSE_LIFE) != 0) {
+        death_fade = render::Fade::Out(1);
+        return std::nullopt;
+    }
+    // 7. Play.
+    const auto [held, pressed] = options::remap(*rom, game_options.control, input.held, input.pressed);
+    const std::uint8_t f0 = freeze;
+    tick(held, pressed);
+    if (game_options.infinite && game_options.shurikens != options::MELEE_ONLY) combat.shurikens = 999;
+    if ((flags & ENTER_PART) != 0 && (flags & LOSE_LIFE) == 0) {
+        part_fade = render::Fade::Out(1);
+    } else if ((flags & LOSE_LIFE) != 0) {
+        death_fade = render::Fade::Out(1);
+    } else if ((pressed & input::mask(input::Button::Start)) != 0 && !ninjutsu && !death && f0 == 0 && !door &&
+               freeze == 0) {
+        return modes::ModeChange{Suspend{pause_screen::Pause::suspend}};
+    }
     return std::nullopt;
+}
+
+bool Game::explore_goal() const {
+    const auto& s = section();
+    const std::int32_t x = player.position().first;
+    const bool boss = (s.mode & BOSS_PART) != 0;
+    const bool past_view = x >= player.camera_x + 280;
+    const bool past_exit = x >= s.exit.first - 24;
+    if (!special) return boss && past_view;
+    return boss ? past_exit || past_view : past_exit;
+}
+
+void Game::practice_tick() {
+    auto& s = *session;
+    if (!s.time_trial) {
+        clear_explore_enemies();
+        if (!death && explore_goal()) flags |= STAGE_CLEAR;
+    }
+    ++s.ticks;
+    if (stage.round != s.round || stage.substage != s.substage || s.modified != 0) s.valid = false;
+    if (!s.time_trial) return;
+    if (s.frames.size() >= practice::MAX_GHOST_FRAMES) {
+        s.valid = false;
+        return;
+    }
+    s.frames.push_back(ghost_frame());
 }
 
 input::Input Game::scripted_input(std::uint64_t t) const {

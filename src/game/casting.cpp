@@ -1,0 +1,163 @@
+// A ninjutsu being cast: its effects, the kind's script keyed by the casting
+// pose's animator counter, and the player held in place until it ends.
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "game/game.hpp"
+#include "sound/sound_events.hpp"
+
+namespace game {
+
+namespace {
+
+// $5F56: the cue when the wait of the kind-1 cast runs out.
+constexpr std::uint32_t WAIT_END_CUE = 0x5F56;
+
+enum Op : std::uint8_t { CUE = 0, SHIELD = 1, STRIKE = 2, MIJIN = 3, WAIT = 4, HIT_STOP = 5 };
+
+struct ScriptStep {
+    std::uint8_t op;
+    std::uint8_t arg;
+    std::uint16_t wait;
+};
+
+struct ScriptEntry {
+    std::uint8_t kinds;  // bit k: kind k runs it
+    std::uint16_t counter;
+    std::array<ScriptStep, 7> steps;
+    std::size_t count;
+};
+
+constexpr std::uint8_t K0 = 1, K1 = 2, K2 = 4, K3 = 8;
+
+constexpr std::array<ScriptEntry, 10> SCRIPT{{
+    {K0 | K1 | K2, 0x0500, {{{CUE, 29, 0}}}, 1},
+    {K0 | K1 | K2, 0x0900, {{{CUE, 30, 0}}}, 1},
+    {K0, 0x0D00, {{{CUE, 8, 0}, {HIT_STOP, 0, 0}, {SHIELD, 4, 0}}}, 3},
+    {K1,
+     0x0D00,
+     {{{HIT_STOP, 0, 0}, {CUE, 10, 0}, {CUE, 9, 0}, {STRIKE, 1, 0}, {STRIKE, 1, 0}, {STRIKE, 1, 0}, {STRIKE, 1, 0}}},
+     7},
+    {K2, 0x0D00, {{{CUE, 12, 0}}}, 1},
+    {K3, 0x0500, {{{CUE, 29, 0}, {HIT_STOP, 0, 0}}}, 2},
+    {K3, 0x0A00, {{{CUE, 30, 0}}}, 1},
+    {K3, 0x1400, {{{CUE, 13, 0}, {STRIKE, 4, 0}}}, 2},
+    {K3, 0x1500, {{{MIJIN, 0, 0}}}, 1},
+    {K3, 0x1C00, {{{CUE, 14, 0}, {CUE, 15, 0}}}, 2},
+}};
+// Kind 1's wait follows its four strikes.
+constexpr ScriptStep KIND_1_WAIT{WAIT, 0, 304};
+
+movement::animation::AnimContext held_context(bool grounded) {
+    movement::animation::AnimContext ctx;
+    ctx.grounded0 = grounded;
+    ctx.attack_result = 2;
+    ctx.hang_action = 2;
+    ctx.air_action = 255;
+    return ctx;
+}
+
+}  // namespace
+
+bool Game::tick_ninjutsu() {
+    if (!ninjutsu) return false;
+    ninjutsu::Cast cast = std::move(*ninjutsu);
+    ninjutsu.reset();
+    const auto restore_stage = [&] {
+        viewer.state.palettes = render::cram_palettes(viewer.state.cram);
+        viewer.camera.second = player.camera_y;
+    };
+
+    if (cast.finished) {
+        restore_stage();
+        if (cast.kind == 2) player.high_jump = 1;
+        freeze = std::max<std::uint8_t>(freeze, 1);
+        if (!special) return true;
+        ++player.ticks;
+        combat.hurt_timer = 65;
+        const std::uint32_t pose = special->airborne ? (special->mount_sprite ? 59 : 51) : (special->mount_sprite ? 56 : 48);
+        player.animator.set(pose, 0);
+        player.vy = special->vy;
+        return false;
+    }
+
+    const auto [px, py] = player.position();
+    cast.effects.tick(*rom, cast.kind, cast.wait == 0, player.animator.counter, px, py, player.camera_x,
+                      player.camera_y, player.facing != 0, viewer.state.cram);
+    viewer.state.palettes =
+        render::cram_palettes(cast.effects.palette_override ? cast.effects.lines : viewer.state.cram);
+    viewer.camera.second = player.camera_y + cast.effects.shake;
+
+    if (cast.wait != 0) {
+        --cast.wait;
+        if (cast.wait == 0 && cast.kind == 1) {
+            if (auto b = rom::byte(*rom, WAIT_END_CUE)) extend_cues(*b);
+        }
+        ninjutsu = std::move(cast);
+        return false;
+    }
+
+    const auto run_step = [&](const ScriptStep& step) -> bool {
+        switch (step.op) {
+        case CUE:
+            if (auto b = sound_events::SoundEvent::command(step.arg, *rom)) extend_cues(*b);
+            break;
+        case SHIELD:
+            combat.weapons.shield = step.arg;
+            break;
+        case STRIKE:
+            combat.strike_visible(player.camera_x, player.camera_y, step.arg);
+            break;
+        case MIJIN:
+            if (combat.lives > 0) {
+                --combat.lives;
+                combat.health = combat.full_health;
+                break;
+            }
+            combat.player_dead = 1;
+            combat.weapons.shield = 0;
+            combat.health = 0;
+            restore_stage();
+            {
+                const std::uint32_t pose = special && special->mount_sprite ? 30 : 42;
+                start_death(pose);
+                player.animator.counter = 32;
+                player.vx = 0;
+                player.vy = 0;
+                book_death(pose, 32);
+            }
+            return false;
+        case WAIT:
+            cast.wait = step.wait;
+            break;
+        default:
+            freeze = std::max<std::uint8_t>(freeze, 1);
+            break;
+        }
+        return true;
+    };
+    const std::uint16_t counter = player.animator.counter;
+    for (const auto& entry : SCRIPT) {
+        if ((entry.kinds & (1u << cast.kind)) == 0 || entry.counter != counter) continue;
+        for (std::size_t i = 0; i < entry.count; ++i) {
+            if (!run_step(entry.steps[i])) return false;
+        }
+        if (cast.kind == 1 && entry.counter == 0x0D00) run_step(KIND_1_WAIT);
+    }
+
+    ++player.ticks;
+    player.jump_press = 0;
+    player.vx = 0;
+    player.vy = 0;
+    player.push_x = 0;
+    player.gravity_used = 0;
+    player.air_action = 255;
+    player.animator.tick(held_context(player.grounded != 0));
+    cast.finished = player.animator.finished;
+    ninjutsu = std::move(cast);
+    return false;
+}
+
+}  // namespace game

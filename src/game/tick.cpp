@@ -1,0 +1,420 @@
+// One tick of play: the options around the frame, the six-button ninjutsu
+// selector, the door sequence and the hit-stop, and the frame's fixed order.
+
+#include <algorithm>
+#include <limits>
+
+#include "base/fatal.hpp"
+#include "combat/stage_objects/terrain.hpp"
+#include "game/game.hpp"
+#include "game/hooks.hpp"
+#include "sound/sound_events.hpp"
+
+namespace game {
+
+namespace {
+
+using movement::player::pixel;
+
+// $5C06: the cue of the Mode button cycling the selector.
+constexpr std::uint32_t SELECTOR_CUE = 0x5C06;
+constexpr std::uint16_t START_MASK = input::mask(input::Button::Start);
+constexpr std::uint16_t MODE_MASK = input::mask(input::Button::Mode);
+constexpr std::uint16_t SELECTOR_BUTTONS = static_cast<std::uint16_t>(
+    MODE_MASK | input::mask(input::Button::Ninjutsu) | input::mask(input::Button::Attack) |
+    input::mask(input::Button::Jump));
+constexpr std::uint16_t DOWN_MASK = input::mask(input::Button::Down);
+constexpr std::uint8_t SPLASH_EFFECT = 22;
+constexpr std::uint16_t OBJECT_TYPE_28 = 28;
+
+std::uint16_t without_start(std::uint16_t mask) { return static_cast<std::uint16_t>(mask & ~START_MASK); }
+
+}  // namespace
+
+void Game::apply_options() {
+    const bool melee_only = game_options.shurikens == options::MELEE_ONLY;
+    combat.melee_only = melee_only ? 1 : 0;
+    stage_objects.shuriken_pickups_off = melee_only;
+    combat.infinite_shurikens = game_options.infinite && !melee_only ? 1 : 0;
+    if (melee_only) {
+        combat.shurikens = 0;
+    } else if (game_options.infinite) {
+        combat.shurikens = 999;
+    }
+}
+
+void Game::tick(std::uint16_t held, std::uint16_t pressed) {
+    book_before_frame();
+
+    const std::uint8_t layout = game_options.control;
+    if (layout <= 3) {
+        combat.attack_choice = 2;
+    } else if ((pressed & input::mask(input::Button::X)) != 0) {
+        combat.attack_choice = 1;
+    } else {
+        combat.attack_choice = layout == 4 && (pressed & input::mask(input::Button::Y)) != 0 ? 1 : 0;
+    }
+
+    if (freeze == 0 && !ninjutsu) {
+        if ((layout == 4 || layout == 5) && !death && player.frozen == 0 && !door &&
+            (pressed & SELECTOR_BUTTONS) == MODE_MASK) {
+            combat.weapons.ninjutsu_kind = static_cast<std::uint8_t>((combat.weapons.ninjutsu_kind + 1u) % 4u);
+            if (auto cue_byte = rom::byte(*rom, SELECTOR_CUE)) extend_cues(*cue_byte);
+        }
+        apply_options();
+        game_run_frame(held, pressed);
+        apply_options();
+        if (!death) step_door();
+    } else {
+        apply_options();
+        game_run_frame(held, pressed);
+        apply_options();
+    }
+
+    // Hit-stop: one frozen frame, two in the final boss's part while more than
+    // five of its shots fly.
+    const bool stop = combat.hit_stop != 0;
+    combat.hit_stop = 0;
+    if (stop) {
+        unsigned add = 1;
+        if (stage.round == 7 && stage.substage == 3 && stage.part == 0) {
+            const bool boss = std::any_of(combat.enemies.begin(), combat.enemies.end(), [&](const auto& e) {
+                return e.spawn < combat.spawns.size() && combat.spawns[e.spawn].code == 0x0100 && e.routine == 0x0300;
+            });
+            const auto shots = std::count_if(combat.projectiles.begin(), combat.projectiles.end(), [](const auto& p) {
+                return p.hostile != 0 && p.alive != 0 && p.pierce != 2;
+            });
+            if (boss && shots > 5) add = 2;
+        }
+        freeze = static_cast<std::uint8_t>(std::min(255u, freeze + add));
+    }
+    book_after_frame();
+}
+
+void Game::start_death(std::uint32_t pose) {
+    auto& a = player.animator;
+    a.set(pose, 0);
+    player.running = 0;
+    player.dash_pending = 0;
+    player.vx = 0;
+    if (pose == 41) player.vy = 0;
+    player.jump_phase.reset();
+    player.jump_press = 0;
+    player.wall_jump_launch = 0;
+    player.push_x = 0;
+}
+
+void Game::book_death(std::uint32_t pose, std::uint16_t counter) {
+    if (!death) {
+        run.round_died = true;
+        ++run.stats.deaths;
+    }
+    if (run.challenge) run.challenge->hurt = true;
+    death = death::Death{pose, counter};
+}
+
+void Game::game_run_frame(std::uint16_t held, std::uint16_t pressed) {
+    // 1. Hit-stop.
+    if (freeze != 0) {
+        --freeze;
+        return;
+    }
+    // 2. The fade after entering a part.
+    if (entered_fade) {
+        if (entered_fade->step + 1 >= 14) {
+            entered_fade.reset();
+        } else {
+            ++entered_fade->step;
+        }
+    }
+    // 3.
+    if ((flags & 0x0F) != 0) markers.clear();
+    // 4. The shown score counts up by 10.
+    if (combat.score_shown < combat.stage_score) {
+        const std::uint32_t up = combat.score_shown > std::numeric_limits<std::uint32_t>::max() - 10
+                                     ? std::numeric_limits<std::uint32_t>::max()
+                                     : combat.score_shown + 10;
+        combat.score_shown = std::min(up, combat.stage_score);
+    }
+    high_score = std::max(high_score, combat.stage_score);
+    // 5, 6.
+    award_extra_life();
+    if (game_options.infinite && game_options.shurikens != options::MELEE_ONLY) combat.shurikens = 999;
+    // 7. Stage clear.
+    if ((flags & STAGE_CLEAR) != 0 && !finished) {
+        flags = static_cast<std::uint8_t>(flags & ~STAGE_CLEAR);
+        if (const auto next = next_stage()) {
+            if (auto loaded = load_next(*next)) {
+                if (loaded->current_music == current_music) loaded->pending_music.reset();
+                *this = std::move(*loaded);
+                return;
+            }
+        }
+        finished = true;
+        return;
+    }
+    // 8, 9, 10.
+    if ((flags & LOSE_LIFE) != 0 && combat.game_over == 0) {
+        lose_life();
+        return;
+    }
+    if ((flags & ENTER_PART) != 0) {
+        enter_requested_part();
+        return;
+    }
+    if (finished || combat.game_over != 0) return;
+    // 11 to 13.
+    combat.invincible = game_options.invincible ? 1 : 0;
+    combat.level = game_options.level & 3u;
+    set_item_box_targets();
+    viewer.advance_effects();
+    if (!viewer.sounds.empty()) {
+        extend_cues(viewer.sounds);
+        viewer.sounds.clear();
+    }
+    // 14. Ninjutsu.
+    const bool casting = ninjutsu.has_value();
+    if (casting && !tick_ninjutsu()) return;
+    // 15.
+    if (special) {
+        ride_frame(held, pressed);
+        return;
+    }
+    walk_frame(held, pressed, casting);
+}
+
+// Frame step 15 on foot; its sub-steps are numbered as the frame's steps go on
+// (15.1 to 15.25).
+void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
+    // 15.1 The auto-scroll and the part's vertical scroll.
+    auto_scroll.tick();
+    scroll_y += std::int64_t{scroll_model().vertical_drift} * 65536;
+    // 15.2 Falling out of the picture.
+    if (!death && below_screen()) {
+        combat.health = 0;
+        combat.player_dead = 1;
+        combat.weapons.shield = 0;
+        start_death(death::Death::FALL);
+        book_death(death::Death::FALL, 0);
+    }
+    // 15.3 The player's camera flags from the section's words 4 and 7.
+    const auto& s = section();
+    const std::uint16_t w4 = s.words[4];
+    const std::uint16_t w7 = s.words[7];
+    player.camera_flags = static_cast<std::uint16_t>((w4 & 0x8FCF) | (((w7 >> 8) & 1u) << 4) |
+                                                     (((w7 >> 4) & 1u) << 5) | ((w7 & 7u) << 12));
+    // 15.4
+    const bool down = (held & DOWN_MASK) != 0;
+    combat.set_player_pose(player.animator.pose, player.animator.frame, player.animator.counter, down);
+    combat.player_anchors = player.anchors();
+    // 15.5 What touched the player.
+    const auto [px, py] = player.position();
+    combat::hits::HitCandidate harm;
+    if (player.harm != 0) {
+        harm.kind = combat::hits::HIT_NORMAL;
+        harm.word = static_cast<std::uint16_t>((player.head_harm != 0 ? 1u : 0u) |
+                                               (stage.round == 7 && stage.substage == 2 ? 2u : 0u));
+    }
+    auto checked = combat.check_player(px, py, player.facing != 0, player.camera_x, player.camera_y, harm);
+    const std::uint8_t forced_by_combat = checked.event;
+    const bool hurt = checked.hurt != 0;
+    const bool killed = checked.killed != 0;
+    auto report_events = checked;
+    hand_on(std::move(checked));
+    // 15.6
+    if (hurt || killed) {
+        if (run.challenge) run.challenge->hurt = true;
+        damaged = true;
+    }
+    if (killed) {
+        start_death(41);
+        book_death(41, 0);
+    }
+    // 15.7, 15.8
+    player.flip_hit = combat.flip_hit;
+    const auto [pad_held, pad_pressed] = boss_pad.read(without_start(held), without_start(pressed));
+    combat.pad_held = pad_held;
+    combat.pad_pressed = pad_pressed;
+    // 15.9 The forced event.
+    using movement::player::event::PlayerEvent;
+    std::uint8_t forced = 0;
+    if (door) {
+        forced = door->phase == 0 ? 6 : (door->variant == 1 ? 5 : 3);
+    } else if (forced_by_combat != 0) {
+        forced = forced_by_combat;
+    } else if (arena && arena->x <= s.exit.first && player.grounded != 0) {
+        forced = 3;
+    }
+    // 15.10
+    combat.target = combat.find_nearest_enemy(px, py, player.facing != 0);
+    // 15.11 The player's tick over the stage objects laid on the part.
+    const auto terrain_stage = viewer.state.terrain();
+    const stage_objects::terrain::ObjectTerrain object_terrain(assets(), stage_objects.objects, false);
+    (void)terrain_stage;
+    GameHooks hooks(combat);
+    hooks.ninjutsu_forbidden = boss_pad.ninjutsu_forbidden ? 1 : 0;
+    const auto report = hit_report(report_events, static_cast<PlayerEvent>(forced));
+    player.tick_with(pad_held, pad_pressed, object_terrain, report, hooks);
+    const std::uint32_t standing = object_terrain.touched;
+    if (hooks.cast) {
+        ninjutsu.emplace(*hooks.cast);
+        used_magic = true;
+    }
+    threw = threw || hooks.threw;
+    used_magic = used_magic || hooks.used_magic;
+    if (hooks.damaged) {
+        damaged = true;
+        if (run.challenge) run.challenge->hurt = true;
+    }
+    // 15.12
+    combat.on_object_28 = 0;
+    for (const auto& o : stage_objects.objects) {
+        if (o.record < stage_objects.records.size() && stage_objects.records[o.record].kind == OBJECT_TYPE_28 &&
+            (standing & stage_objects::terrain::record_bit(o)) != 0) {
+            combat.on_object_28 = 1;
+        }
+    }
+    // 15.13
+    if (player.hurt_request) combat.hurt_timer = *player.hurt_request;
+    // 15.14
+    if (player.animator.pose == 46 && !death) book_death(46, player.animator.counter);
+    // 15.15, 15.16
+    run_death(pad_pressed);
+    if (!combat.cues.empty()) {
+        extend_cues(combat.cues);
+        combat.cues.clear();
+    }
+    // 15.17 Splashes, up to the end marker.
+    for (const auto& splash : player.splashes) {
+        if (splash.kind == 255) break;
+        std::uint8_t variant;
+        bool sound = false;
+        if (splash.kind == 2 || splash.kind == 3) {
+            variant = splash.kind == 2 ? 0 : 1;
+            sound = true;
+        } else {
+            if ((combat.splash_suppress & 7u) != 0) continue;
+            variant = static_cast<std::uint8_t>(splash.kind | 2u);
+        }
+        auto e = combat::objects::Effect::pushed(SPLASH_EFFECT);
+        e.x = splash.x;
+        e.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(splash.y) & ~std::uint32_t{15});
+        e.count = combat.splash_value;
+        e.param = variant;
+        combat.effects.push_back(e);
+        if (sound) extend_cues(combat.splash_sounds[splash.kind - 2u]);
+    }
+    player.splashes.clear();
+    // 15.18 The wall jump and jump cues.
+    if (player.wall_jump_launch != 0 && player.frozen == 0) {
+        cue(1);
+        combat.spawn_player_dust(pixel(player.x), pixel(player.y) - 16);
+    }
+    if (player.frozen == 0 && (player.jump_press != 0 || player.air_action == 0)) cue(0);
+    // 15.19
+    if (player.animator.pose == 24 && player.animator.counter == 0x0980) combat.start_combo_cut();
+    // 15.20, 15.21
+    apply_camera_model();
+    if (!arena && ((player.camera_flags & 0x40) != 0 || scroll_model().arena_hold)) clamp_player_to_screen();
+    // 15.22 A cast holds the rest of the stage.
+    if (casting) {
+        combat.hurt_timer = 65;
+        sync_stage_camera();
+        return;
+    }
+    // 15.23
+    if (death) {
+        update_enemies(down);
+        tick_objects(standing);
+        update_attacks();
+        sync_stage_camera();
+        return;
+    }
+    // 15.24 Section exits.
+    bool objects_entered = true;
+    if (!arena && !door && (s.mode & BOSS_PART) == 0) {
+        const auto [ex, ey] = player.position();
+        if (s.exit_reached(ex, ey, s.mode)) {
+            const bool has_next = stage.part + 1u < sections.size();
+            if ((s.mode & 0x0400) != 0) {
+                begin_door_exit();
+            } else if ((s.decoded(4) & 0x40) != 0) {
+                arena = Arena{player.camera_x, player.camera_y, 0};
+                if (s.word12 != 0) {
+                    if (auto music = stage::id::camera_lock_music(*rom)) {
+                        if (*music != current_music) pending_music = *music;
+                        current_music = *music;
+                    }
+                }
+            } else if ((s.mode & 0x0020) != 0) {
+                if (has_next) {
+                    pending_part = stage.part + 1u;
+                    flags |= ENTER_PART;
+                } else {
+                    flags |= STAGE_CLEAR;
+                }
+            } else if (!has_next) {
+                flags |= STAGE_CLEAR;
+            } else {
+                objects_entered = seamless_handoff();
+            }
+        }
+    }
+    // 15.25
+    advance_arena(forced_by_combat);
+    update_enemies(down);
+    tick_objects(objects_entered ? standing : 0);
+    update_attacks();
+    sync_stage_camera();
+}
+
+bool Game::seamless_handoff() {
+    sync_stage_camera();
+    const auto k = static_cast<std::uint8_t>(stage.part + 1u);
+    stage.part = k;
+    auto [part_assets_k, part_combat_k] = part_state(k);
+    const auto& s = sections[k];
+    const auto [nx, ny] = s.handoff_player_fixed8(player.x, player.y);
+    player.x = nx;
+    player.y = ny;
+    const std::int32_t old_cx = player.camera_x;
+    const std::int32_t old_cy = player.camera_y;
+    player.camera_x = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+        static_cast<std::uint32_t>(s.handoff_origin.first) + (static_cast<std::uint32_t>(old_cx) & 511u)));
+    player.camera_y = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+        static_cast<std::uint32_t>(s.handoff_origin.second) + (static_cast<std::uint32_t>(old_cy) & 511u)));
+    viewer.plane_b_shift = wrap::add32(viewer.plane_b_shift, wrap::sub32(old_cx, player.camera_x));
+    auto_scroll = camera::CameraAutoScroll(s.words[13], player.camera_x, player.camera_y);
+    scroll_y += (std::int64_t{old_cy} - last_camera_y) * 65536;
+    last_camera_y = player.camera_y;
+    player.spawn_x = s.decoded(2);
+    player.spawn_y = s.decoded(3);
+    viewer.state = assets::StageState(std::move(part_assets_k));
+    carry_status(combat, part_combat_k);
+    combat = std::move(part_combat_k);
+    viewer.forest_event.reset();
+    auto entered = stage_objects.enter_part(*rom, stage);
+    if (!entered) fatal("previously validated section objects");
+    add_part_marker();
+    return *entered;
+}
+
+void Game::ride_frame(std::uint16_t held, std::uint16_t pressed) {
+    // The riding stages play through their riding mode, which has no moves of
+    // its own yet: the stage around it keeps running.
+    (void)held;
+    const std::uint16_t pad_pressed = without_start(pressed);
+    if (death) run_death(pad_pressed);
+    combat.target = combat::NO_TARGET;
+    update_enemies((held & DOWN_MASK) != 0);
+    tick_objects(0);
+    update_attacks();
+    update_rider();
+    sync_stage_camera();
+}
+
+void Game::set_item_box_targets() {
+    combat.aim_targets.clear();
+}
+
+}  // namespace game

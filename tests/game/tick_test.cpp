@@ -1,0 +1,331 @@
+// The game tick on builder stages: hit-stop, score, lives, parts and
+// substages, signals, ninjutsu casting and the game as a mode.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/game.hpp"
+#include "game/modes.hpp"
+#include "sound/sound_events.hpp"
+#include "support/game_fixture.hpp"
+
+namespace {
+
+using combat::hits::PaletteOp;
+using combat::hits::Signal;
+namespace sig = combat::hits::signals;
+
+constexpr std::uint16_t START = 0x40;
+constexpr std::uint16_t JUMP = 0x10;
+
+TEST(GameTick, AFrozenFrameOnlyCountsDownWhileTheRunKeepsCounting) {
+    game::Game g = support::fresh_game();
+    g.freeze = 2;
+    const auto x = g.player.x;
+    const auto y = g.player.y;
+    g.tick(0, 0);
+    g.tick(0, 0);
+    EXPECT_EQ(g.freeze, 0);
+    EXPECT_EQ(g.player.x, x);
+    EXPECT_EQ(g.player.y, y);
+    EXPECT_EQ(g.run.round_ticks, 2u);
+    EXPECT_EQ(g.run.stats.ticks, 2u);
+    g.tick(0, 0);
+    EXPECT_NE(g.player.y, y) << "the player falls once the freeze is over";
+}
+
+TEST(GameTick, OneHitStopRequestFreezesOneFrame) {
+    game::Game g = support::fresh_game();
+    g.combat.hit_stop = 1;
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.hit_stop, 0);
+    EXPECT_EQ(g.freeze, 1);
+    const auto y = g.player.y;
+    g.tick(0, 0);
+    EXPECT_EQ(g.freeze, 0);
+    EXPECT_EQ(g.player.y, y);
+}
+
+TEST(GameTick, TheShownScoreCountsUpByTenAndTheHighScoreNeverFalls) {
+    game::Game g = support::fresh_game();
+    g.extra_life.reset();
+    g.combat.stage_score = 1005;
+    g.combat.score_shown = 1000;
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.score_shown, 1005u);
+    EXPECT_EQ(g.high_score, 10000u);
+    g.combat.stage_score = 12000;
+    g.tick(0, 0);
+    EXPECT_EQ(g.high_score, 12000u);
+    g.combat.stage_score = 50;
+    g.tick(0, 0);
+    EXPECT_EQ(g.high_score, 12000u);
+}
+
+TEST(GameTick, ExtraLivesSaturate) {
+    struct Case {
+        std::uint8_t lives;
+        std::pair<std::uint32_t, std::uint32_t> extra;
+        std::uint8_t lives_after;
+        std::uint32_t next;
+    };
+    for (const Case& c : {Case{3, {100, 500}, 4, 600}, Case{255, {100, 500}, 255, 600},
+                         Case{3, {0xFFFFFF00u, 0x200}, 4, 0xFFFFFFFFu}, Case{3, {0xFFFFFFFFu, 0x200}, 3, 0xFFFFFFFFu}}) {
+        game::Game g = support::fresh_game();
+        g.combat.lives = c.lives;
+        g.combat.stage_score = c.extra.first == 0xFFFFFFFFu ? 0xFFFFFF00u : c.extra.first;
+        g.extra_life = c.extra;
+        g.award_extra_life();
+        EXPECT_EQ(g.combat.lives, c.lives_after);
+        EXPECT_EQ(g.extra_life->first, c.next);
+    }
+}
+
+TEST(GameTick, MeleeOnlyAndInfiniteAmmunitionHoldAroundEveryFrame) {
+    game::Game g = support::fresh_game();
+    g.game_options.shurikens = options::MELEE_ONLY;
+    g.game_options.infinite = true;
+    g.combat.shurikens = 40;
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.shurikens, 0);
+    EXPECT_EQ(g.combat.melee_only, 1);
+    EXPECT_EQ(g.combat.infinite_shurikens, 0);
+    g.game_options.shurikens = 0;
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.shurikens, 999);
+    EXPECT_EQ(g.combat.infinite_shurikens, 1);
+}
+
+TEST(GameTick, AStageClearLoadsTheNextSubstageOrFinishes) {
+    game::Game g = support::fresh_game({1, 1, 0});
+    g.combat.stage_score = 777;
+    g.combat.lives = 5;
+    g.flags |= game::STAGE_CLEAR;
+    g.tick(0, 0);
+    EXPECT_EQ(g.stage.round, 1);
+    EXPECT_EQ(g.stage.substage, 2);
+    EXPECT_EQ(g.stage.part, 0);
+    EXPECT_EQ(g.combat.stage_score, 777u);
+    EXPECT_EQ(g.combat.lives, 5);
+    EXPECT_FALSE(g.finished);
+
+    const auto count = stage::id::substage_count(support::game_image(), 7);
+    ASSERT_TRUE(count);
+    game::Game last = support::fresh_game({7, static_cast<std::uint8_t>(*count), 0});
+    EXPECT_FALSE(last.next_stage());
+    last.flags |= game::STAGE_CLEAR;
+    last.tick(0, 0);
+    EXPECT_TRUE(last.finished);
+    const auto x = last.player.x;
+    last.tick(JUMP, JUMP);
+    EXPECT_EQ(last.player.x, x);
+}
+
+TEST(GameTick, ALostLifeRestartsThePartAndRequeuesTheMusic) {
+    game::Game g = support::fresh_game();
+    g.combat.lives = 2;
+    g.current_music = 0x99;
+    g.pending_music.reset();
+    g.player.x += 40 * 256;
+    g.flags |= game::LOSE_LIFE;
+    EXPECT_FALSE(g.lose_life());
+    EXPECT_EQ(g.combat.lives, 1);
+    EXPECT_EQ(g.flags & game::LOSE_LIFE, 0);
+    EXPECT_EQ(g.player.position().first, g.section().decoded(2));
+    ASSERT_TRUE(g.pending_music);
+    EXPECT_EQ(*g.pending_music, *stage::id::stage_music(support::game_image(), g.stage));
+    ASSERT_TRUE(g.entered_fade);
+    EXPECT_EQ(g.entered_fade->step, 0);
+
+    g.combat.lives = 0;
+    g.flags |= game::LOSE_LIFE;
+    EXPECT_TRUE(g.lose_life());
+    EXPECT_EQ(g.combat.game_over, 1);
+}
+
+TEST(GameTick, AFallBelowThePictureStartsTheFallDeath) {
+    game::Game g = support::fresh_game();
+    EXPECT_FALSE(g.below_screen());
+    g.player.y = movement::player::fixed(g.player.camera_y + 112 + 256);
+    g.player.x = movement::player::fixed(g.player.camera_x + 160);
+    EXPECT_TRUE(g.below_screen());
+    g.player.x = movement::player::fixed(g.player.camera_x + 160 + 256);
+    EXPECT_FALSE(g.below_screen());
+    g.player.x = movement::player::fixed(g.player.camera_x + 160);
+    g.tick(0, 0);
+    ASSERT_TRUE(g.death);
+    EXPECT_EQ(g.death->pose, death::Death::FALL);
+    EXPECT_EQ(g.combat.health, 0);
+    EXPECT_EQ(g.run.stats.deaths, 1u);
+    EXPECT_TRUE(g.run.round_died);
+}
+
+TEST(GameSignals, PassesRunGameSignalsThenPalettesThenPlanes) {
+    game::Game g = support::fresh_game();
+    std::vector<Signal> list{combat::hits::build(sig::Palette{PaletteOp::set_colour(0x0246, 2, 5)}),
+                             combat::hits::build(sig::NextSubstage{}),
+                             combat::hits::build(sig::Palette{PaletteOp::rotate(2, 14, 2)})};
+    g.viewer.state.cram[2][14] = 0x0111;
+    g.viewer.state.cram[2][15] = 0x0222;
+    g.apply_signals(list);
+    EXPECT_NE(g.flags & game::STAGE_CLEAR, 0);
+    EXPECT_EQ(g.viewer.state.cram[2][5], 0x0246);
+    EXPECT_EQ(g.viewer.state.cram[2][14], 0x0222);
+    EXPECT_EQ(g.viewer.state.cram[2][15], 0x0111);
+    EXPECT_EQ(g.viewer.state.palettes, render::cram_palettes(g.viewer.state.cram));
+
+    // Rotating past the line's end does nothing.
+    const auto before = g.viewer.state.cram[2];
+    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::Palette{PaletteOp::rotate(2, 14, 3)})});
+    EXPECT_EQ(g.viewer.state.cram[2], before);
+}
+
+TEST(GameSignals, WhiteningReachesFullWhiteAndMarkersStopAt32) {
+    game::Game g = support::fresh_game();
+    g.viewer.state.cram[1].fill(0);
+    const std::vector<Signal> whiten{combat::hits::build(sig::Palette{PaletteOp::whiten(1)})};
+    for (int i = 0; i < 15; ++i) g.apply_signals(whiten);
+    for (const auto c : g.viewer.state.cram[1]) EXPECT_EQ(c, 0x0FFF);
+
+    g.markers.clear();
+    const std::vector<Signal> mark{combat::hits::build(sig::Mark{0x2123, 0})};
+    for (int i = 0; i < 33; ++i) g.apply_signals(mark);
+    ASSERT_EQ(g.markers.size(), 32u);
+    EXPECT_EQ(g.markers[0].x, 0x123);
+    EXPECT_EQ(g.markers[0].mapping, 934);
+}
+
+TEST(GameSignals, PlayerSignalsMoveThePlayer) {
+    game::Game g = support::fresh_game();
+    g.player.x = movement::player::fixed(500) | 0x40;
+    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::LimitPlayerX{300})});
+    EXPECT_EQ(g.player.x, movement::player::fixed(300));
+    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::ShovePlayer{-4})});
+    EXPECT_EQ(g.player.x, movement::player::fixed(296));
+    g.player.y |= 0x10;
+    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::PlacePlayer{100, 200})});
+    EXPECT_EQ(g.player.x, movement::player::fixed(100));
+    EXPECT_EQ(g.player.y & ~0xFF, movement::player::fixed(200));
+    EXPECT_EQ(g.player.y & 0xFF, 0x10);
+    const auto facing = g.player.facing;
+    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::Toggle33{})});
+    EXPECT_NE(g.player.facing, facing);
+}
+
+TEST(Ninjutsu, MijinCostsALifeOrKills) {
+    game::Game g = support::fresh_game();
+    g.combat.lives = 2;
+    g.combat.health = 3;
+    g.ninjutsu.emplace(std::uint8_t{3});
+    g.player.animator.set(67, 0x1500);
+    EXPECT_FALSE(g.tick_ninjutsu());
+    EXPECT_EQ(g.combat.lives, 1);
+    EXPECT_EQ(g.combat.health, g.combat.full_health);
+    EXPECT_TRUE(g.ninjutsu);
+
+    game::Game last = support::fresh_game();
+    last.combat.lives = 0;
+    last.ninjutsu.emplace(std::uint8_t{3});
+    last.player.animator.set(67, 0x1500);
+    EXPECT_FALSE(last.tick_ninjutsu());
+    EXPECT_FALSE(last.ninjutsu);
+    ASSERT_TRUE(last.death);
+    EXPECT_EQ(last.death->pose, 42u);
+    EXPECT_EQ(last.death->counter, 32);
+    EXPECT_EQ(last.combat.health, 0);
+}
+
+TEST(Ninjutsu, TheEndOfACastIsAHitStopAndKind2RaisesTheHighJump) {
+    game::Game g = support::fresh_game();
+    ninjutsu::Cast cast(2);
+    cast.finished = true;
+    g.ninjutsu = cast;
+    EXPECT_TRUE(g.tick_ninjutsu());
+    EXPECT_FALSE(g.ninjutsu);
+    EXPECT_EQ(g.player.high_jump, 1);
+    EXPECT_GE(g.freeze, 1);
+}
+
+TEST(Ninjutsu, Kind1WaitsThenCuesTheWaitEnd) {
+    game::Game g = support::fresh_game();
+    ninjutsu::Cast cast(1);
+    cast.wait = 2;
+    g.ninjutsu = cast;
+    g.player.animator.set(65, 0x0D00);
+    g.cues.clear();
+    EXPECT_FALSE(g.tick_ninjutsu());
+    EXPECT_EQ(g.ninjutsu->wait, 1);
+    EXPECT_TRUE(g.cues.empty());
+    EXPECT_FALSE(g.tick_ninjutsu());
+    EXPECT_EQ(g.ninjutsu->wait, 0);
+    ASSERT_EQ(g.cues.size(), 1u);
+    EXPECT_EQ(g.cues[0], support::game_image()[0x5F56]);
+    EXPECT_EQ(g.player.animator.counter, 0x0D00) << "the wait holds the animation";
+}
+
+TEST(GameMode, TheDeathFadeRunsFourteenTicksThenALifeIsLost) {
+    auto owned = std::make_unique<game::Game>(support::fresh_game());
+    game::Game& g = *owned;
+    g.combat.lives = 2;
+    g.flags |= game::LOSE_LIFE;
+    EXPECT_FALSE(g.tick(input::Input{}));
+    ASSERT_TRUE(g.death_fade);
+    EXPECT_EQ(g.death_fade->step, 1);
+    const auto ticks = g.run.stats.ticks;
+    for (int i = 0; i < 13; ++i) EXPECT_FALSE(g.tick(input::Input{}));
+    EXPECT_EQ(g.death_fade->step, 14);
+    EXPECT_EQ(g.combat.lives, 2);
+    EXPECT_FALSE(g.tick(input::Input{}));
+    EXPECT_FALSE(g.death_fade);
+    EXPECT_EQ(g.combat.lives, 1);
+    EXPECT_EQ(g.run.stats.ticks, ticks) << "the game is not ticked during the fade";
+}
+
+TEST(GameMode, StartPausesUnlessFrozenAndThePauseResumesOnStart) {
+    modes::Modes m(std::make_unique<game::Game>(support::fresh_game()));
+    m.tick({});
+    const_cast<game::Game*>(m.game())->freeze = 1;
+    m.tick({START, START});
+    EXPECT_EQ(m.name(), "Game");
+    m.tick({});
+    m.tick({START, START});
+    EXPECT_EQ(m.name(), "Pause");
+    const auto y = m.game()->player.y;
+    m.tick({});
+    EXPECT_EQ(m.game()->player.y, y);
+    m.tick({START, START});
+    EXPECT_EQ(m.name(), "Game");
+}
+
+TEST(GameMode, GameOverContinuesWhileContinuesRemain) {
+    auto owned = std::make_unique<game::Game>(support::fresh_game());
+    owned->continues = 1;
+    owned->combat.stage_score = 500;
+    owned->combat.game_over = 1;
+    modes::Modes m(std::move(owned));
+    m.tick({});
+    EXPECT_EQ(m.name(), "GameOver");
+    m.tick({START, START});
+    EXPECT_EQ(m.name(), "Game");
+    EXPECT_EQ(m.game()->combat.game_over, 0);
+    EXPECT_EQ(m.game()->combat.stage_score, 0u);
+    EXPECT_EQ(m.game()->run.stats.continues, 1u);
+    EXPECT_EQ(m.game()->continues, 0);
+
+    const_cast<game::Game*>(m.game())->combat.game_over = 1;
+    m.tick({});
+    m.tick({START, START});
+    EXPECT_EQ(m.name(), "GameOver") << "no continue left";
+}
+
+TEST(GameMode, TakeAudioGivesTheMusicThenTheCues) {
+    game::Game g = support::fresh_game();
+    g.pending_music = 0x85;
+    g.cues = {0xA1, 0xA2};
+    EXPECT_EQ(g.take_audio(), (std::vector<std::uint8_t>{0x85, 0xA1, 0xA2}));
+    EXPECT_TRUE(g.take_audio().empty());
+}
+
+}  // namespace
