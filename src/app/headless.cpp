@@ -129,6 +129,15 @@ Result<void> write_wav(const std::filesystem::path& path, std::span<const std::i
     return {};
 }
 
+std::string trace_row(const Scene& scene, std::uint64_t t) {
+    const auto* play = std::get_if<Scene::Play>(&scene.value);
+    if (!play) return {};
+    const modes::Modes& m = *play->modes;
+    // Rows of a running game are written by the game's own trace.
+    if (m.game()) return {};
+    return fmt::format("{},,,,,,,,{},,,,,\n", t, m.name() == "Ending");
+}
+
 std::uint64_t tick_count(const Options& options, const input::Tape* tape) {
     if (options.frames) return *options.frames;
     if (tape) return tape->size();
@@ -158,9 +167,11 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
 
         scene.tick(in, frame.width());
 
-        // Trace rows come from a running game; the scenes built so far have
-        // none, so the trace holds its header alone.
-        (void)trace;
+        if (trace) {
+            if (auto row = trace_row(scene, t); !row.empty()) {
+                if (auto w = trace->write(row); !w) return w;
+            }
+        }
 
         auto rendered = render_sound_tick(soundtrack, scene, in, options.sound, samples);
         if (!rendered) return fail(rendered.error());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "app/entry.hpp"
@@ -52,6 +53,10 @@ Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, con
 
 // Writes the samples as a 48000 Hz WAV file, replacing any file at path.
 Result<void> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples);
+
+// The trace row of tick t while the mode stack runs no game; empty for other
+// scenes and for a running game.
+std::string trace_row(const Scene& scene, std::uint64_t t);
 
 // The number of ticks a headless run lasts.
 std::uint64_t tick_count(const Options& options, const input::Tape* tape);
