@@ -17,6 +17,7 @@
 #include "video/render.hpp"
 #include "app/rom_source.hpp"
 #include "desktop/rom_picker.hpp"
+#include "front/screens.hpp"
 #include "game/game.hpp"
 #include "game/scene.hpp"
 
@@ -228,18 +229,6 @@ namespace {
 
 using Image = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-// The use a run asked for, named for the message below.
-std::string_view image_use(const Options& o) {
-    if (o.sound_cue || o.stem != 0) return "an isolated sound cue";
-    if (o.assets) return "the asset viewer";
-    if (o.sound) return "the sound demo";
-    if (o.boot) return "the full game";
-    return "direct play";
-}
-
-std::string image_unavailable(const Options& o) {
-    return fmt::format("{} is not part of this build yet", image_use(o));
-}
 
 // Step 2: exactly one mode. Without a flag, options that only make sense in
 // play select play, and everything else boots the full game.
@@ -319,10 +308,22 @@ Result<void> write_report(const std::filesystem::path& path, std::string_view te
     return {};
 }
 
+namespace {
+
+// The full game: the front-end state with the chosen effects, opening at the
+// boot logo.
+Result<Scene> boot_scene(const EffectSwitches& effects, std::span<const std::uint8_t> image) {
+    auto front = front_end::Front::load(std::make_shared<const std::vector<std::uint8_t>>(image.begin(), image.end()));
+    if (!front) return fail(front.error());
+    front->effects = {effects.palette, effects.parallax, effects.priority, effects.vegetation};
+    return Scene{Scene::Play{std::make_unique<modes::Modes>(front_end::TohlLogo::create(*std::move(front)))}};
+}
+
+}  // namespace
+
 Result<Scene> play_scene(const Options& o, const EffectSwitches& effects, std::span<const std::uint8_t> image) {
-    // The boot logo's mode stack is not part of this build; a boot run loads a
-    // game only for its report.
-    if (o.boot && !o.asset_report) return fail(image_unavailable(o));
+    // A boot run loads a game only for its report.
+    if (o.boot && !o.asset_report) return boot_scene(effects, image);
     const stage::id::StageId id{o.round.value_or(1), o.substage.value_or(1), static_cast<std::uint8_t>(o.part)};
     auto loaded = game::Game::load_stage(image, id);
     if (!loaded) return fail(loaded.error());
@@ -333,7 +334,7 @@ Result<Scene> play_scene(const Options& o, const EffectSwitches& effects, std::s
             return fail(written.error());
         }
     }
-    if (o.boot) return fail(image_unavailable(o));
+    if (o.boot) return boot_scene(effects, image);
     auto game = std::make_unique<game::Game>(std::move(*loaded));
     game->viewer.effects = viewer::Effects{effects.palette, effects.parallax, effects.priority, effects.vegetation};
     return Scene{Scene::Play{std::make_unique<modes::Modes>(std::move(game))}};

@@ -35,7 +35,7 @@ void Game::start_session(const options::GameOptions& o) {
 void Game::start_practice(const front_end::Front& setup, bool time_trial,
                           std::shared_ptr<const practice::Ghost> ghost) {
     high_score = setup.high_score;
-    attract_counter = setup.attract_counter;
+    attract_counter = setup.demo_count;
     start_session(setup.options);
     run.practice = true;
     if (ghost && !acceptable(*ghost)) ghost.reset();

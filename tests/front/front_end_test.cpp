@@ -13,7 +13,7 @@ TEST(FrontEnd, LoadsTheFontAndKeepsTheImage) {
     auto image = std::make_shared<const std::vector<std::uint8_t>>(c.image());
     const auto front = front_end::Front::load(image);
     ASSERT_TRUE(front) << front.error();
-    EXPECT_EQ(front->image, image);
+    EXPECT_EQ(front->rom, image);
     EXPECT_EQ(front->font.char_map[65], support::video::char_tile(65));
 
     auto cut = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(0x4000));

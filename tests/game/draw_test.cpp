@@ -129,7 +129,10 @@ TEST(GamePicture, OnlyTheDeathFadeWhenBothOutFadesArePresent) {
 
 TEST(GamePicture, PracticeBarShowsTheTrialsTime) {
     game::Game g = support::fresh_game({1, 1, 0});
-    g.start_practice(front_end::Front{g.rom, *g.font, {}, 0, 0}, true, nullptr);
+    front_end::Front setup;
+    setup.font = *g.font;
+    setup.rom = g.rom;
+    g.start_practice(setup, true, nullptr);
     g.session->ticks = 3750;  // TIME 01:02.50, and NO GHOST
     render::Frame frame;
     g.draw(frame);

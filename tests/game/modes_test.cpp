@@ -110,7 +110,7 @@ TEST(Modes, ANewGameStartsARunWithItsLog) {
     ASSERT_TRUE(m.log());
     ASSERT_EQ(m.log()->size(), 2u);
     EXPECT_EQ(std::get<event::SessionStart>((*m.log())[0]),
-              (event::SessionStart{f.options, f.high_score, f.attract_counter}));
+              (event::SessionStart{f.options, f.high_score, f.demo_count}));
     EXPECT_EQ(std::get<event::RunIdentity>((*m.log())[1]).id, 1u);
 
     // Every tick logs its input first; the view width when it changes.
@@ -130,9 +130,9 @@ TEST(Modes, ANewGameStartsARunWithItsLog) {
 
 TEST(Modes, ANewGameThatCannotLoadReturnsToTheTitle) {
     auto f = front();
-    auto broken = *f.image;
+    auto broken = *f.rom;
     broken.resize(0x6000);
-    f.image = std::make_shared<const std::vector<std::uint8_t>>(std::move(broken));
+    f.rom = std::make_shared<const std::vector<std::uint8_t>>(std::move(broken));
     modes::Modes m(probe("Title"));
     current(m).next = modes::ModeChange{modes::change::NewGame{f}};
     m.tick({});

@@ -124,7 +124,7 @@ void Modes::apply(ModeChange change) {
 }
 
 void Modes::new_game(const front_end::Front& front) {
-    auto loaded = game::Game::load_stage(*front.image, stage::id::StageId{1, 1, 0});
+    auto loaded = game::Game::load_stage(*front.rom, stage::id::StageId{1, 1, 0});
     if (!loaded) {
         progress_.status = loaded.error();
         replace(front_end::Title::menu(front));
@@ -138,7 +138,7 @@ void Modes::new_game(const front_end::Front& front) {
         return;
     }
     g->run.id = profile_.next_run_id();
-    log_ = devtools::replay::Log{event::SessionStart{front.options, front.high_score, front.attract_counter},
+    log_ = devtools::replay::Log{event::SessionStart{front.options, front.high_score, front.demo_count},
                                  event::RunIdentity{g->run.id}};
     profile_.observe(g->run);
     profile_.flush();
@@ -147,7 +147,7 @@ void Modes::new_game(const front_end::Front& front) {
 }
 
 void Modes::continue_run(const front_end::Front& front) {
-    auto restored = progress_.restore(*front.image);
+    auto restored = progress_.restore(*front.rom);
     if (!restored) {
         progress_.saved.reset();
         progress_.status = "Continue unavailable: " + restored.error();
@@ -180,7 +180,7 @@ void Modes::practice_result(change::PracticeResult result) {
 }
 
 void Modes::practice(const change::Practice& request) {
-    const auto& image = *request.front.image;
+    const auto& image = *request.front.rom;
     const stage::id::StageId stage{request.round, request.substage, 0};
     const std::uint32_t key = 1u + 256u * (request.round + 256u * request.substage);
     bool listed = false;
