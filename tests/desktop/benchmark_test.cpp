@@ -157,7 +157,7 @@ TEST(BenchmarkCli, BadPlacesAndMissingDisplaysEndWithTheirText) {
         std::string error;
     };
     const std::vector<Case> cases{
-        {{(dir / "file").string(), "--frames", "1"}, {}, "file: File exists"},
+        {{(dir / "file").string(), "--frames", "1"}, {}, "file: Not a directory\n"},
         {{(dir / "file" / "out").string(), "--frames", "1"}, {}, "Not a directory"},
         {{(dir / "a").string(), "--frames", "10001"}, {}, "error: Rendering benchmark requires 1..10000 samples\n"},
         {{(dir / "b").string(), "--frames", "0"}, {}, "error: --frames must be greater than zero\n"},

@@ -284,7 +284,7 @@ TEST_F(TileBatchGpu, ReportsTheSizesItUploadsAndTheDriver) {
     ASSERT_TRUE(uploaded.has_value()) << uploaded.error();
     EXPECT_EQ(uploaded->bytes, 2U * 16 * 224 * 3);
     const std::string description = gpu->description();
-    EXPECT_EQ(std::count(description.begin(), description.end(), '/'), 2) << description;
+    EXPECT_EQ(description.find("Mesa/X.org / llvmpipe"), 0U) << description;
     EXPECT_NE(description.find("llvmpipe"), std::string::npos) << description;
 }
 
