@@ -378,6 +378,18 @@ Result<void> present(SDL_Renderer* canvas) {
     return {};
 }
 
+// GPU completion and the present, then the whole frame's time.
+Result<void> wait_and_present(SDL_Renderer* canvas, transfer::CrtPass& crt, Clock::time_point started, Row& row) {
+    auto at = Clock::now();
+    TRY(finish_frame(canvas, crt));
+    row.gpu_wait_ms = ms_since(at);
+    at = Clock::now();
+    TRY(present(canvas));
+    row.present_ms = ms_since(at);
+    row.frame_ms = ms_since(started);
+    return {};
+}
+
 // The GPU picture of the fixture against the CPU frame, byte for byte.
 Result<nlohmann::json> compare(SDL_Renderer* canvas, tile_batch::GpuBatch& gpu, render::Frame& frame,
                                const fs::path& directory) {
@@ -466,13 +478,7 @@ Result<void> procedural(Run& run, std::pair<std::uint32_t, std::uint32_t> viewpo
                 TRY(submit_frame(canvas, texture.texture, crt, frame, settings, rect));
             }
             row.submit_ms = ms_since(at);
-            at = Clock::now();
-            TRY(finish_frame(canvas, crt));
-            row.gpu_wait_ms = ms_since(at);
-            at = Clock::now();
-            TRY(present(canvas));
-            row.present_ms = ms_since(at);
-            row.frame_ms = ms_since(started);
+            TRY(wait_and_present(canvas, crt, started, row));
             if (sample >= WARMUP) write_row(run.csv, labels, sample - WARMUP, row);
         }
     }
@@ -512,13 +518,7 @@ Result<void> stage_rows(Run& run, std::span<const std::uint8_t> image, stage::id
             at = Clock::now();
             TRY(submit_frame(canvas, texture.texture, crt, frame, settings, rect));
             row.submit_ms = ms_since(at);
-            at = Clock::now();
-            TRY(finish_frame(canvas, crt));
-            row.gpu_wait_ms = ms_since(at);
-            at = Clock::now();
-            TRY(present(canvas));
-            row.present_ms = ms_since(at);
-            row.frame_ms = ms_since(started);
+            TRY(wait_and_present(canvas, crt, started, row));
             if (sample >= WARMUP) write_row(run.csv, labels, sample - WARMUP, row);
         }
     }
