@@ -13,6 +13,7 @@
 
 #include "base/file_io.hpp"
 #include "app/headless.hpp"
+#include "desktop/benchmark.hpp"
 #include "base/number_text.hpp"
 #include "video/render.hpp"
 #include "app/rom_source.hpp"
@@ -353,7 +354,7 @@ Result<void> run(std::span<const std::string> args) {
     // 1. The rendering benchmark ignores the mode flags.
     if (o.render_benchmark) {
         if (o.headless) return fail("Rendering benchmarks require a desktop display; omit --headless");
-        return fail("the rendering benchmark needs the desktop shell, which this build does not have yet");
+        return desktop::benchmark::run(*o.render_benchmark, o.frames.value_or(30), o.rom, rom_source::read);
     }
 
     // 2, 3. The mode.

@@ -19,6 +19,8 @@ Result<Functions> load() {
     const char* missing = nullptr;
     find(f.get_error, "glGetError", missing);
     find(f.get_integerv, "glGetIntegerv", missing);
+    find(f.get_floatv, "glGetFloatv", missing);
+    find(f.get_string, "glGetString", missing);
     find(f.is_enabled, "glIsEnabled", missing);
     find(f.enable, "glEnable", missing);
     find(f.disable, "glDisable", missing);
@@ -47,6 +49,7 @@ Result<Functions> load() {
     find(f.get_program_info_log, "glGetProgramInfoLog", missing);
     find(f.use_program, "glUseProgram", missing);
     find(f.get_uniform_location, "glGetUniformLocation", missing);
+    find(f.uniform1i, "glUniform1i", missing);
     find(f.uniform1f, "glUniform1f", missing);
     find(f.uniform2f, "glUniform2f", missing);
     if (missing != nullptr) return fail(fmt::format("OpenGL function {} is unavailable", missing));

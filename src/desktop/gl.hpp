@@ -15,6 +15,8 @@ struct Functions {
     // OpenGL 1.0 and 1.1 calls have no pointer types in the headers.
     GLenum(APIENTRY* get_error)() = nullptr;
     void(APIENTRY* get_integerv)(GLenum, GLint*) = nullptr;
+    void(APIENTRY* get_floatv)(GLenum, GLfloat*) = nullptr;
+    const GLubyte*(APIENTRY* get_string)(GLenum) = nullptr;
     GLboolean(APIENTRY* is_enabled)(GLenum) = nullptr;
     void(APIENTRY* enable)(GLenum) = nullptr;
     void(APIENTRY* disable)(GLenum) = nullptr;
@@ -45,6 +47,7 @@ struct Functions {
     PFNGLGETPROGRAMINFOLOGPROC get_program_info_log = nullptr;
     PFNGLUSEPROGRAMPROC use_program = nullptr;
     PFNGLGETUNIFORMLOCATIONPROC get_uniform_location = nullptr;
+    PFNGLUNIFORM1IPROC uniform1i = nullptr;
     PFNGLUNIFORM1FPROC uniform1f = nullptr;
     PFNGLUNIFORM2FPROC uniform2f = nullptr;
 

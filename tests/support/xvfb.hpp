@@ -13,12 +13,13 @@
 
 namespace support {
 
-// A private X server (Xvfb, one 1920 x 1080 x 24 screen) for the life of the
+// A private X server (Xvfb, one screen, 1920 x 1080 x 24 unless asked) for the life of the
 // object, with DISPLAY pointing at it; stopped and DISPLAY restored at the
 // end. `display()` is empty when the server could not be started.
 class Xvfb {
 public:
-    Xvfb();
+    // `screen` as Xvfb's -screen takes it: width x height x depth.
+    explicit Xvfb(const std::string& screen = "1920x1080x24");
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
