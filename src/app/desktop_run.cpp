@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -240,6 +241,29 @@ struct Loop {
                 } else {
                     quit = true;
                 }
+                break;
+            case SDL_SCANCODE_F7:
+            case SDL_SCANCODE_F8:
+                settings.scale = key == SDL_SCANCODE_F7 ? std::max(settings.scale, settings::MIN_SCALE + 1) - 1
+                                                        : std::min(settings.scale + 1, settings::MAX_SCALE);
+                if (!settings.fullscreen) window_settings_changed = true;
+                status = fmt::format("scale {}x", settings.scale);
+                settings_changed = true;
+                repaint = true;
+                break;
+            case SDL_SCANCODE_F9:
+            case SDL_SCANCODE_F10:
+                settings.volume = key == SDL_SCANCODE_F9
+                                      ? static_cast<std::uint8_t>(std::max(settings.volume, std::uint8_t{10}) - 10)
+                                      : static_cast<std::uint8_t>(std::min(settings.volume + 10, int{settings::MAX_VOLUME}));
+                status = fmt::format("volume {}%", settings.volume);
+                settings_changed = true;
+                break;
+            case SDL_SCANCODE_F11:
+                settings.fullscreen = !settings.fullscreen;
+                window_settings_changed = true;
+                settings_changed = true;
+                repaint = true;
                 break;
             default:
                 break;
@@ -542,7 +566,9 @@ Result<bool> Loop::pass() {
         save_settings(config_path, settings);
         display_context();
     }
-    const std::string title = status ? fmt::format("{} | {}", base_title, *status) : base_title;
+    // No status this pass keeps the title; an empty one restores the base.
+    const std::string title =
+        !status ? shown_title : status->empty() ? base_title : fmt::format("{} | {}", base_title, *status);
     if (title != shown_title) {
         if (auto set = presentation::set_title(renderer.get(), title); !set) return fail(set.error());
         shown_title = title;
