@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/file_io.hpp"
+#include "app/desktop_run.hpp"
 #include "app/headless.hpp"
 #include "desktop/benchmark.hpp"
 #include "base/number_text.hpp"
@@ -452,7 +453,10 @@ Result<void> run(std::span<const std::string> args) {
         return run_headless(o, scene, frame, soundtrack ? &*soundtrack : nullptr, tape ? &*tape : nullptr,
                             trace ? &*trace : nullptr);
     }
-    return fail("the desktop window is not part of this build yet; add --headless");
+    auto ticks = desktop::run(o, image ? std::span<const std::uint8_t>(*image) : std::span<const std::uint8_t>{}, scene,
+                              frame, soundtrack ? &*soundtrack : nullptr);
+    if (!ticks) return fail(ticks.error());
+    return finish_run(o, scene, frame, *ticks);
 }
 
 Result<void> within_memory(const std::function<Result<void>()>& body) {
