@@ -312,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "@/dump/frame000002.ppm: Is a directory"}),
     [](const auto& test_info) { return test_info.param.name; });
 
-TEST(EngineDemo, WithoutHeadlessNeedsTheDesktop) {
-    auto r = support::run_native({"--demo"});
+TEST(EngineDemo, WithoutHeadlessAWindowThatCannotOpenEndsTheRun) {
+    auto r = support::run_native({"--demo"}, {{"SDL_VIDEODRIVER", "no-such-driver"}});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with("error: ")) << r.err;
     EXPECT_EQ(r.out, "");
