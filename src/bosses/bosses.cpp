@@ -8,6 +8,7 @@
 
 #include "base/try.hpp"
 #include "bosses/boss3/parts.hpp"
+#include "bosses/boss4/boss4.hpp"
 #include "bosses/boss5/register.hpp"
 
 namespace bosses {
@@ -120,8 +121,12 @@ Result<std::optional<BossRecord>> record(rom::Image image, stage::id::StageId st
     return TRY(BossRecord::load(image, static_cast<std::uint8_t>(stage.round - 1)));
 }
 
-Result<enemies::SharedBehavior> fight(rom::Image, std::uint32_t round_index) {
+Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_index) {
     if (round_index >= ROUND_INDEXES) return fail(fmt::format("no boss handler for round index {}", round_index));
+    // The gunboat's constants are read and checked now, so an image whose
+    // routines differ does not load the part; its fight is still drawn by
+    // the stand-in.
+    if (round_index == 3) TRY(boss4::Boss4::load(image));
     const BossName& n = NAMES[round_index];
     return std::make_shared<const StandIn>(fmt::format("{} ${:05X}{}", n.name, n.routine, n.remark));
 }

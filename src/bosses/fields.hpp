@@ -51,4 +51,4 @@
 //               flags, the shoot-down class, the sound flag and byte
 //   Effect      the 16-bit and 32-bit flags words, the two timer words, the
 //               frame word, the program-step byte, part_state, flash,
-//               part_flags, role, the byte after kind, flip
+//               part_flags, the byte after kind, flip

@@ -317,6 +317,8 @@ struct Effect {
     std::uint8_t late = 0;
     std::uint8_t priority = 0;
     std::uint8_t mark = 0;
+    // A boss part's role byte; 20 marks a piece that is drawn but is no part.
+    std::uint8_t role = 0;
 
     // An effect as pushed: on layer 1, alive, every other field 0.
     static constexpr Effect pushed(std::uint8_t kind) {

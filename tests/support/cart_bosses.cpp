@@ -1,5 +1,7 @@
 #include "support/cart_bosses.hpp"
 
+#include "support/cart_boss4.hpp"
+
 namespace support::bosses {
 
 namespace {
@@ -190,6 +192,7 @@ namespace {
 void boss_entry(Cartridge& cart) {
     cart.preset("stage");
     write_entry(cart, default_entry());
+    boss4::install_code(cart);
 }
 
 }  // namespace

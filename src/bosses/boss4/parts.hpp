@@ -1,0 +1,54 @@
+#pragma once
+
+// Readers of the gunboat's own 68000 routines: its constants are the
+// operands of MOVEQ, ADDQ and SUBQ instructions and the counted tables its
+// routines walk with DBF. Each reader checks what it can of the instruction
+// word and names the address on a mismatch. Also the lookup of the boss's
+// live parts among the combat effects.
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "base/result.hpp"
+#include "cart/rom.hpp"
+#include "combat/objects.hpp"
+
+namespace bosses::boss4::parts {
+
+// One sprite piece of a part chain (an 8-byte entry).
+struct Spec {
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+    std::uint16_t flags = 0;    // priority, colour line and flips of the tile word
+    std::uint16_t mapping = 0;  // tile word's low 11 bits + the chain's base, 16-bit
+    std::uint8_t role = 0;      // 20: drawn, but not one of the boss's parts
+
+    friend bool operator==(const Spec&, const Spec&) = default;
+};
+
+using Pair = std::pair<std::int32_t, std::int32_t>;
+
+// The kind byte of a boss part's effect, and the role that is not a part.
+inline constexpr std::uint8_t PART_KIND = 37;
+inline constexpr std::uint8_t NOT_A_PART = 20;
+
+// The immediate of MOVEQ #imm,Dn at `addr`, sign-extended.
+Result<std::int32_t> moveq(rom::Image image, std::size_t addr);
+// The 3-bit data field (bits 9-11, 0 meaning 8) of the word at `addr`.
+Result<std::uint32_t> quick(rom::Image image, std::size_t addr);
+// A DBF count n at `addr`, then n + 1 pairs of signed words.
+Result<std::vector<Pair>> counted(rom::Image image, std::size_t addr);
+// A DBF count n at `addr`, then n + 1 eight-byte piece entries.
+Result<std::vector<Spec>> chain(rom::Image image, std::size_t addr, std::uint16_t mapping_base);
+
+// Kind 37, role not 20, live bit set.
+bool is_part(const combat::objects::Effect& effect);
+// The list positions of the boss parts, in list order.
+std::vector<std::size_t> chain_of(const std::vector<combat::objects::Effect>& effects);
+// The i-th boss part in list order, or none.
+combat::objects::Effect* part(std::vector<combat::objects::Effect>& effects, std::size_t i);
+const combat::objects::Effect* part_ref(const std::vector<combat::objects::Effect>& effects, std::size_t i);
+
+}  // namespace bosses::boss4::parts
