@@ -1,29 +1,9 @@
 #include "support/gl_window.hpp"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
 
 namespace support {
-namespace {
-
-// Mesa's GL libraries stay loaded once a window has used them: unloaded with
-// each window, the allocations their globals still point at would count as
-// leaks in the sanitizer build, and reloading them costs time.
-void pin_gl_libraries() {
-    static const bool pinned = [] {
-        for (const char* name : {"libglapi.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-            dlopen(name, RTLD_NOW | RTLD_NODELETE);
-        }
-        return true;
-    }();
-    (void)pinned;
-}
-
-}  // namespace
-
 GlWindow::GlWindow(int width, int height) : xvfb_(std::make_unique<Xvfb>()) {
-    pin_gl_libraries();
     if (xvfb_->display().empty()) {
         error_ = "Xvfb did not start";
         return;

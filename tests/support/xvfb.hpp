@@ -14,8 +14,8 @@
 namespace support {
 
 // A private X server (Xvfb, one screen, 1920 x 1080 x 24 unless asked) for the life of the
-// object, with DISPLAY pointing at it; stopped and DISPLAY restored at the
-// end. `display()` is empty when the server could not be started.
+// object, with DISPLAY pointing at it and the leak check off for programs
+// started against it; stopped and both restored at the end. `display()` is empty when the server could not be started.
 class Xvfb {
 public:
     // `screen` as Xvfb's -screen takes it: width x height x depth.
