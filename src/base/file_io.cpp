@@ -58,6 +58,11 @@ Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t 
     return std::move(**data);
 }
 
+Result<std::optional<std::string>> read_bounded_if_exists(const std::filesystem::path& path, std::size_t max_bytes,
+                                                          const std::string& too_long) {
+    return read_whole(path, max_bytes, too_long);
+}
+
 Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& path) {
     return read_whole(path, std::numeric_limits<std::size_t>::max() - 1, {});
 }

@@ -44,6 +44,11 @@ Result<std::string> read_stream_bounded(Read&& read, std::size_t max_bytes, cons
 Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
                                  const std::string& too_long);
 
+// Reads the file whole as read_bounded does; a file that does not exist is no
+// error but an empty result.
+Result<std::optional<std::string>> read_bounded_if_exists(const std::filesystem::path& path, std::size_t max_bytes,
+                                                          const std::string& too_long);
+
 // Reads the file whole, however long; a file that does not exist is no error
 // but an empty result.
 Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& path);

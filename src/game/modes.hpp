@@ -5,6 +5,7 @@
 // store, the replay log of the current run and the sound commands replaced
 // modes left behind.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -46,11 +47,16 @@ public:
     void set_view_width(std::size_t width);
     // After the developer tools loaded a state.
     void loaded_profile_run();
+    // A new, empty replay log for the display effects in force (palette,
+    // parallax, priority, vegetation), replaying from the running game's
+    // stage, or from power-on when no game runs.
+    void start_log(const std::array<bool, 4>& effects);
     // Appends the event when a log is kept.
     void record(const devtools::replay::Event& event);
 
     std::string_view name() const { return mode_->name(); }
     const game::Game* game() const { return mode_->game(); }
+    game::Game* game_mut() { return mode_->game_mut(); }
     std::optional<options::GameOptions> options() const { return mode_->options(); }
     double music_gain() const { return mode_->music_gain(); }
     void display_context(const settings::display::DisplaySettings& display, const std::optional<std::string>& crt) {
@@ -65,7 +71,7 @@ public:
     const Mode& mode() const { return *mode_; }
     const profile::Profile& profile() const { return profile_; }
     const progress::Progress& progress() const { return progress_; }
-    const std::optional<devtools::replay::Log>& log() const { return log_; }
+    const std::optional<devtools::replay::History>& log() const { return log_; }
     const std::vector<std::uint8_t>& pending_audio() const { return pending_audio_; }
 
 private:
@@ -83,7 +89,7 @@ private:
     profile::Profile profile_;
     std::vector<std::uint8_t> pending_audio_;
     progress::Progress progress_;
-    std::optional<devtools::replay::Log> log_;
+    std::optional<devtools::replay::History> log_;
     std::optional<text::Font> font_;
     bool quit_ = false;
 };

@@ -14,13 +14,10 @@
 #include "base/result.hpp"
 #include "game/devtools/save_state.hpp"
 
-namespace game {
-class Game;
-}
-
 namespace progress {
 
-struct Restored;
+// A restored game and its run's event log.
+using Restored = devtools::replay::Restored;
 
 class Progress {
 public:
@@ -37,11 +34,6 @@ public:
     Result<void> clear();
     // The saved run's game and event log.
     Result<Restored> restore(std::span<const std::uint8_t> image) const;
-};
-
-struct Restored {
-    std::unique_ptr<game::Game> game;
-    devtools::replay::Log log;
 };
 
 }  // namespace progress

@@ -108,10 +108,10 @@ TEST(Modes, ANewGameStartsARunWithItsLog) {
     EXPECT_EQ(m.game()->run.id, 1u);
     EXPECT_EQ(m.game()->stage, (stage::id::StageId{1, 1, 0}));
     ASSERT_TRUE(m.log());
-    ASSERT_EQ(m.log()->size(), 2u);
-    EXPECT_EQ(std::get<event::SessionStart>((*m.log())[0]),
+    ASSERT_EQ(m.log()->events.size(), 2u);
+    EXPECT_EQ(std::get<event::SessionStart>(m.log()->events[0]),
               (event::SessionStart{f.options, f.high_score, f.demo_count}));
-    EXPECT_EQ(std::get<event::RunIdentity>((*m.log())[1]).id, 1u);
+    EXPECT_EQ(std::get<event::RunIdentity>(m.log()->events[1]).id, 1u);
 
     // Every tick logs its input first; the view width when it changes.
     m.set_view_width(398);
@@ -119,7 +119,7 @@ TEST(Modes, ANewGameStartsARunWithItsLog) {
     m.tick({3, 1});
     m.menu_event(menu::Scroll{2});
     m.sound_communication(7);
-    const auto& log = *m.log();
+    const auto& log = m.log()->events;
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(std::get<event::ViewWidth>(log[2]).width, 398);
     EXPECT_EQ(std::get<event::Input>(log[3]), (event::Input{3, 1}));
@@ -178,6 +178,7 @@ TEST(Modes, ARunOverKeepsItsContinueFileOnlyWhileContinuesRemain) {
         g->continues = continues;
         modes::Modes m(std::move(g));
         m.enable_progress(file, support::game_image());
+        m.start_log({true, true, true, true});
         m.checkpoint();
         EXPECT_EQ(std::filesystem::exists(file), continues != 0);
         EXPECT_TRUE(m.progress().status.empty());

@@ -3,13 +3,23 @@
 // The replay log's events: everything besides the cartridge that steers a run
 // from a known starting point, in the order the program numbers them.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/result.hpp"
 #include "cart/stage/id.hpp"
 #include "front/options.hpp"
 #include "game/menu.hpp"
+
+namespace game {
+class Game;
+}
 
 namespace devtools::replay {
 
@@ -88,5 +98,65 @@ using Event = std::variant<event::Input, event::RunIdentity, event::Practice, ev
                            event::MenuInput, event::Options, event::SessionStart>;
 
 using Log = std::vector<Event>;
+
+// The most events a saved history may hold: over nine hours of ticks.
+inline constexpr std::uint32_t MAX_EVENTS = 2'000'000;
+
+// A bounds-checked little-endian cursor over saved bytes.
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    Result<std::uint8_t> byte();
+    Result<std::uint16_t> u16();
+    Result<std::uint32_t> u32();
+    Result<std::uint64_t> u64();
+    Result<std::span<const std::uint8_t>> take(std::size_t n);
+    // 0 or 1.
+    Result<bool> boolean();
+    // Round 1..7, substage 1..3, part 0..31.
+    Result<stage::id::StageId> stage();
+
+    std::size_t remaining() const { return bytes_.size() - at_; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+// The saved options block: level, shurikens, infinite, control, invincible.
+Result<options::GameOptions> decode_options(Reader& reader);
+
+struct Restored;
+
+// The replay log with its starting point.
+struct History {
+    Log events;
+    // Palette, parallax, priority, vegetation: the display effects in force
+    // when the log started.
+    std::array<bool, 4> effects{true, true, true, true};
+    // The log started without a game: it replays from power-on.
+    bool from_power_on = false;
+    // The game the log started on (1-1 part 0 from power-on).
+    stage::id::StageId start_stage{1, 1, 0};
+
+    void encode(std::vector<std::uint8_t>& out) const;
+    static Result<History> decode(Reader& reader);
+
+    // Re-runs the history on the image in a fresh mode stack and gives the
+    // game it ends in, when that game stands on `stage` and draws a 320-wide
+    // picture whose RGB CRC-32 is `checksum`. Nothing outside the call
+    // changes.
+    Result<Restored> restore_checked(std::span<const std::uint8_t> image, stage::id::StageId stage,
+                                     std::uint32_t checksum) const;
+
+    friend bool operator==(const History&, const History&) = default;
+};
+
+// A restored game and the history as it was replayed.
+struct Restored {
+    std::unique_ptr<game::Game> game;
+    History history;
+};
 
 }  // namespace devtools::replay

@@ -1,7 +1,184 @@
+// Save states: capture from the mode stack, and the save file, little-endian:
+// magic, ROM key, tick, picture checksum, stage, name, thumbnail, history and
+// a CRC-32 of everything before it.
+
 #include "game/devtools/save_state.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/file_io.hpp"
+#include "base/utf8.hpp"
+#include "cart/compression.hpp"
+#include "game/game.hpp"
+#include "game/modes.hpp"
 
 namespace devtools {
 
-std::optional<SaveState> SaveState::capture(const modes::Modes&, std::uint64_t, std::string) { return std::nullopt; }
+namespace {
+
+constexpr std::string_view MAGIC = "KQSAVE02";
+// Files of the first version read the same way.
+constexpr std::string_view OLDER_MAGIC = "KQSAVE01";
+
+void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::uint32_t get_u32(std::span<const std::uint8_t> b) {
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+}
+
+render::Frame picture(const game::Game& game) {
+    render::Frame frame(render::WIDTH);
+    game.draw(frame);
+    return frame;
+}
+
+// Where a file is written before it is renamed over `path`.
+std::filesystem::path temporary_path(const std::filesystem::path& path) {
+    std::filesystem::path tmp = path;
+    tmp.replace_extension("tmp");
+    // A path that already ends in ".tmp" must not be written in place.
+    if (tmp == path) tmp += ".tmp";
+    return tmp;
+}
+
+}  // namespace
+
+std::uint32_t rom_key(std::span<const std::uint8_t> image) {
+    if (image.size() == 0x200000 && image[0x1F0] == 'J') image = image.subspan(0x100000);
+    return assets::crc32(image);
+}
+
+std::uint32_t picture_checksum(const game::Game& game) { return assets::crc32(picture(game).rgb()); }
+
+std::optional<SaveState> SaveState::capture(const modes::Modes& modes, std::uint64_t tick, std::string name) {
+    const game::Game* g = modes.game();
+    if (!g || g->session) return std::nullopt;
+    const render::Frame frame = picture(*g);
+    const auto rgb = frame.rgb();
+    SaveState s;
+    s.thumbnail.resize(THUMB_BYTES);
+    for (std::size_t r = 0; r < THUMB_HEIGHT; ++r) {
+        for (std::size_t c = 0; c < THUMB_WIDTH; ++c) {
+            const std::size_t from = (2 * r * render::WIDTH + 2 * c) * 3;
+            const std::size_t to = (r * THUMB_WIDTH + c) * 3;
+            for (std::size_t k = 0; k < 3; ++k) s.thumbnail[to + k] = rgb[from + k];
+        }
+    }
+    s.game = std::make_shared<const game::Game>(*g);
+    s.history = modes.log();
+    s.frame_checksum = assets::crc32(rgb);
+    s.stage = g->stage;
+    s.tick = tick;
+    s.name = std::move(name);
+    return s;
+}
+
+Result<std::vector<std::uint8_t>> SaveState::encode(std::uint32_t key) const {
+    if (!history) return fail("no replay history");
+    // Files the reader would refuse are never written: the run would be lost
+    // without a word. The state stays in memory with this message.
+    if (history->events.size() > replay::MAX_EVENTS) return fail("replay history is too long to save");
+    if (name.size() > MAX_NAME_BYTES) return fail("save name is too long");
+    if (thumbnail.size() != THUMB_BYTES) return fail("save thumbnail is not 160x112");
+    std::vector<std::uint8_t> out;
+    out.reserve(64 + name.size() + THUMB_BYTES + 12 + history->events.size() * 5);
+    out.insert(out.end(), MAGIC.begin(), MAGIC.end());
+    put_u32(out, key);
+    put_u64(out, tick);
+    put_u32(out, frame_checksum);
+    out.push_back(stage.round);
+    out.push_back(stage.substage);
+    out.push_back(stage.part);
+    put_u16(out, static_cast<std::uint16_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    out.insert(out.end(), thumbnail.begin(), thumbnail.end());
+    history->encode(out);
+    if (out.size() + 4 > MAX_SAVE_BYTES) return fail("replay history is too long to save");
+    put_u32(out, assets::crc32(out));
+    return out;
+}
+
+Result<void> SaveState::write_path(const std::filesystem::path& path, std::uint32_t key) const {
+    auto bytes = encode(key);
+    if (!bytes) return fail(std::move(bytes).error());
+    if (path.filename().empty()) return fail(file_io::system_text(EISDIR));
+    if (const auto parent = path.parent_path(); !parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return fail(ec.message());
+    }
+    const std::filesystem::path tmp = temporary_path(path);
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (auto written = file_io::write_whole(tmp, text); !written) {
+        std::remove(tmp.c_str());
+        return written;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(tmp.c_str());
+        return fail(file_io::system_text(error));
+    }
+    return {};
+}
+
+Result<SaveState> SaveState::decode(std::span<const std::uint8_t> bytes, std::uint32_t key) {
+    if (bytes.size() < MIN_SAVE_BYTES || bytes.size() > MAX_SAVE_BYTES) return fail("invalid save size");
+    const auto body = bytes.first(bytes.size() - 4);
+    if (assets::crc32(body) != get_u32(bytes.last(4))) return fail("save checksum failed");
+    const std::string_view magic(reinterpret_cast<const char*>(body.data()), MAGIC.size());
+    if (magic != MAGIC && magic != OLDER_MAGIC) return fail("save version or ROM mismatch");
+
+    replay::Reader in(body.subspan(MAGIC.size()));
+    SaveState s;
+    const auto file_key = in.u32();
+    if (!file_key) return fail(file_key.error());
+    if (*file_key != key) return fail("save version or ROM mismatch");
+    auto tick = in.u64();
+    if (!tick) return fail(std::move(tick).error());
+    auto checksum = in.u32();
+    if (!checksum) return fail(std::move(checksum).error());
+    auto stage = in.stage();
+    if (!stage) return fail(std::move(stage).error());
+    auto length = in.u16();
+    if (!length) return fail(std::move(length).error());
+    if (*length > MAX_NAME_BYTES) return fail("save name is too long");
+    auto name = in.take(*length);
+    if (!name) return fail(std::move(name).error());
+    const std::string_view text(reinterpret_cast<const char*>(name->data()), name->size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t here = utf8::sequence_length(text.substr(at));
+        if (here == 0) return fail(fmt::format("save name is not valid UTF-8 at byte {}", at));
+        at += here;
+    }
+    auto thumbnail = in.take(THUMB_BYTES);
+    if (!thumbnail) return fail(std::move(thumbnail).error());
+    auto history = replay::History::decode(in);
+    if (!history) return fail(std::move(history).error());
+    if (in.remaining() != 0) return fail("unexpected saved data");
+
+    s.name = std::string(text);
+    s.thumbnail.assign(thumbnail->begin(), thumbnail->end());
+    s.history = std::move(*history);
+    s.tick = *tick;
+    s.frame_checksum = *checksum;
+    s.stage = *stage;
+    return s;
+}
 
 }  // namespace devtools

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "cart/compression.hpp"
 #include "cart/stage/id.hpp"
 #include "front/practice.hpp"
 #include "front/profile/achievements.hpp"
@@ -25,13 +24,6 @@ constexpr std::uint16_t MODE_BUTTON = 0x800;
 bool back_on_mode_button(std::string_view name) {
     return name == "Title" || name == "Pause" || name == "Options" || name == "Profile" || name == "GameOver" ||
            name == "Practice";
-}
-
-// The key of a saved run: the CRC-32 of the image as the user supplied it (the
-// dump itself for a rebuilt Japanese image).
-std::uint32_t image_key(std::span<const std::uint8_t> image) {
-    if (image.size() == 0x200000 && image[0x1F0] == 'J') image = image.subspan(0x100000);
-    return assets::crc32(image);
 }
 
 std::string practice_text(const change::PracticeResult& r, profile::Profile& profile) {
@@ -61,7 +53,17 @@ void Modes::observe() {
 }
 
 void Modes::record(const Event& e) {
-    if (log_) log_->push_back(e);
+    if (log_) log_->events.push_back(e);
+}
+
+void Modes::start_log(const std::array<bool, 4>& effects) {
+    const game::Game* g = mode_->game();
+    log_ = devtools::replay::History{
+        .events = {},
+        .effects = effects,
+        .from_power_on = g == nullptr,
+        .start_stage = g ? g->stage : stage::id::StageId{1, 1, 0},
+    };
 }
 
 void Modes::tick(const input::Input& raw) {
@@ -132,14 +134,25 @@ void Modes::new_game(const front_end::Front& front) {
     }
     auto g = std::make_unique<game::Game>(std::move(*loaded));
     g->start_session(front.options);
+    // As the session-start event replays it.
+    g->high_score = front.high_score;
+    g->attract_counter = front.demo_count;
     if (auto cleared = progress_.clear(); !cleared) {
         progress_.status = "Cannot replace saved run: " + cleared.error();
         replace(front_end::Title::menu(front));
         return;
     }
     g->run.id = profile_.next_run_id();
-    log_ = devtools::replay::Log{event::SessionStart{front.options, front.high_score, front.demo_count},
-                                 event::RunIdentity{g->run.id}};
+    // The log replays from the game the session started on, drawn with the
+    // display effects it has.
+    const viewer::Effects& effects = g->viewer.effects;
+    log_ = devtools::replay::History{
+        .events = {event::SessionStart{front.options, front.high_score, front.demo_count},
+                   event::RunIdentity{g->run.id}},
+        .effects = {effects.palette, effects.parallax, effects.priority, effects.vegetation},
+        .from_power_on = false,
+        .start_stage = g->stage,
+    };
     profile_.observe(g->run);
     profile_.flush();
     replace(round_screens::StageClear::round_card(std::move(g)));
@@ -155,15 +168,15 @@ void Modes::continue_run(const front_end::Front& front) {
         return;
     }
     std::unique_ptr<game::Game> g = std::move(restored->game);
-    devtools::replay::Log log = std::move(restored->log);
+    devtools::replay::History log = std::move(restored->history);
     if (g->run.id == 0) {
         g->run.practice = true;
         g->run.id = profile_.next_run_id();
         profile_.set_credited(g->run.id, g->run.stats);
-        log.push_back(event::RunIdentity{g->run.id});
+        log.events.push_back(event::RunIdentity{g->run.id});
     }
     if (profile_.data().tainted.contains(g->run.id)) g->run.practice = true;
-    if (g->run.practice) log.push_back(event::Practice{});
+    if (g->run.practice) log.events.push_back(event::Practice{});
     log_ = std::move(log);
     g->pending_music = g->current_music;
     replace(std::move(g));
@@ -253,7 +266,7 @@ void Modes::checkpoint() {
     }
     auto state = devtools::SaveState::capture(*this, 0, "Continue");
     if (!state) return;
-    progress_.save(std::move(*state), g ? image_key(*g->rom) : 0);
+    progress_.save(std::move(*state), g ? devtools::rom_key(*g->rom) : 0);
 }
 
 void Modes::enable_progress(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image) {

@@ -1,0 +1,238 @@
+// The continue file: loading, saving, clearing and restoring a saved run, and
+// the mode stack writing and deleting it.
+
+#include "game/progress.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/game.hpp"
+#include "game/modes.hpp"
+#include "support/game_fixture.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+namespace event = devtools::replay::event;
+
+std::uint32_t key() { return devtools::rom_key(support::game_image()); }
+
+// A direct game with a log after a few ticks.
+std::unique_ptr<modes::Modes> played(std::uint64_t ticks) {
+    auto m = std::make_unique<modes::Modes>(std::make_unique<game::Game>(support::fresh_game()));
+    m->start_log({true, true, true, true});
+    for (std::uint64_t t = 0; t < ticks; ++t) {
+        m->set_view_width(320);
+        m->tick({0x02, t % 40 == 3 ? std::uint16_t{0x10} : std::uint16_t{0}});
+        m->take_audio();
+    }
+    return m;
+}
+
+devtools::SaveState state_of(const modes::Modes& m) { return *devtools::SaveState::capture(m, 0, "Continue"); }
+
+// A screen that asks for one change on its first tick.
+struct Asks final : modes::Mode {
+    std::string label;
+    std::optional<modes::ModeChange> next;
+    std::optional<modes::ModeChange> tick(const input::Input&) override { return std::exchange(next, std::nullopt); }
+    std::string_view name() const override { return label; }
+};
+
+std::unique_ptr<Asks> asks(std::string label, std::optional<modes::ModeChange> next = std::nullopt) {
+    auto a = std::make_unique<Asks>();
+    a->label = std::move(label);
+    a->next = std::move(next);
+    return a;
+}
+
+front_end::Front front() {
+    auto f = front_end::Front::load(std::make_shared<const std::vector<std::uint8_t>>(support::game_image()));
+    if (!f) throw std::runtime_error(f.error());
+    return *f;
+}
+
+TEST(ContinueFile, LoadsWhatThereIs) {
+    const support::TempDir dir;
+    const auto& image = support::game_image();
+
+    auto none = progress::Progress::load(std::nullopt, image);
+    EXPECT_FALSE(none.saved);
+    EXPECT_TRUE(none.status.empty());
+
+    auto missing = progress::Progress::load(dir / "continue.kqs", image);
+    EXPECT_FALSE(missing.saved);
+    EXPECT_TRUE(missing.status.empty());
+    EXPECT_EQ(missing.path, dir / "continue.kqs");
+
+    const auto m = played(20);
+    const auto good = dir / "good.kqs";
+    ASSERT_TRUE(state_of(*m).write_path(good, key()));
+    auto loaded = progress::Progress::load(good, image);
+    ASSERT_TRUE(loaded.saved) << loaded.status;
+    EXPECT_TRUE(loaded.status.empty());
+    EXPECT_EQ(loaded.saved->name, "Continue");
+    EXPECT_EQ(loaded.saved->game, nullptr);
+
+    // Made with another image.
+    const auto other = dir / "other.kqs";
+    ASSERT_TRUE(state_of(*m).write_path(other, key() ^ 0x5A5A5A5A));
+    auto refused = progress::Progress::load(other, image);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(refused.status, "Cannot read saved run: save version or ROM mismatch");
+
+    support::write_file(dir / "short.kqs", "KQSAVE02");
+    EXPECT_EQ(progress::Progress::load(dir / "short.kqs", image).status, "Cannot read saved run: invalid save size");
+
+    support::write_file(dir / "huge.kqs", "");
+    std::filesystem::resize_file(dir / "huge.kqs", devtools::MAX_SAVE_BYTES + 1);
+    EXPECT_EQ(progress::Progress::load(dir / "huge.kqs", image).status, "Cannot read saved run: invalid save size");
+
+    // Not readable as a file.
+    std::filesystem::create_directory(dir / "folder.kqs");
+    auto unreadable = progress::Progress::load(dir / "folder.kqs", image);
+    EXPECT_FALSE(unreadable.saved);
+    EXPECT_TRUE(unreadable.status.starts_with("Continue unavailable: ")) << unreadable.status;
+}
+
+TEST(ContinueFile, SavesClearsAndKeepsRunsInMemory) {
+    const support::TempDir dir;
+    const auto path = dir / "config" / "continue.kqs";
+    auto p = progress::Progress::load(path, support::game_image());
+    const auto m = played(20);
+    p.save(state_of(*m), key());
+    EXPECT_TRUE(p.status.empty());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ASSERT_TRUE(p.saved);
+
+    // A state without history stays in memory only.
+    devtools::SaveState bare = state_of(*m);
+    bare.history.reset();
+    const std::string before = support::read_file(path);
+    p.save(bare, key());
+    EXPECT_EQ(p.status, "Resume kept in memory; cannot save: no replay history");
+    EXPECT_EQ(support::read_file(path), before);
+    EXPECT_FALSE(p.saved->history);
+    EXPECT_EQ(p.restore(support::game_image()).error(), "no replay history");
+
+    ASSERT_TRUE(p.clear());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(p.saved);
+    EXPECT_TRUE(p.status.empty());
+    EXPECT_TRUE(p.clear());  // already gone
+    EXPECT_EQ(p.restore(support::game_image()).error(), "No saved run");
+
+    // A file that cannot be deleted keeps the saved run.
+    std::filesystem::create_directories(path / "inside");
+    p.saved = state_of(*m);
+    p.status = "before";
+    auto cleared = p.clear();
+    ASSERT_FALSE(cleared);
+    EXPECT_FALSE(cleared.error().empty());
+    EXPECT_TRUE(p.saved);
+    EXPECT_EQ(p.status, "before");
+}
+
+TEST(ContinueFile, AnUnwritableFolderKeepsTheRunInMemory) {
+    const support::TempDir dir;
+    // A file stands where the folder should be: nothing can be written there,
+    // whoever runs the test.
+    const auto folder = dir / "locked";
+    support::write_file(folder, "not a folder");
+    auto p = progress::Progress::load(folder / "continue.kqs", support::game_image());
+    const auto m = played(20);
+    p.save(state_of(*m), key());
+    EXPECT_TRUE(p.status.starts_with("Resume kept in memory; cannot save: ")) << p.status;
+    EXPECT_FALSE(std::filesystem::exists(folder / "continue.kqs"));
+    // Continued from the copy, without replaying.
+    auto restored = p.restore(support::game_image());
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(devtools::picture_checksum(*restored->game), devtools::picture_checksum(*m->game()));
+    EXPECT_EQ(restored->history, *m->log());
+}
+
+TEST(ContinueFile, ARunWrittenAtACheckpointContinuesAfterARestart) {
+    const support::TempDir dir;
+    const auto path = dir / "continue.kqs";
+    const auto& image = support::game_image();
+    auto m = played(0);
+    m->enable_progress(path, image);
+    for (std::uint64_t t = 0; t < 150; ++t) {
+        m->set_view_width(320);
+        m->tick({0x02, 0});
+        m->take_audio();
+    }
+    m->checkpoint();
+    ASSERT_TRUE(std::filesystem::exists(path)) << m->progress().status;
+    const std::uint32_t picture = devtools::picture_checksum(*m->game());
+    const auto position = m->game()->player.position();
+    const auto logged = m->log()->events;
+
+    // The next start of the program: CONTINUE on the title.
+    modes::Modes next(asks("Title", modes::ModeChange{modes::change::Continue{front()}}));
+    next.enable_progress(path, image);
+    ASSERT_TRUE(next.progress().saved) << next.progress().status;
+    next.tick({});
+    ASSERT_EQ(next.name(), "Game") << next.progress().status;
+    EXPECT_EQ(devtools::picture_checksum(*next.game()), picture);
+    EXPECT_EQ(next.game()->player.position(), position);
+    // The replayed log goes on, with the continue logged.
+    ASSERT_TRUE(next.log());
+    const auto& events = next.log()->events;
+    ASSERT_GT(events.size(), logged.size());
+    EXPECT_TRUE(std::equal(logged.begin(), logged.end(), events.begin()));
+    EXPECT_TRUE(std::holds_alternative<event::StateLoad>(events.back()));
+
+    // Another image's continue file is refused with the format's message.
+    auto other = image;
+    other[0x1FFFF] ^= 0xFF;
+    modes::Modes third(asks("Title"));
+    third.enable_progress(path, other);
+    EXPECT_FALSE(third.progress().saved);
+    EXPECT_EQ(third.progress().status, "Cannot read saved run: save version or ROM mismatch");
+}
+
+TEST(ContinueFile, ANewGameReplacesTheSavedRunAndTheEndingDeletesIt) {
+    const support::TempDir dir;
+    const auto path = dir / "continue.kqs";
+    const auto& image = support::game_image();
+    {
+        auto old = played(30);
+        old->enable_progress(path, image);
+        old->checkpoint();
+    }
+    const std::string old_bytes = support::read_file(path);
+
+    const auto f = front();
+    modes::Modes m(asks("Title", modes::ModeChange{modes::change::NewGame{f}}));
+    m.enable_progress(path, image);
+    m.tick({});
+    ASSERT_EQ(m.name(), "RoundCard");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_NE(support::read_file(path), old_bytes);
+    // The new run's log says where it replays from.
+    ASSERT_TRUE(m.log());
+    EXPECT_FALSE(m.log()->from_power_on);
+    EXPECT_EQ(m.log()->start_stage, (stage::id::StageId{1, 1, 0}));
+    EXPECT_EQ(m.log()->effects, (std::array<bool, 4>{true, true, true, true}));
+    EXPECT_EQ(m.game()->high_score, f.high_score);
+
+    // What was written restores to the same game.
+    auto loaded = progress::Progress::load(path, image);
+    ASSERT_TRUE(loaded.saved) << loaded.status;
+    loaded.saved->game.reset();
+    auto restored = loaded.restore(image);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(devtools::picture_checksum(*restored->game), devtools::picture_checksum(*m.game()));
+
+    m.replace(asks("Bridge", modes::ModeChange{modes::change::Replace{asks("Ending")}}));
+    m.tick({});
+    EXPECT_EQ(m.name(), "Ending");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(m.progress().saved);
+}
+
+}  // namespace
