@@ -20,15 +20,20 @@ namespace event = devtools::replay::event;
 
 std::uint32_t key() { return devtools::rom_key(support::game_image()); }
 
+// Ticks as the main loops run them: walking right, jumping now and then.
+void advance(modes::Modes& m, std::uint64_t ticks) {
+    for (std::uint64_t t = 0; t < ticks; ++t) {
+        m.set_view_width(320);
+        m.tick({0x02, t % 40 == 3 ? std::uint16_t{0x10} : std::uint16_t{0}});
+        m.take_audio();
+    }
+}
+
 // A direct game with a log after a few ticks.
 std::unique_ptr<modes::Modes> played(std::uint64_t ticks) {
     auto m = std::make_unique<modes::Modes>(std::make_unique<game::Game>(support::fresh_game()));
     m->start_log({true, true, true, true});
-    for (std::uint64_t t = 0; t < ticks; ++t) {
-        m->set_view_width(320);
-        m->tick({0x02, t % 40 == 3 ? std::uint16_t{0x10} : std::uint16_t{0}});
-        m->take_audio();
-    }
+    advance(*m, ticks);
     return m;
 }
 
@@ -160,11 +165,7 @@ TEST(ContinueFile, ARunWrittenAtACheckpointContinuesAfterARestart) {
     const auto& image = support::game_image();
     auto m = played(0);
     m->enable_progress(path, image);
-    for (std::uint64_t t = 0; t < 150; ++t) {
-        m->set_view_width(320);
-        m->tick({0x02, 0});
-        m->take_audio();
-    }
+    advance(*m, 150);
     m->checkpoint();
     ASSERT_TRUE(std::filesystem::exists(path)) << m->progress().status;
     const std::uint32_t picture = devtools::picture_checksum(*m->game());

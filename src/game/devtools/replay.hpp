@@ -120,9 +120,15 @@ public:
     std::size_t remaining() const { return bytes_.size() - at_; }
 
 private:
+    template <typename T>
+    Result<T> little();
+
     std::span<const std::uint8_t> bytes_;
     std::size_t at_ = 0;
 };
+
+// Appends the low `bytes` bytes of value, least significant first.
+void append_little(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t bytes);
 
 // The saved options block: level, shurikens, infinite, control, invincible.
 Result<options::GameOptions> decode_options(Reader& reader);

@@ -10,34 +10,26 @@
 
 #include "game/devtools/replay.hpp"
 
+#include "base/try.hpp"
+
 namespace devtools::replay {
 
-Result<std::uint8_t> Reader::byte() {
-    if (remaining() < 1) return fail("truncated save");
-    return bytes_[at_++];
-}
-
-Result<std::uint16_t> Reader::u16() {
-    if (remaining() < 2) return fail("truncated save");
-    const auto v = static_cast<std::uint16_t>(bytes_[at_] | bytes_[at_ + 1] << 8);
-    at_ += 2;
-    return v;
-}
-
-Result<std::uint32_t> Reader::u32() {
-    if (remaining() < 4) return fail("truncated save");
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t{bytes_[at_ + i]} << (8 * i);
-    at_ += 4;
-    return v;
-}
-
-Result<std::uint64_t> Reader::u64() {
-    if (remaining() < 8) return fail("truncated save");
+template <typename T>
+Result<T> Reader::little() {
+    if (remaining() < sizeof(T)) return fail("truncated save");
     std::uint64_t v = 0;
-    for (std::size_t i = 0; i < 8; ++i) v |= std::uint64_t{bytes_[at_ + i]} << (8 * i);
-    at_ += 8;
-    return v;
+    for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint64_t{bytes_[at_ + i]} << (8 * i);
+    at_ += sizeof(T);
+    return static_cast<T>(v);
+}
+
+Result<std::uint8_t> Reader::byte() { return little<std::uint8_t>(); }
+Result<std::uint16_t> Reader::u16() { return little<std::uint16_t>(); }
+Result<std::uint32_t> Reader::u32() { return little<std::uint32_t>(); }
+Result<std::uint64_t> Reader::u64() { return little<std::uint64_t>(); }
+
+void append_little(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 Result<std::span<const std::uint8_t>> Reader::take(std::size_t n) {
@@ -48,16 +40,14 @@ Result<std::span<const std::uint8_t>> Reader::take(std::size_t n) {
 }
 
 Result<bool> Reader::boolean() {
-    auto b = byte();
-    if (!b) return fail(std::move(b).error());
-    if (*b > 1) return fail("invalid saved boolean");
-    return *b == 1;
+    const std::uint8_t b = TRY(byte());
+    if (b > 1) return fail("invalid saved boolean");
+    return b == 1;
 }
 
 Result<stage::id::StageId> Reader::stage() {
-    auto bytes = take(3);
-    if (!bytes) return fail(std::move(bytes).error());
-    const stage::id::StageId id{(*bytes)[0], (*bytes)[1], (*bytes)[2]};
+    const auto bytes = TRY(take(3));
+    const stage::id::StageId id{bytes[0], bytes[1], bytes[2]};
     if (id.round < 1 || id.round > 7 || id.substage < 1 || id.substage > 3 || id.part > 31) {
         return fail("invalid saved stage");
     }
@@ -71,16 +61,9 @@ struct Writer {
     std::vector<std::uint8_t>& out;
 
     void u8(std::uint8_t v) { out.push_back(v); }
-    void u16(std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void u64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
+    void u16(std::uint16_t v) { append_little(out, v, 2); }
+    void u32(std::uint32_t v) { append_little(out, v, 4); }
+    void u64(std::uint64_t v) { append_little(out, v, 8); }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void boolean(bool v) { u8(v ? 1 : 0); }
     void stage(stage::id::StageId id) {
@@ -229,24 +212,14 @@ constexpr auto MAKE_EVENT = event_makers(std::make_index_sequence<std::variant_s
 
 Result<options::GameOptions> decode_options(Reader& reader) {
     options::GameOptions o;
-    auto level = reader.byte();
-    if (!level) return fail(std::move(level).error());
-    auto shurikens = reader.byte();
-    if (!shurikens) return fail(std::move(shurikens).error());
-    auto infinite = reader.boolean();
-    if (!infinite) return fail(std::move(infinite).error());
-    auto control = reader.byte();
-    if (!control) return fail(std::move(control).error());
-    auto invincible = reader.boolean();
-    if (!invincible) return fail(std::move(invincible).error());
-    if (*level > 3 || *shurikens > options::MELEE_ONLY || *control >= options::LAYOUTS) {
+    o.level = TRY(reader.byte());
+    o.shurikens = TRY(reader.byte());
+    o.infinite = TRY(reader.boolean());
+    o.control = TRY(reader.byte());
+    o.invincible = TRY(reader.boolean());
+    if (o.level > 3 || o.shurikens > options::MELEE_ONLY || o.control >= options::LAYOUTS) {
         return fail("invalid saved options");
     }
-    o.level = *level;
-    o.shurikens = *shurikens;
-    o.infinite = *infinite;
-    o.control = *control;
-    o.invincible = *invincible;
     return o;
 }
 

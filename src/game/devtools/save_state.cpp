@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/file_io.hpp"
+#include "base/try.hpp"
 #include "base/utf8.hpp"
 #include "cart/compression.hpp"
 #include "game/game.hpp"
@@ -24,19 +25,6 @@ namespace {
 constexpr std::string_view MAGIC = "KQSAVE02";
 // Files of the first version read the same way.
 constexpr std::string_view OLDER_MAGIC = "KQSAVE01";
-
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 std::uint32_t get_u32(std::span<const std::uint8_t> b) {
     return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
@@ -99,18 +87,18 @@ Result<std::vector<std::uint8_t>> SaveState::encode(std::uint32_t key) const {
     std::vector<std::uint8_t> out;
     out.reserve(64 + name.size() + THUMB_BYTES + 12 + history->events.size() * 5);
     out.insert(out.end(), MAGIC.begin(), MAGIC.end());
-    put_u32(out, key);
-    put_u64(out, tick);
-    put_u32(out, frame_checksum);
+    replay::append_little(out, key, 4);
+    replay::append_little(out, tick, 8);
+    replay::append_little(out, frame_checksum, 4);
     out.push_back(stage.round);
     out.push_back(stage.substage);
     out.push_back(stage.part);
-    put_u16(out, static_cast<std::uint16_t>(name.size()));
+    replay::append_little(out, name.size(), 2);
     out.insert(out.end(), name.begin(), name.end());
     out.insert(out.end(), thumbnail.begin(), thumbnail.end());
     history->encode(out);
     if (out.size() + 4 > MAX_SAVE_BYTES) return fail("replay history is too long to save");
-    put_u32(out, assets::crc32(out));
+    replay::append_little(out, assets::crc32(out), 4);
     return out;
 }
 
@@ -145,39 +133,25 @@ Result<SaveState> SaveState::decode(std::span<const std::uint8_t> bytes, std::ui
     if (magic != MAGIC && magic != OLDER_MAGIC) return fail("save version or ROM mismatch");
 
     replay::Reader in(body.subspan(MAGIC.size()));
+    if (TRY(in.u32()) != key) return fail("save version or ROM mismatch");
     SaveState s;
-    const auto file_key = in.u32();
-    if (!file_key) return fail(file_key.error());
-    if (*file_key != key) return fail("save version or ROM mismatch");
-    auto tick = in.u64();
-    if (!tick) return fail(std::move(tick).error());
-    auto checksum = in.u32();
-    if (!checksum) return fail(std::move(checksum).error());
-    auto stage = in.stage();
-    if (!stage) return fail(std::move(stage).error());
-    auto length = in.u16();
-    if (!length) return fail(std::move(length).error());
-    if (*length > MAX_NAME_BYTES) return fail("save name is too long");
-    auto name = in.take(*length);
-    if (!name) return fail(std::move(name).error());
-    const std::string_view text(reinterpret_cast<const char*>(name->data()), name->size());
+    s.tick = TRY(in.u64());
+    s.frame_checksum = TRY(in.u32());
+    s.stage = TRY(in.stage());
+    const std::uint16_t length = TRY(in.u16());
+    if (length > MAX_NAME_BYTES) return fail("save name is too long");
+    const auto name = TRY(in.take(length));
+    const std::string_view text(reinterpret_cast<const char*>(name.data()), name.size());
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t here = utf8::sequence_length(text.substr(at));
         if (here == 0) return fail(fmt::format("save name is not valid UTF-8 at byte {}", at));
         at += here;
     }
-    auto thumbnail = in.take(THUMB_BYTES);
-    if (!thumbnail) return fail(std::move(thumbnail).error());
-    auto history = replay::History::decode(in);
-    if (!history) return fail(std::move(history).error());
+    const auto thumbnail = TRY(in.take(THUMB_BYTES));
+    s.history = TRY(replay::History::decode(in));
     if (in.remaining() != 0) return fail("unexpected saved data");
-
     s.name = std::string(text);
-    s.thumbnail.assign(thumbnail->begin(), thumbnail->end());
-    s.history = std::move(*history);
-    s.tick = *tick;
-    s.frame_checksum = *checksum;
-    s.stage = *stage;
+    s.thumbnail.assign(thumbnail.begin(), thumbnail.end());
     return s;
 }
 

@@ -115,6 +115,7 @@ TEST(SaveStateFile, DamagedFilesEndInTheirMessage) {
     const std::vector<Case> cases{
         {"11 bytes", Bytes(11, 0), "invalid save size"},
         {"16,000,001 bytes", Bytes(16'000'001, 0), "invalid save size"},
+        {"16,000,000 bytes", Bytes(16'000'000, 0), "save checksum failed"},
         {"12 bytes, bad checksum", Bytes(12, 0), "save checksum failed"},
         {"12 bytes, sealed", twelve, "truncated save"},
         {"flipped byte", flipped, "save checksum failed"},
@@ -154,7 +155,8 @@ TEST(SaveStateFile, EveryFieldBoundaryCutIsTruncated) {
 }
 
 TEST(SaveStateFile, NamesUpTo256BytesAndHistoriesTheReaderTakes) {
-    EXPECT_TRUE(decode(encoded(sample(std::string(256, 'n')))));
+    EXPECT_EQ(decode(encoded(sample(""))).value().name, "");
+    EXPECT_EQ(decode(encoded(sample(std::string(256, 'n')))).value().name.size(), 256u);
     EXPECT_EQ(sample(std::string(257, 'n')).encode(KEY).error(), "save name is too long");
 
     SaveState none = sample();

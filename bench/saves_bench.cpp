@@ -1,0 +1,71 @@
+// Save states and replay. Targets: restoring a one-hour history (216,000
+// ticks) within 10 s; a checkpoint (copy, encode, write through the temporary
+// file) within 20 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "game/devtools/save_state.hpp"
+#include "game/game.hpp"
+#include "game/modes.hpp"
+#include "support/game_fixture.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+namespace event = devtools::replay::event;
+
+constexpr std::uint64_t HOUR = 216'000;
+
+input::Input tape(std::uint64_t t) {
+    input::Input in;
+    in.held = t % 600 < 400 ? 0x02 : 0x01;
+    if (t % 45 == 5) in.held |= 0x10, in.pressed |= 0x10;
+    return in;
+}
+
+// An hour of play on a direct game, logged as the developer tools log it.
+std::unique_ptr<modes::Modes> hour_of_play() {
+    auto m = std::make_unique<modes::Modes>(std::make_unique<game::Game>(support::fresh_game()));
+    m->start_log({true, true, true, true});
+    for (std::uint64_t t = 0; t < HOUR; ++t) {
+        m->set_view_width(320);
+        m->tick(tape(t));
+        m->take_audio();
+    }
+    return m;
+}
+
+void BM_RestoreOneHour(benchmark::State& state) {
+    static const auto played = hour_of_play();
+    const auto saved = devtools::SaveState::capture(*played, 0, "Continue");
+    for (auto _ : state) {
+        auto restored = saved->history->restore_checked(support::game_image(), saved->stage, saved->frame_checksum);
+        if (!restored) {
+            state.SkipWithError(restored.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(restored);
+    }
+}
+
+void BM_Checkpoint(benchmark::State& state) {
+    static const auto played = hour_of_play();
+    const support::TempDir dir;
+    const auto path = dir / "continue.kqs";
+    const std::uint32_t key = devtools::rom_key(support::game_image());
+    for (auto _ : state) {
+        auto saved = devtools::SaveState::capture(*played, 0, "Continue");
+        auto written = saved->write_path(path, key);
+        if (!written) {
+            state.SkipWithError(written.error().c_str());
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_RestoreOneHour)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Checkpoint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
