@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
@@ -18,9 +20,11 @@ namespace event = devtools::replay::event;
 
 constexpr std::uint64_t HOUR = 216'000;
 
+// Back and forth near the start of 1-1, jumping now and then: an hour of
+// play that never ends in a game over.
 input::Input tape(std::uint64_t t) {
     input::Input in;
-    in.held = t % 600 < 400 ? 0x02 : 0x01;
+    in.held = t % 240 < 120 ? 0x02 : 0x01;
     if (t % 45 == 5) in.held |= 0x10, in.pressed |= 0x10;
     return in;
 }
@@ -37,8 +41,13 @@ std::unique_ptr<modes::Modes> hour_of_play() {
     return m;
 }
 
-void BM_RestoreOneHour(benchmark::State& state) {
+const modes::Modes& played_hour() {
     static const auto played = hour_of_play();
+    return *played;
+}
+
+void BM_RestoreOneHour(benchmark::State& state) {
+    const modes::Modes* played = &played_hour();
     const auto saved = devtools::SaveState::capture(*played, 0, "Continue");
     for (auto _ : state) {
         auto restored = saved->history->restore_checked(support::game_image(), saved->stage, saved->frame_checksum);
@@ -48,10 +57,11 @@ void BM_RestoreOneHour(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(restored);
     }
+    state.SetLabel(fmt::format("ended in {} on {}", played->name(), played->game()->stage));
 }
 
 void BM_Checkpoint(benchmark::State& state) {
-    static const auto played = hour_of_play();
+    const modes::Modes* played = &played_hour();
     const support::TempDir dir;
     const auto path = dir / "continue.kqs";
     const std::uint32_t key = devtools::rom_key(support::game_image());
@@ -65,7 +75,19 @@ void BM_Checkpoint(benchmark::State& state) {
     }
 }
 
+// The same without the disk: the copy, the picture and the bytes.
+void BM_CaptureAndEncode(benchmark::State& state) {
+    const modes::Modes* played = &played_hour();
+    const std::uint32_t key = devtools::rom_key(support::game_image());
+    for (auto _ : state) {
+        auto saved = devtools::SaveState::capture(*played, 0, "Continue");
+        auto bytes = saved->encode(key);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 BENCHMARK(BM_RestoreOneHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Checkpoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureAndEncode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
