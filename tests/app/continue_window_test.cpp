@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -18,44 +19,68 @@ namespace {
 namespace fs = std::filesystem;
 namespace event = devtools::replay::event;
 
-// Starts the full game, focuses its window, presses Return once a second
-// through the boot logo and the title into a new game, and waits for the
-// frame limit to end the run.
+// Starts the full game, focuses its window, presses the keys given after the
+// image's folder ("$3", every half second) through the boot logo and the
+// title, and waits for the frame limit to end the run.
 constexpr const char* SCRIPT = R"sh(
 timeout 60 "$1" --boot --mute --rom "$2/game.bin" --frames 600 >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
 wid=$(timeout 15 xdotool search --sync --name '^Tavrel$' | head -n 1)
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
-for i in 1 2 3 4 5 6 7 8; do
-    sleep 1
-    timeout 10 xdotool key --window "$wid" Return
+for key in $3; do
+    sleep 0.5
+    timeout 10 xdotool key --window "$wid" "$key"
 done
 wait "$pid"
 echo "status $?"
 )sh";
 
-TEST(ContinueWindow, ANewGameLeavesAContinueFileThatReplays) {
+struct Window {
     support::Xvfb xvfb;
-    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    const support::TempDir dir;
-    const auto& image = support::game_image();
-    support::write_file(dir / "game.bin", std::string(image.begin(), image.end()));
-    fs::create_directories(dir / "config");
-    const auto run = support::run("/bin/sh", {"-c", SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string()},
-                                  {{"HOME", dir.path().string()},
-                                   {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
-                                   {"TAVREL_VSYNC", "0"},
-                                   {"SDL_AUDIODRIVER", "dummy"},
-                                   {"TAVREL_ROM", "\x01unset"}});
-    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << support::read_file(dir / "err.txt");
+    support::TempDir dir;
 
-    const auto path = dir / "config" / "continue.kqs";
-    ASSERT_TRUE(fs::exists(path)) << support::read_file(dir / "err.txt");
+    explicit Window(const std::vector<std::uint8_t>& image) {
+        support::write_file(dir / "game.bin", std::string(image.begin(), image.end()));
+        fs::create_directories(dir / "config");
+    }
+
+    // Runs the full game once with the keys; the run's standard error.
+    std::string play(const std::string& keys) const {
+        const auto run =
+            support::run("/bin/sh", {"-c", SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string(), keys},
+                         {{"HOME", dir.path().string()},
+                          {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
+                          {"TAVREL_VSYNC", "0"},
+                          {"SDL_AUDIODRIVER", "dummy"},
+                          {"TAVREL_ROM", "\x01unset"}});
+        const std::string err = support::read_file(dir / "err.txt");
+        EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err;
+        return err;
+    }
+
+    std::vector<std::uint8_t> continue_file() const {
+        const std::string text = support::read_file(dir / "config" / "continue.kqs");
+        return {text.begin(), text.end()};
+    }
+};
+
+// Return through the logo and the title; once the menu is open, Down picks
+// CONTINUE when it is offered and Return takes it.
+constexpr const char* NEW_GAME = "Return Return Return Return Return Return Return Return Return Return";
+constexpr const char* CONTINUE = "Return Down Return Down Return Down Return Down Return Down Return Down Return";
+
+TEST(ContinueWindow, ANewGameLeavesAContinueFileThatReplaysAndContinues) {
+    const auto& image = support::game_image();
+    const Window window(image);
+    ASSERT_FALSE(window.xvfb.display().empty()) << "Xvfb did not start";
+    const std::string err = window.play(NEW_GAME);
+
+    const auto& dir = window.dir;
+    ASSERT_TRUE(fs::exists(dir / "config" / "continue.kqs")) << err;
     EXPECT_FALSE(fs::exists(dir / "config" / "continue.tmp"));
-    const std::string text = support::read_file(path);
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    EXPECT_EQ(text.substr(0, 8), "KQSAVE02");
+    const std::vector<std::uint8_t> bytes = window.continue_file();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "KQSAVE02");
 
     auto saved = devtools::SaveState::decode(bytes, devtools::rom_key(image));
     ASSERT_TRUE(saved) << saved.error();
@@ -73,6 +98,19 @@ TEST(ContinueWindow, ANewGameLeavesAContinueFileThatReplays) {
     // Another image's key refuses it.
     EXPECT_EQ(devtools::SaveState::decode(bytes, devtools::rom_key(image) ^ 1).error(),
               "save version or ROM mismatch");
+
+    // The next start: CONTINUE replays the run and goes on with it; at the
+    // end of the run the file holds the same run, continued.
+    window.play(CONTINUE);
+    auto next = devtools::SaveState::decode(window.continue_file(), devtools::rom_key(image));
+    ASSERT_TRUE(next) << next.error();
+    ASSERT_TRUE(next->history);
+    const auto& before = saved->history->events;
+    const auto& after = next->history->events;
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_TRUE(std::any_of(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end(),
+                            [](const auto& e) { return std::holds_alternative<event::StateLoad>(e); }));
 }
 
 }  // namespace
