@@ -207,7 +207,8 @@ TEST(ContinueFile, ANewGameReplacesTheSavedRunAndTheEndingDeletesIt) {
     }
     const std::string old_bytes = support::read_file(path);
 
-    const auto f = front();
+    auto f = front();
+    f.effects = {true, false, true, false};  // --disable-effect parallax and vegetation
     modes::Modes m(asks("Title", modes::ModeChange{modes::change::NewGame{f}}));
     m.enable_progress(path, image);
     m.tick({});
@@ -218,7 +219,9 @@ TEST(ContinueFile, ANewGameReplacesTheSavedRunAndTheEndingDeletesIt) {
     ASSERT_TRUE(m.log());
     EXPECT_FALSE(m.log()->from_power_on);
     EXPECT_EQ(m.log()->start_stage, (stage::id::StageId{1, 1, 0}));
-    EXPECT_EQ(m.log()->effects, (std::array<bool, 4>{true, true, true, true}));
+    EXPECT_EQ(m.log()->effects, f.effects);
+    const viewer::Effects& e = m.game()->viewer.effects;
+    EXPECT_EQ((std::array<bool, 4>{e.palette, e.parallax, e.priority, e.vegetation}), f.effects);
     EXPECT_EQ(m.game()->high_score, f.high_score);
 
     // What was written restores to the same game.

@@ -133,6 +133,9 @@ void Modes::new_game(const front_end::Front& front) {
         return;
     }
     auto g = std::make_unique<game::Game>(std::move(*loaded));
+    // The display effects the front end carries (the command line's switches).
+    const auto& on = front.effects;
+    g->viewer.effects = viewer::Effects{on[0], on[1], on[2], on[3]};
     g->start_session(front.options);
     // As the session-start event replays it.
     g->high_score = front.high_score;
@@ -144,12 +147,11 @@ void Modes::new_game(const front_end::Front& front) {
     }
     g->run.id = profile_.next_run_id();
     // The log replays from the game the session started on, drawn with the
-    // display effects it has.
-    const viewer::Effects& effects = g->viewer.effects;
+    // same display effects.
     log_ = devtools::replay::History{
         .events = {event::SessionStart{front.options, front.high_score, front.demo_count},
                    event::RunIdentity{g->run.id}},
-        .effects = {effects.palette, effects.parallax, effects.priority, effects.vegetation},
+        .effects = front.effects,
         .from_power_on = false,
         .start_stage = g->stage,
     };
