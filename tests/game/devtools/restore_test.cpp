@@ -167,6 +167,10 @@ TEST(ReplayRestore, FailuresNameWhatWentWrong) {
         h.events = std::move(events);
         return h;
     };
+    // Through the boot logo to the title with one Start.
+    devtools::replay::Log to_title(200, event::Input{});
+    to_title.push_back(event::Input{0x40, 0x40});
+    to_title.insert(to_title.end(), 30, event::Input{});
     History unloadable;
     unloadable.start_stage = {7, 3, 31};
     History wrong_width;
@@ -180,6 +184,8 @@ TEST(ReplayRestore, FailuresNameWhatWentWrong) {
          "save replay differs from this build; game left unchanged"},
         {"ends on the boot logo", from_power_on({}), game.stage, checksum,
          "save replay has no gameplay (ended in TohlLogo); game left unchanged"},
+        {"ends on the title", from_power_on(to_title), game.stage, checksum,
+         "save replay has no gameplay (ended in Title); game left unchanged"},
         {"recorded width, no game", from_power_on({event::ViewWidth{320}}), game.stage, checksum,
          "save replay has no gameplay (ended in TohlLogo)"},
         {"run identity", from_power_on({event::RunIdentity{1}}), game.stage, checksum,
