@@ -22,7 +22,7 @@ std::uint32_t place_block(Cartridge& cart, const Block& block) {
 }
 
 void combat_ready(Cartridge& cart) {
-    for (const char* name : {"stage", "combat-records", "enemy-data", "player-frames", "font", "sound"}) cart.preset(name);
+    for (const char* name : {"stage", "combat-records", "enemy-data", "player-frames", "hud", "sound"}) cart.preset(name);
 
     cart.art_table(RESIDENT_BANK, RESIDENT.size());
     for (std::size_t i = 0; i < RESIDENT.size(); ++i)
@@ -41,7 +41,7 @@ void combat_ready(Cartridge& cart) {
 }  // namespace
 
 SUPPORT_CARTRIDGE_PRESET("combat-ready",
-                         "stage, combat records, enemy data, the hero's frames, font and sound, plus the resident, powered "
+                         "stage, combat records, enemy data, the hero's frames, HUD and sound, plus the resident, powered "
                          "and alternate object art, the fixed art blocks, weapon constants, ninjutsu count, the "
                          "magics' root blocks: what a part's combat state loads",
                          combat_ready);

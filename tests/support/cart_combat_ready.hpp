@@ -2,7 +2,7 @@
 
 // The "combat-ready" preset: every table a stage part's combat state reads
 // when it loads, on top of the stage, combat records, enemy data, the hero's
-// frames, the font (whose HUD art is the first fixed block) and sound: the
+// frames, the HUD (whose art is the first fixed block) and sound: the
 // resident and powered object art, the other blocks at fixed
 // addresses, the weapon constants, the ninjutsu count and the ninjutsu
 // magics' root blocks.
