@@ -186,7 +186,6 @@ struct Combat {
     // The held and pressed masks after the boss pad's reversal.
     std::uint16_t pad_held = 0;
     std::uint16_t pad_pressed = 0;
-    std::array<std::int32_t, 4> player_anchors{};
     // The distance to the enemy the player's attacks aim at, NO_TARGET for none.
     std::int32_t target = NO_TARGET;
     // The player stands on a stage object of type 28.

@@ -129,6 +129,15 @@ TEST(LoadStage, WeaponsShieldAndPartValues) {
     EXPECT_EQ(c.weapons.directions, cr::direction_words());
     EXPECT_EQ(c.weapons.ninjutsu, cr::NINJUTSU_COUNT);
     EXPECT_EQ(c.weapons.ninjutsu_start, cr::NINJUTSU_COUNT);
+    Image three = ready();
+    three[combat::weapons::NINJUTSU_COUNT] = 3;
+    const auto w = combat::weapons::PlayerWeapons::load(three);
+    ASSERT_TRUE(w) << w.error();
+    EXPECT_EQ((std::pair{w->ninjutsu, w->ninjutsu_start}), (std::pair{std::uint8_t{3}, std::uint8_t{3}}));
+    // Shorter than the constants: the first read past the end.
+    const auto cut = combat::weapons::PlayerWeapons::load(std::span(ready()).first(0x24EA0));
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error(), "truncated ROM word at $024ea0");
     EXPECT_EQ(c.weapons.sword.state, combat::weapons::NO_SWING);
     EXPECT_EQ(c.weapons.mode, combat::weapons::MODE_AUTOMATIC);
     EXPECT_FALSE(c.weapons.pose);

@@ -53,7 +53,8 @@ inline constexpr std::array<std::uint16_t, 16> SPREAD_WORDS{0x1000, 0x0000, 0x0F
                                                             0x0A00, 0x0600, 0x0D00, 0x0200, 0x0F00, 0x0000, 0x1000,
                                                             0xFFF0, 0x0010};
 std::array<std::uint16_t, 28> direction_words();
-inline constexpr std::uint8_t NINJUTSU_COUNT = 3;
+// No casts at the start of a life, as in the game runs before the byte was read.
+inline constexpr std::uint8_t NINJUTSU_COUNT = 0;
 
 // The shield's transfer list at $2454A is one of the hero frames' transfer
 // records (the player-frames preset's): one tile to this tile index. Its
