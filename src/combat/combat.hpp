@@ -268,6 +268,10 @@ struct Combat {
                             std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events);
     void hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits::CombatEvents& events);
     void shoot_down(hits::CombatEvents& events);
+    // The behaviours' context of a tick over the combat lists and the scratch
+    // lists, with the player, camera and view window.
+    enemies::ctx::Ctx context(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                              std::int32_t camera_y, hits::CombatEvents& events);
     // Decides whether an enemy's body touches the player's box this tick.
     void body_contact(const mapping::Box& player_box);
     // The enemies of one layer, the most recently activated first.

@@ -108,6 +108,37 @@ void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& e
     }
 }
 
+enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                   std::int32_t camera_y, hits::CombatEvents& events) {
+    Scratch& s = scratch;
+    Ctx ctx{
+        .children = s.children,
+        .snapshot = s.snapshot,
+        .signals = s.signals,
+        .shot_points = s.shot_points,
+        .weapon_parts = weapon_parts,
+        .shared = shared,
+        .mappings = mappings,
+        .graphics_bases = graphics_bases,
+        .effects = effects,
+        .projectiles = projectiles,
+        .free_tiles = free_tiles,
+        .random = random,
+        .sounds = events.sounds,
+        .stage_score = stage_score,
+        .mutant_counts = mutant_counts,
+    };
+    const std::int32_t window_left = window_offset(view_width, view_left, view_right, camera_x);
+    ctx.player_x = ctx.aim_x = x;
+    ctx.player_y = ctx.aim_y = y;
+    ctx.camera_x = camera_x;
+    ctx.camera_y = camera_y;
+    ctx.window_left = window_left;
+    ctx.window_right = wrap::add32(window_left, static_cast<std::int32_t>(view_width));
+    ctx.player_facing = facing_left ? 1 : 0;
+    return ctx;
+}
+
 hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                                           std::int32_t camera_y, const game::terrain::Terrain& terrain) {
     hits::CombatEvents events;
@@ -139,42 +170,18 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
     std::optional<mapping::Box> player_box;
     if (untouchable == 0 && weapons.priority == 0)
         player_box = mapping::mapping_hitbox(mappings, player_mapping, player.x, player.y, facing_left);
-    const std::int32_t window_left = window_offset(view_width, view_left, view_right, camera_x);
 
-    Ctx ctx{
-        .children = s.children,
-        .snapshot = s.snapshot,
-        .signals = s.signals,
-        .shot_points = s.shot_points,
-        .weapon_parts = weapon_parts,
-        .shared = shared,
-        .mappings = mappings,
-        .graphics_bases = graphics_bases,
-        .effects = effects,
-        .projectiles = projectiles,
-        .free_tiles = free_tiles,
-        .random = random,
-        .sounds = events.sounds,
-        .stage_score = stage_score,
-        .mutant_counts = mutant_counts,
-    };
+    Ctx ctx = context(player.x, player.y, facing_left, camera_x, camera_y, events);
     ctx.pose = weapons.pose;
     ctx.player_hit = player_hit[0];
     player_hit[0].reset();
     ctx.live_count = static_cast<std::size_t>(std::count_if(enemies.begin(), enemies.end(), [&](const objects::Enemy& e) {
         return e.live() && spawns[e.spawn].code != BOSS;
     }));
-    ctx.player_x = ctx.aim_x = player.x;
-    ctx.player_y = ctx.aim_y = player.y;
-    ctx.camera_x = camera_x;
-    ctx.camera_y = camera_y;
-    ctx.window_left = window_left;
-    ctx.window_right = wrap::add32(window_left, static_cast<std::int32_t>(view_width));
     ctx.player_box = player_box;
     ctx.context_word = std::uint32_t{context_held} | std::uint32_t{context_pressed} << 16;
     ctx.no_score = no_score;
     ctx.airborne = weapons.airborne ? 1 : 0;
-    ctx.player_facing = facing_left ? 1 : 0;
     ctx.game_flags = static_cast<std::uint16_t>(game_flags[0] | game_flags[1] << 8);
     ctx.context_flag = context_flag;
     ctx.shot_damage = shot_damage;
@@ -289,31 +296,7 @@ void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, st
     s.signals.clear();
     s.snapshot.clear();
     s.shot_points.clear();
-    Ctx ctx{
-        .children = s.children,
-        .snapshot = s.snapshot,
-        .signals = s.signals,
-        .shot_points = s.shot_points,
-        .weapon_parts = weapon_parts,
-        .shared = shared,
-        .mappings = mappings,
-        .graphics_bases = graphics_bases,
-        .effects = effects,
-        .projectiles = projectiles,
-        .free_tiles = free_tiles,
-        .random = random,
-        .sounds = events.sounds,
-        .stage_score = stage_score,
-        .mutant_counts = mutant_counts,
-    };
-    const std::int32_t window_left = window_offset(view_width, view_left, view_right, camera_x);
-    ctx.player_x = ctx.aim_x = x;
-    ctx.player_y = ctx.aim_y = y;
-    ctx.camera_x = camera_x;
-    ctx.camera_y = camera_y;
-    ctx.window_left = window_left;
-    ctx.window_right = wrap::add32(window_left, static_cast<std::int32_t>(view_width));
-    ctx.player_facing = facing_left ? 1 : 0;
+    Ctx ctx = context(x, y, facing_left, camera_x, camera_y, events);
 
     for (objects::Enemy& e : enemies) {
         const std::uint8_t request = e.effect_request;

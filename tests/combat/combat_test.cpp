@@ -239,3 +239,35 @@ TEST(SwordOrigin, FromThePlayerOrItsAnchors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Announces one drop at its own x plus the mount's x and speed.
+class Announcer final : public enemies::Behavior {
+public:
+    std::string label(std::uint16_t) const override { return "announcer"; }
+    void update(enemies::ctx::Ctx&, combat::objects::Enemy&, const combat::spawns::Spawn&,
+                const game::terrain::Terrain&) const override {}
+    std::uint8_t hit(const combat::objects::Enemy&) const override { return 0; }
+    std::uint8_t hit_by(const combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 3; }
+    std::vector<stage_objects::pickups::Drop> approaching_drops(const combat::objects::Enemy& e,
+                                                                const combat::spawns::Spawn& s, std::int32_t x,
+                                                                std::int32_t dx) const override {
+        return {{e.x + x, s.y, dx, 1, 0}};
+    }
+};
+
+TEST(ApproachingPickups, LiveObjectsWithABehaviourInListOrder) {
+    Part p;
+    p.c.roster.add(0x40, std::make_shared<Announcer>());
+    p.add_active(0x40, 10, 1);
+    p.add(0x40, 20, 2);           // waiting
+    p.add_active(0x30, 30, 3);    // no behaviour
+    p.add_active(0x40, 40, 4);
+    p.add_active(0x40, 50, 5);
+    p.c.enemies.back().state = combat::objects::DYING;  // gone
+    EXPECT_EQ(p.c.approaching_pickups(100, 7),
+              (std::vector<stage_objects::pickups::Drop>{{110, 1, 7, 1, 0}, {140, 4, 7, 1, 0}}));
+}
+
+}  // namespace
