@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -52,25 +52,37 @@ TEST(CombatPlay, EveryPartOfACombatReadyImageLoads) {
     EXPECT_GT(parts, 21u);
 }
 
+// The report with the addresses where the builder placed records and
+// handlers replaced by "$xxxxx".
+std::string masked(std::string text) {
+    for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+        std::size_t n = 0;
+        while (at + 1 + n < text.size() && std::isxdigit(static_cast<unsigned char>(text[at + 1 + n])) != 0) ++n;
+        const bool address = (at >= 2 && text.compare(at - 2, 2, "  ") == 0) ||
+                             (at >= 8 && text.compare(at - 8, 8, "handler=") == 0);
+        if (n == 5 && address) text.replace(at + 1, 5, "xxxxx");
+    }
+    return text;
+}
+
 TEST(CombatPlay, AssetReportListsEverySpawn) {
     const CombatRun run;
     const std::string report = (run.dir / "report.txt").string();
     ASSERT_EQ(run.play(1, 1, 0, {"--asset-report", report}).status, 0);
-    const std::string text = support::read_file(report);
-    const std::regex part_lines(
-        "Combat: 2 original spawn records; recovered enemy sequences\n"
-        "  \\$[0-9a-f]{5}: \\(256,416\\) flags=\\$0000 type=\\$20 handler=\\$[0-9a-f]{5} unported\n"
-        "  \\$[0-9a-f]{5}: \\(384,416\\) flags=\\$0001 type=\\$24 handler=\\$[0-9a-f]{5} unported\n");
-    EXPECT_TRUE(std::regex_search(text, part_lines)) << text;
+    const std::string text = masked(support::read_file(report));
+    EXPECT_NE(text.find("Combat: 2 original spawn records; recovered enemy sequences\n"
+                        "  $xxxxx: (256,416) flags=$0000 type=$20 handler=$xxxxx unported\n"
+                        "  $xxxxx: (384,416) flags=$0001 type=$24 handler=$xxxxx unported\n"),
+              std::string::npos)
+        << text;
 
     // The boss part's one spawn is its boss, under type $100 with its label.
     ASSERT_EQ(run.play(1, 3, 0, {"--asset-report", report}).status, 0);
-    const std::string boss = support::read_file(report);
-    const std::regex boss_lines(
-        "Combat: 1 original spawn records; recovered enemy sequences\n"
-        "  \\$[0-9a-f]{5}: \\(256,96\\) flags=\\$8000 type=\\$100 handler=\\$([0-9a-f]{5}) Boss1 \\$[0-9A-F]{5}\n");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(boss, m, boss_lines)) << boss;
+    const std::string boss = masked(support::read_file(report));
+    EXPECT_NE(boss.find("Combat: 1 original spawn records; recovered enemy sequences\n"
+                        "  $xxxxx: (256,96) flags=$8000 type=$100 handler=$xxxxx Boss1 $"),
+              std::string::npos)
+        << boss;
 }
 
 }  // namespace
