@@ -1,113 +1,127 @@
 #include "combat/combat.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
-#include "base/try.hpp"
-#include "bosses/bosses.hpp"
-#include "cart/stage/sections.hpp"
-#include "sound/sound_events.hpp"
+#include "base/wrap.hpp"
 
 namespace combat {
 
 namespace {
 
-// The cartridge's default lives, health and shurikens (level 0's).
-constexpr std::uint32_t DEFAULT_LIVES = 0x615E;
-constexpr std::uint32_t DEFAULT_HEALTH = 0x615F;
-constexpr std::uint32_t DEFAULT_SHURIKENS = 0x6174;
-// Sound events of the shuriken throw, the behaviours' context and the hurt sound.
-constexpr std::uint8_t THROW_EVENT = 2;
-constexpr std::uint8_t CONTEXT_EVENT = 16;
-constexpr std::uint8_t HURT_EVENT = 31;
-// Section word 14 selects the ambient drips.
-constexpr std::size_t DRIP_WORD = 14;
-constexpr std::uint16_t MODE_BOSS = 0x1000;
-constexpr std::uint16_t BOSS_ART_WORD = 0x2000;
+// A shuriken that reaches a wall on an odd tick bounces back: sound 40 of the
+// shared table, 4 pixels per tick upward, falling at $3400.
+constexpr std::uint8_t BOUNCE_SOUND = 40;
+constexpr std::int32_t BOUNCE_VY = -0x40000;
+constexpr std::int32_t BOUNCE_AY = 0x3400;
+constexpr std::uint16_t STUCK_TICKS = 31;
+constexpr std::uint16_t BOUNCE_UP_TICKS = 23;
+constexpr std::uint16_t MIRROR_X = 0x0800;
+constexpr std::uint16_t MIRROR_Y = 0x1000;
+// The poses whose frame word keeps a swing in play.
+constexpr std::uint32_t LINGER_POSES[] = {20, 53, 60};
+constexpr std::uint32_t SPREAD_POSE = 17;
+constexpr std::uint32_t PASS_POSE = 29;
 
-std::uint8_t drip_rule_set(std::uint16_t selector) {
-    switch (selector) {
-    case 4: return 1;
-    case 8: return 2;
-    case 16: return 3;
-    default: return 0;
-    }
+mapping::Box placed_box(const mapping::Mappings& mappings, std::uint16_t id, std::int32_t x, std::int32_t y,
+                        bool mirror_x, bool mirror_y) {
+    const auto found = mappings.find(id);
+    if (found == mappings.end()) return {};
+    const mapping::Mapping& m = found->second;
+    return {wrap::add32(x, mirror_x ? wrap::neg32(m.box_x) : m.box_x),
+            wrap::add32(y, mirror_y ? wrap::neg32(m.box_y) : m.box_y), static_cast<std::int32_t>(m.box_half_width),
+            static_cast<std::int32_t>(m.box_half_height)};
 }
 
 }  // namespace
 
-Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
-    Combat c;
-    const std::uint16_t mode = TRY(spawns::mode_flags(image, stage));
-    if ((mode & MODE_BOSS) == 0) c.spawns = TRY(spawns::spawn_records(image, stage));
-
-    for (std::uint16_t id = 0; id <= mapping::LAST_VERIFIED; ++id) {
-        if (auto m = mapping::Mapping::load(image, id)) c.mappings.emplace(id, std::move(*m));
-    }
-    for (std::uint16_t id : REQUIRED_MAPPINGS) {
-        if (!c.mappings.contains(id)) return fail(fmt::format("combat mapping ${:x} does not load", id));
-    }
-    c.player_mappings.reserve(PLAYER_FRAMES);
-    for (std::size_t i = 0; i < PLAYER_FRAMES; ++i) c.player_mappings.push_back(TRY(rom::word(image, PLAYER_MAPPINGS + 4 * i)));
-    for (std::uint16_t id : c.player_mappings) {
-        if (!c.mappings.contains(id)) return fail(fmt::format("player mapping ${:x} does not load", id));
-    }
-
-    c.shared = TRY(enemies::shared::Shared::load(image));
-    c.roster = TRY(enemies::Roster::load(image, stage));
-
-    // An enemy shows its behaviour's first mapping, or without one its placeholder.
-    c.enemies.reserve(c.spawns.size());
-    for (std::size_t i = 0; i < c.spawns.size(); ++i) {
-        const spawns::Spawn& s = c.spawns[i];
-        objects::Enemy e = objects::Enemy::from_spawn(i, s);
-        const enemies::Behavior* b = c.roster.find(s.code);
-        e.mapping = b ? b->initial_mapping(s.code) : s.placeholder;
-        c.enemies.push_back(e);
-    }
-    // A boss part's one object is its boss, active at once, so it is never
-    // activated, drawn with the base word $2000 and mapping 0.
-    if (const auto boss = TRY(bosses::record(image, stage))) {
-        c.spawns.push_back(boss->spawn());
-        objects::Enemy e = objects::Enemy::from_spawn(c.spawns.size() - 1, c.spawns.back());
-        e.state = objects::ACTIVE;
-        e.art_word = BOSS_ART_WORD;
-        c.enemies.push_back(e);
-    }
-
-    if (image.size() <= DEFAULT_HEALTH) return fail("missing default health");
-    c.lives = image[DEFAULT_LIVES];
-    c.health = c.full_health = image[DEFAULT_HEALTH];
-    c.shurikens = c.full_shurikens = image.size() > DEFAULT_SHURIKENS ? image[DEFAULT_SHURIKENS] : 0;
-    c.front_layer = static_cast<std::uint8_t>((mode >> 8) & 1u);
-    if (image.size() <= SHOT_DAMAGE) return fail("missing projectile damage");
-    c.shot_damage = image[SHOT_DAMAGE];
-    c.sound_a = TRY(sound_events::SoundEvent::command(THROW_EVENT, image));
-    c.sound_b = TRY(sound_events::SoundEvent::command(CONTEXT_EVENT, image));
-    c.sound_c = TRY(sound_events::SoundEvent::command(HURT_EVENT, image));
-
-    const auto sections = TRY(stage::sections::sections(image, stage.round - 1u, stage.substage - 1u));
-    if (stage.part < sections.size()) c.drip_state.rule_set = drip_rule_set(sections[stage.part].words[DRIP_WORD]);
-    return c;
+void Combat::set_player_pose(std::uint32_t pose, std::uint16_t frame_word, std::size_t frame_index, bool reach_low) {
+    player_mapping_index = frame_index;
+    weapons.pose = pose;
+    const bool lingering_pose = std::find(std::begin(LINGER_POSES), std::end(LINGER_POSES), pose) != std::end(LINGER_POSES);
+    weapons.linger = lingering_pose && (frame_word >> 8) == 2;
+    weapons.can_block = weapons::pose_blocks(pose);
+    weapons.shots_pass = pose == PASS_POSE && frame_word < 0x0500;
+    weapons.reach_low = reach_low;
+    weapons.priority = front_layer;
+    if (pose != SPREAD_POSE) weapons.spread_fired = false;
 }
 
-hits::CombatEvents Combat::update_objects(std::int32_t, std::int32_t, bool, std::int32_t, std::int32_t,
-                                          const game::terrain::Terrain&) {
-    ++frame_counter;
-    return {};
+void Combat::strike_wall(const weapons::WallHit& hit, hits::CombatEvents& events) {
+    if (weapons.powered) return;
+    weapons::SpentShuriken s;
+    s.x = hit.x;
+    s.y = hit.y;
+    s.id = hit.id;
+    s.mapping = hit.mapping;
+    s.priority = hit.priority;
+    s.flip = hit.vx < 0 ? MIRROR_X : 0;
+    s.timer = STUCK_TICKS;
+    if (frame_counter % 2 == 1) {
+        if (BOUNCE_SOUND < shared.sound_table.size()) events.sounds.push_back(shared.sound_table[BOUNCE_SOUND]);
+        s.spinning = 1;
+        s.step = hit.vx >= 0 ? 1 : -1;
+        const std::uint64_t direction = static_cast<std::uint16_t>(hit.mapping - weapons::FIRST_SHOT_MAPPING);
+        s.index = hit.vx < 0 ? 14 - direction : direction;
+        s.vx = wrap::asr(wrap::neg32(hit.vx), 2);
+        s.vy = hit.vy < 0 ? 0 : BOUNCE_VY;
+        s.ay = BOUNCE_AY;
+        s.timer = hit.vy < 0 ? BOUNCE_UP_TICKS : STUCK_TICKS;
+    }
+    weapons.spent_shurikens.push_back(s);
 }
 
-hits::CombatEvents Combat::update_attacks(std::int32_t, std::int32_t, bool, std::int32_t, std::int32_t,
-                                          const game::terrain::Terrain&) {
-    return {};
+std::vector<weapons::attacks::PlayerAttack> Combat::player_attacks() const {
+    namespace at = weapons::attacks;
+    std::vector<at::PlayerAttack> out;
+    const auto add = [&](std::uint64_t kind, std::size_t index, const mapping::Box& b, std::uint8_t priority) {
+        out.push_back({kind, index, b.x, b.y, b.half_width, b.half_height, priority});
+    };
+    for (std::size_t i = 0; i < projectiles.size(); ++i) {
+        const objects::Projectile& p = projectiles[i];
+        if (p.hostile != 0 || p.alive == 0) continue;
+        const bool moving_left = p.vx < 0 || (p.vx == 0 && p.vy < 0);
+        add(at::SHURIKEN, i,
+            placed_box(mappings, p.mapping, p.x, p.y, moving_left != (p.facing != 0), (p.art_word & 0x1000) != 0),
+            p.priority);
+    }
+    for (std::size_t i = 0; i < weapons.spread_shots.size(); ++i) {
+        const weapons::SpreadShot& s = weapons.spread_shots[i];
+        const bool mirror_x = s.steered != 0 ? (s.flip & MIRROR_X) != 0 : s.left != 0;
+        const bool mirror_y = s.steered != 0 && (s.flip & MIRROR_Y) != 0;
+        add(at::SPREAD, i, placed_box(mappings, s.mapping, s.x >> 16, s.y >> 16, mirror_x, mirror_y), s.priority);
+    }
+    if (weapons.sword_box) add(at::SWORD, 0, *weapons.sword_box, weapons.priority);
+    return out;
+}
+
+std::vector<std::uint32_t> Combat::held_attacks() const {
+    std::vector<std::uint32_t> out;
+    for (const objects::Projectile& p : projectiles) {
+        if (p.hostile == 0 && p.alive != 0 && p.strike != 0) out.push_back(p.strike_id);
+    }
+    for (const weapons::SpreadShot& s : weapons.spread_shots) {
+        if (s.strike != 0) out.push_back(s.strike_id);
+    }
+    if (weapons.previous_strike) out.push_back(*weapons.previous_strike);
+    if (weapons.sword.state == weapons::STRIKE_QUEUED) out.push_back(weapons.sword.strike_id);
+    return out;
+}
+
+hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                          std::int32_t camera_y, const game::terrain::Terrain& terrain) {
+    hits::CombatEvents events;
+    if (frozen != 0) return events;
+    strike_marks.recoil = static_cast<std::uint8_t>(strike_marks.recoil | events.recoil);
+    events.recoil = 0;
+    update_effects(x, y, facing_left, camera_x, camera_y, terrain, events);
+    return events;
 }
 
 hits::CombatEvents Combat::check_player(std::int32_t, std::int32_t, bool, std::int32_t, std::int32_t,
                                         const hits::HitCandidate&) {
     return {};
-}
-
-void Combat::set_player_pose(std::uint32_t, std::uint16_t, std::size_t frame_index, bool) {
-    player_mapping_index = frame_index;
 }
 
 std::uint8_t Combat::start_player_attack(std::uint8_t, std::int32_t, std::int32_t, bool) { return 2; }
@@ -120,28 +134,51 @@ std::int32_t Combat::find_nearest_enemy(std::int32_t, std::int32_t, bool) const 
 
 std::size_t Combat::strike_visible(std::int32_t, std::int32_t, std::uint8_t) { return 0; }
 
-std::vector<stage_objects::pickups::Drop> Combat::approaching_pickups(std::int32_t, std::int32_t) const { return {}; }
+std::vector<stage_objects::pickups::Drop> Combat::approaching_pickups(std::int32_t x, std::int32_t dx) const {
+    std::vector<stage_objects::pickups::Drop> out;
+    for (const objects::Enemy& e : enemies) {
+        if (!e.live()) continue;
+        const spawns::Spawn& s = spawns[e.spawn];
+        const enemies::Behavior* b = roster.find(s.code);
+        if (b == nullptr) continue;
+        auto drops = b->approaching_drops(e, s, x, dx);
+        out.insert(out.end(), drops.begin(), drops.end());
+    }
+    return out;
+}
+
+void retain_projectiles(std::vector<objects::Projectile>& projectiles, bool keep_touching,
+                        std::vector<std::uint16_t>& free_tiles) {
+    std::erase_if(projectiles, [&](const objects::Projectile& p) {
+        const bool kept = p.alive != 0 || (keep_touching && p.contact_armed != 0);
+        if (!kept && p.holds_tile != 0) free_tiles.push_back(p.tile);
+        return !kept;
+    });
+}
 
 void Combat::new_life() {
+    for (const objects::Projectile& p : projectiles) {
+        if (p.holds_tile != 0) free_tiles.push_back(p.tile);
+    }
     projectiles.clear();
     weapons.shield = 0;
+    weapons.ninjutsu = weapons.ninjutsu_start;
+    weapons.spread_shots.clear();
+    weapons.spent_shurikens.clear();
+    weapons.previous_strike.reset();
+    weapons.sword.state = weapons::NO_SWING;
+    weapons.sword_box.reset();
+    weapons.spread_fired = false;
+    weapons.powered = false;
     health = full_health;
     shurikens = full_shurikens;
     invulnerable_ticks = 0;
     player_dead = 0;
+    pending_hit.reset();
+    contact_result = hits::HIT_NONE;
+    strike_marks = {};
+    push_state = PUSH_OFF;
 }
-
-void Combat::draw_list(render::Frame&, std::uint8_t, const render::Lines&, std::span<const render::Tile>,
-                       std::int32_t, std::int32_t) const {}
-
-void Combat::draw_front(render::Frame&, const render::Lines&, std::span<const render::Tile>, std::int32_t,
-                        std::int32_t) const {}
-
-void Combat::draw_effect(render::Frame&, const render::Lines&, std::span<const render::Tile>, std::int32_t,
-                         std::int32_t, const objects::Effect&) const {}
-
-void Combat::draw_player_attacks(render::Frame&, const render::Lines&, std::span<const render::Tile>, std::int32_t,
-                                 std::int32_t, std::uint8_t) const {}
 
 std::string Combat::report() const {
     std::string out =

@@ -1,17 +1,20 @@
 #pragma once
 
 // The fighting state of one stage part: its spawn list and enemies,
-// projectiles and effects, the sprite mappings they are drawn with, the enemy
-// roster and shared enemy data, and the player status the game carries from
-// part to part. The per-tick updates are the game's entry points below; no
-// enemy moves yet and nothing touches the player.
+// projectiles and effects, the sprite mappings and tile stores they are drawn
+// with, the enemy roster and shared enemy data, the player's weapons, and the
+// player status the game carries from part to part. The per-tick updates are
+// the game's entry points below. The player's strikes, shots and hits on the
+// player are not resolved yet: those steps leave everything as it is.
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.hpp"
@@ -19,12 +22,15 @@
 #include "cart/stage/id.hpp"
 #include "cart/terrain.hpp"
 #include "combat/ambient.hpp"
+#include "combat/enemy_hitbox.hpp"
 #include "combat/hits.hpp"
 #include "combat/mapping.hpp"
+#include "combat/ninjutsu_fx/art.hpp"
 #include "combat/objects.hpp"
 #include "combat/spawns.hpp"
 #include "combat/stage_objects/pickups.hpp"
 #include "combat/weapons.hpp"
+#include "enemies/ctx.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/shared.hpp"
 #include "video/render.hpp"
@@ -51,35 +57,96 @@ inline constexpr std::uint32_t SHOT_DAMAGE = 0x1FBFA;
 // No enemy is near: the answer of `find_nearest_enemy`.
 inline constexpr std::int32_t NO_TARGET = 0x7FFF;
 
+// Per-code effect kinds and object codes the combat core treats apart.
+inline constexpr std::uint16_t LEADER_CODE = 0xB8;
+inline constexpr std::uint16_t SAMURAI_CODE = 0xB4;
+// The base word of an object code whose art has no group.
+inline constexpr std::uint16_t DEFAULT_ART_BASE = 0x2300;
+// `push_state`: no push running.
+inline constexpr std::uint8_t PUSH_OFF = 255;
+inline constexpr std::uint8_t PUSH_START = 2;
+
+// The strike marks of the last enemy update, kept for the next player check.
+struct StrikeMarks {
+    std::uint8_t recoil = 0;
+    std::uint8_t marker = 0;
+
+    friend bool operator==(const StrikeMarks&, const StrikeMarks&) = default;
+};
+
+// Tile index -> tile: the combat tile stores.
+using TileStore = std::map<std::size_t, render::Tile>;
+
+// The lists a tick's behaviours' context borrows. They are emptied at the end
+// of every update, so a copy of the combat state copies no elements, and keep
+// their storage from tick to tick.
+struct Scratch {
+    std::vector<enemies::Child> children;
+    // The children of one adoption round.
+    std::vector<enemies::Child> round;
+    std::vector<enemies::ctx::SnapshotEntry> snapshot;
+    std::vector<hits::Signal> signals;
+    std::vector<enemies::ctx::ShotPoint> shot_points;
+    std::vector<std::size_t> adopted;
+    std::vector<std::pair<std::uint64_t, std::size_t>> order;
+};
+
 struct Combat {
     weapons::PlayerWeapons weapons;
+    // [0] the owner of the shot that last hurt the player, handed to the
+    // behaviours once; [1] the owner of the last shot that touched it.
+    std::array<std::optional<std::size_t>, 2> player_hit{};
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> ninjutsu_hits;
     StatCounters stat_counters;
+    std::vector<WeaponContact> weapon_parts;
     std::vector<spawns::Spawn> spawns;
     std::vector<objects::Enemy> enemies;
     std::vector<objects::Projectile> projectiles;
     std::vector<objects::Effect> effects;
+    std::vector<std::uint16_t> free_tiles;
     enemies::shared::Shared shared;
     enemies::Roster roster;
     std::vector<std::uint16_t> player_mappings;
     std::vector<weapons::AttackTarget> aim_targets;
+    std::optional<std::uint32_t> pending_hit;
+    std::uint64_t contact_value = 0;
+    std::uint8_t contact_damage = 0;
+    std::uint8_t contact_result = hits::HIT_NONE;
+    std::uint16_t contact_word = 0;
+    StrikeMarks strike_marks;
     ambient::DripState drip_state;
     std::size_t view_width = 320;
     std::int32_t view_left = 0;
     std::int32_t view_right = 0x7FFFFFFF;
     std::uint64_t frame_counter = 0;
+    std::uint64_t activation_counter = 0;
     mapping::Mappings mappings;
     std::size_t player_mapping_index = 1;
+    enemies::ctx::GraphicsBases graphics_bases;
+    TileStore resident_tiles;
+    TileStore alternate_tiles;
+    TileStore powered_tiles;
+    std::uint64_t swing_counter = 0;
+    ninjutsu_fx::art::Shield shield;
+    hits::HitCandidate object_contact;
+    std::int32_t push_source_x = 0;
+    std::int32_t push_timer = 0;
+    std::uint8_t push_state = PUSH_OFF;
     std::uint32_t stage_score = 0;
     std::uint32_t score_shown = 0;
+    std::uint32_t seconds = 0;
     std::uint16_t shurikens = 0;
     std::uint8_t health = 0;
     std::uint8_t full_health = 0;
     std::uint8_t lives = 0;
     std::uint16_t context_held = 0;
     std::uint16_t context_pressed = 0;
+    std::uint32_t strike_counter = 0;
+    enemies::ctx::Contact behaviour_contact;
     std::uint16_t full_shurikens = 0;
     std::uint16_t invulnerable_ticks = 0;
     std::uint16_t random = 0;
+    enemies::ctx::MutantCounts mutant_counts;
     std::uint8_t camera_locked = 0;
     std::uint8_t invincible = 0;
     std::uint8_t front_layer = 0;
@@ -87,14 +154,18 @@ struct Combat {
     std::uint8_t frozen = 0;
     std::uint8_t player_dead = 0;
     std::uint8_t player_hurt = 0;
+    std::uint8_t vulnerable = 0;
     std::uint8_t untouchable = 0;
+    std::uint8_t no_score = 0;
     std::uint8_t melee_only = 0;
     std::uint8_t infinite_shurikens = 0;
     std::uint8_t riding = 2;
+    std::uint8_t object_marker = 0;
     std::uint8_t shot_damage = 0;
     std::uint8_t sound_a = 0;  // the shuriken throw
     std::uint8_t sound_b = 0;
     std::uint8_t sound_c = 0;  // the player's hurt sound
+    std::uint8_t laser_damage = 0;
     std::uint8_t context_flag = 0;
 
     // What the game keeps here of its own player status: set when a life is
@@ -115,7 +186,6 @@ struct Combat {
     // The held and pressed masks after the boss pad's reversal.
     std::uint16_t pad_held = 0;
     std::uint16_t pad_pressed = 0;
-    std::array<std::int32_t, 4> player_anchors{};
     // The distance to the enemy the player's attacks aim at, NO_TARGET for none.
     std::int32_t target = NO_TARGET;
     // The player stands on a stage object of type 28.
@@ -127,6 +197,8 @@ struct Combat {
     std::array<std::uint8_t, 2> splash_sounds{};
     // Sound commands queued outside the updates; the game takes them.
     std::vector<std::uint8_t> cues;
+    // Lists of the tick being run; empty between updates.
+    mutable Scratch scratch;
 
     // The combat state of a stage part as it starts.
     static Result<Combat> load_stage(rom::Image image, stage::id::StageId stage);
@@ -139,12 +211,22 @@ struct Combat {
     // The player's attacks of the tick, then the effects.
     hits::CombatEvents update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                                       std::int32_t camera_y, const game::terrain::Terrain& terrain);
+    // The enemies' hit-effect requests, every effect's own update and the
+    // player push of a push rectangle.
+    void update_effects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                        std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events);
     // What touched the player this tick; `candidate` is the caller's own hit
     // (the harmful terrain), kind 2 for none.
     hits::CombatEvents check_player(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                                     std::int32_t camera_y, const hits::HitCandidate& candidate);
     // The player's pose of the tick.
     void set_player_pose(std::uint32_t pose, std::uint16_t frame_word, std::size_t frame_index, bool reach_low);
+    // A player shot that reached a wall sticks in it or bounces off.
+    void strike_wall(const weapons::WallHit& hit, hits::CombatEvents& events);
+    // The player's live attacks as boxes.
+    std::vector<weapons::attacks::PlayerAttack> player_attacks() const;
+    // The ids of the player's attacks still in play, which may still land.
+    std::vector<std::uint32_t> held_attacks() const;
     // Starts the player's attack for request 0..9 at pixel (x, y): 0 a swing
     // started, 1 a shuriken thrown, 2 nothing started.
     std::uint8_t start_player_attack(std::uint8_t request, std::int32_t x, std::int32_t y, bool left);
@@ -173,9 +255,46 @@ struct Combat {
                      std::int32_t camera_x, std::int32_t camera_y, const objects::Effect& effect) const;
     void draw_player_attacks(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
                              std::int32_t camera_x, std::int32_t camera_y, std::uint8_t priority) const;
+    // Mapping `id` at screen (x, y) from the combat tile stores: powered art
+    // first while powered, the alternate art when asked, the resident art,
+    // then the stage's tiles.
+    void draw_mapping(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
+                      std::uint16_t id, std::uint16_t base, std::int32_t x, std::int32_t y, bool facing,
+                      bool alternate) const;
+    // Steps of the enemy update that resolve the player's attacks and the
+    // enemy shots.
+    void land_strikes(hits::CombatEvents& events);
+    void update_projectiles(bool hostile, const mapping::Box& player_box, std::int32_t camera_x,
+                            std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events);
+    void hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits::CombatEvents& events);
+    void shoot_down(hits::CombatEvents& events);
+    // The behaviours' context of a tick over the combat lists and the scratch
+    // lists, with the player, camera and view window.
+    enemies::ctx::Ctx context(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                              std::int32_t camera_y, hits::CombatEvents& events);
+    // Decides whether an enemy's body touches the player's box this tick.
+    void body_contact(const mapping::Box& player_box);
+    // The enemies of one layer, the most recently activated first.
+    void paint_order(std::uint8_t layer, std::vector<std::pair<std::uint64_t, std::size_t>>& out) const;
 
     // The combat part of the asset report.
     std::string report() const;
 };
+
+// Adopts the queued children into the enemy list, reusing the slots of gone
+// adopted children; the enemy index of each, in queue order.
+void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& enemies,
+           std::vector<spawns::Spawn>& spawns, std::span<const enemies::Child> children,
+           std::vector<std::size_t>& adopted);
+
+// Removes dead projectiles (with `keep_touching`, those touching the player
+// stay), giving their tiles back.
+void retain_projectiles(std::vector<objects::Projectile>& projectiles, bool keep_touching,
+                        std::vector<std::uint16_t>& free_tiles);
+
+// The window's left edge relative to the camera for a view of `view_width`
+// between the camera limits.
+std::int32_t window_offset(std::size_t view_width, std::int32_t view_left, std::int32_t view_right,
+                           std::int32_t camera_x);
 
 }  // namespace combat

@@ -205,8 +205,11 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
                                                      (((w7 >> 4) & 1u) << 5) | ((w7 & 7u) << 12));
     // 15.4
     const bool down = (held & DOWN_MASK) != 0;
-    combat.set_player_pose(player.animator.pose, player.animator.frame, player.animator.counter, down);
-    combat.player_anchors = player.anchors();
+    // The animator's 8.8 counter is the pose's frame word; the frame number
+    // picks the player's mapping.
+    combat.set_player_pose(player.animator.pose, player.animator.counter, player.animator.frame, down);
+    const auto a = player.anchors();
+    combat.weapons.anchors = std::array{combat::Point{a[0], a[1]}, combat::Point{a[2], a[3]}};
     // 15.5 What touched the player.
     const auto [px, py] = player.position();
     combat::hits::HitCandidate harm;

@@ -88,7 +88,7 @@ void options(Cartridge& c) {
 }
 
 void game_preset(Cartridge& c) {
-    for (const char* name : {"stage", "combat-records", "enemy-data", "hud", "player-frames", "sound"}) c.preset(name);
+    for (const char* name : {"combat-ready", "hud"}) c.preset(name);
     doors(c);
     markers(c);
     options(c);
@@ -97,7 +97,8 @@ void game_preset(Cartridge& c) {
 }  // namespace
 
 SUPPORT_CARTRIDGE_PRESET("game",
-                         "stage, combat records, enemy data, hud, player-frames and sound on one cartridge, with the door table, "
+                         "combat-ready (stage, combat records, enemy data, player-frames, sound and the combat art) and hud "
+                         "on one cartridge, with the door table, "
                          "part markers, option tables and control layouts: what a game run reads",
                          game_preset);
 

@@ -57,8 +57,9 @@ void font(Cartridge& c, std::uint16_t first, std::uint16_t count) {
 }
 
 void hud_art(Cartridge& c, std::uint16_t first, std::uint16_t count) {
+    // Packed: the resident art blocks at $3C422 onward follow it.
     c.words(0x3BFFA, {first, static_cast<std::uint16_t>(count - 1)});
-    c.corlith(0x3BFFE, tiles_of(count, hud_art_pixel));
+    c.bytes(0x3BFFE, pack_corlith(tiles_of(count, hud_art_pixel), 2));
 }
 
 void palettes(Cartridge& c) {
@@ -164,7 +165,8 @@ PlayerFrames player_frames(Cartridge& c) {
     out.resident_block = c.allocate(resident.size() * 2);
     c.words(out.resident_block, {RESIDENT_FIRST, RESIDENT_COUNT - 1});
     c.corlith(out.resident_block + 4, resident);
-    c.art_table(address::PLAYER_TILES_BANK, 1);
+    // Room for the powered art and the ninjutsu magics' blocks after the hero's.
+    c.art_table(address::PLAYER_TILES_BANK, 8);
     c.art_table_entry(address::PLAYER_TILES_BANK, 0, out.resident_block);
 
     std::vector<std::uint8_t> art;

@@ -266,6 +266,46 @@ std::vector<std::uint8_t> encode_corlith(std::span<const std::uint8_t> data, uns
     return out;
 }
 
+std::vector<std::uint8_t> pack_corlith(std::span<const std::uint8_t> data, unsigned mode) {
+    if (mode > 3) throw std::logic_error("corlith: mode above 3");
+    const unsigned shift = 4 - mode;
+    const std::size_t reach = std::size_t{256} >> shift;
+    const std::size_t longest = (std::size_t{16} >> mode) + 1;
+    // Items: a literal byte, or a back-reference byte with its flag.
+    std::vector<std::pair<bool, std::uint8_t>> items;
+    for (std::size_t i = 0; i < data.size();) {
+        std::size_t best = 0;
+        std::size_t best_distance = 0;
+        for (std::size_t d = 1; d <= reach && d <= i; ++d) {
+            std::size_t n = 0;
+            while (n < longest && i + n < data.size() && data[i + n] == data[i + n - d]) ++n;
+            if (n > best) {
+                best = n;
+                best_distance = d;
+            }
+        }
+        if (best >= 2) {
+            items.emplace_back(true, static_cast<std::uint8_t>((best_distance - 1) << shift | (best - 2)));
+            i += best;
+        } else {
+            items.emplace_back(false, data[i]);
+            ++i;
+        }
+    }
+    const std::size_t groups = std::max<std::size_t>(1, (items.size() + 7) / 8);
+    if (groups > 0x4000) throw std::logic_error("corlith: more than 16384 groups");
+    const std::size_t header = (std::size_t{mode} << 14) | (groups - 1);
+    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
+    for (std::size_t g = 0; g < groups; ++g) {
+        std::uint8_t flags = 0;
+        for (std::size_t j = 0; j < 8 && 8 * g + j < items.size(); ++j)
+            if (items[8 * g + j].first) flags = static_cast<std::uint8_t>(flags | (0x80u >> j));
+        out.push_back(flags);
+        for (std::size_t j = 0; j < 8; ++j) out.push_back(8 * g + j < items.size() ? items[8 * g + j].second : 0);
+    }
+    return out;
+}
+
 void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t target) {
     if (at > bytes.size() || bytes.size() - at < 4) throw std::logic_error("force_crc: patch leaves the data");
     // The register before the patch, and the one the rest of the data must start from.

@@ -170,6 +170,9 @@ private:
 // Encoders of the two compressed formats, all literals.
 std::vector<std::uint8_t> encode_kosinski(std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> encode_corlith(std::span<const std::uint8_t> data, unsigned mode = 0);
+// The corlith format with back-references, found greedily (the longest match
+// within the mode's reach), for art that must fit where the cartridge keeps it.
+std::vector<std::uint8_t> pack_corlith(std::span<const std::uint8_t> data, unsigned mode);
 
 // Patches bytes[at..at+4) so that the CRC-32 of all of `bytes` is `target`.
 void force_crc(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t target);

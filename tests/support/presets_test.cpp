@@ -40,7 +40,7 @@ std::vector<std::string> preset_names() {
 // movement scenarios' tables replace the player preset's, never join them
 // (the front end's preset reads the hero's resident tiles as the title logo).
 bool alternatives(const std::string& a, const std::string& b) {
-    const std::set<std::string> hero{"player", "player-frames", "game", "front"};
+    const std::set<std::string> hero{"player", "player-frames", "combat-ready", "game", "front"};
     return (a == "movement" && hero.contains(b)) || (b == "movement" && hero.contains(a));
 }
 

@@ -1,0 +1,344 @@
+// One tick of the part's enemies: counters and drips, every enemy through its
+// behaviour, the children they queue, the signals combat keeps for itself, the
+// enemy shots and body contact; and the effect update that follows the
+// player's attacks.
+
+#include <algorithm>
+#include <limits>
+
+#include "base/wrap.hpp"
+#include "combat/combat.hpp"
+#include "enemies/ported.hpp"
+#include "enemies/run.hpp"
+
+namespace combat {
+
+namespace {
+
+using enemies::ctx::Ctx;
+using enemies::ctx::SnapshotEntry;
+
+constexpr std::uint16_t BOSS = enemies::BOSS_CODE;
+constexpr std::size_t CONSOLE_WIDTH = 320;
+// The routine whose objects other objects follow within the same tick: its
+// snapshot entry is refreshed as soon as it has run.
+constexpr std::size_t FOLLOWED_HANDLER = 0x30654;
+constexpr std::uint16_t ADOPTED_FLAGS = 0x8000;
+// Codes whose default answer never hurts by contact, and the spikes, which
+// hurt unless they answer 0.
+constexpr std::uint16_t HARMLESS_CODES[] = {0x0C, 0x60, 0x68, 0x70, 0xDC, 0xF0};
+constexpr std::uint16_t SPIKES[] = {0x8C, 0x90};
+constexpr std::uint8_t DEFAULT_ANSWER = 3;
+// The push a push rectangle starts: 47 signals from 752 down by 16.
+constexpr std::int32_t PUSH_TICKS = 48;
+constexpr std::int32_t PUSH_FIRST_TIMER = 47;
+constexpr std::int32_t PUSH_STEP = 16;
+// Hit effects of an enemy's effect request 0 and 1.
+constexpr std::uint8_t HIT_EFFECT = 5;
+constexpr std::uint8_t BIG_HIT_EFFECT = 6;
+
+template <std::size_t N>
+bool one_of(std::uint16_t code, const std::uint16_t (&codes)[N]) {
+    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+void take_snapshot(const std::vector<objects::Enemy>& enemies, std::vector<SnapshotEntry>& snapshot) {
+    snapshot.clear();
+    for (const objects::Enemy& e : enemies) snapshot.push_back(SnapshotEntry::of(e));
+}
+
+// Whether an object can hurt the player by touching it, from its answer r.
+bool harmful(std::uint16_t code, std::uint8_t r) {
+    if (r == DEFAULT_ANSWER) return !one_of(code, HARMLESS_CODES);
+    if (one_of(code, SPIKES)) return r != 0;
+    return r != 0 && r != 4 && r != 8;
+}
+
+}  // namespace
+
+std::int32_t window_offset(std::size_t view_width, std::int32_t view_left, std::int32_t view_right,
+                           std::int32_t camera_x) {
+    if (view_width == CONSOLE_WIDTH) return 0;
+    const std::int64_t width = static_cast<std::int64_t>(view_width);
+    const std::int64_t span = std::int64_t{view_right} - view_left;
+    const std::int64_t d = std::int64_t{camera_x} - view_left;
+    std::int64_t o = 0;
+    if (span < width) {
+        o = -(d + (width - span) / 2);
+    } else {
+        o = std::clamp<std::int64_t>(d - (width - std::int64_t{CONSOLE_WIDTH}) / 2, 0, span - width) - d;
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(o, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& enemies,
+           std::vector<spawns::Spawn>& spawns, std::span<const enemies::Child> children,
+           std::vector<std::size_t>& adopted) {
+    adopted.clear();
+    for (const enemies::Child& child : children) {
+        if (child.code / 4u >= shared.codes.size()) continue;
+        const enemies::shared::CodeRecord& r = shared.codes[child.code / 4u];
+        spawns::Spawn s;
+        s.address = 0;
+        s.handler = r.handler;
+        s.x = child.enemy.x;
+        s.y = child.enemy.y;
+        s.flags = ADOPTED_FLAGS;
+        s.code = child.code;
+        s.score = r.score;
+        s.placeholder = enemies::ported(child.code) ? 0 : r.placeholder;
+        s.contact_damage = r.contact_damage;
+        s.health_minus_one = r.health;
+        const auto reusable = std::find_if(enemies.begin(), enemies.end(), [&](const objects::Enemy& e) {
+            return spawns[e.spawn].address == 0 && !e.live();
+        });
+        if (reusable != enemies.end()) {
+            const std::size_t spawn = reusable->spawn;
+            spawns[spawn] = s;
+            *reusable = child.enemy;
+            reusable->spawn = spawn;
+            adopted.push_back(static_cast<std::size_t>(reusable - enemies.begin()));
+        } else {
+            spawns.push_back(s);
+            enemies.push_back(child.enemy);
+            enemies.back().spawn = spawns.size() - 1;
+            adopted.push_back(enemies.size() - 1);
+        }
+    }
+}
+
+enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                   std::int32_t camera_y, hits::CombatEvents& events) {
+    Scratch& s = scratch;
+    Ctx ctx{
+        .children = s.children,
+        .snapshot = s.snapshot,
+        .signals = s.signals,
+        .shot_points = s.shot_points,
+        .weapon_parts = weapon_parts,
+        .shared = shared,
+        .mappings = mappings,
+        .graphics_bases = graphics_bases,
+        .effects = effects,
+        .projectiles = projectiles,
+        .free_tiles = free_tiles,
+        .random = random,
+        .sounds = events.sounds,
+        .stage_score = stage_score,
+        .mutant_counts = mutant_counts,
+    };
+    const std::int32_t window_left = window_offset(view_width, view_left, view_right, camera_x);
+    ctx.player_x = ctx.aim_x = x;
+    ctx.player_y = ctx.aim_y = y;
+    ctx.camera_x = camera_x;
+    ctx.camera_y = camera_y;
+    ctx.window_left = window_left;
+    ctx.window_right = wrap::add32(window_left, static_cast<std::int32_t>(view_width));
+    ctx.player_facing = facing_left ? 1 : 0;
+    return ctx;
+}
+
+hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                          std::int32_t camera_y, const game::terrain::Terrain& terrain) {
+    hits::CombatEvents events;
+    if (frozen != 0) return events;
+    ++frame_counter;
+    seconds = static_cast<std::uint32_t>(std::min<std::uint64_t>(frame_counter / 60, std::numeric_limits<std::uint32_t>::max()));
+    ambient::drip_step(shared.ambient, drip_state, random, effects, camera_x, camera_y);
+
+    Scratch& s = scratch;
+    s.children.clear();
+    s.signals.clear();
+    s.shot_points.clear();
+    weapon_parts.clear();
+    take_snapshot(enemies, s.snapshot);
+
+    // The player's shots and sword point.
+    for (const objects::Projectile& p : projectiles) {
+        if (p.hostile == 0) s.shot_points.push_back({p.x, p.y, p.priority});
+    }
+    for (const weapons::SpreadShot& shot : weapons.spread_shots)
+        s.shot_points.push_back({shot.x >> 16, shot.y >> 16, shot.priority});
+    if (weapons.sword.state != weapons::NO_SWING) {
+        const Point at = weapons.sword_origin(weapons.sword.kind, x, y, facing_left);
+        s.shot_points.push_back({at.x, at.y, weapons.priority});
+    }
+    const Point player = weapons.anchors ? (*weapons.anchors)[0] : Point{x, y};
+    const std::uint16_t player_mapping =
+        player_mapping_index < player_mappings.size() ? player_mappings[player_mapping_index] : 0;
+    std::optional<mapping::Box> player_box;
+    if (untouchable == 0 && weapons.priority == 0)
+        player_box = mapping::mapping_hitbox(mappings, player_mapping, player.x, player.y, facing_left);
+
+    Ctx ctx = context(player.x, player.y, facing_left, camera_x, camera_y, events);
+    ctx.pose = weapons.pose;
+    ctx.player_hit = player_hit[0];
+    player_hit[0].reset();
+    ctx.live_count = static_cast<std::size_t>(std::count_if(enemies.begin(), enemies.end(), [&](const objects::Enemy& e) {
+        return e.live() && spawns[e.spawn].code != BOSS;
+    }));
+    ctx.player_box = player_box;
+    ctx.context_word = std::uint32_t{context_held} | std::uint32_t{context_pressed} << 16;
+    ctx.no_score = no_score;
+    ctx.airborne = weapons.airborne ? 1 : 0;
+    ctx.game_flags = static_cast<std::uint16_t>(game_flags[0] | game_flags[1] << 8);
+    ctx.context_flag = context_flag;
+    ctx.shot_damage = shot_damage;
+    ctx.sound_b = sound_b;
+
+    const auto run_one = [&](std::size_t i) {
+        ctx.current = i;
+        const std::size_t queued = s.children.size();
+        objects::Enemy& e = enemies[i];
+        const std::uint8_t before = e.state;
+        enemies::run(roster, ctx, e, spawns[e.spawn], frame_counter, terrain);
+        if (spawns[e.spawn].handler == FOLLOWED_HANDLER && i < s.snapshot.size()) s.snapshot[i] = SnapshotEntry::of(e);
+        if (before == objects::WAITING && e.state != objects::WAITING) e.serial = ++activation_counter;
+        for (std::size_t k = queued; k < s.children.size(); ++k) s.children[k].enemy.serial = ++activation_counter;
+    };
+    const std::size_t first_pass = enemies.size();
+    for (std::size_t i = 0; i < first_pass; ++i) run_one(i);
+    // Children queued by children are adopted in a later round of the same tick.
+    std::vector<enemies::Child>& round = s.round;
+    while (!s.children.empty()) {
+        round.swap(s.children);
+        s.children.clear();
+        adopt(shared, enemies, spawns, round, s.adopted);
+        ctx.live_count += s.adopted.size();
+        take_snapshot(enemies, s.snapshot);
+        for (std::size_t i : s.adopted) run_one(i);
+        round.clear();
+    }
+
+    behaviour_contact = ctx.contact;
+    events.pending_hit = ctx.hit_value;
+    events.marker = ctx.marker;
+
+    const mapping::Box argument_box = mapping::mapping_hitbox(mappings, player_mapping, x, y, facing_left);
+    for (const hits::Signal& signal : s.signals) {
+        if (signal.tag() == hits::signals::FrontLayer::TAG) {
+            front_layer = 1;
+            weapons.priority = 1;
+        } else if (const auto push = hits::read<hits::signals::PushBox>(signal)) {
+            const mapping::Box box{push->x, push->y, push->half_width, push->half_height};
+            if (box.overlaps(argument_box)) {
+                push_source_x = push->x;
+                push_timer = PUSH_TICKS;
+                push_state = PUSH_START;
+            }
+        } else {
+            events.signals.push_back(signal);
+        }
+    }
+
+    for (objects::Enemy& e : enemies) e.struck = 0;
+    land_strikes(events);
+    update_projectiles(true, argument_box, camera_x, camera_y, terrain, events);
+    hit_weapon_parts(camera_x, camera_y, events);
+    shoot_down(events);
+    retain_projectiles(projectiles, true, free_tiles);
+    body_contact(argument_box);
+
+    strike_marks = {events.recoil, events.marker};
+    events.recoil = 0;
+    events.marker = 0;
+    pending_hit = events.pending_hit;
+    events.pending_hit.reset();
+    contact_value = 0;
+    s.children.clear();
+    s.signals.clear();
+    s.shot_points.clear();
+    s.snapshot.clear();
+    return events;
+}
+
+void Combat::body_contact(const mapping::Box& player_box) {
+    std::uint8_t damage = behaviour_contact.damage;
+    std::uint8_t result = behaviour_contact.flag != 0 ? hits::HIT_NORMAL : hits::HIT_NONE;
+    const bool forced = behaviour_contact.flag != 0;
+    behaviour_contact.flag = 0;
+    for (const objects::Enemy& e : enemies) {
+        if (e.struck != 0 || e.state < objects::ACTIVE || e.state > objects::FLASHING) continue;
+        const spawns::Spawn& spawn = spawns[e.spawn];
+        std::uint8_t r = 0;
+        if (const enemies::Behavior* b = roster.find(spawn.code)) {
+            if (!b->touches_player()) continue;
+            r = b->hit_by(e, spawn.code, 0);
+        } else {
+            r = e.state == objects::FLASHING ? 1 : DEFAULT_ANSWER;
+        }
+        if (!harmful(spawn.code, r) || e.priority != weapons.priority) continue;
+        if (!mapping::enemy_hitbox(mappings, e).overlaps(player_box)) continue;
+        if (!forced) {
+            damage = spawn.contact_damage;
+            result = roster.shocks(spawn.code) ? hits::HIT_SHOCK : hits::HIT_NORMAL;
+        }
+        break;
+    }
+    if (result == hits::HIT_NONE) {
+        const auto shot = std::find_if(projectiles.begin(), projectiles.end(), [](const objects::Projectile& p) {
+            return p.hostile != 0 && p.contact != 0 && p.contact_armed != 0;
+        });
+        if (shot != projectiles.end()) {
+            result = hits::HIT_NORMAL;
+            damage = shot->contact_damage;
+        }
+    }
+    contact_damage = damage;
+    contact_result = result;
+}
+
+void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                            std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events) {
+    Scratch& s = scratch;
+    s.children.clear();
+    s.signals.clear();
+    s.snapshot.clear();
+    s.shot_points.clear();
+    Ctx ctx = context(x, y, facing_left, camera_x, camera_y, events);
+
+    for (objects::Enemy& e : enemies) {
+        const std::uint8_t request = e.effect_request;
+        e.effect_request = objects::EFFECT_NONE;
+        if (request > 1) continue;
+        const auto& frames = request == 0 ? shared.spark_frames : shared.big_spark_frames;
+        objects::Effect effect = objects::Effect::pushed(request == 0 ? HIT_EFFECT : BIG_HIT_EFFECT);
+        effect.x = e.effect_at.x;
+        effect.y = e.effect_at.y;
+        effect.mapping = frames.empty() ? 0 : frames.front();
+        effects.push_back(effect);
+    }
+    ctx.update_effects(terrain);
+    events.signals.insert(events.signals.end(), s.signals.begin(), s.signals.end());
+    s.children.clear();
+    s.signals.clear();
+
+    if (push_state == PUSH_OFF) return;
+    std::int32_t value = 0;
+    if (push_state == PUSH_START) {
+        push_state = push_source_x < x ? 1 : 0;
+        push_timer = PUSH_FIRST_TIMER;
+        value = push_state == 0 ? -PUSH_FIRST_TIMER * PUSH_STEP : PUSH_FIRST_TIMER * PUSH_STEP;
+    } else {
+        push_timer = wrap::sub32(push_timer, 1);
+        if (push_timer == 0) {
+            push_state = PUSH_OFF;
+            return;
+        }
+        value = wrap::shl32(push_timer, 4);  // PUSH_STEP
+        if (push_state == 0) value = wrap::neg32(value);
+    }
+    events.signals.push_back(hits::build(hits::signals::Push{value}));
+}
+
+void Combat::land_strikes(hits::CombatEvents&) {}
+
+void Combat::update_projectiles(bool, const mapping::Box&, std::int32_t, std::int32_t,
+                                const game::terrain::Terrain&, hits::CombatEvents&) {}
+
+void Combat::hit_weapon_parts(std::int32_t, std::int32_t, hits::CombatEvents&) {}
+
+void Combat::shoot_down(hits::CombatEvents&) {}
+
+}  // namespace combat
