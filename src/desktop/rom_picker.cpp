@@ -64,8 +64,9 @@ Result<std::vector<Entry>> entries(const fs::path& folder) {
         if (ec) break;
         const fs::path& path = it->path();
         std::error_code status_ec;
-        // is_directory follows links, so a link to a folder browses like one.
-        if (fs::is_directory(path, status_ec)) {
+        // The entry's type comes with the listing; only a link is looked up,
+        // and followed, so a link to a folder browses like one.
+        if (it->is_directory(status_ec)) {
             list.push_back({path, true});
         } else if (is_bin(path)) {
             list.push_back({path, false});
