@@ -44,8 +44,8 @@ Result<XwdImage> parse_xwd(const std::vector<std::uint8_t>& bytes) {
     const std::size_t line = h[BYTES_PER_LINE];
     if (line < per_pixel * h[WIDTH]) return fail("xwd: lines too short");
     const std::size_t start = std::size_t{h[HEADER_SIZE]} + std::size_t{h[NCOLORS]} * COLOR_SIZE;
-    if (h[HEADER_SIZE] < 4 * FIELDS || start > bytes.size() || (bytes.size() - start) / line < h[HEIGHT])
-        return fail("xwd: truncated pixels");
+    if (h[HEADER_SIZE] < 4 * FIELDS) return fail("xwd: bad header size");
+    if (start > bytes.size() || (bytes.size() - start) / line < h[HEIGHT]) return fail("xwd: truncated pixels");
 
     XwdImage image;
     image.width = h[WIDTH];
