@@ -100,7 +100,7 @@ TEST(RomPickerWindow, AChosenImageStartsTheGameAndIsRemembered) {
     support::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     support::TempDir dir;
-    const auto env = private_environment(dir);
+    fs::create_directories(dir / "roms");
     const fs::path image = dir / "roms" / "game.bin";
     const auto made = support::run(TAVREL_TESTCART_PATH, {image.string(), "game"});
     ASSERT_EQ(made.status, 0) << made.err;
