@@ -71,24 +71,30 @@ TEST(RomPickerWindow, OpensWithItsTitleAndEscapeEndsTheProgram) {
 // layout's places: the list's first row, then "Open ROM"), lets the game run
 // its 30 ticks, then starts again with no --rom.
 constexpr const char* PICK_AND_PLAY = R"sh(
-timeout 60 "$1" --play --frames 30 --rom "$2/roms/missing.bin" >"$2/out1.txt" 2>"$2/err1.txt" &
+timeout 120 "$1" --play --frames 30 --rom "$2/roms/missing.bin" >"$2/out1.txt" 2>"$2/err1.txt" &
 pid=$!
 wid=$(timeout 15 xdotool search --sync --name 'Locate ROM' | head -n 1)
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
-sleep 0.3
-timeout 10 xdotool mousemove --window "$wid" 100 221 click 1
-sleep 0.3
-timeout 10 xdotool mousemove --window "$wid" 60 528 click 1
-game=$(timeout 20 xdotool search --sync --name '^Tavrel$' | head -n 1)
+# A slow build may not have drawn the list yet: click again until the picker
+# has gone.
+for i in $(seq 20); do
+  sleep 0.5
+  timeout 10 xdotool mousemove --window "$wid" 100 221 click 1
+  sleep 0.5
+  timeout 10 xdotool mousemove --window "$wid" 60 528 click 1
+  sleep 1
+  xdotool search --name 'Locate ROM' >/dev/null 2>&1 || break
+done
+game=$(timeout 60 xdotool search --sync --name '^Tavrel$' | head -n 1)
 [ -n "$game" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$game"
 wait "$pid"
 echo "first $?"
 
-timeout 60 "$1" --play --frames 30 >"$2/out2.txt" 2>"$2/err2.txt" &
+timeout 120 "$1" --play --frames 30 >"$2/out2.txt" 2>"$2/err2.txt" &
 pid=$!
-game=$(timeout 20 xdotool search --sync --name '^Tavrel' | head -n 1)
+game=$(timeout 60 xdotool search --sync --name '^Tavrel' | head -n 1)
 [ -n "$game" ] || { kill "$pid"; exit 1; }
 echo "second window $(timeout 10 xdotool getwindowname "$game")"
 timeout 10 xdotool windowfocus --sync "$game"
