@@ -9,7 +9,7 @@
 namespace {
 
 void BM_Boss4Load(benchmark::State& state) {
-    const auto& image = support::preset_image("boss-entry");
+    const auto& image = support::preset_image("boss4");
     for (auto _ : state) {
         auto boss = bosses::boss4::Boss4::load(image);
         if (!boss) {

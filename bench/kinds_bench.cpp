@@ -1,7 +1,7 @@
 // Rounds 3 and 5's kinds: one update and move of an object of each kind, the
 // crawler circling a block, the tank as pods, incubator and capsule (target
 // 1 µs, nothing allocated once the lists have grown), and loading every kind
-// of round 3 (target 1 ms).
+// of rounds 3 and 5 (target 1 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
+
+#include "registration.hpp"
 
 namespace {
 
@@ -96,19 +98,6 @@ void BM_KindUpdate(benchmark::State& state) {
     if (allocations != 0) state.SkipWithError("an update allocated");
 }
 
-void BM_Round3Load(benchmark::State& state) {
-    const auto& image = support::preset_image("enemy-data");
-    for (auto _ : state) {
-        enemies::Roster roster;
-        const auto done = enemies::round3::register_kinds(image, roster);
-        if (!done) {
-            state.SkipWithError(done.error().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(roster);
-    }
-}
-
 }  // namespace
 
 BENCHMARK(BM_KindUpdate)
@@ -123,4 +112,6 @@ BENCHMARK(BM_KindUpdate)
     ->Args({0xFC, 0})
     ->Args({0x10, 0})
     ->Args({0x28, 0});
-BENCHMARK(BM_Round3Load)->Unit(benchmark::kMicrosecond);
+using bench::registration;
+BENCHMARK_CAPTURE(registration, round3, &enemies::round3::register_kinds)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(registration, round5, &enemies::round5::register_kinds)->Unit(benchmark::kMicrosecond);

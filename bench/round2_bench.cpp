@@ -12,6 +12,8 @@
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
+#include "registration.hpp"
+
 namespace {
 
 using combat::objects::Enemy;
@@ -74,20 +76,8 @@ void BM_Round2Update(benchmark::State& state) {
     if (allocations != 0) state.SkipWithError("an update allocated");
 }
 
-void BM_Round2Load(benchmark::State& state) {
-    const auto& image = support::preset_image("enemy-data");
-    for (auto _ : state) {
-        enemies::Roster roster;
-        const auto done = enemies::round2::register_kinds(image, roster);
-        if (!done) {
-            state.SkipWithError(done.error().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(roster);
-    }
-}
-
 }  // namespace
 
 BENCHMARK(BM_Round2Update)->Arg(0x04)->Arg(0x08)->Arg(0x0C)->Arg(0x1C)->Arg(0x94)->Arg(0x2C)->Arg(0x40)->Arg(0xB0)->Arg(0xE0);
-BENCHMARK(BM_Round2Load)->Unit(benchmark::kMicrosecond);
+using bench::registration;
+BENCHMARK_CAPTURE(registration, round2, &enemies::round2::register_kinds)->Unit(benchmark::kMicrosecond);

@@ -404,20 +404,7 @@ Result<nlohmann::json> compare(SDL_Renderer* canvas, tile_batch::GpuBatch& gpu, 
     if (SDL_RenderReadPixels(canvas, &rect, SDL_PIXELFORMAT_RGB24, read.data(), static_cast<int>(width * 3)) != 0) {
         return fail(SDL_GetError());
     }
-    const auto cpu = frame.rgb();
-    std::size_t different = 0;
-    for (std::size_t i = 0; i < read.size(); ++i) different += read[i] != cpu[i];
-    if (different != 0) {
-        const auto to_rgba = [&](std::span<const std::uint8_t> rgb) {
-            std::vector<art_pack::Rgba> out(rgb.size() / 3);
-            for (std::size_t i = 0; i < out.size(); ++i) out[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255};
-            return out;
-        };
-        TRY(art_pack::write_png(directory / "gpu-mismatch.png", width, render::HEIGHT, to_rgba(read)));
-        TRY(art_pack::write_png(directory / "cpu-mismatch.png", width, render::HEIGHT, to_rgba(cpu)));
-        return fail(fmt::format("GPU batch differs from CPU at width {}: {} channels", width, different));
-    }
-    return nlohmann::json{{"channels", read.size()}, {"different_channels", different}, {"width", width}};
+    return compare_pictures(read, frame.rgb(), width, directory);
 }
 
 struct Run {
@@ -526,6 +513,27 @@ Result<void> stage_rows(Run& run, std::span<const std::uint8_t> image, stage::id
 }
 
 }  // namespace
+
+Result<nlohmann::json> compare_pictures(std::span<const std::uint8_t> gpu, std::span<const std::uint8_t> cpu,
+                                        std::uint32_t width, const fs::path& directory) {
+    if (gpu.size() != cpu.size()) {
+        return fail(fmt::format("GPU picture has {} bytes, the CPU frame {}", gpu.size(), cpu.size()));
+    }
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < gpu.size(); ++i) different += gpu[i] != cpu[i];
+    if (different != 0) {
+        const auto to_rgba = [&](std::span<const std::uint8_t> rgb) {
+            std::vector<art_pack::Rgba> out(rgb.size() / 3);
+            for (std::size_t i = 0; i < out.size(); ++i) out[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255};
+            return out;
+        };
+        const auto height = static_cast<std::uint32_t>(gpu.size() / 3 / std::max<std::uint32_t>(width, 1));
+        TRY(art_pack::write_png(directory / "gpu-mismatch.png", width, height, to_rgba(gpu)));
+        TRY(art_pack::write_png(directory / "cpu-mismatch.png", width, height, to_rgba(cpu)));
+        return fail(fmt::format("GPU batch differs from CPU at width {}: {} channels", width, different));
+    }
+    return nlohmann::json{{"channels", gpu.size()}, {"different_channels", different}, {"width", width}};
+}
 
 Result<std::shared_ptr<const art_pack::ArtPack>> hd_pack(const fs::path& directory) {
     const fs::path folder = directory / "procedural-hd10";

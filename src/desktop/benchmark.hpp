@@ -11,6 +11,9 @@
 #include <vector>
 #include <memory>
 #include <optional>
+#include <span>
+
+#include <nlohmann/json.hpp>
 
 #include "art_pack/art_pack.hpp"
 #include "base/result.hpp"
@@ -25,6 +28,13 @@ tile_batch::Batch fixture(std::size_t width, std::uint32_t tick);
 // Writes the generated high-resolution pack into "procedural-hd10" inside
 // `directory` and loads it as an ordinary art pack.
 Result<std::shared_ptr<const art_pack::ArtPack>> hd_pack(const std::filesystem::path& directory);
+
+// The GPU's picture read back against the CPU frame (both RGB, `width` x
+// 224), byte for byte: the comparison record, or, when they differ, both
+// pictures written as "gpu-mismatch.png" and "cpu-mismatch.png" into
+// `directory` and the count of differing channels as the error.
+Result<nlohmann::json> compare_pictures(std::span<const std::uint8_t> gpu, std::span<const std::uint8_t> cpu,
+                                        std::uint32_t width, const std::filesystem::path& directory);
 
 // Reads and checks a cartridge image file, as the program's entry does.
 using ImageReader = std::function<Result<std::vector<std::uint8_t>>(const std::filesystem::path&)>;

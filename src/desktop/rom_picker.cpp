@@ -64,8 +64,9 @@ Result<std::vector<Entry>> entries(const fs::path& folder) {
         if (ec) break;
         const fs::path& path = it->path();
         std::error_code status_ec;
-        // is_directory follows links, so a link to a folder browses like one.
-        if (fs::is_directory(path, status_ec)) {
+        // The entry's type comes with the listing; only a link is looked up,
+        // and followed, so a link to a folder browses like one.
+        if (it->is_directory(status_ec)) {
             list.push_back({path, true});
         } else if (is_bin(path)) {
             list.push_back({path, false});
@@ -120,7 +121,9 @@ std::optional<fs::path> Browser::parent() const {
 
 std::optional<Outcome> handle(Browser& browser, const Requests& requests, const Reader& read,
                               const Remember& remember) {
-    if (requests.cancel) return Outcome{Cancelled{}};
+    // Built in place: moving a variant that holds no image trips GCC 12's
+    // maybe-uninitialized check at -O1.
+    if (requests.cancel) return std::optional<Outcome>(std::in_place, std::in_place_type<Cancelled>);
     if (requests.folder) browser.show(*requests.folder);
     if (requests.file) {
         const fs::path path = requests.file->is_relative() ? browser.folder / *requests.file : *requests.file;
@@ -132,7 +135,7 @@ std::optional<Outcome> handle(Browser& browser, const Requests& requests, const 
         if (auto kept = remember(path); !kept) {
             std::fputs(fmt::format("warning: could not remember ROM path: {}\n", kept.error()).c_str(), stderr);
         }
-        return Outcome{std::move(*image)};
+        return std::optional<Outcome>(std::in_place, std::in_place_type<Image>, std::move(*image));
     }
     return std::nullopt;
 }

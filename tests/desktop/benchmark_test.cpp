@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "art_pack/png.hpp"
+#include "support/cartridge.hpp"
 #include "support/process.hpp"
 #include "support/xvfb.hpp"
 
@@ -128,6 +129,40 @@ TEST(BenchmarkPack, AlphaIsZeroExactlyWhereTheIndexIsZero) {
     EXPECT_EQ(wrong, 0U);
 }
 
+// A GPU picture one channel off the CPU frame is written out beside it for a
+// person to look at, and the run fails with the count.
+TEST(BenchmarkCompare, AMismatchWritesBothPictures) {
+    support::TempDir dir;
+    constexpr std::uint32_t W = 320, H = 224;
+    std::vector<std::uint8_t> cpu(std::size_t{W} * H * 3);
+    for (std::size_t i = 0; i < cpu.size(); ++i) cpu[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    const auto same = desktop::benchmark::compare_pictures(cpu, cpu, W, dir.path());
+    ASSERT_TRUE(same.has_value()) << same.error();
+    EXPECT_EQ(*same, (nlohmann::json{{"channels", W * H * 3}, {"different_channels", 0}, {"width", W}}));
+    EXPECT_FALSE(fs::exists(dir / "gpu-mismatch.png"));
+
+    auto gpu = cpu;
+    const std::size_t x = 17, y = 113;
+    gpu[(y * W + x) * 3 + 1] ^= 0x40;
+    const auto differs = desktop::benchmark::compare_pictures(gpu, cpu, W, dir.path());
+    ASSERT_FALSE(differs.has_value());
+    EXPECT_EQ(differs.error(), "GPU batch differs from CPU at width 320: 1 channels");
+    for (const auto& [name, picture] : {std::pair{"gpu-mismatch.png", &gpu}, std::pair{"cpu-mismatch.png", &cpu}}) {
+        SCOPED_TRACE(name);
+        const auto png = art_pack::read_png(dir / name);
+        ASSERT_TRUE(png.has_value()) << png.error();
+        ASSERT_EQ(png->width, W);
+        ASSERT_EQ(png->height, H);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < std::size_t{W} * H; ++i) {
+            const auto& px = png->pixels[i];
+            for (std::size_t c = 0; c < 3; ++c) wrong += px[c] != (*picture)[3 * i + c];
+            wrong += px[3] != 255;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST(BenchmarkRun, RefusesSampleCountsBeforeCreatingAnything) {
     support::TempDir dir;
     for (const std::size_t samples : {std::size_t{0}, std::size_t{10001}}) {
@@ -191,15 +226,20 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
     return rows;
 }
 
-// The whole run with one sample, on a screen as large as its window. Timed
-// once on llvmpipe (two cores busy with other builds): see the report.
+// The whole run with one sample and a builder image, on a screen as large as
+// its window: the procedural rows, then the stage rows. Timed once on
+// llvmpipe (two cores busy with other builds): see the report.
 TEST(BenchmarkCli, WholeRunWithOneSampleWritesEveryFile) {
     support::Xvfb xvfb("3840x2160x24");
     ASSERT_FALSE(xvfb.display().empty());
     support::TempDir dir;
     const auto out = dir / "out";
+    const auto rom = dir / "game.bin";
+    const auto& image = support::preset_image("game");
+    support::write_file(rom, std::string(image.begin(), image.end()));
     const auto started = std::chrono::steady_clock::now();
-    const auto r = benchmark({out.string(), "--frames", "1"}, {{"SDL_VIDEODRIVER", "x11"}}, 1500);
+    const auto r =
+        benchmark({out.string(), "--frames", "1", "--rom", rom.string()}, {{"SDL_VIDEODRIVER", "x11"}}, 1500);
     const auto seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("whole benchmark run: %.1f s\n", seconds);
@@ -216,7 +256,7 @@ TEST(BenchmarkCli, WholeRunWithOneSampleWritesEveryFile) {
     EXPECT_EQ(meta["samples"], 1);
     EXPECT_EQ(meta["vsync_requested"], false);
     EXPECT_EQ(meta["os"], "linux");
-    EXPECT_TRUE(meta["rom_crc32"].is_null());
+    EXPECT_EQ(meta["rom_crc32"], fmt::format("{:08x}", support::release_crc(support::Release::us)));
     EXPECT_EQ(meta["command"][1], "--render-benchmark");
     EXPECT_EQ(meta["source_crc32"].get<std::string>().size(), 8U);
     EXPECT_NE(meta["gpu"].get<std::string>().find("llvmpipe"), std::string::npos);
@@ -236,9 +276,22 @@ TEST(BenchmarkCli, WholeRunWithOneSampleWritesEveryFile) {
     }
 
     const auto rows = csv_rows(support::read_file(out / "frames.csv"));
-    ASSERT_EQ(rows.size(), 1U + 56);
+    // Three stages, two viewports, three paths.
+    ASSERT_EQ(rows.size(), 1U + 56 + 18);
     EXPECT_EQ(rows[0].size(), 17U);
-    for (std::size_t i = 1; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < 18; ++i) {
+        const auto& row = rows[57 + i];
+        ASSERT_EQ(row.size(), 17U);
+        const char* const stages[] = {"stage-1-1 part 0", "stage-3-2 part 0", "stage-4-3 part 0"};
+        const char* const paths[] = {"flat", "legacy-crt", "single-crt"};
+        EXPECT_EQ(row[0], stages[i / 6]) << i;
+        EXPECT_EQ(row[1] + "x" + row[2], i % 6 < 3 ? "1920x1080" : "3840x2160") << i;
+        EXPECT_EQ(row[3], "wide");
+        EXPECT_EQ(row[4], "native");
+        EXPECT_EQ(row[5], paths[i % 3]) << i;
+        EXPECT_EQ(row[6], "0");
+    }
+    for (std::size_t i = 1; i < 57; ++i) {
         const auto& row = rows[i];
         ASSERT_EQ(row.size(), 17U);
         EXPECT_EQ(row[0], "procedural");

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 #include "support/process.hpp"
 #include "support/xvfb.hpp"
+#include "support/xwd.hpp"
 
 namespace {
 
@@ -30,17 +36,28 @@ wait "$pid"
 echo "status $?"
 )sh";
 
+// A home, a configuration folder and a folder for images, none of them
+// holding an image the program would find by itself.
+std::map<std::string, std::string> private_environment(const support::TempDir& dir) {
+    fs::create_directories(dir / "roms");
+    fs::create_directories(dir / "config");
+    return {{"HOME", dir.path().string()},
+            {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
+            {"XDG_CONFIG_HOME", "\x01unset"},
+            {"TAVREL_ROM", "\x01unset"},
+            {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+support::RunResult run_script(const char* script, const support::TempDir& dir) {
+    return support::run("/bin/sh", {"-c", script, "sh", TAVREL_NATIVE_PATH, dir.path().string()},
+                        private_environment(dir));
+}
+
 TEST(RomPickerWindow, OpensWithItsTitleAndEscapeEndsTheProgram) {
     support::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     support::TempDir dir;
-    fs::create_directories(dir / "roms");
-    fs::create_directories(dir / "config");
-    const auto run = support::run("/bin/sh", {"-c", SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string()},
-                                  {{"HOME", dir.path().string()},
-                                   {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
-                                   {"XDG_CONFIG_HOME", "\x01unset"},
-                                   {"TAVREL_ROM", "\x01unset"}});
+    const auto run = run_script(SCRIPT, dir);
     EXPECT_NE(run.out.find("name Tavrel \xE2\x80\x94 Locate ROM\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("Width: 760\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Height: 560\n"), std::string::npos) << run.out;
@@ -48,6 +65,129 @@ TEST(RomPickerWindow, OpensWithItsTitleAndEscapeEndsTheProgram) {
     EXPECT_EQ(support::read_file(dir / "out.txt"), "");
     EXPECT_TRUE(fs::is_empty(dir / "config"));
     EXPECT_TRUE(fs::is_empty(dir / "roms"));
+}
+
+// Chooses the only image in the list and opens it (clicks at the fixed
+// layout's places: the list's first row, then "Open ROM"), lets the game run
+// its 30 ticks, then starts again with no --rom.
+constexpr const char* PICK_AND_PLAY = R"sh(
+timeout 120 "$1" --play --frames 30 --rom "$2/roms/missing.bin" >"$2/out1.txt" 2>"$2/err1.txt" &
+pid=$!
+wid=$(timeout 15 xdotool search --sync --name 'Locate ROM' | head -n 1)
+[ -n "$wid" ] || { kill "$pid"; exit 1; }
+timeout 10 xdotool windowfocus --sync "$wid"
+# A slow build may not have drawn the list yet: click again until the picker
+# has gone.
+for i in $(seq 20); do
+  sleep 0.5
+  timeout 10 xdotool mousemove --window "$wid" 100 221 click 1
+  sleep 0.5
+  timeout 10 xdotool mousemove --window "$wid" 60 528 click 1
+  sleep 1
+  xdotool search --name 'Locate ROM' >/dev/null 2>&1 || break
+done
+game=$(timeout 60 xdotool search --sync --name '^Tavrel$' | head -n 1)
+[ -n "$game" ] || { kill "$pid"; exit 1; }
+timeout 10 xdotool windowfocus --sync "$game"
+wait "$pid"
+echo "first $?"
+
+timeout 120 "$1" --play --frames 30 >"$2/out2.txt" 2>"$2/err2.txt" &
+pid=$!
+game=$(timeout 60 xdotool search --sync --name '^Tavrel' | head -n 1)
+[ -n "$game" ] || { kill "$pid"; exit 1; }
+echo "second window $(timeout 10 xdotool getwindowname "$game")"
+timeout 10 xdotool windowfocus --sync "$game"
+wait "$pid"
+echo "second $?"
+)sh";
+
+TEST(RomPickerWindow, AChosenImageStartsTheGameAndIsRemembered) {
+    support::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    support::TempDir dir;
+    fs::create_directories(dir / "roms");
+    const fs::path image = dir / "roms" / "game.bin";
+    const auto made = support::run(TAVREL_TESTCART_PATH, {image.string(), "game"});
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    const auto run = run_script(PICK_AND_PLAY, dir);
+    EXPECT_NE(run.out.find("first 0\n"), std::string::npos) << run.out << support::read_file(dir / "err1.txt");
+    EXPECT_EQ(support::read_file(dir / "out1.txt").rfind("Game: round=1-1 part=0 ticks=30 ", 0), 0u)
+        << support::read_file(dir / "out1.txt");
+    EXPECT_EQ(support::read_file(dir / "config" / "rom-path.txt"), image.string());
+
+    // The next start reads the remembered image: the first window is the game's.
+    EXPECT_NE(run.out.find("second window Tavrel\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("second 0\n"), std::string::npos) << run.out << support::read_file(dir / "err2.txt");
+    EXPECT_EQ(support::read_file(dir / "out2.txt").rfind("Game: round=1-1 part=0 ticks=30 ", 0), 0u)
+        << support::read_file(dir / "out2.txt");
+}
+
+// Dumps the picker's window with xwd, then presses Escape.
+constexpr const char* SCREENSHOT = R"sh(
+timeout 30 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
+pid=$!
+wid=$(timeout 15 xdotool search --sync --name 'Locate ROM' | head -n 1)
+[ -n "$wid" ] || { kill "$pid"; exit 1; }
+sleep 0.5
+timeout 10 xwd -id "$wid" -silent >"$2/picker.xwd"
+echo "xwd $?"
+timeout 10 xdotool windowfocus --sync "$wid"
+timeout 10 xdotool key --window "$wid" Escape
+wait "$pid"
+echo "status $?"
+)sh";
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+bool near(const Rgb& a, const Rgb& b, int tolerance) {
+    for (std::size_t c = 0; c < 3; ++c)
+        if (std::abs(int{a[c]} - int{b[c]}) > tolerance) return false;
+    return true;
+}
+
+// The read error that opened the picker is drawn as one line in the message
+// colour below the two fixed texts; the window's background shows where no
+// widget is.
+TEST(RomPickerWindow, ScreenshotShowsTheReadErrorInRedBelowTheFixedTexts) {
+    support::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    support::TempDir dir;
+    const auto run = run_script(SCREENSHOT, dir);
+    ASSERT_NE(run.out.find("xwd 0\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << support::read_file(dir / "err.txt");
+    const auto shot = support::read_xwd(dir / "picker.xwd");
+    ASSERT_TRUE(shot.has_value()) << shot.error();
+    ASSERT_EQ(shot->width, 760u);
+    ASSERT_EQ(shot->height, 560u);
+
+    constexpr Rgb MESSAGE{255, 140, 122}, WHITE{255, 255, 255}, BACKGROUND{19, 20, 24};
+    std::set<std::uint32_t> red_rows, white_rows;
+    for (std::uint32_t y = 0; y < shot->height; ++y) {
+        for (std::uint32_t x = 0; x < shot->width; ++x) {
+            if (near(shot->at(x, y), MESSAGE, 12)) red_rows.insert(y);
+            if (near(shot->at(x, y), WHITE, 25)) white_rows.insert(y);
+        }
+    }
+    ASSERT_FALSE(red_rows.empty());
+    const std::uint32_t top = *red_rows.begin(), bottom = *red_rows.rbegin();
+    EXPECT_LE(bottom - top, 20u) << "one line of text";
+    // Two texts above it: a gap of background rows splits the white rows.
+    std::size_t bands = 0;
+    std::uint32_t last = 0;
+    for (const std::uint32_t y : white_rows) {
+        if (y >= top) break;
+        if (bands == 0 || y > last + 8) ++bands;
+        last = y;
+    }
+    EXPECT_EQ(bands, 2u);
+    EXPECT_LT(last, top);
+    // The background: right of the texts, inside the empty list, the corners.
+    for (const auto& [x, y] : {std::pair{700u, 24u}, std::pair{700u, 300u}, std::pair{400u, 300u},
+                               std::pair{5u, 5u}, std::pair{755u, 555u}}) {
+        EXPECT_EQ(shot->at(x, y), BACKGROUND) << x << "," << y;
+    }
 }
 
 }  // namespace

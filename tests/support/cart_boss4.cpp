@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/cart_bosses.hpp"
+
 namespace support::boss4 {
 
 namespace {
@@ -76,6 +78,23 @@ void install_code(Cartridge& cart) {
     cart.words(0x2FC4A, {8, 0xFFF8, 2, 0xFFFE, 0x1000, 0xF000});
     cart.words(0x2DE78, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     cart.byte(0x2DF69, 0x2A);
+    cart.byte(0x2E451, VOICE_ROW);
 }
+
+namespace {
+
+void gunboat(Cartridge& cart) {
+    cart.preset("stage");
+    bosses::RecordDef record = bosses::default_entry().records[ROUND_INDEX];
+    record.routine = ROUTINE;
+    bosses::write_record(cart, ROUND_INDEX, record);
+    install_code(cart);
+}
+
+}  // namespace
+
+SUPPORT_CARTRIDGE_PRESET("boss4",
+                         "the stage preset plus round index 3's boss record, its Boss_Jumps entry to $2D9E8 and the "
+                         "gunboat's code", gunboat);
 
 }  // namespace support::boss4

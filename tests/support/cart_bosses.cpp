@@ -161,44 +161,52 @@ Entry default_entry() {
     return e;
 }
 
-void write_entry(Cartridge& cart, const Entry& e) {
-    for (std::size_t i = 0; i < e.records.size(); ++i) {
-        const RecordDef& r = e.records[i];
-        Bytes b;
-        push_word(b, static_cast<std::uint16_t>(r.x));
-        push_word(b, static_cast<std::uint16_t>(r.y));
-        push_word(b, r.score);
-        b.push_back(r.contact_damage);
-        b.push_back(r.health_minus_one);
-        push_word(b, r.word_8);
-        push_word(b, r.word_10);
-        b.resize(16, 0);
-        const auto at = static_cast<std::uint32_t>(RECORDS + 16 * i);
-        cart.bytes(at, b);
-        const auto jump = static_cast<std::uint32_t>(JUMPS + 6 * i);
-        cart.word(jump, 0x4EF9).longword(jump + 2, r.routine);
-    }
-    for (std::size_t s = 0; s < e.palette_sets.size(); ++s) {
+void write_record(Cartridge& cart, std::size_t index, const RecordDef& r) {
+    Bytes b;
+    push_word(b, static_cast<std::uint16_t>(r.x));
+    push_word(b, static_cast<std::uint16_t>(r.y));
+    push_word(b, r.score);
+    b.push_back(r.contact_damage);
+    b.push_back(r.health_minus_one);
+    push_word(b, r.word_8);
+    push_word(b, r.word_10);
+    b.resize(16, 0);
+    const auto at = static_cast<std::uint32_t>(RECORDS + 16 * index);
+    cart.bytes(at, b);
+    const auto jump = static_cast<std::uint32_t>(JUMPS + 6 * index);
+    cart.word(jump, 0x4EF9).longword(jump + 2, r.routine);
+}
+
+void write_palette_sets(Cartridge& cart, const std::vector<std::vector<Palette>>& sets) {
+    for (std::size_t s = 0; s < sets.size(); ++s) {
         Bytes set;
-        push_word(set, static_cast<std::uint16_t>(e.palette_sets[s].size() - 1));
-        for (const Palette& p : e.palette_sets[s])
+        push_word(set, static_cast<std::uint16_t>(sets[s].size() - 1));
+        for (const Palette& p : sets[s])
             for (std::uint16_t c : p) push_word(set, c);
         cart.pointer(static_cast<std::uint32_t>(PALETTE_SETS + 4 * s), cart.place(set));
     }
 }
 
+void write_entry(Cartridge& cart, const Entry& e) {
+    for (std::size_t i = 0; i < e.records.size(); ++i) write_record(cart, i, e.records[i]);
+    write_palette_sets(cart, e.palette_sets);
+}
+
 namespace {
 
+// The gunboat's record and code come with the "boss4" preset.
 void boss_entry(Cartridge& cart) {
-    cart.preset("stage");
-    write_entry(cart, default_entry());
-    boss4::install_code(cart);
+    cart.preset("boss4");
+    const Entry e = default_entry();
+    for (std::size_t i = 0; i < e.records.size(); ++i)
+        if (i != boss4::ROUND_INDEX) write_record(cart, i, e.records[i]);
+    write_palette_sets(cart, e.palette_sets);
 }
 
 }  // namespace
 
 SUPPORT_CARTRIDGE_PRESET("boss-entry",
-                         "the stage preset plus the boss records, Boss_Jumps for round indexes 0..7 and the boss "
+                         "the boss4 preset plus the other boss records, Boss_Jumps for round indexes 0..7 and the boss "
                          "palette sets",
                          boss_entry);
 

@@ -6,7 +6,8 @@
 // on every stage part, so `write_stages` writes the default of it into every
 // stage image. The "boss-entry" preset adds the boss records, Boss_Jumps and
 // the boss palette sets to the stage preset, whose substage 3 of every round
-// is a boss part.
+// is a boss part; it builds on the "boss4" preset (support/cart_boss4.hpp),
+// which writes round index 3's record with the gunboat's code.
 
 #include <array>
 #include <cstdint>
@@ -83,6 +84,9 @@ struct Entry {
 // Records with the real routines' addresses; two palette sets, of two
 // palettes and of one.
 Entry default_entry();
+// Record `index` and its Boss_Jumps entry.
+void write_record(Cartridge& cart, std::size_t index, const RecordDef& record);
+void write_palette_sets(Cartridge& cart, const std::vector<std::vector<Palette>>& sets);
 void write_entry(Cartridge& cart, const Entry& entry);
 
 }  // namespace support::bosses

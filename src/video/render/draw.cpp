@@ -113,9 +113,16 @@ void Frame::index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const
     invalidate();
     const std::uint32_t base = entry::indexed(slot, 0);
     const std::size_t row = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(c);
-    for (std::int64_t k = left; k < right; ++k) {
-        const std::uint8_t index = indices[static_cast<std::size_t>(k)];
-        if (index != 0) put(row + static_cast<std::size_t>(k), base | index);
+    const auto run = [&](auto&& write) {
+        for (std::int64_t k = left; k < right; ++k) {
+            const std::uint8_t index = indices[static_cast<std::size_t>(k)];
+            if (index != 0) write(row + static_cast<std::size_t>(k), base | index);
+        }
+    };
+    if (hd_) {
+        run([this](std::size_t i, std::uint32_t e) { put(i, e); });
+    } else {
+        run([this](std::size_t i, std::uint32_t e) { put_native(i, e); });
     }
 }
 
@@ -128,7 +135,11 @@ void Frame::index_fill(std::int32_t x, std::int32_t y, std::int64_t count, Slot 
     invalidate();
     const std::uint32_t e = entry::indexed(slot, index);
     const std::size_t row = static_cast<std::size_t>(y) * width_;
-    for (std::int64_t k = left; k < right; ++k) put(row + static_cast<std::size_t>(k), e);
+    if (hd_) {
+        for (std::int64_t k = left; k < right; ++k) put(row + static_cast<std::size_t>(k), e);
+    } else {
+        for (std::int64_t k = left; k < right; ++k) put_native(row + static_cast<std::size_t>(k), e);
+    }
 }
 
 void Frame::rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color) {
@@ -182,19 +193,23 @@ void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std:
         }
     }
     const std::uint32_t base = entry::indexed(slot, 0);
-    for (std::int64_t dy = row0; dy < row1; ++dy) {
-        if (!(row_mask >> dy & 1)) continue;
-        const auto sy = static_cast<unsigned>(flip.y ? 7 - dy : dy);
-        const std::size_t line = static_cast<std::size_t>((y + dy) * width + c);
-        for (std::int64_t dx = col0; dx < col1; ++dx) {
-            const std::uint8_t index = tile.index(static_cast<unsigned>(flip.x ? 7 - dx : dx), sy);
-            if (index == 0) continue;
-            if (replaced) {
-                put_native(line + static_cast<std::size_t>(dx), base | index);
-            } else {
-                put(line + static_cast<std::size_t>(dx), base | index);
+    const auto rows = [&](auto&& write) {
+        for (std::int64_t dy = row0; dy < row1; ++dy) {
+            if (!(row_mask >> dy & 1)) continue;
+            const auto sy = static_cast<unsigned>(flip.y ? 7 - dy : dy);
+            const std::size_t line = static_cast<std::size_t>((y + dy) * width + c);
+            for (std::int64_t dx = col0; dx < col1; ++dx) {
+                const std::uint8_t index = tile.index(static_cast<unsigned>(flip.x ? 7 - dx : dx), sy);
+                if (index != 0) write(line + static_cast<std::size_t>(dx), base | index);
             }
         }
+    };
+    // Without an enlarged picture to fill, or with art already in it, only
+    // the native pixels are written: the per-pixel test stays out of the loop.
+    if (hd_ && !replaced) {
+        rows([this](std::size_t i, std::uint32_t e) { put(i, e); });
+    } else {
+        rows([this](std::size_t i, std::uint32_t e) { put_native(i, e); });
     }
 }
 

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "bosses/bosses.hpp"
+#include "cart/stage/planes.hpp"
+#include "enemies/roster.hpp"
 #include "support/cart_boss4.hpp"
 #include "support/cartridge.hpp"
 
@@ -18,6 +22,13 @@ std::vector<std::uint8_t> baseline_image() {
     cart.byte(0x4320F, 2);
     for (std::uint16_t k = 0; k < 16; ++k) cart.word(0x420A2 + 2u * k, static_cast<std::uint16_t>(0x0200 + k));
     return cart.image();
+}
+
+constexpr std::uint32_t VOICE_ROWS = 0x5F76;
+
+void put_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t w) {
+    image.at(at) = static_cast<std::uint8_t>(w >> 8);
+    image.at(at + 1) = static_cast<std::uint8_t>(w & 0xFF);
 }
 
 TEST(Boss4Load, ReadsTheInstalledCode) {
@@ -103,12 +114,70 @@ TEST(Boss4Load, EachCheckFailsWithItsMessage) {
     const auto baseline = baseline_image();
     for (const Case& c : cases) {
         auto img = baseline;
-        img[c.addr] = static_cast<std::uint8_t>(c.word >> 8);
-        img[c.addr + 1] = static_cast<std::uint8_t>(c.word & 0xFF);
+        put_word(img, c.addr, c.word);
         const auto b = bosses::boss4::Boss4::load(img);
         ASSERT_FALSE(b.has_value()) << std::hex << c.addr;
         EXPECT_EQ(b.error(), c.message) << std::hex << c.addr;
     }
+}
+
+// The byte at $2E451 is a row of the voices table, not a command: the
+// command is byte 0 of that row.
+TEST(Boss4Load, TheVoiceIsTheCommandOfTheRowAt2E451) {
+    struct Case {
+        std::uint8_t row;
+        std::uint8_t command;
+    };
+    for (const Case c : {Case{support::boss4::VOICE_ROW, 0xB7}, Case{0, 0x81}, Case{0xFF, 0x9E}}) {
+        auto img = baseline_image();
+        img.at(0x2E451) = c.row;
+        img.at(VOICE_ROWS + 16u * c.row) = c.command;
+        img.at(VOICE_ROWS + 16u * c.row + 1) = static_cast<std::uint8_t>(c.row + 1);  // not the command
+        const auto b = bosses::boss4::Boss4::load(img);
+        ASSERT_TRUE(b.has_value()) << b.error();
+        EXPECT_EQ(b->voice, c.command) << int{c.row};
+    }
+}
+
+// The preset builds round index 3's boss on the stage image: the 4-3 part is a
+// boss part whose record jumps to the gunboat, which loads, and whose arena
+// draws the hull plane.
+TEST(Boss4Preset, TheRound4BossPartLoadsTheGunboat) {
+    const auto& image = support::preset_image("boss4");
+    const auto record = bosses::record(image, stage::id::StageId{4, 3, 0});
+    ASSERT_TRUE(record) << record.error();
+    ASSERT_TRUE(record->has_value());
+    EXPECT_EQ((*record)->index, support::boss4::ROUND_INDEX);
+    EXPECT_EQ((*record)->routine, support::boss4::ROUTINE);
+
+    const auto fight = bosses::fight(image, 3);
+    ASSERT_TRUE(fight) << fight.error();
+    EXPECT_EQ((*fight)->label(0), "Boss4 $2D9E8");
+
+    const auto planes = stage::planes::BossPlanes::load(image, 4, 3);
+    ASSERT_TRUE(planes) << planes.error();
+    ASSERT_TRUE(planes->has_value());
+    EXPECT_TRUE(std::holds_alternative<stage::planes::GunboatHull>((*planes)->kind));
+
+    const auto boss = bosses::boss4::Boss4::load(image);
+    ASSERT_TRUE(boss) << boss.error();
+    EXPECT_EQ(boss->parts.mapping_base, support::boss4::MAPPING_BASE);
+    EXPECT_EQ(boss->hull_offsets[0], (bosses::boss4::parts::Pair{0x30, -0x20}));
+}
+
+// A changed gunboat routine fails the 4-3 boss part's load with its message;
+// parts without the boss still load.
+TEST(Boss4Preset, ChangedCodeFailsOnlyTheBossPart) {
+    auto image = support::preset_image("enemy-data");
+    put_word(image, 0x2E4E6, 0x337D);
+    support::force_release_crc(image);
+    const auto boss_part = enemies::Roster::load(image, stage::id::StageId{4, 3, 0});
+    ASSERT_FALSE(boss_part);
+    EXPECT_EQ(boss_part.error(), "Boss4's intro hand-over or charge end moved");
+    const auto other = enemies::Roster::load(image, stage::id::StageId{4, 1, 0});
+    EXPECT_TRUE(other) << other.error();
+    const auto other_boss = enemies::Roster::load(image, stage::id::StageId{3, 3, 0});
+    EXPECT_TRUE(other_boss) << other_boss.error();
 }
 
 TEST(Boss4Load, TruncatedImageEndsInAMessage) {
