@@ -25,11 +25,11 @@ modes::ModeChange go(const Front& front, ScreenCode code) {
         case ScreenCode::Intro:
         case ScreenCode::IntroScenes:
         case ScreenCode::IntroScenes3:
-            return replace(std::make_unique<intro::Intro>(intro::Intro::create(std::move(clone), code)));
+            return replace(intro::Intro::create(std::move(clone), code));
         case ScreenCode::TohlLogo:
             return replace(TohlLogo::create(std::move(clone)));
         case ScreenCode::Story:
-            return replace(std::make_unique<story::Story>(story::Story::create(std::move(clone))));
+            return replace(story::Story::create(std::move(clone)));
         case ScreenCode::Title:
             return replace(Title::create(std::move(clone)));
         case ScreenCode::Options:

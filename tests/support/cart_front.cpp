@@ -5,25 +5,12 @@
 
 namespace support::front {
 
-namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::array<std::array<std::uint8_t, 8>, 4> LETTER_SHAPES = {{
-    {0x81, 0xC3, 0xE7, 0xFF, 0xFF, 0xE7, 0xC3, 0x81},
-    {0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18},
-    {0xFF, 0x81, 0xBD, 0xA5, 0xA5, 0xBD, 0x81, 0xFF},
-    {0x18, 0x18, 0x18, 0xFF, 0xFF, 0x18, 0x18, 0x18},
-}};
-
-// The VDP command that writes VRAM from `address`.
 std::uint32_t write_command(std::uint16_t address) {
     return 0x40000000u | std::uint32_t{address & 0x3FFFu} << 16 | std::uint32_t{address} >> 14;
 }
 
-// A map or text header: write command, base, width - 1, height - 1.
-Bytes header(std::uint16_t vram, std::uint16_t base, std::uint16_t width, std::uint16_t height) {
-    Bytes out;
+std::vector<std::uint8_t> header(std::uint16_t vram, std::uint16_t base, std::uint16_t width, std::uint16_t height) {
+    std::vector<std::uint8_t> out;
     push_long(out, write_command(vram));
     push_word(out, base);
     push_word(out, static_cast<std::uint16_t>(width - 1));
@@ -31,20 +18,30 @@ Bytes header(std::uint16_t vram, std::uint16_t base, std::uint16_t width, std::u
     return out;
 }
 
+std::uint32_t art_block(Cartridge& c, std::uint16_t tile, std::uint16_t count, std::span<const std::uint8_t> stream) {
+    std::vector<std::uint8_t> block;
+    push_word(block, tile);
+    push_word(block, static_cast<std::uint16_t>(count - 1));
+    block.insert(block.end(), stream.begin(), stream.end());
+    return c.place(block);
+}
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
 void text(Cartridge& c, std::uint32_t at, std::uint16_t vram, std::string_view line) {
     Bytes block = header(vram, TEXT_BASE, static_cast<std::uint16_t>(line.size()), 1);
     block.insert(block.end(), line.begin(), line.end());
     c.bytes(at, block);
 }
 
-// An art block: its first tile, its last tile index, the compressed tiles.
-std::uint32_t art_block(Cartridge& c, std::uint16_t tile, std::uint16_t count, const Bytes& stream) {
-    Bytes block;
-    push_word(block, tile);
-    push_word(block, static_cast<std::uint16_t>(count - 1));
-    block.insert(block.end(), stream.begin(), stream.end());
-    return c.place(block);
-}
+constexpr std::array<std::array<std::uint8_t, 8>, 4> LETTER_SHAPES = {{
+    {0x81, 0xC3, 0xE7, 0xFF, 0xFF, 0xE7, 0xC3, 0x81},
+    {0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18},
+    {0xFF, 0x81, 0xBD, 0xA5, 0xA5, 0xBD, 0x81, 0xFF},
+    {0x18, 0x18, 0x18, 0xFF, 0xFF, 0x18, 0x18, 0x18},
+}};
 
 Bytes tiles(unsigned count, std::uint8_t (*pixel)(unsigned, unsigned, unsigned)) {
     Bytes out(32 * std::size_t{count});
@@ -128,7 +125,8 @@ void title(Cartridge& c) {
 
     const std::uint32_t background = art_block(c, BACKGROUND_TILE, BACKGROUND_COUNT,
                                                encode_kosinski(tiles(BACKGROUND_COUNT, background_pixel)));
-    c.art_table(BACKGROUND_BANK, 4);
+    // Eight entries: the intro's and the story's scenes use the rest.
+    c.art_table(BACKGROUND_BANK, 8);
     c.art_table_entry(BACKGROUND_BANK, 12, background);
 
     Bytes cells;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,14 @@ std::uint16_t cycle(unsigned i);
 std::uint16_t picture_cell(unsigned i);
 // Sprite-table entries of the title's logo: six fixed, then fifteen moving.
 std::array<std::uint16_t, 4> title_sprite(unsigned k);
+
+// The VDP command that writes VRAM from `address`.
+std::uint32_t write_command(std::uint16_t address);
+// A map or text header: write command, base, width - 1, height - 1.
+std::vector<std::uint8_t> header(std::uint16_t vram, std::uint16_t base, std::uint16_t width, std::uint16_t height);
+// An art block placed in free space: its first tile, its last tile index,
+// the compressed tiles. Returns its address.
+std::uint32_t art_block(Cartridge& c, std::uint16_t tile, std::uint16_t count, std::span<const std::uint8_t> stream);
 
 // Everything above: the "front" preset.
 void front_preset(Cartridge& c);
