@@ -1,16 +1,24 @@
 // The front-end art: building the title picture, drawing the title with its
-// menu, and the title's and the boot logo's ticks.
+// menu, the title's and the boot logo's ticks bare and as modes, and the
+// intro's and the story's ticks and draws.
 
+#include "front/intro.hpp"
+#include "front/screens.hpp"
+#include "front/story.hpp"
 #include "front/title_art.hpp"
 #include "front/title_screen.hpp"
 #include "game/input.hpp"
 #include "front/tohl_logo.hpp"
 #include "support/alloc_count.hpp"
+#include "support/cart_cinema.hpp"
 #include "support/cart_front.hpp"
 #include "support/cartridge.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -108,5 +116,169 @@ void BM_LogoTick(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_LogoTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What one timed run of a cinematic screen gives.
+struct Timings {
+    std::vector<double> ticks_us;
+    std::size_t steady_allocations = 0;  // allocations outside the loading ticks
+};
+
+// The slowest tick outside the `loads` slowest (the loading ticks).
+double steady_max(std::vector<double> ticks, std::size_t loads) {
+    std::sort(ticks.begin(), ticks.end(), std::greater<>());
+    return ticks.size() > loads ? ticks[loads] : 0.0;
+}
+
+void report(benchmark::State& state, const std::vector<Timings>& runs, std::size_t loads) {
+    double steady = 0, loading = 0, sum = 0;
+    std::size_t count = 0, allocations = 0;
+    for (const Timings& t : runs) {
+        steady = std::max(steady, steady_max(t.ticks_us, loads));
+        loading = std::max(loading, *std::max_element(t.ticks_us.begin(), t.ticks_us.end()));
+        for (const double d : t.ticks_us) sum += d;
+        count += t.ticks_us.size();
+        allocations = std::max(allocations, t.steady_allocations);
+    }
+    state.counters["mean_tick_us"] = count ? sum / static_cast<double>(count) : 0.0;
+    state.counters["max_steady_tick_us"] = steady;
+    state.counters["max_loading_tick_us"] = loading;
+    state.counters["steady_allocations"] = static_cast<double>(allocations);
+}
+
+front_end::Front cinema_front(const std::vector<std::uint8_t>& img) {
+    auto f = front_end::Front::load(std::make_shared<const std::vector<std::uint8_t>>(img));
+    if (!f) std::abort();
+    return *f;
+}
+
+// Whole intro runs of one sequence without input, each tick timed. A tick
+// that loads art or maps (at most six a run: the logo, the first scene, its
+// late art and its last art, the part-way map, the second scene) is timed
+// apart from the others; the draw is not part of the tick.
+void BM_IntroRun(benchmark::State& state) {
+    const auto code = static_cast<front_end::ScreenCode>(state.range(0));
+    const auto front = cinema_front(support::preset_image("cinema"));
+    std::vector<Timings> runs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto intro = intro::Intro::create(front, code);
+        Timings t;
+        state.ResumeTiming();
+        for (bool done = false; !done;) {
+            const auto before = Clock::now();
+            support::AllocationCount count;
+            done = intro->tick({}).has_value();
+            const std::size_t allocated = count.count();
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
+            t.ticks_us.push_back(us);
+            benchmark::DoNotOptimize(intro->take_audio());
+            if (!done && us < 1000) t.steady_allocations += allocated;
+        }
+        state.PauseTiming();
+        runs.push_back(std::move(t));
+        state.ResumeTiming();
+    }
+    report(state, runs, 6);
+}
+BENCHMARK(BM_IntroRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Whole story runs, Latin and Japanese: the load is its one loading tick.
+void BM_StoryRun(benchmark::State& state) {
+    static const auto latin = support::preset_image("cinema");
+    static const auto japanese = support::cinema::japanese_image(support::cinema::japanese_text());
+    const auto front = cinema_front(state.range(0) == 0 ? latin : japanese);
+    std::vector<Timings> runs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto story = story::Story::create(front);
+        Timings t;
+        state.ResumeTiming();
+        for (bool done = false; !done;) {
+            const auto before = Clock::now();
+            support::AllocationCount count;
+            done = story->tick({}).has_value();
+            const std::size_t allocated = count.count();
+            t.ticks_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+            if (!done && t.ticks_us.size() > 1) t.steady_allocations += allocated;
+        }
+        state.PauseTiming();
+        runs.push_back(std::move(t));
+        state.ResumeTiming();
+    }
+    report(state, runs, 1);
+}
+BENCHMARK(BM_StoryRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Building the story screen: the font's tiles and the release check.
+void BM_StoryCreate(benchmark::State& state) {
+    const auto front = cinema_front(support::preset_image("cinema"));
+    for (auto _ : state) benchmark::DoNotOptimize(story::Story::create(front));
+}
+BENCHMARK(BM_StoryCreate)->Unit(benchmark::kMicrosecond);
+
+// The intro's draw on the tick of the part-way map: the live picture, the
+// old one and their composition; and an ordinary draw for comparison.
+void BM_IntroDraw(benchmark::State& state) {
+    const auto front = cinema_front(support::preset_image("cinema"));
+    auto intro = intro::Intro::create(front, front_end::ScreenCode::IntroScenes);
+    while (!intro->has_snapshot()) {
+        if (intro->tick({})) {
+            state.SkipWithError("no part-way map");
+            return;
+        }
+    }
+    if (state.range(0) == 0) intro->tick({});
+    render::Frame frame;
+    for (auto _ : state) {
+        intro->draw(frame);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_IntroDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The boot logo and the title as the mode stack runs them: the screen
+// around the animation, its sounds and its hand-over. The counters are the
+// heap allocations of the last tick.
+void BM_TohlLogoModeTick(benchmark::State& state) {
+    const auto front = cinema_front(image());
+    auto logo = front_end::TohlLogo::with_variant(front, static_cast<std::uint8_t>(state.range(0)));
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        support::AllocationCount count;
+        auto change = logo->tick({});
+        allocations = count.count();
+        if (change) {
+            state.PauseTiming();
+            logo = front_end::TohlLogo::with_variant(front, static_cast<std::uint8_t>(state.range(0)));
+            state.ResumeTiming();
+        }
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+}
+BENCHMARK(BM_TohlLogoModeTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_TitleModeTick(benchmark::State& state) {
+    auto front = cinema_front(image());
+    front.resume_menu = true;
+    auto title = front_end::Title::create(front);
+    for (int t = 0; t < 200; ++t) title->tick({});
+    std::size_t allocations = 0;
+    const input::Input down{input::mask(input::Button::Down), input::mask(input::Button::Down)};
+    for (auto _ : state) {
+        support::AllocationCount count;
+        auto change = title->tick(down);
+        allocations = count.count();
+        benchmark::DoNotOptimize(title->take_audio());
+        if (change) state.SkipWithError("the title left");
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+}
+BENCHMARK(BM_TitleModeTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -59,6 +59,7 @@ public:
     std::uint8_t cue() const { return cue_; }
     std::uint32_t wait() const { return wait_; }
     bool has_snapshot() const { return snapshot_.has_value(); }
+    const std::optional<vdp::Vdp>& snapshot() const { return snapshot_; }
 
 private:
     Intro(front_end::Front front, front_end::ScreenCode code);
