@@ -130,14 +130,20 @@ std::vector<std::string> names(modes::Modes& m, int ticks) {
 }
 
 TEST(Router, TheBootLogoLeadsThroughIntroAndStoryToTheTitle) {
-    modes::Modes m(front_end::TohlLogo::create(front()));
-    const auto seen = names(m, 220);
-    EXPECT_EQ(seen[214], "TohlLogo");
-    EXPECT_EQ(seen[215], "Intro");  // tick 216
-    EXPECT_EQ(seen[216], "Story");
-    EXPECT_EQ(seen[217], "Intro");
-    EXPECT_EQ(seen[218], "Title");
-    EXPECT_EQ(seen[219], "Title");
+    auto image = std::make_shared<const std::vector<std::uint8_t>>(support::preset_image("cinema"));
+    modes::Modes m(front_end::TohlLogo::create(*front_end::Front::load(image)));
+    const auto seen = names(m, 4000);
+    // Each screen in turn, as long as it runs.
+    std::vector<std::pair<std::string, int>> route;
+    for (int t = 0; t < static_cast<int>(seen.size()); ++t) {
+        if (route.empty() || route.back().first != seen[static_cast<std::size_t>(t)]) route.emplace_back(seen[static_cast<std::size_t>(t)], t + 1);
+    }
+    ASSERT_GE(route.size(), 5u);
+    const std::vector<std::string> order{route[0].first, route[1].first, route[2].first, route[3].first, route[4].first};
+    EXPECT_EQ(order, (std::vector<std::string>{"TohlLogo", "Intro", "Story", "Intro", "Title"}));
+    // The boot logo ends on tick 216 and the logo sequence 211 ticks later.
+    EXPECT_EQ(route[1].second, 216);
+    EXPECT_EQ(route[2].second, 427);
 }
 
 TEST(TitleMode, QueuesItsMusicOnlyWhenItDiffersAndTakesOverTheColours) {

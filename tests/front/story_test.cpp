@@ -70,7 +70,7 @@ TEST(Story, LoadsThePictureAndWaitsEightTicks) {
     ASSERT_TRUE(s->art());
     EXPECT_FALSE(s->art()->japanese);
     EXPECT_EQ(s->name(), "Story");
-    EXPECT_FALSE(s->tick(START));  // the load reads Start only after it
+    EXPECT_FALSE(s->tick({}));
     const auto& art = *s->art();
     EXPECT_EQ(art.phase, story::Phase::Type);
     EXPECT_EQ(s->wait(), 8u);
@@ -81,8 +81,10 @@ TEST(Story, LoadsThePictureAndWaitsEightTicks) {
     EXPECT_EQ(art.video.vscroll[1], 128);
     EXPECT_EQ(art.row_offset, 0x0E84);
     EXPECT_EQ(art.line_tick, 31);
-    // The background's first cell: the map word plus $434D, at plane B row 16.
-    EXPECT_EQ(vram_word(art.video.vdp, 0xE800), 0x434D);
+    // The background's cells: the map words (cell 0 mirrored, cell 1 tile
+    // 1) plus $434D, from plane B row 16.
+    EXPECT_EQ(vram_word(art.video.vdp, 0xE800), 0x0800 + 0x434D);
+    EXPECT_EQ(vram_word(art.video.vdp, 0xE802), 1 + 0x434D);
 }
 
 TEST(Story, LatinTextRowsEveryFortyEightTicksThenTheIntrosScenes) {
@@ -121,6 +123,14 @@ TEST(Story, StartFadesToTheTitleButNotOnWaitTicks) {
         const Outcome r = run(*s, 20, 5);
         EXPECT_EQ(r.left, 0u);
         EXPECT_EQ(s->art()->phase, story::Phase::Type);
+    }
+    {
+        // Start on the loading tick skips the load: nothing lit, so the
+        // title at once.
+        const auto s = story::Story::create(front());
+        const Outcome r = run(*s, 10, 1);
+        EXPECT_EQ(r.left, 1u);
+        EXPECT_EQ(r.next, "Title");
     }
     const auto s = story::Story::create(front());
     const Outcome r = run(*s, 100, 30);
@@ -178,6 +188,7 @@ TEST(Story, TextRunningOffTheImageIsRefused) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "story text truncated");
     art->text_position = static_cast<std::uint32_t>(img.size());
+    art->line_tick = 16;
     EXPECT_FALSE(art->lines_step(img));
 }
 
