@@ -17,8 +17,8 @@ struct BootRun {
     std::string rom = (dir / "front.bin").string();
     std::string trace = (dir / "trace.csv").string();
 
-    BootRun() {
-        const auto& image = support::preset_image("front");
+    explicit BootRun(std::string_view preset = "front") {
+        const auto& image = support::preset_image(preset);
         support::write_file(rom, std::string(image.begin(), image.end()));
     }
 
@@ -41,13 +41,31 @@ TEST(BootCommandLine, StartsAtTheBootLogoAndReachesTheTitle) {
         int frames;
         std::string mode;
     };
-    for (const Case& c : {Case{1, "TohlLogo"}, Case{215, "TohlLogo"}, Case{230, "Title"}}) {
+    // The front preset holds no story picture: the story gives way to the
+    // title on its first tick.
+    for (const Case& c : {Case{1, "TohlLogo"}, Case{215, "TohlLogo"}, Case{216, "Intro"}, Case{427, "Story"},
+                          Case{428, "Title"}}) {
         const auto r = run.boot({"--frames", std::to_string(c.frames), "--trace", run.trace, "--disable-effect",
                                  "parallax"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out.starts_with("Game: ticks=" + std::to_string(c.frames) + " frame=")) << r.out;
         EXPECT_TRUE(r.out.ends_with(" mode=" + c.mode + "\n")) << r.out;
         EXPECT_EQ(support::read_file(run.trace), trace_rows(c.frames));
+    }
+}
+
+TEST(BootCommandLine, PlaysTheIntroTheStoryAndTheScenesBeforeTheTitle) {
+    const BootRun run("cinema");
+    struct Case {
+        int frames;
+        std::string mode;
+    };
+    // The logo sequence hands over on tick 427; the story runs 2024 ticks,
+    // the scene sequence 663.
+    for (const Case& c : {Case{2450, "Story"}, Case{2451, "Intro"}, Case{3113, "Intro"}, Case{3114, "Title"}}) {
+        const auto r = run.boot({"--frames", std::to_string(c.frames)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with(" mode=" + c.mode + "\n")) << c.frames << ": " << r.out;
     }
 }
 
