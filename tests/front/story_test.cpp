@@ -96,6 +96,11 @@ TEST(Story, LatinTextRowsEveryFortyEightTicksThenTheIntrosScenes) {
     // tick 12 has 12.
     EXPECT_EQ(r.row_ticks[0], 12u);
     for (std::size_t k = 1; k < r.row_ticks.size(); ++k) EXPECT_EQ(r.row_ticks[k] - r.row_ticks[k - 1], 48u) << k;
+    // The last row on tick 1164; 201 scroll steps on the ticks whose frame
+    // counter AND 3 is 3 (1167 to 1967); the fade on every fourth tick from
+    // 1968, 14 steps for the brightest nibble ($0EEE) and the step that
+    // finds black on tick 2024; two waits.
+    EXPECT_EQ(r.left, 2026u);
     EXPECT_EQ(r.next, "Intro");
     ASSERT_TRUE(r.handed);
     EXPECT_EQ(r.handed->speed_mask, 0);
