@@ -16,6 +16,11 @@ constexpr std::uint16_t add16(std::uint16_t a, int b) {
     return static_cast<std::uint16_t>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
 }
 
+// A signed word, such as a scroll value, with the addition wrapping.
+constexpr std::int16_t add16s(std::int16_t a, int b) {
+    return static_cast<std::int16_t>(add16(static_cast<std::uint16_t>(a), b));
+}
+
 constexpr std::int32_t add32(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }

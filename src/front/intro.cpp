@@ -47,10 +47,6 @@ constexpr std::array<CueAt, 1> SCENE_CUES{{{215, 6}}};
 constexpr std::size_t A = 0;
 constexpr std::size_t B = 1;
 
-std::int16_t add(std::int16_t v, int d) {
-    return static_cast<std::int16_t>(wrap::add16(static_cast<std::uint16_t>(v), d));
-}
-
 void set_palette(front_vdp::Cram& to, const std::array<std::array<std::uint16_t, 16>, 4>& lines) {
     for (std::size_t l = 0; l < lines.size(); ++l) std::copy(lines[l].begin(), lines[l].end(), to.begin() + 16 * l);
 }
@@ -71,9 +67,9 @@ Intro::Intro(front_end::Front front, ScreenCode code)
     video_.speed = front_.speed_mask;
     const auto b = static_cast<std::uint16_t>(code_ & 1u);
     state_ = static_cast<std::uint16_t>(4 * b);
-    counters_[1] = static_cast<std::uint16_t>(256 * b);
-    counters_[2] = static_cast<std::uint16_t>(32 * b);
-    counters_[4] = b;
+    counter(2) = static_cast<std::uint16_t>(256 * b);
+    counter(3) = static_cast<std::uint16_t>(32 * b);
+    counter(5) = b;
 }
 
 std::unique_ptr<Intro> Intro::create(front_end::Front front, ScreenCode code) {
@@ -172,27 +168,27 @@ Result<void> Intro::logo() {
     const auto sprites = TRY(title_art::logo_sprites(img, 32, 64));
     std::copy(sprites.begin(), sprites.end(), video_.sprites.begin());
     video_.speed = 1;
-    counters_[3] = 1;
-    counters_[4] = 0;
+    counter(4) = 1;
+    counter(5) = 0;
     music_pending_ = true;
     state_ = COLOURS;
-    counters_[0] = 1;
-    counters_[1] = counters_[2] = 0;
+    counter(1) = 1;
+    counter(2) = counter(3) = 0;
     wait_for(11, PENDING_NOTHING);
     return {};
 }
 
 Result<void> Intro::colours() {
     auto& s = video_.sprites;
-    if (counters_[0] != 0) {
+    if (counter(1) != 0) {
         if (!video_.fade_in()) {
             video_.speed = 0;
-            counters_[0] = 0;
+            counter(1) = 0;
         }
         return {};
     }
-    const std::uint16_t c = counters_[1];
-    counters_[1] = wrap::add16(c, 1);
+    const std::uint16_t c = counter(2);
+    counter(2) = wrap::add16(c, 1);
     if (c < 129) {
         video_.cram_dirty = true;
         if (c >= 81 && c <= 112 && c % 2 == 0) {
@@ -217,18 +213,18 @@ Result<void> Intro::colours() {
         }
         return {};
     }
-    if (counters_[3] != 0) {
+    if (counter(4) != 0) {
         if (cue_ != 4) return {};
         cue_ = 0;
-        counters_[3] = 0;
+        counter(4) = 0;
     }
-    counters_[2] = wrap::add16(counters_[2], 1);
-    if (counters_[2] <= 16) {
-        video_.hscroll[A] = add(video_.hscroll[A], 16);
+    counter(3) = wrap::add16(counter(3), 1);
+    if (counter(3) <= 16) {
+        video_.hscroll[A] = wrap::add16s(video_.hscroll[A], 16);
         for (std::size_t k = 6; k <= 20; ++k) s[k][3] = wrap::add16(s[k][3], -16);
         return {};
     }
-    if (counters_[4] == 0) {
+    if (counter(5) == 0) {
         video_.cram.fill(0);
         video_.cram_dirty = true;
         hide(s, 0);
@@ -254,11 +250,11 @@ Result<void> Intro::first_scene_load() {
     TRY(bank_tiles(video_, img, 12, true));
     TRY(video_.lz_word_map(img, FIRST_SCENE_FRONT));
     for (std::size_t k = 0; k < 8; ++k) video_.sprites[k] = TRY((rom::words<4>(img, FIRST_SCENE_SPRITES + 8 * k)));
-    counters_[3] = 16;
+    counter(4) = 16;
     state_ = FIRST_SCENE;
-    counters_[0] = 192;
-    counters_[1] = 32;
-    counters_[2] = 24;
+    counter(1) = 192;
+    counter(2) = 32;
+    counter(3) = 24;
     wait_for(16, PENDING_FIRST_SCENE, 2);
     return {};
 }
@@ -266,23 +262,23 @@ Result<void> Intro::first_scene_load() {
 Result<void> Intro::first_scene() {
     const rom::Image img = image();
     auto& s = video_.sprites;
-    if (counters_[0] != 0) {
+    if (counter(1) != 0) {
         (void)video_.fade_in();
         if (video_.frame % 2 == 0) {
-            counters_[0] = wrap::add16(counters_[0], -1);
-            video_.hscroll[A] = add(video_.hscroll[A], -1);
-            video_.hscroll[B] = add(video_.hscroll[B], 1);
+            counter(1) = wrap::add16(counter(1), -1);
+            video_.hscroll[A] = wrap::add16s(video_.hscroll[A], -1);
+            video_.hscroll[B] = wrap::add16s(video_.hscroll[B], 1);
         }
         return {};
     }
-    if (counters_[1] != 0) {
-        counters_[1] = wrap::add16(counters_[1], -1);
-        if (counters_[1] == 0) TRY(video_.lz_tiles(img, FIRST_SCENE_LATE_ART));
+    if (counter(2) != 0) {
+        counter(2) = wrap::add16(counter(2), -1);
+        if (counter(2) == 0) TRY(video_.lz_tiles(img, FIRST_SCENE_LATE_ART));
         return {};
     }
-    if (counters_[3] != 0) {
-        counters_[3] = wrap::add16(counters_[3], -1);
-        if (counters_[3] == 0) {
+    if (counter(4) != 0) {
+        counter(4) = wrap::add16(counter(4), -1);
+        if (counter(4) == 0) {
             const auto table = TRY(rom::pointer(img, SCENE_BANK_POINTER));
             const auto art = TRY(rom::pointer(img, std::size_t{table} + 20));
             TRY(video_.kosinski_tiles(img, art));
@@ -292,8 +288,8 @@ Result<void> Intro::first_scene() {
         }
         return {};
     }
-    if (counters_[2] != 0) {
-        counters_[2] = wrap::add16(counters_[2], -1);
+    if (counter(3) != 0) {
+        counter(3) = wrap::add16(counter(3), -1);
         for (const std::size_t g : {std::size_t{0}, std::size_t{4}}) {
             if (s[g][3] <= 359) {
                 for (std::size_t k = g; k < g + 4; ++k) s[k][0] = wrap::add16(s[k][0], 8);
@@ -303,26 +299,26 @@ Result<void> Intro::first_scene() {
                 s[g][3] = 512;
             }
         }
-        if (counters_[2] % 2 == 0) video_.vscroll[A] = add(video_.vscroll[A], 16);
+        if (counter(3) % 2 == 0) video_.vscroll[A] = wrap::add16s(video_.vscroll[A], 16);
         return {};
     }
     s[0][3] = s[4][3] = 1;
     video_.speed = 1;
-    counters_[3] = counters_[4] = 32;
+    counter(4) = counter(5) = 32;
     state_ = SECOND_SCENE;
-    counters_[0] = 48;
-    counters_[1] = 34;
-    counters_[2] = 24;
+    counter(1) = 48;
+    counter(2) = 34;
+    counter(3) = 24;
     return second_scene();
 }
 
 Result<void> Intro::second_scene() {
     const rom::Image img = image();
     auto& s = video_.sprites;
-    if (counters_[0] != 0) {
-        counters_[0] = wrap::add16(counters_[0], -1);
-        if (counters_[0] != 0) {
-            video_.vscroll[B] = add(video_.vscroll[B], -8);
+    if (counter(1) != 0) {
+        counter(1) = wrap::add16(counter(1), -1);
+        if (counter(1) != 0) {
+            video_.vscroll[B] = wrap::add16s(video_.vscroll[B], -8);
             for (std::size_t k = 0; k < 8; ++k) s[k][0] = wrap::add16(s[k][0], 16);
             (void)video_.fade_out();
             return {};
@@ -343,21 +339,21 @@ Result<void> Intro::second_scene() {
         return {};
     }
     hide(s, 0);
-    if (counters_[1] != 0) {
-        counters_[1] = wrap::add16(counters_[1], -1);
-        video_.vscroll[B] = add(video_.vscroll[B], -8);
+    if (counter(2) != 0) {
+        counter(2) = wrap::add16(counter(2), -1);
+        video_.vscroll[B] = wrap::add16s(video_.vscroll[B], -8);
         (void)video_.fade_in();
-    } else if (counters_[4] != 0) {
-        counters_[4] = wrap::add16(counters_[4], -1);
-    } else if (counters_[2] != 0) {
-        counters_[2] = wrap::add16(counters_[2], -1);
-        if (counters_[2] == 0) queue_byte(VOICE);
+    } else if (counter(5) != 0) {
+        counter(5) = wrap::add16(counter(5), -1);
+    } else if (counter(3) != 0) {
+        counter(3) = wrap::add16(counter(3), -1);
+        if (counter(3) == 0) queue_byte(VOICE);
         video_.hscroll[A] = 88;
-        video_.vscroll[A] = add(video_.vscroll[A], -8);
+        video_.vscroll[A] = wrap::add16s(video_.vscroll[A], -8);
         video_.speed = 7;
-    } else if (counters_[3] != 0) {
-        counters_[3] = wrap::add16(counters_[3], -1);
-        video_.vscroll[A] = add(video_.vscroll[A], -8);
+    } else if (counter(4) != 0) {
+        counter(4) = wrap::add16(counter(4), -1);
+        video_.vscroll[A] = wrap::add16s(video_.vscroll[A], -8);
         for (const std::size_t first : {0u, 16u, 32u, 48u}) (void)video_.brighten(first);
     } else {
         state_ = LAST_CUE;

@@ -77,6 +77,8 @@ private:
     void queue_byte(std::uint32_t address);
     void wait_for(std::uint32_t ticks, std::uint8_t pending, std::uint32_t skip_at = 0);
     modes::ModeChange leave(front_end::ScreenCode code);
+    // Counter n, 1 to 5.
+    std::uint16_t& counter(std::size_t n) { return counters_[n - 1]; }
 
     front_end::Front front_;
     front_vdp::FrontVdp video_;

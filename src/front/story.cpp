@@ -40,10 +40,6 @@ constexpr std::uint16_t row_after(std::uint16_t offset, unsigned bytes) {
     return static_cast<std::uint16_t>((offset + bytes) & ROW_MASK);
 }
 
-std::int16_t add(std::int16_t v, int d) {
-    return static_cast<std::int16_t>(wrap::add16(static_cast<std::uint16_t>(v), d));
-}
-
 }  // namespace
 
 Result<std::vector<std::uint8_t>> japanese_glyphs(rom::Image image) {
@@ -120,7 +116,7 @@ Result<Step> StoryArt::load(rom::Image image) {
 
 Result<void> StoryArt::lines_step(rom::Image image) {
     if (video.frame % 3 != 0) return {};
-    video.vscroll[A] = add(video.vscroll[A], 1);
+    video.vscroll[A] = wrap::add16s(video.vscroll[A], 1);
     if (wrap::signed16(line_tick) < 16) {
         line_tick = wrap::add16(line_tick, 1);
     } else {
@@ -150,7 +146,7 @@ Result<void> StoryArt::japanese_step(rom::Image image) {
         blank_bands(static_cast<std::uint16_t>(0xC180 + row_after(row_offset, 0x180)));
         return {};
     }
-    video.vscroll[A] = add(video.vscroll[A], 1);
+    video.vscroll[A] = wrap::add16s(video.vscroll[A], 1);
     if (wrap::signed16(line_tick) <= 47) {
         line_tick = wrap::add16(line_tick, 1);
     } else {
@@ -194,7 +190,7 @@ void StoryArt::scroll_out() {
         row_offset = row_after(row_offset, 0x180);
         blank_bands(static_cast<std::uint16_t>(PLANE_A + row_offset));
     }
-    video.vscroll[A] = add(video.vscroll[A], 1);
+    video.vscroll[A] = wrap::add16s(video.vscroll[A], 1);
     rows = wrap::add16(rows, 1);
     line_tick = wrap::add16(line_tick, -1);
     if (wrap::signed16(line_tick) < 0) {
@@ -204,7 +200,7 @@ void StoryArt::scroll_out() {
 }
 
 Step StoryArt::fade_out() {
-    if (video.frame % 2 == 1) video.vscroll[A] = add(video.vscroll[A], 1);
+    if (video.frame % 2 == 1) video.vscroll[A] = wrap::add16s(video.vscroll[A], 1);
     if (video.fade_out()) return Step{};
     video.speed = 0;
     video.clear_plane_a();
