@@ -10,6 +10,8 @@
 #include "front/router.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace story {
 
@@ -125,9 +127,14 @@ Result<void> StoryArt::lines_step(rom::Image image) {
         if (text_position >= image.size()) return fail("story text truncated");
         const std::size_t b = image[text_position];
         if (std::size_t{text_position} + b + 2 > image.size()) return fail("story text truncated");
-        auto cells = TRY(front_vdp::text_cells(image, image.subspan(std::size_t{text_position} + 1, b + 1)));
-        for (auto& cell : cells) cell |= PRIORITY;
-        video.vdp.write_map(static_cast<std::uint16_t>(PLANE_A + row_offset), cells.size(), 0, cells);
+        // The font map's tiles, as `front_vdp::text_cells` gives them, into a
+        // row of at most 256 cells kept off the heap.
+        if (image.size() < front_vdp::FONT_MAP + 256) return fail("font map truncated");
+        std::array<std::uint16_t, 256> cells;
+        for (std::size_t i = 0; i <= b; ++i) {
+            cells[i] = static_cast<std::uint16_t>(image[front_vdp::FONT_MAP + image[text_position + 1 + i]] | PRIORITY);
+        }
+        video.vdp.write_map(static_cast<std::uint16_t>(PLANE_A + row_offset), b + 1, 0, std::span(cells).first(b + 1));
         text_position += static_cast<std::uint32_t>(b + 2);
         row_offset = row_after(row_offset, 256);
         line_tick = wrap::add16(line_tick, 1);
