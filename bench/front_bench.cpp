@@ -164,12 +164,6 @@ void report(benchmark::State& state, const std::vector<Timings>& runs) {
     state.counters["steady_allocations"] = static_cast<double>(allocations);
 }
 
-front_end::Front cinema_front(const std::vector<std::uint8_t>& img) {
-    auto f = front_end::Front::load(std::make_shared<const std::vector<std::uint8_t>>(img));
-    if (!f) std::abort();
-    return *f;
-}
-
 // Whole intro runs of one sequence without input, each tick timed; the
 // draw is not part of the tick. A tick that writes VRAM (the logo, the
 // scenes' art and maps, the part-way map, the clearing of the planes) is
@@ -177,7 +171,7 @@ front_end::Front cinema_front(const std::vector<std::uint8_t>& img) {
 // stack takes.
 void BM_IntroRun(benchmark::State& state) {
     const auto code = static_cast<front_end::ScreenCode>(state.range(0));
-    const auto front = cinema_front(support::preset_image("cinema"));
+    const auto front = support::cinema::front(support::preset_image("cinema"));
     std::vector<Timings> runs;
     for (auto _ : state) {
         state.PauseTiming();
@@ -208,7 +202,7 @@ BENCHMARK(BM_IntroRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteration
 void BM_StoryRun(benchmark::State& state) {
     static const auto latin = support::preset_image("cinema");
     static const auto japanese = support::cinema::japanese_image(support::cinema::japanese_text());
-    const auto front = cinema_front(state.range(0) == 0 ? latin : japanese);
+    const auto front = support::cinema::front(state.range(0) == 0 ? latin : japanese);
     std::vector<Timings> runs;
     for (auto _ : state) {
         state.PauseTiming();
@@ -233,7 +227,7 @@ BENCHMARK(BM_StoryRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteration
 
 // Building the story screen: the font's tiles and the release check.
 void BM_StoryCreate(benchmark::State& state) {
-    const auto front = cinema_front(support::preset_image("cinema"));
+    const auto front = support::cinema::front(support::preset_image("cinema"));
     for (auto _ : state) benchmark::DoNotOptimize(story::Story::create(front));
 }
 BENCHMARK(BM_StoryCreate)->Unit(benchmark::kMicrosecond);
@@ -241,7 +235,7 @@ BENCHMARK(BM_StoryCreate)->Unit(benchmark::kMicrosecond);
 // The intro's draw on the tick of the part-way map: the live picture, the
 // old one and their composition; and an ordinary draw for comparison.
 void BM_IntroDraw(benchmark::State& state) {
-    const auto front = cinema_front(support::preset_image("cinema"));
+    const auto front = support::cinema::front(support::preset_image("cinema"));
     auto intro = intro::Intro::create(front, front_end::ScreenCode::IntroScenes);
     while (!intro->has_snapshot()) {
         if (intro->tick({})) {
@@ -262,7 +256,7 @@ BENCHMARK(BM_IntroDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 // around the animation, its sounds and its hand-over. The counters are the
 // most heap allocations of one tick, the ticks that hand over not counted.
 void BM_TohlLogoModeTick(benchmark::State& state) {
-    const auto front = cinema_front(image());
+    const auto front = support::cinema::front(image());
     auto logo = front_end::TohlLogo::with_variant(front, static_cast<std::uint8_t>(state.range(0)));
     std::size_t allocations = 0;
     for (auto _ : state) {
@@ -280,7 +274,7 @@ void BM_TohlLogoModeTick(benchmark::State& state) {
 BENCHMARK(BM_TohlLogoModeTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_TitleModeTick(benchmark::State& state) {
-    auto front = cinema_front(image());
+    auto front = support::cinema::front(image());
     front.resume_menu = true;
     auto title = front_end::Title::create(front);
     for (int t = 0; t < 200; ++t) title->tick({});

@@ -139,11 +139,7 @@ Result<void> StoryArt::lines_step(rom::Image image) {
         row_offset = row_after(row_offset, 256);
         line_tick = wrap::add16(line_tick, 1);
     }
-    if (rows == LATIN_ROWS) {
-        line_tick = SCROLL_OUT;
-        rows = 24;
-        phase = Phase::ScrollOut;
-    }
+    end_after(LATIN_ROWS);
     return {};
 }
 
@@ -174,12 +170,15 @@ Result<void> StoryArt::japanese_step(rom::Image image) {
         row_offset = row_after(row_offset, 0x180);
         line_tick = wrap::add16(line_tick, 1);
     }
-    if (rows == JAPANESE_ROWS) {
-        line_tick = SCROLL_OUT;
-        rows = 24;
-        phase = Phase::ScrollOut;
-    }
+    end_after(JAPANESE_ROWS);
     return {};
+}
+
+void StoryArt::end_after(std::size_t last_row) {
+    if (rows != last_row) return;
+    line_tick = SCROLL_OUT;
+    rows = 24;
+    phase = Phase::ScrollOut;
 }
 
 void StoryArt::blank_bands(std::uint16_t address) {

@@ -60,6 +60,8 @@ struct StoryArt {
     Step skip();
 
 private:
+    // After the last row the scroll-out follows.
+    void end_after(std::size_t last_row);
     // 80 words of $8000 from each of `address`, +128 and +256.
     void blank_bands(std::uint16_t address);
 };

@@ -21,10 +21,7 @@ using Image = std::vector<std::uint8_t>;
 const Image& image() { return support::preset_image("cinema"); }
 
 front_end::Front front(const Image& img = image(), std::uint16_t frame_counter = 0) {
-    auto f = front_end::Front::load(std::make_shared<const Image>(img));
-    if (!f) throw std::runtime_error(f.error());
-    f->frame_counter = frame_counter;
-    return *f;
+    return support::cinema::front(img, frame_counter);
 }
 
 constexpr input::Input START{input::mask(input::Button::Start), input::mask(input::Button::Start)};

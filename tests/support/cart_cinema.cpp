@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+#include <stdexcept>
+
 namespace support::cinema {
 
 namespace {
@@ -126,6 +129,13 @@ std::vector<std::vector<std::uint8_t>> japanese_rows() {
 
 std::uint16_t glyph_row(unsigned g, unsigned row) {
     return static_cast<std::uint16_t>((0x8001u << (row % 4)) ^ (g * 0x0101u) ^ (row * 0x1110u));
+}
+
+front_end::Front front(const std::vector<std::uint8_t>& image, std::uint16_t frame_counter) {
+    auto f = front_end::Front::load(std::make_shared<const std::vector<std::uint8_t>>(image));
+    if (!f) throw std::runtime_error(f.error());
+    f->frame_counter = frame_counter;
+    return *f;
 }
 
 std::vector<std::uint8_t> japanese_text() {

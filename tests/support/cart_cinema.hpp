@@ -8,6 +8,7 @@
 // A converted Japanese image carries the Japanese text and glyphs in its
 // second MiB.
 
+#include "front/front_end.hpp"
 #include "support/cartridge.hpp"
 
 #include <cstdint>
@@ -49,6 +50,10 @@ std::uint16_t glyph_row(unsigned g, unsigned row);
 // MiB the same cartridge as a Japanese dump (its CRC forced) with `text`
 // at $81CC and the glyphs at $3ABDA.
 std::vector<std::uint8_t> japanese_image(std::span<const std::uint8_t> text);
+// The front-end state of a full game on `image` from the given frame
+// counter; throws when the font does not load.
+front_end::Front front(const std::vector<std::uint8_t>& image, std::uint16_t frame_counter = 0);
+
 // `japanese_rows`, each ended by its 0.
 std::vector<std::uint8_t> japanese_text();
 
