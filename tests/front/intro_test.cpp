@@ -6,6 +6,7 @@
 #include "front/story.hpp"
 #include "support/cart_cinema.hpp"
 #include "support/cartridge.hpp"
+#include "support/golden.hpp"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,32 @@ TEST(Intro, ReadFailuresLeaveForTheTitle) {
     EXPECT_TRUE(r.snapshots.empty());
     EXPECT_EQ(r.audio.size(), 1u);
     EXPECT_EQ(r.left, 663u);
+}
+
+}  // namespace
+
+namespace {
+
+// The intro's pictures along the way, each pinned where it was looked at:
+// the logo in its colour work, the first scene, the part-way map, the
+// second scene brightening.
+TEST(Intro, PicturesAlongTheWay) {
+    struct Shot {
+        ScreenCode code;
+        unsigned tick;
+        std::uint64_t checksum;
+        const char* name;
+    };
+    for (const Shot s : {Shot{ScreenCode::Intro, 150, 0x2f0e28ff4047dae6ULL, "intro_logo_150"},
+                         Shot{ScreenCode::IntroScenes, 300, 0xf7710de1cbd3986fULL, "intro_scene_300"},
+                         Shot{ScreenCode::IntroScenes, 451, 0xd1ebddf79987cda1ULL, "intro_part_way_451"},
+                         Shot{ScreenCode::IntroScenes, 609, 0xd48d9166ea8fb64eULL, "intro_second_scene_609"}}) {
+        const auto i = intro::Intro::create(front(image(), 0), s.code);
+        for (unsigned t = 1; t <= s.tick; ++t) ASSERT_FALSE(i->tick({})) << s.name;
+        render::Frame frame;
+        i->draw(frame);
+        support::expect_golden(frame, s.checksum, s.name);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "front/intro.hpp"
 #include "support/cart_cinema.hpp"
 #include "support/cartridge.hpp"
+#include "support/golden.hpp"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,29 @@ TEST_F(Japanese, InvalidRowsEndTheStory) {
         const Outcome r = run(*s, 200);
         EXPECT_EQ(r.next, "Title") << c.what;
         EXPECT_LT(r.left, 100u) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The story's pictures, pinned where they were looked at: the Latin text
+// over the picture, and the Japanese text.
+TEST(Story, PicturesAlongTheWay) {
+    struct Shot {
+        const Image* image;
+        unsigned tick;
+        std::uint64_t checksum;
+        const char* name;
+    };
+    const Image japanese = support::cinema::japanese_image(support::cinema::japanese_text());
+    for (const Shot s : {Shot{&image(), 573, 0xbae2ce3ed1e9ca03ULL, "story_latin_573"}, Shot{&japanese, 700, 0xbc837bfaa281f6ebULL, "story_japanese_700"}}) {
+        const auto story = story::Story::create(front(*s.image, 0));
+        for (unsigned t = 1; t <= s.tick; ++t) ASSERT_FALSE(story->tick({})) << s.name;
+        render::Frame frame;
+        story->draw(frame);
+        support::expect_golden(frame, s.checksum, s.name);
     }
 }
 
