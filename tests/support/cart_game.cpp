@@ -88,13 +88,19 @@ void options(Cartridge& c) {
 }
 
 void game_preset(Cartridge& c) {
-    for (const char* name : {"stage", "combat-records", "enemy-data", "hud", "player-frames", "sound"}) c.preset(name);
+    for (const char* name : {"stage", "combat-records", "enemy-data", "hud", "player-frames", "sound", "option-tables"}) {
+        c.preset(name);
+    }
     doors(c);
     markers(c);
-    options(c);
 }
 
 }  // namespace
+
+SUPPORT_CARTRIDGE_PRESET("option-tables",
+                         "lives and health per level, starting shurikens, continues, extra-life steps, level "
+                         "selectors and control layouts",
+                         options);
 
 SUPPORT_CARTRIDGE_PRESET("game",
                          "stage, combat records, enemy data, hud, player-frames and sound on one cartridge, with the door table, "
