@@ -1,0 +1,210 @@
+// The options screen's picture on the front-end preset: where the panel,
+// texts, arrows and sliders land, which colours they take, and the picture
+// without art.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "front/options_screen.hpp"
+#include "support/cartridge.hpp"
+#include "support/cart_video.hpp"
+#include "support/frame_probe.hpp"
+
+namespace {
+
+using input::Button;
+using options::OptionsScreen;
+using render::Color;
+using Bytes = std::vector<std::uint8_t>;
+namespace disp = options::display;
+
+constexpr Color PANEL{0x18, 0x0C, 0x08};
+constexpr Color BOX{0x4C, 0x32, 0x28};
+constexpr Color BRIGHT{0x64, 0xD2, 0xFF};
+constexpr Color NORMAL{0xE8, 0xE0, 0xDC};
+constexpr Color DIM{0xC4, 0xB0, 0xA4};
+constexpr Color DIAGRAM{0x26, 0x16, 0x10};
+
+constexpr std::uint16_t m(Button b) { return input::mask(b); }
+
+// Past the fade-in; the font comes from the whole preset, the tables from `image`.
+OptionsScreen ready(const Bytes& image = support::preset_image("front")) {
+    auto f = front_end::Front::load(std::make_shared<const Bytes>(support::preset_image("front")));
+    if (!f) throw std::runtime_error(f.error());
+    f->rom = std::make_shared<const Bytes>(image);
+    auto s = OptionsScreen::create(*f);
+    for (int t = 0; t < 14; ++t) s.tick({});
+    return s;
+}
+
+void tap(OptionsScreen& s, Button b) {
+    s.tick({m(b), m(b)});
+    s.tick({});
+}
+
+render::Frame drawn(const OptionsScreen& s, std::size_t width = render::WIDTH) {
+    render::Frame frame(width);
+    s.draw(frame);
+    return frame;
+}
+
+// Whether the font draws `text` at (x, y) in `ink` over `paper`: each
+// character's glyph pixels in ink, its other pixels left as paper.
+::testing::AssertionResult shows(const render::Frame& f, std::int32_t x, std::int32_t y, std::string_view text,
+                                 Color ink, Color paper) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned tile = support::video::char_tile(static_cast<unsigned char>(text[i]));
+        for (unsigned r = 0; r < 8; ++r) {
+            const std::uint8_t row = tile == 0 ? 0 : support::video::glyph_row(tile, r);
+            for (unsigned c = 0; c < 8; ++c) {
+                const auto px = static_cast<std::size_t>(x + 8 * static_cast<std::int32_t>(i) + static_cast<std::int32_t>(c));
+                const auto py = static_cast<std::size_t>(y + static_cast<std::int32_t>(r));
+                const Color want = (row >> (7 - c)) & 1 ? ink : paper;
+                if (support::at(f, px, py) != want)
+                    return ::testing::AssertionFailure() << "'" << text[i] << "' of \"" << text << "\" at (" << px
+                                                         << ", " << py << ")";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(OptionsDraw, GameTabShowsTheCartridgesNamesAndValues) {
+    const auto s = ready();
+    const auto f = drawn(s);
+    EXPECT_TRUE(shows(f, 24, 16, "OPTIONS", BRIGHT, PANEL));
+    EXPECT_TRUE(shows(f, 128, 16, "GAME", BRIGHT, BOX));
+    EXPECT_TRUE(shows(f, 212, 16, "DISPLAY", DIM, PANEL));
+    // LEVEL is selected: its box, cursor bar and bright text.
+    EXPECT_TRUE(shows(f, 32, 36, "LEVEL", BRIGHT, BOX));
+    EXPECT_EQ(support::at(f, 24, 34), BRIGHT);
+    EXPECT_EQ(support::at(f, 26, 34), BOX);
+    EXPECT_TRUE(shows(f, 144, 36, "NORMAL", BRIGHT, BOX));  // trimmed
+    EXPECT_TRUE(shows(f, 144, 52, "20", NORMAL, PANEL));
+    EXPECT_TRUE(shows(f, 144, 68, "CLASSIC 1", NORMAL, PANEL));
+    EXPECT_TRUE(shows(f, 144, 136, "01 TRACK 1", NORMAL, PANEL));
+    EXPECT_TRUE(shows(f, 144, 152, "01 SFX 1", NORMAL, PANEL));
+    EXPECT_TRUE(shows(f, 144, 168, "01 VOICE 1", NORMAL, PANEL));
+    EXPECT_TRUE(shows(f, 32, 184, "BACK", NORMAL, PANEL));
+    // The control diagram of layout 0.
+    EXPECT_TRUE(shows(f, 40, 84, "A:NINJUTSU", DIM, DIAGRAM));
+    EXPECT_TRUE(shows(f, 40, 96, "B:ATTACK", DIM, DIAGRAM));
+    EXPECT_TRUE(shows(f, 40, 108, "C:JUMP", DIM, DIAGRAM));
+    EXPECT_TRUE(shows(f, 168, 84, "START:PAUSE", DIM, DIAGRAM));
+    EXPECT_EQ(support::at(f, 300, 126), DIAGRAM);
+    // Arrows: columns of 8, 6, 4 and 2 pixels from x 133 leftwards and 290 rightwards.
+    for (int i = 0; i < 4; ++i) {
+        const auto top = static_cast<std::size_t>(52 + i), bottom = static_cast<std::size_t>(59 - i);
+        for (std::size_t x : {static_cast<std::size_t>(133 - i), static_cast<std::size_t>(290 + i)}) {
+            EXPECT_EQ(support::at(f, x, top), NORMAL) << x;
+            EXPECT_EQ(support::at(f, x, bottom), NORMAL) << x;
+            EXPECT_EQ(support::at(f, x, top - 1), PANEL) << x;
+            EXPECT_EQ(support::at(f, x, bottom + 1), PANEL) << x;
+        }
+    }
+    EXPECT_TRUE(shows(f, 24, 200, "L/R:CHANGE X/Y:TABS START:BACK", NORMAL, PANEL));
+    EXPECT_TRUE(shows(f, 24, 212, "APPLIES TO YOUR NEXT NEW GAME", DIM, PANEL));
+    EXPECT_EQ(support::at(f, 100, 196), BOX);  // the rule above the help
+}
+
+TEST(OptionsDraw, OtherLayoutsAndTheSoundTestsStatus) {
+    auto s = ready();
+    auto o = s.options().value();
+    o.control = 4;
+    s.set_options(o);
+    auto f = drawn(s);
+    EXPECT_TRUE(shows(f, 40, 84, "A:GUARD", DIM, DIAGRAM));
+    EXPECT_TRUE(shows(f, 168, 96, "Y:THROW", DIM, DIAGRAM));
+    EXPECT_TRUE(shows(f, 40, 120, "MODE:CYCLE  START:PAUSE", DIM, DIAGRAM));
+    o.control = 1;
+    s.set_options(o);
+    f = drawn(s);
+    EXPECT_TRUE(shows(f, 40, 84, "A:JUMP", DIM, DIAGRAM));
+    EXPECT_TRUE(shows(f, 40, 108, "C:NINJUTSU", DIM, DIAGRAM));
+
+    for (int k = 0; k < 3; ++k) tap(s, Button::Down);
+    tap(s, Button::Attack);
+    f = drawn(s);
+    EXPECT_TRUE(shows(f, 24, 200, "L/R:SELECT B:PLAY C/RMB:STOP", NORMAL, PANEL));
+    EXPECT_TRUE(shows(f, 24, 212, "LAST PLAYED: MUSIC 01", DIM, PANEL));
+}
+
+TEST(OptionsDraw, TabBarFocusHighlightsNoRow) {
+    auto s = ready();
+    tap(s, Button::Up);
+    const auto f = drawn(s);
+    EXPECT_TRUE(shows(f, 32, 36, "LEVEL", NORMAL, PANEL));
+    EXPECT_EQ(support::at(f, 300, 33), PANEL);
+    // Lines along the tab's top and bottom.
+    EXPECT_EQ(support::at(f, 150, 12), BRIGHT);
+    EXPECT_EQ(support::at(f, 150, 27), BRIGHT);
+    EXPECT_EQ(support::at(f, 250, 27), PANEL);
+    EXPECT_TRUE(shows(f, 24, 200, "LEFT/RIGHT:TABS DOWN:OPTIONS", NORMAL, PANEL));
+}
+
+TEST(OptionsDraw, DisplayTabSlidersAndThePercentSign) {
+    auto s = ready();
+    tap(s, Button::Y);
+    struct Case {
+        std::uint8_t scanlines;
+        std::size_t bar;
+    };
+    for (const Case c : {Case{0, 0}, Case{50, 32}, Case{100, 64}, Case{25, 16}}) {
+        disp::Settings d;
+        d.scanlines = c.scanlines;
+        s.display_context(d, std::nullopt);
+        const auto f = drawn(s);
+        for (std::size_t x = 216; x < 280; ++x)
+            EXPECT_EQ(support::at(f, x, 177), x < 216 + c.bar ? NORMAL : BOX) << int{c.scanlines} << " " << x;
+    }
+    // "25%": two characters of the font, then the drawn sign in the text colour.
+    const auto f = drawn(s);
+    EXPECT_TRUE(shows(f, 144, 174, "25", NORMAL, PANEL));
+    for (auto [x, y] : {std::pair{160, 174}, {161, 175}, {165, 179}, {166, 180}, {166, 174}, {163, 177}, {160, 180}})
+        EXPECT_EQ(support::at(f, static_cast<std::size_t>(x), static_cast<std::size_t>(y)), NORMAL) << x << "," << y;
+    for (auto [x, y] : {std::pair{162, 174}, {160, 176}, {167, 181}, {164, 175}})
+        EXPECT_EQ(support::at(f, static_cast<std::size_t>(x), static_cast<std::size_t>(y)), PANEL) << x << "," << y;
+    // CURVATURE with the filter off: dim, without arrows.
+    EXPECT_TRUE(shows(f, 32, 162, "CURVATURE", DIM, PANEL));
+    EXPECT_EQ(support::at(f, 133, 162), PANEL);
+    EXPECT_TRUE(shows(f, 32, 46, "FULLSCREEN", BRIGHT, BOX));
+    EXPECT_TRUE(shows(f, 144, 46, "OFF", BRIGHT, BOX));
+    EXPECT_TRUE(shows(f, 24, 212, "DESKTOP FULLSCREEN / F11 TO TOGGLE", DIM, PANEL));
+}
+
+TEST(OptionsDraw, HeadlessDisplayTabIsDim) {
+    auto s = ready();
+    tap(s, Button::Y);
+    const auto f = drawn(s);
+    EXPECT_TRUE(shows(f, 32, 46, "FULLSCREEN", DIM, BOX));
+    EXPECT_TRUE(shows(f, 32, 186, "BACK", NORMAL, PANEL));
+    EXPECT_TRUE(shows(f, 128, 186, "RESET DISPLAY", DIM, PANEL));
+    EXPECT_TRUE(shows(f, 24, 212, "DISPLAY SETTINGS REQUIRE DESKTOP", DIM, PANEL));
+}
+
+TEST(OptionsDraw, WideFramesCentreThePanelAndNoArtLeavesBlack) {
+    const auto s = ready();
+    const auto wide = drawn(s, 398);
+    EXPECT_EQ(support::at(wide, 55, 218), PANEL);
+    EXPECT_NE(support::at(wide, 54, 218), PANEL);
+    EXPECT_TRUE(shows(wide, 24 + 39, 16, "OPTIONS", BRIGHT, PANEL));
+
+    auto image = support::preset_image("front");
+    image.resize(0x40000);  // the title picture is beyond the end
+    const auto bare = ready(image);
+    ASSERT_FALSE(bare.state().art);
+    const auto f = drawn(bare);
+    EXPECT_EQ(support::at(f, 0, 0), Color{});
+    EXPECT_EQ(support::at(f, 319, 223), Color{});
+    EXPECT_EQ(support::at(f, 16, 8), PANEL);
+    EXPECT_TRUE(shows(f, 24, 16, "OPTIONS", BRIGHT, PANEL));
+
+    // Fading in from black.
+    auto fresh = OptionsScreen::create(*front_end::Front::load(std::make_shared<const Bytes>(support::preset_image("front"))));
+    EXPECT_EQ(support::at(drawn(fresh), 16, 8), Color{});
+}
+
+}  // namespace
