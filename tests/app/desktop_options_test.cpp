@@ -1,6 +1,6 @@
 // The options screen's DISPLAY tab in the desktop loop: keys pressed in a
-// private X server change a presentation setting, which the shell applies
-// and writes to the settings file.
+// private X server switch fullscreen, which the shell applies and writes to
+// the settings file.
 
 #include <gtest/gtest.h>
 #include <SDL.h>
@@ -53,7 +53,7 @@ Uint32 push_quit(Uint32, void*) {
     return 0;
 }
 
-TEST(DesktopOptions, ScanlinesChangedOnTheDisplayTabAreSaved) {
+TEST(DesktopOptions, FullscreenSwitchedOnTheDisplayTabIsApplied) {
     support::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     support::TempDir config;
@@ -69,16 +69,19 @@ TEST(DesktopOptions, ScanlinesChangedOnTheDisplayTabAreSaved) {
     Scene scene{Scene::Play{std::make_unique<modes::Modes>(
         std::make_unique<options::OptionsScreen>(options::OptionsScreen::create(*std::move(front))))}};
 
-    // W shows the DISPLAY tab; eight Downs reach SCANLINES; Right raises it.
+    // W shows the DISPLAY tab with FULLSCREEN selected, and Right switches
+    // it. W is pressed three times, since a press that comes while the
+    // window is still opening or the screen still fading in does nothing
+    // and a second one changes nothing; the presses are far apart so that
+    // no two land on one tick.
     std::vector<Key> keys;
-    Uint32 at = 1500;  // well after the window is up and the fade-in is over
+    Uint32 at = 1500;
     const auto tap = [&](SDL_Scancode code) {
         keys.push_back({at, code, true});
-        keys.push_back({at + 60, code, false});
-        at += 150;
+        keys.push_back({at + 100, code, false});
+        at += 500;
     };
-    tap(SDL_SCANCODE_W);
-    for (int k = 0; k < 8; ++k) tap(SDL_SCANCODE_DOWN);
+    for (int k = 0; k < 3; ++k) tap(SDL_SCANCODE_W);
     tap(SDL_SCANCODE_RIGHT);
     std::vector<SDL_TimerID> timers{SDL_AddTimer(300, push_focus, nullptr)};
     for (const Key& key : keys) timers.push_back(SDL_AddTimer(key.at_ms, push_key, const_cast<Key*>(&key)));
@@ -92,7 +95,7 @@ TEST(DesktopOptions, ScanlinesChangedOnTheDisplayTabAreSaved) {
     EXPECT_GT(*ticks, 60u);
 
     const std::string saved = support::read_file(settings_path);
-    EXPECT_NE(saved.find("scanlines = 1\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("fullscreen = true\n"), std::string::npos) << saved;
     const auto* play = std::get_if<Scene::Play>(&scene.value);
     ASSERT_TRUE(play);
     EXPECT_EQ(play->modes->name(), "Options");

@@ -13,6 +13,7 @@
 #include "game/modes.hpp"
 #include "support/cart_front.hpp"
 #include "support/cartridge.hpp"
+#include "support/options_fixture.hpp"
 
 namespace {
 
@@ -31,28 +32,9 @@ constexpr std::uint8_t voice_command(unsigned row) { return static_cast<std::uin
 
 Bytes preset() { return support::preset_image("front"); }
 
-front_end::Front front_of(Bytes image) {
-    auto shared = std::make_shared<const Bytes>(std::move(image));
-    auto f = front_end::Front::load(shared);
-    if (!f) throw std::runtime_error(f.error());
-    return *f;
-}
-
-// Past the 14-tick fade-in, with the construction's stop command taken.
-OptionsScreen ready(front_end::Front front) {
-    auto s = OptionsScreen::create(std::move(front));
-    for (int t = 0; t < 14; ++t) EXPECT_FALSE(s.tick({}));
-    EXPECT_EQ(s.take_audio(), Bytes{0xFF});
-    return s;
-}
-OptionsScreen ready(Bytes image = preset()) { return ready(front_of(std::move(image))); }
-
-// Pressed on one tick and released on the next.
-void tap(OptionsScreen& s, std::uint16_t buttons) {
-    EXPECT_FALSE(s.tick({buttons, buttons}));
-    EXPECT_FALSE(s.tick({}));
-}
-void tap(OptionsScreen& s, Button b) { tap(s, m(b)); }
+using support::options_screen::front;
+using support::options_screen::ready;
+using support::options_screen::tap;
 
 void to_item(OptionsScreen& s, std::size_t item) {
     while (s.state().game_item < item) tap(s, Button::Down);
@@ -63,7 +45,7 @@ void settings_known(OptionsScreen& s, const disp::Settings& d = {}, std::optiona
 }
 
 TEST(OptionsScreen, ConstructionStopsSoundAndFadesIn) {
-    auto f = front_of(preset());
+    auto f = front(preset());
     f.music = 0x85;
     auto s = OptionsScreen::create(f);
     EXPECT_EQ(s.name(), "Options");
@@ -85,12 +67,12 @@ TEST(OptionsScreen, ExtraEffectsAreTheCommandsNoRowNames) {
     auto image = preset();
     image[options::EFFECT_TEST + 16 * 3] = 0xDA;   // $A0 no longer named
     image[options::EFFECT_TEST + 16 * 10] = 0x00;  // $A7 neither
-    const auto s = OptionsScreen::create(front_of(image));
+    const auto s = OptionsScreen::create(front(image));
     EXPECT_EQ(s.state().extra_effects, (Bytes{0xA0, 0xA7}));
 }
 
 TEST(OptionsScreen, StartDuringTheFadeInLeavesFromWhereItIs) {
-    auto s = OptionsScreen::create(front_of(preset()));
+    auto s = OptionsScreen::create(front(preset()));
     for (int t = 0; t < 4; ++t) s.tick({});
     EXPECT_FALSE(s.tick({m(Button::Start), m(Button::Start)}));
     EXPECT_EQ(s.screen().fade, render::Fade::Out(9));
@@ -136,7 +118,7 @@ TEST(OptionsScreen, EveryWayOutStopsSoundAndLeavesOnce) {
         EXPECT_TRUE(s.take_audio().empty()) << c.name;
     }
     // The back event works during the fade-in too.
-    auto s = OptionsScreen::create(front_of(preset()));
+    auto s = OptionsScreen::create(front(preset()));
     s.tick({});
     s.menu_event(menu::Back{});
     EXPECT_EQ(s.screen().fade, render::Fade::Out(13));
@@ -423,7 +405,7 @@ TEST(OptionsScreen, DisplayTabWaitsForTheShellAndHandsEditsOverOnce) {
 TEST(OptionsScreen, PointerActsOnRowsTabsAndSliders) {
     auto s = ready();
     // Events wait for the fade-in.
-    auto early = OptionsScreen::create(front_of(preset()));
+    auto early = OptionsScreen::create(front(preset()));
     early.menu_event(menu::Click{200, 16, false});
     EXPECT_EQ(early.state().tab, Tab::Game);
 
@@ -490,9 +472,7 @@ TEST(OptionsScreen, ImagesWithoutItsTablesStillWork) {
     // An image that ends before every table: the font comes from the preset.
     const auto full = preset();
     for (const std::size_t size : {std::size_t{0}, std::size_t{0x5990}, std::size_t{0x8AC9}}) {
-        front_end::Front f = front_of(full);
-        f.rom = std::make_shared<const Bytes>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
-        auto s = OptionsScreen::create(f);
+        auto s = OptionsScreen::create(front(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size))));
         EXPECT_FALSE(s.state().art) << size;
         for (int t = 0; t < 14; ++t) s.tick({});
         EXPECT_EQ(s.take_audio(), Bytes{0xFF});
@@ -520,7 +500,7 @@ TEST(OptionsScreen, ImagesWithoutItsTablesStillWork) {
 }
 
 TEST(OptionsRouting, TheTitlesOptionsRowOpensTheScreenAndStartReturns) {
-    auto change = front_end::go(front_of(preset()), front_end::ScreenCode::Options);
+    auto change = front_end::go(front(preset()), front_end::ScreenCode::Options);
     modes::Modes stack(std::move(std::get<modes::change::Replace>(change.value).next));
     EXPECT_EQ(stack.name(), "Options");
     stack.tick({m(Button::Start), m(Button::Start)});

@@ -12,6 +12,7 @@
 #include "support/cartridge.hpp"
 #include "support/cart_video.hpp"
 #include "support/frame_probe.hpp"
+#include "support/options_fixture.hpp"
 
 namespace {
 
@@ -30,20 +31,8 @@ constexpr Color DIAGRAM{0x26, 0x16, 0x10};
 
 constexpr std::uint16_t m(Button b) { return input::mask(b); }
 
-// Past the fade-in; the font comes from the whole preset, the tables from `image`.
-OptionsScreen ready(const Bytes& image = support::preset_image("front")) {
-    auto f = front_end::Front::load(std::make_shared<const Bytes>(support::preset_image("front")));
-    if (!f) throw std::runtime_error(f.error());
-    f->rom = std::make_shared<const Bytes>(image);
-    auto s = OptionsScreen::create(*f);
-    for (int t = 0; t < 14; ++t) s.tick({});
-    return s;
-}
-
-void tap(OptionsScreen& s, Button b) {
-    s.tick({m(b), m(b)});
-    s.tick({});
-}
+using support::options_screen::ready;
+using support::options_screen::tap;
 
 render::Frame drawn(const OptionsScreen& s, std::size_t width = render::WIDTH) {
     render::Frame frame(width);
@@ -203,7 +192,7 @@ TEST(OptionsDraw, WideFramesCentreThePanelAndNoArtLeavesBlack) {
     EXPECT_TRUE(shows(f, 24, 16, "OPTIONS", BRIGHT, PANEL));
 
     // Fading in from black.
-    auto fresh = OptionsScreen::create(*front_end::Front::load(std::make_shared<const Bytes>(support::preset_image("front"))));
+    const auto fresh = OptionsScreen::create(support::options_screen::front());
     EXPECT_EQ(support::at(drawn(fresh), 16, 8), Color{});
 }
 
