@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,8 @@ render::Frame drawn(const OptionsScreen& s, std::size_t width = render::WIDTH) {
 ::testing::AssertionResult shows(const render::Frame& f, std::int32_t x, std::int32_t y, std::string_view text,
                                  Color ink, Color paper) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned tile = support::video::char_tile(static_cast<unsigned char>(text[i]));
+        const auto ch = static_cast<unsigned char>(text[i]);
+        const unsigned tile = ch >= 128 ? 0 : support::video::char_tile(ch);
         for (unsigned r = 0; r < 8; ++r) {
             const std::uint8_t row = tile == 0 ? 0 : support::video::glyph_row(tile, r);
             for (unsigned c = 0; c < 8; ++c) {
@@ -119,6 +121,22 @@ TEST(OptionsDraw, OtherLayoutsAndTheSoundTestsStatus) {
     f = drawn(s);
     EXPECT_TRUE(shows(f, 24, 200, "L/R:SELECT B:PLAY C/RMB:STOP", NORMAL, PANEL));
     EXPECT_TRUE(shows(f, 24, 212, "LAST PLAYED: MUSIC 01", DIM, PANEL));
+}
+
+TEST(OptionsDraw, CartridgeTextsAreDecodedAndTrimmed) {
+    auto image = support::preset_image("front");
+    // Level 0's name: a stray byte, a tab and spaces around it.
+    const std::string_view name = "\t\xC3(AB  ";
+    std::copy(name.begin(), name.end(), image.begin() + options::LEVEL_NAMES);
+    // Pad A's name under layout 0 lies past the end of the image.
+    image[options::FUNCTION_OFFSETS] = 0xFF;
+    image.resize(options::FUNCTION_NAMES + 0xFF + 4);
+    const auto f = drawn(ready(image));
+    // The stray byte becomes U+FFFD, whose three bytes draw tile 0.
+    EXPECT_TRUE(shows(f, 144, 36, "\xEF\xBF\xBD(AB", BRIGHT, BOX));
+    EXPECT_TRUE(shows(f, 40, 84, "A:", DIM, DIAGRAM));
+    EXPECT_EQ(support::at(f, 60, 88), DIAGRAM);
+    EXPECT_TRUE(shows(f, 40, 96, "B:ATTACK", DIM, DIAGRAM));
 }
 
 TEST(OptionsDraw, TabBarFocusHighlightsNoRow) {
