@@ -201,6 +201,17 @@ TEST(OptionsScreen, LevelFollowsTheCartridgesShownOrder) {
         tap(s, c.button);
         EXPECT_EQ(s.options()->level, c.to) << int{c.from};
     }
+    // Out-of-range bytes: position $FF + 1 wraps to 0, and only a level's low two bits count.
+    auto image = preset();
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        image[options::LEVEL_POSITIONS + k] = 0xFF;
+        image[options::POSITION_LEVELS + k] = static_cast<std::uint8_t>(0xF4 + k);
+    }
+    auto odd = ready(image);
+    tap(odd, Button::Right);
+    EXPECT_EQ(odd.options()->level, 0);
+    tap(odd, Button::Left);
+    EXPECT_EQ(odd.options()->level, 2);
 }
 
 TEST(OptionsScreen, ShurikensAndControlsCycleBothWays) {
