@@ -81,6 +81,22 @@ OptionsScreen::OptionsScreen(front_end::Front front) {
         // The screen shows its picture at full brightness; only the screen
         // fade darkens it.
         state_.art->vdp.cram = state_.art->target;
+        // One column past the picture shows the backdrop.
+        render::Frame composed(render::WIDTH + 1);
+        state_.art->vdp.render(composed, render::Fade::In(render::FADE_STEPS));
+        const auto rgb = composed.rgb();
+        const auto at = [&](std::size_t x, std::size_t y) {
+            const std::size_t i = 3 * (y * composed.width() + x);
+            return render::Color{rgb[i], rgb[i + 1], rgb[i + 2]};
+        };
+        state_.backdrop = at(render::WIDTH, 0);
+        state_.picture.reserve(std::size_t{render::WIDTH} * render::HEIGHT);
+        for (std::size_t y = 0; y < render::HEIGHT; ++y) {
+            for (std::size_t x = 0; x < render::WIDTH; ++x) {
+                const render::Color c = at(x, y);
+                state_.picture.push_back(std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
+            }
+        }
     }
 }
 

@@ -71,6 +71,11 @@ struct OptionsState {
     FixedText<32> status;
     std::optional<std::string> crt_error;
     std::optional<title_art::TitleArt> art;
+    // The art as drawn at full brightness, 0xRRGGBB row by row, and the
+    // backdrop colour either side of it: the picture never changes while the
+    // screen shows, so it is composed once. Empty without art.
+    std::vector<std::uint32_t> picture;
+    render::Color backdrop{};
     display::Settings display;
     std::size_t game_item = LEVEL;
     std::size_t display_row = display::FULLSCREEN;

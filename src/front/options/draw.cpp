@@ -107,10 +107,14 @@ private:
 
 void OptionsScreen::draw(render::Frame& frame) const {
     frame.center_content();
-    if (state_.art)
-        state_.art->vdp.render(frame, render::Fade::In(render::FADE_STEPS));
-    else
+    if (state_.picture.empty()) {
         frame.clear(render::Color{});
+    } else {
+        frame.clear(state_.backdrop);
+        const std::span<const std::uint32_t> picture(state_.picture);
+        for (std::size_t y = 0; y < render::HEIGHT; ++y)
+            frame.direct_pixels(0, static_cast<std::int32_t>(y), picture.subspan(y * render::WIDTH, render::WIDTH));
+    }
     const Painter paint(frame, screen_.front.font);
     frame.rect(16, 8, 288, 212, PANEL);
     paint.text(24, 16, "OPTIONS", BRIGHT);

@@ -192,6 +192,27 @@ TEST(OptionsDraw, HeadlessDisplayTabIsDim) {
     EXPECT_TRUE(shows(f, 24, 212, "DISPLAY SETTINGS REQUIRE DESKTOP", DIM, PANEL));
 }
 
+TEST(OptionsDraw, AroundThePanelTheArtShowsAtFullBrightness) {
+    const auto s = ready();
+    ASSERT_TRUE(s.state().art);
+    for (const std::size_t width : {std::size_t{320}, std::size_t{398}}) {
+        render::Frame expected(width);
+        s.state().art->vdp.render(expected, render::Fade::In(14));
+        const auto f = drawn(s, width);
+        const auto origin = static_cast<std::int32_t>((width - 320) / 2);
+        std::size_t compared = 0;
+        for (std::size_t y = 0; y < 224; ++y) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const auto lx = static_cast<std::int32_t>(x) - origin;
+                if (lx >= 16 && lx < 304 && y >= 8 && y < 220) continue;
+                ASSERT_EQ(support::at(f, x, y), support::at(expected, x, y)) << width << ": " << x << "," << y;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 0u);
+    }
+}
+
 TEST(OptionsDraw, WideFramesCentreThePanelAndNoArtLeavesBlack) {
     const auto s = ready();
     const auto wide = drawn(s, 398);
