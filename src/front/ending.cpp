@@ -3,6 +3,7 @@
 #include "front/ending.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/utf8.hpp"
 #include "front/router.hpp"

@@ -98,33 +98,25 @@ std::array<std::array<std::uint16_t, 4>, 6> masks() {
 
 std::array<std::uint8_t, 8> water() { return {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08}; }
 
-std::vector<PieceDef> mapping(std::uint16_t number) {
+combat::MappingDef mapping(std::uint16_t number) {
+    // Bits 3-4 width - 1, bits 1-2 height - 1.
+    const auto piece = [](std::int8_t x, std::int8_t y, std::uint16_t tile, unsigned width, unsigned height) {
+        return combat::MappingDef::Piece{x, y, tile, static_cast<std::uint8_t>((width - 1) << 3 | (height - 1) << 1)};
+    };
     switch (number) {
-        case 936: return {{-8, -16, 0x0010, 2, 2}, {8, 0, 0x0014, 1, 1}};
-        case 914: return {{-4, -4, 0x0001, 1, 1}};
-        case 937: return {{0, 0, 0x0002, 1, 1}};
+        case 936: return {{}, {piece(-8, -16, 0x0010, 2, 2), piece(8, 0, 0x0014, 1, 1)}};
+        case 914: return {{}, {piece(-4, -4, 0x0001, 1, 1)}};
+        case 937: return {{}, {piece(0, 0, 0x0002, 1, 1)}};
         case 938:
         case 939:
         case 940:
         case 941: {
             const auto k = static_cast<std::uint16_t>(number - 938);
-            return {{-8, -32, static_cast<std::uint16_t>(0x0020 + 4 * k), 2, 4}, {8, -8, static_cast<std::uint16_t>(0x0030 + k), 1, 1}};
+            return {{}, {piece(-8, -32, static_cast<std::uint16_t>(0x0020 + 4 * k), 2, 4),
+                         piece(8, -8, static_cast<std::uint16_t>(0x0030 + k), 1, 1)}};
         }
     }
     throw std::invalid_argument("ending preset: no mapping " + std::to_string(number));
-}
-
-std::vector<std::uint8_t> mapping_bytes(const std::vector<PieceDef>& pieces) {
-    Bytes out{0, 0, 0, 0};
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const PieceDef& p = pieces[i];
-        out.push_back(static_cast<std::uint8_t>(p.x));
-        out.push_back(static_cast<std::uint8_t>(p.y));
-        push_word(out, p.tile);
-        out.push_back(static_cast<std::uint8_t>((p.width - 1) << 3 | (p.height - 1) << 1));
-        out.push_back(i + 1 == pieces.size() ? 1 : 0);
-    }
-    return out;
 }
 
 void ending_preset(Cartridge& c) {
@@ -151,7 +143,9 @@ void ending_preset(Cartridge& c) {
     }
     c.colour_line(CLOSING_LINE, closing_colours());
 
-    for (const std::uint16_t number : std::array<std::uint16_t, 7>{914, 936, 937, 938, 939, 940, 941}) c.sprite_mapping(number, mapping_bytes(mapping(number)));
+    for (const std::uint16_t number : std::array<std::uint16_t, 7>{914, 936, 937, 938, 939, 940, 941}) {
+        combat::write_mapping(c, number, mapping(number));
+    }
     for (unsigned k = 0; k < 6; ++k) c.words(MASKS + 8 * k, masks()[k]);
     c.bytes(WATER, water());
 

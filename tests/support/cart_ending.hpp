@@ -10,6 +10,7 @@
 // The contents are simple functions of position, exported so tests can tell
 // which byte went where.
 
+#include "support/cart_combat.hpp"
 #include "support/cartridge.hpp"
 
 #include <array>
@@ -71,18 +72,8 @@ std::array<std::uint16_t, 16> closing_colours();
 std::array<std::array<std::uint16_t, 4>, 6> masks();
 std::array<std::uint8_t, 8> water();
 
-// Sprite mappings 936 (figure), 914 and 937 (particles), 938..941 (hero),
-// as (x, y, tile, width, height) pieces.
-struct PieceDef {
-    std::int8_t x = 0;
-    std::int8_t y = 0;
-    std::uint16_t tile = 0;
-    std::uint8_t width = 1;
-    std::uint8_t height = 1;
-};
-std::vector<PieceDef> mapping(std::uint16_t number);
-// The mapping's bytes as the table holds them.
-std::vector<std::uint8_t> mapping_bytes(const std::vector<PieceDef>& pieces);
+// Sprite mappings 936 (figure), 914 and 937 (particles), 938..941 (hero).
+combat::MappingDef mapping(std::uint16_t number);
 
 // Everything above: the "ending" preset.
 void ending_preset(Cartridge& c);
