@@ -210,7 +210,7 @@ void Ending::draw_pages(render::Frame& frame) const {
                     const auto word = rom::word(image, JAPANESE_GLYPHS + 32 * std::size_t{line[k]} + 2 * static_cast<std::size_t>(r));
                     if (!word) continue;
                     for (std::int64_t b = 0; b < 16; ++b) {
-                        if ((*word >> (15 - b)) & 1u) dot(40 + 16 * static_cast<std::int64_t>(k) + b, y);
+                        if ((unsigned{*word} >> (15 - b)) & 1u) dot(40 + 16 * static_cast<std::int64_t>(k) + b, y);
                     }
                 }
             }
@@ -233,7 +233,7 @@ void Ending::draw_pages(render::Frame& frame) const {
             const text::Glyph& g = *font.glyphs[tile];
             for (std::int64_t r = 0; r < 8; ++r) {
                 for (std::int64_t b = 0; b < 8; ++b) {
-                    if ((g[static_cast<std::size_t>(r)] >> (7 - b)) & 1u) dot(16 + 8 * i + b, top + r);
+                    if ((unsigned{g[static_cast<std::size_t>(r)]} >> (7 - b)) & 1u) dot(16 + 8 * i + b, top + r);
                 }
             }
         }
