@@ -194,6 +194,27 @@ TEST(GameTick, TheShownScoreCountsUpByTenAndTheHighScoreNeverFalls) {
     EXPECT_EQ(g.high_score, 12000u);
 }
 
+TEST(GameTick, AnExtraLifeComesAtItsThresholdWithItsCue) {
+    game::Game g = support::fresh_game();
+    ASSERT_TRUE(g.extra_life);
+    const auto [threshold, step] = *g.extra_life;
+    EXPECT_EQ(threshold, 20000u) << "level 0's step: 20 thousand";
+    EXPECT_EQ(step, 20000u);
+    const std::uint8_t lives = g.combat.lives;
+    g.combat.stage_score = g.combat.score_shown = threshold - 1;
+    g.cues.clear();
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.lives, lives);
+    g.combat.stage_score = threshold;
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.lives, lives + 1);
+    EXPECT_EQ(g.extra_life->first, threshold + step);
+    ASSERT_FALSE(g.cues.empty());
+    EXPECT_EQ(g.cues.back(), support::game_image()[0x5C56]);
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.lives, lives + 1) << "one life per threshold";
+}
+
 TEST(GameTick, ExtraLivesSaturate) {
     struct Case {
         std::uint8_t lives;
