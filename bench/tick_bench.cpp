@@ -1,6 +1,7 @@
 // One game tick on a builder stage, walking right with jumps. Targets: an
-// undrawn tick within 20 µs, a tick with its sound within 0.5 ms, a tick
-// drawn at 320 within 1 ms.
+// undrawn tick within 20 µs and without heap allocation once the first walk
+// has grown the lists, a tick with its sound within 0.5 ms, a tick drawn at
+// 320 within 1 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 
 #include "game/game.hpp"
 #include "sound/sound.hpp"
+#include "support/alloc_count.hpp"
 #include "support/game_fixture.hpp"
 
 namespace {
@@ -20,16 +22,28 @@ struct Walk {
     game::Game g = start;
     std::uint64_t t = 0;
 
-    void step() {
-        if (++t % RESTART == 0) g = start;
+    // Whether the tick restarted the walk.
+    bool step() {
+        const bool restart = ++t % RESTART == 0;
+        if (restart) g = start;
         const auto in = game::scripted::scripted_input(t);
         g.tick(in);
+        return restart;
     }
 };
 
+// With the heap allocations of the ticks that did not restart the walk; the
+// cues are drained as the mode stack drains them.
 void BM_TickUndrawn(benchmark::State& state) {
     Walk walk;
-    for (auto _ : state) walk.step();
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        const support::AllocationCount count;
+        const bool restart = walk.step();
+        walk.g.cues.clear();
+        if (!restart && walk.t > RESTART) allocations += count.count();
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
 }
 
 void BM_TickWithSound(benchmark::State& state) {
@@ -55,6 +69,7 @@ void BM_TickDrawn320(benchmark::State& state) {
     render::Frame frame;
     for (auto _ : state) {
         walk.step();
+        walk.g.cues.clear();
         walk.g.draw(frame);
         benchmark::DoNotOptimize(frame);
     }

@@ -399,6 +399,9 @@ bool Game::seamless_handoff() {
     carry_status(combat, part_combat_k);
     combat = std::move(part_combat_k);
     viewer.forest_event.reset();
+    // A part entered: any trial of the last part is dropped unjudged.
+    run.challenge.reset();
+    run.challenge_done = false;
     auto entered = stage_objects.enter_part(*rom, stage);
     if (!entered) fatal("previously validated section objects");
     add_part_marker();

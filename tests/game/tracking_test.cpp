@@ -196,6 +196,19 @@ TEST(Trials, ALostLifeDropsTheTrialUnjudgedAndItOpensAgain) {
     EXPECT_EQ(g.run.candidates & profile::bit(14), 0u);
 }
 
+TEST(Trials, ASeamlessPartChangeDropsTheTrial) {
+    game::Game g = support::fresh_game({1, 1, 0});
+    g.run.challenge = profile::Challenge{};
+    g.run.challenge->achievement = 14;
+    g.run.challenge_done = true;
+    g.player.x = fixed(g.section().exit.first);
+    g.player.camera_x = g.part_width() - 320;
+    g.tick(0, 0);
+    ASSERT_EQ(g.stage.part, 1);
+    EXPECT_FALSE(g.run.challenge);
+    EXPECT_FALSE(g.run.challenge_done);
+}
+
 TEST(RunBooking, TheTallyIsBookedAndEmptiedAfterEveryFrame) {
     game::Game g = support::fresh_game();
     g.combat.stat_counters = {3, 1, 1};
