@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fmt/format.h>
 
 #include "front/profile/achievements.hpp"
 #include "game/game.hpp"

@@ -220,6 +220,24 @@ TEST(RunBooking, TheTallyIsBookedAndEmptiedAfterEveryFrame) {
     EXPECT_EQ(g.run.stats.shurikens, 3u);
 }
 
+TEST(RunBooking, StockAndHiddenAreasRaiseTheirCandidatesEveryTick) {
+    game::Game g = support::fresh_game({2, 2, 0});
+    g.combat.shurikens = static_cast<std::uint16_t>(g.run.initial_ammo + 200);
+    g.player.x = fixed(800);
+    g.player.y = fixed(40);
+    g.tick(0, 0);
+    EXPECT_EQ(g.run.candidates & (profile::bit(21) | profile::bit(22) | profile::bit(23)),
+              profile::bit(21) | profile::bit(22));
+    EXPECT_NE(g.run.candidates & profile::bit(41), 0u) << "round 2's hidden area";
+
+    game::Game dying = support::fresh_game({2, 2, 0});
+    dying.player.x = fixed(800);
+    dying.player.y = fixed(40);
+    dying.death = death::Death{41, 0};
+    dying.tick(0, 0);
+    EXPECT_EQ(dying.run.candidates & profile::bit(41), 0u) << "not while dying";
+}
+
 TEST(RunBooking, AStageClearIsBookedOnceAndTheLastSubstageBooksTheRound) {
     for (const std::uint8_t substage : {std::uint8_t{1}, std::uint8_t{3}}) {
         game::Game g = support::fresh_game({2, substage, 0});
