@@ -120,7 +120,9 @@ std::optional<fs::path> Browser::parent() const {
 
 std::optional<Outcome> handle(Browser& browser, const Requests& requests, const Reader& read,
                               const Remember& remember) {
-    if (requests.cancel) return Outcome{Cancelled{}};
+    // Built in place: GCC 12 at -O1 takes a moved temporary variant's empty
+    // alternative for uninitialised data.
+    if (requests.cancel) return std::optional<Outcome>(std::in_place, std::in_place_type<Cancelled>);
     if (requests.folder) browser.show(*requests.folder);
     if (requests.file) {
         const fs::path path = requests.file->is_relative() ? browser.folder / *requests.file : *requests.file;
