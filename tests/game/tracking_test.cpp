@@ -172,12 +172,14 @@ TEST(Trials, TheRound3MidbossIsJudgedWhenItsRoutineReaches16) {
     // The part has no floor: the player is in the air the whole fight.
     game::Game g = support::fresh_game({3, 1, 0});
     add(g, Foe{.code = 0xC0, .routine = 8});
+    // The part's own enemies wake behind it: keep hold of its slot.
+    const std::size_t midboss = g.combat.enemies.size() - 1;
     g.tick(0, 0);
     ASSERT_TRUE(g.run.challenge);
     g.tick(0, 0);
     EXPECT_TRUE(g.run.challenge) << "routine 8 leaves it open";
     EXPECT_FALSE(g.run.challenge->grounded);
-    g.combat.enemies.back().routine = 16;
+    g.combat.enemies[midboss].routine = 16;
     g.tick(0, 0);
     EXPECT_FALSE(g.run.challenge);
     EXPECT_TRUE(g.run.challenge_done);
