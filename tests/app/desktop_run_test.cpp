@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/desktop_run.hpp"
 #include "app/entry.hpp"
@@ -29,6 +34,18 @@ Uint32 push_escape(Uint32, void*) {
     e.key.keysym.sym = SDLK_ESCAPE;
     e.key.state = SDL_PRESSED;
     SDL_PushEvent(&e);
+    return 0;
+}
+
+// A press of Jump (bound to D) and its release, both before the next tick.
+Uint32 push_tap(Uint32, void*) {
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = SDL_SCANCODE_D;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
     return 0;
 }
 
@@ -61,7 +78,52 @@ TEST_F(DesktopRun, QuitBeforeTheFirstTickEndsWithNoTicks) {
         auto ticks = run_demo(Options{});
         ASSERT_TRUE(ticks.has_value()) << ticks.error();
         EXPECT_EQ(*ticks, 0u);
+        EXPECT_TRUE(std::filesystem::is_empty(config_.path()));
     }
+}
+
+TEST_F(DesktopRun, APressAndReleaseBetweenTicksStillReachesTheNextTick) {
+    support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
+    Options options;
+    options.frames = 30;
+    const SDL_TimerID timer = SDL_AddTimer(150, push_tap, nullptr);
+    Scene scene{Scene::Demo{}};
+    auto ticks = desktop::run(options, {}, scene, frame_, nullptr);
+    SDL_RemoveTimer(timer);
+    ASSERT_TRUE(ticks.has_value()) << ticks.error();
+    // The jump started a few ticks before the end: the figure is in the air.
+    EXPECT_FALSE(std::get<Scene::Demo>(scene.value).demo.grounded);
+}
+
+TEST_F(DesktopRun, DiskAudioRecordsTheDemoBeepAt660Hz) {
+    const auto raw = config_ / "audio.raw";
+    support::ScopedEnv audio{{{"TAVREL_VSYNC", std::string("0")},
+                              {"SDL_AUDIODRIVER", std::string("disk")},
+                              {"SDL_DISKAUDIOFILE", raw.string()}}};
+    Options options;
+    options.scripted = true;  // Jump at tick 10: the beep
+    options.frames = 60;
+    auto ticks = run_demo(options);
+    ASSERT_TRUE(ticks.has_value()) << ticks.error();
+    const std::string bytes = support::read_file(raw);
+    std::vector<float> left(bytes.size() / 8);
+    for (std::size_t i = 0; i < left.size(); ++i) std::memcpy(&left[i], bytes.data() + i * 8, sizeof(float));
+    const auto start = std::find_if(left.begin(), left.end(), [](float v) { return std::abs(v) > 1e-6f; });
+    ASSERT_NE(start, left.end()) << "no beep in " << left.size() << " frames";
+    const auto first = static_cast<std::size_t>(start - left.begin());
+    ASSERT_GE(left.size(), first + 2400);
+    // 50 ms of tone: count the sign changes of the first 40 ms.
+    std::size_t crossings = 0;
+    for (std::size_t i = first + 1; i < first + 1920; ++i) {
+        if ((left[i - 1] < 0) != (left[i] < 0)) ++crossings;
+    }
+    const double hz = static_cast<double>(crossings) / 2.0 / 0.04;
+    EXPECT_NEAR(hz, 660.0, 15.0);
+    // Silence after it (the ring's drift correction may stretch the tail
+    // by a few frames), until Attack beeps again at tick 50.
+    ASSERT_GE(left.size(), first + 2448 + 30 * 800);
+    const auto after = left.begin() + static_cast<std::ptrdiff_t>(first + 2448);
+    EXPECT_TRUE(std::all_of(after, after + 30 * 800, [](float v) { return v == 0.0f; }));
 }
 
 TEST_F(DesktopRun, FrameLimitRunsExactlyThatManyTicks) {
