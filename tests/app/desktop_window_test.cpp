@@ -231,3 +231,97 @@ quit
 }
 
 }  // namespace
+
+namespace {
+
+// Runs that meet a bad configuration: each names the problem and plays on.
+TEST_F(DesktopWindow, BadConfigurationIsReportedAndTheDemoRunsOn) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        std::string settings;  // written to settings.ini when not empty
+        bool settings_folder;  // settings.ini is a folder
+        std::string message;   // the start of a line on standard error, or none
+    };
+    const std::string config = (dir_ / "config" / "settings.ini").string();
+    const std::vector<Case> cases{
+        {"unreadable settings", {}, "", true, "settings: could not read " + config + ": "},
+        {"no configuration folder",
+         {{"TAVREL_CONFIG", "\x01unset"}, {"HOME", "\x01unset"}, {"XDG_CONFIG_HOME", "\x01unset"}},
+         "",
+         false,
+         "settings: no config directory; set TAVREL_CONFIG to persist\n"},
+        {"unknown audio driver", {{"SDL_AUDIODRIVER", "no-such-driver"}}, "", false,
+         "Audio unavailable; running muted: "},
+        {"broken art pack", {}, "[art]\npack = no-such-pack\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "config");
+        fs::create_directories(dir_ / "config");
+        if (c.settings_folder) fs::create_directories(config);
+        if (!c.settings.empty()) support::write_file(config, c.settings);
+        const auto run = script(R"sh(
+cd "$dir"
+timeout 60 "$prog" --demo --frames 30 >"$dir/out.txt" 2>"$dir/err.txt"
+echo "status $?"
+)sh",
+                                c.env);
+        EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+        EXPECT_EQ(out().rfind("Engine demo: ticks=30 ", 0), 0u) << out();
+        const std::string e = err();
+        if (c.message.empty()) {
+            EXPECT_EQ(e, "");
+            continue;
+        }
+        const auto at = e.rfind(c.message, 0) == 0 ? 0 : e.find("\n" + c.message);
+        ASSERT_NE(at, std::string::npos) << e;
+        const std::string line = e.substr(at == 0 ? 0 : at + 1, e.find('\n', at + 1) - (at == 0 ? 0 : at + 1));
+        if (c.settings_folder) {
+            EXPECT_TRUE(line.ends_with("; using defaults")) << line;
+        }
+    }
+    // Without a configuration folder nothing was written beside the program.
+    EXPECT_FALSE(fs::exists(dir_ / "screenshots"));
+}
+
+TEST_F(DesktopWindow, SoftwareRendererShowsTheFlatPicture) {
+    support::write_file(dir_ / "config" / "settings.ini", "[display]\ncrt = 1\n");
+    const auto run = script(R"sh(
+start --demo
+timeout 10 xdotool key F12
+wait_err "Screenshot saved: " 1
+quit
+)sh",
+                            {{"SDL_RENDER_DRIVER", "software"}});
+    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    const auto files = screenshots();
+    ASSERT_EQ(files.size(), 1u) << err();
+    auto png = art_pack::read_png(files[0]);
+    ASSERT_TRUE(png.has_value()) << png.error();
+    // No curved edge: the corner holds the picture, not black.
+    EXPECT_EQ(png_pixel(*png, 1, 1), png_pixel(*png, 4, 4));
+    EXPECT_NE(png_pixel(*png, 1, 1), (Pixel{0, 0, 0}));
+    EXPECT_EQ(png_pixel(*png, 477, 120), (Pixel{15, 24, 42}));
+}
+
+TEST_F(DesktopWindow, UnwritableScreenshotFolderIsReportedAndPlayGoesOn) {
+    support::write_file(dir_ / "config" / "screenshots", "not a folder");
+    const auto run = script(R"sh(
+start --demo
+timeout 10 xdotool key F12
+wait_err "screenshot" 1
+timeout 10 xdotool key F7
+sleep 0.3
+quit
+)sh");
+    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    const std::string e = err();
+    EXPECT_EQ(e.find("Screenshot saved"), std::string::npos) << e;
+    EXPECT_NE(e.find("Could not save screenshot in " + (dir_ / "config" / "screenshots").string() + ": "),
+              std::string::npos)
+        << e;
+    EXPECT_NE(support::read_file(dir_ / "config" / "settings.ini").find("\nscale = 2\n"), std::string::npos);
+}
+
+}  // namespace
