@@ -360,14 +360,14 @@ std::string base_title(const Options& options) {
     return "Tavrel \u2014 Demo";
 }
 
-std::string window_title(const LoopState& state) {
+std::optional<std::string> window_title(const LoopState& state) {
     if (state.rebinder) {
         const auto prompt = state.rebinder->prompt();
-        if (!prompt) return state.shown_title;
+        if (!prompt) return std::nullopt;
         return fmt::format("Tavrel \u2014 Bind {} ({}/{}): press key/button | Backspace: keep | Esc: cancel",
                            prompt->label, prompt->step, prompt->total);
     }
-    if (!state.status) return state.shown_title;
+    if (!state.status) return std::nullopt;
     if (state.status->empty()) return state.base_title;
     return fmt::format("{} | {}", state.base_title, *state.status);
 }

@@ -129,8 +129,9 @@ std::string base_title(const Options& options);
 Result<void> handle_event(LoopState& state, const SDL_Event& event);
 
 // The title for this pass: the wizard's prompt while it runs, else from the
-// pass's status; the shown title when neither says anything.
-std::string window_title(const LoopState& state);
+// pass's status; none when the shown title stays (no status this pass, or a
+// wizard without a prompt), so that an idle pass builds no text.
+std::optional<std::string> window_title(const LoopState& state);
 
 // Before this pass's ticks: the input they see. False when no tick may run
 // (unfocused, or the wizard is running): the pending presses are dropped.

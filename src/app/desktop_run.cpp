@@ -157,6 +157,7 @@ struct Loop final : Devices {
     std::vector<float> floats;
     Texture texture;
     transfer::CrtPass crt = fail("Renderer reset");
+    std::optional<std::string> crt_error;  // why the CRT pass is unavailable, for the options screen
     transfer::Buffers transfer_buffers;
     std::optional<gui::Gui> gui;
     std::optional<Steady::time_point> last_present;
@@ -192,8 +193,12 @@ struct Loop final : Devices {
 
     void display_context() {
         if (!modes_play) return;
-        std::optional<std::string> crt_error;
-        if (!crt) crt_error = crt.error();
+        // Kept between passes: the text is copied only when it changes.
+        if (crt) {
+            crt_error.reset();
+        } else if (!crt_error || *crt_error != crt.error()) {
+            crt_error = crt.error();
+        }
         modes_play->display_context(settings::display::DisplaySettings(state.settings), crt_error);
     }
 
@@ -451,10 +456,9 @@ Result<bool> Loop::pass() {
         save_settings(st.config_path, st.settings);
         display_context();
     }
-    const std::string title = window_title(st);
-    if (title != st.shown_title) {
-        if (auto set = presentation::set_title(renderer.get(), title); !set) return fail(set.error());
-        st.shown_title = title;
+    if (auto title = window_title(st); title && *title != st.shown_title) {
+        if (auto set = presentation::set_title(renderer.get(), *title); !set) return fail(set.error());
+        st.shown_title = std::move(*title);
     }
     const auto now = Steady::now();
     const auto elapsed = duration_cast<timing::Duration>(now - st.previous);

@@ -134,7 +134,7 @@ protected:
             auto handled = desktop::handle_event(s, e);
             EXPECT_TRUE(handled.has_value()) << handled.error();
         }
-        s.shown_title = desktop::window_title(s);
+        if (auto title = desktop::window_title(s)) s.shown_title = *title;
         return s.shown_title;
     }
 
@@ -205,6 +205,7 @@ TEST_F(DesktopEvents, TitleKeepsWithoutStatusAndReturnsToBaseOnEmpty) {
     LoopState& s = make(true);
     EXPECT_EQ(pass({press(SDL_SCANCODE_F9)}), "Tavrel | volume 90%");
     EXPECT_EQ(pass({press(SDL_SCANCODE_LEFT)}), "Tavrel | volume 90%");
+    EXPECT_EQ(desktop::window_title(s), std::nullopt);
     s.status = "";
     EXPECT_EQ(desktop::window_title(s), "Tavrel");
 }
