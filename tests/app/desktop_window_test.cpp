@@ -230,6 +230,19 @@ quit
     EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1) << summary;
 }
 
+// SDL turns an interrupt into a quit request: the run ends as when the
+// window is closed.
+TEST_F(DesktopWindow, InterruptEndsTheRunLikeClosingTheWindow) {
+    const auto run = script(R"sh(
+start --demo
+kill -INT "$pid"
+wait "$pid"
+echo "status $?"
+)sh");
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    EXPECT_EQ(out().rfind("Engine demo: ticks=", 0), 0u) << out();
+}
+
 }  // namespace
 
 namespace {
