@@ -25,6 +25,7 @@
 #include "settings/settings.hpp"
 #include "support/alloc_count.hpp"
 #include "support/process.hpp"
+#include "support/software_target.hpp"
 #include "support/xvfb.hpp"
 
 namespace {
@@ -75,11 +76,9 @@ BENCHMARK(BM_PassWithoutTick)->Unit(benchmark::kMicrosecond);
 // drawing and the flat upload through SDL's software renderer (so the time
 // is the CPU's). The audio callback's drain runs outside the timing.
 void BM_DemoTick(benchmark::State& state) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 398, 224, 32, SDL_PIXELFORMAT_RGBA8888);
-    SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
-                                                                   SDL_TEXTUREACCESS_STREAMING, 398, 224)
-                                               : nullptr;
+    const support::SoftwareTarget target(398, 224);
+    SDL_Renderer* renderer = target.renderer;
+    SDL_Texture* texture = target.texture;
     if (texture == nullptr) {
         state.SkipWithError(SDL_GetError());
     } else {
@@ -109,9 +108,6 @@ void BM_DemoTick(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (surface != nullptr) SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_DemoTick)->Unit(benchmark::kMicrosecond);
 

@@ -19,6 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Starts the demo, takes one screenshot and quits.
+constexpr const char* ONE_SCREENSHOT = R"sh(
+start --demo
+timeout 10 xdotool key F12
+wait_err "Screenshot saved: " 1
+quit
+)sh";
+
 using Pixel = std::array<std::uint8_t, 3>;
 
 // Shell functions every script uses: `start ARGS...` runs the program in
@@ -81,6 +89,30 @@ protected:
         return files;
     }
 
+    // The screenshots of a run that ended with status 0, decoded; empty
+    // (with the failure reported) unless there are `count` of them.
+    std::vector<art_pack::DecodedPng> decoded_screenshots(const support::RunResult& run, std::size_t count) const {
+        if (run.out.find("status 0\n") == std::string::npos) {
+            ADD_FAILURE() << run.out << run.err << err();
+            return {};
+        }
+        const auto files = screenshots();
+        if (files.size() != count) {
+            ADD_FAILURE() << files.size() << " screenshots\n" << err();
+            return {};
+        }
+        std::vector<art_pack::DecodedPng> decoded;
+        for (const auto& file : files) {
+            auto png = art_pack::read_png(file);
+            if (!png) {
+                ADD_FAILURE() << file << ": " << png.error();
+                return {};
+            }
+            decoded.push_back(std::move(*png));
+        }
+        return decoded;
+    }
+
     static Pixel png_pixel(const art_pack::DecodedPng& png, std::uint32_t x, std::uint32_t y) {
         const auto& p = png.pixels[std::size_t{y} * png.width + x];
         return {p[0], p[1], p[2]};
@@ -101,36 +133,22 @@ timeout 10 xdotool key F12
 wait_err "Screenshot saved: " 2
 quit
 )sh");
-    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
-    const auto files = screenshots();
-    ASSERT_EQ(files.size(), 2u) << err();
-    EXPECT_NE(err().find("Screenshot saved: " + files[0].string() + "\n"), std::string::npos) << err();
-    auto first = art_pack::read_png(files[0]);
-    ASSERT_TRUE(first.has_value()) << first.error();
-    EXPECT_EQ(first->width, 1194u);
-    EXPECT_EQ(first->height, 672u);
-    EXPECT_EQ(png_pixel(*first, 477, 120), (Pixel{15, 24, 42}));
-    auto second = art_pack::read_png(files[1]);
-    ASSERT_TRUE(second.has_value()) << second.error();
-    EXPECT_EQ(second->width, 1920u);
-    EXPECT_EQ(second->height, 896u);
+    const auto shots = decoded_screenshots(run, 2);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(err().find("Screenshot saved: " + screenshots()[0].string() + "\n"), std::string::npos) << err();
+    EXPECT_EQ(shots[0].width, 1194u);
+    EXPECT_EQ(shots[0].height, 672u);
+    EXPECT_EQ(png_pixel(shots[0], 477, 120), (Pixel{15, 24, 42}));
+    EXPECT_EQ(shots[1].width, 1920u);
+    EXPECT_EQ(shots[1].height, 896u);
 }
 
 TEST_F(DesktopWindow, ScanlinesDarkenEverySecondBand) {
     support::write_file(dir_ / "config" / "settings.ini", "[display]\nscanlines = 50\n");
-    const auto run = script(R"sh(
-start --demo
-timeout 10 xdotool key F12
-wait_err "Screenshot saved: " 1
-quit
-)sh");
-    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
-    const auto files = screenshots();
-    ASSERT_EQ(files.size(), 1u) << err();
-    auto png = art_pack::read_png(files[0]);
-    ASSERT_TRUE(png.has_value()) << png.error();
-    EXPECT_EQ(png_pixel(*png, 477, 120), (Pixel{15, 24, 42}));
-    EXPECT_EQ(png_pixel(*png, 477, 123), (Pixel{7, 12, 21}));
+    const auto shots = decoded_screenshots(script(ONE_SCREENSHOT), 1);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(png_pixel(shots[0], 477, 120), (Pixel{15, 24, 42}));
+    EXPECT_EQ(png_pixel(shots[0], 477, 123), (Pixel{7, 12, 21}));
 }
 
 TEST_F(DesktopWindow, F7ShrinksTheWindowAndSavesTheScale) {
@@ -197,12 +215,10 @@ timeout 10 xdotool key F12
 wait_err "Screenshot saved: " 2
 quit
 )sh");
-    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
-    const auto files = screenshots();
-    ASSERT_EQ(files.size(), 2u) << err();
-    auto before = art_pack::read_png(files[0]);
-    auto after = art_pack::read_png(files[1]);
-    ASSERT_TRUE(before.has_value() && after.has_value());
+    const auto shots = decoded_screenshots(run, 2);
+    ASSERT_EQ(shots.size(), 2u);
+    const auto& before = shots[0];
+    const auto& after = shots[1];
     const auto shown = support::read_xwd(dir_ / "overlay.xwd");
     ASSERT_TRUE(shown.has_value()) << shown.error();
     ASSERT_EQ(shown->width, 1194u);
@@ -211,8 +227,8 @@ quit
     std::size_t saved_differs = 0;
     for (std::uint32_t y = 0; y < 200; ++y) {
         for (std::uint32_t x = 894; x < 1194; ++x) {
-            if (shown->at(x, y) != png_pixel(*before, x, y)) ++shown_differs;
-            if (png_pixel(*after, x, y) != png_pixel(*before, x, y)) ++saved_differs;
+            if (shown->at(x, y) != png_pixel(before, x, y)) ++shown_differs;
+            if (png_pixel(after, x, y) != png_pixel(before, x, y)) ++saved_differs;
         }
     }
     EXPECT_GT(shown_differs, 1000u);
@@ -300,22 +316,12 @@ echo "status $?"
 
 TEST_F(DesktopWindow, SoftwareRendererShowsTheFlatPicture) {
     support::write_file(dir_ / "config" / "settings.ini", "[display]\ncrt = 1\n");
-    const auto run = script(R"sh(
-start --demo
-timeout 10 xdotool key F12
-wait_err "Screenshot saved: " 1
-quit
-)sh",
-                            {{"SDL_RENDER_DRIVER", "software"}});
-    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
-    const auto files = screenshots();
-    ASSERT_EQ(files.size(), 1u) << err();
-    auto png = art_pack::read_png(files[0]);
-    ASSERT_TRUE(png.has_value()) << png.error();
-    // No curved edge: the corner holds the picture, not black.
-    EXPECT_EQ(png_pixel(*png, 1, 1), png_pixel(*png, 4, 4));
-    EXPECT_NE(png_pixel(*png, 1, 1), (Pixel{0, 0, 0}));
-    EXPECT_EQ(png_pixel(*png, 477, 120), (Pixel{15, 24, 42}));
+    const auto shots = decoded_screenshots(script(ONE_SCREENSHOT, {{"SDL_RENDER_DRIVER", "software"}}), 1);
+    ASSERT_EQ(shots.size(), 1u);
+    // No curved edge (the CRT pass leaves the corners black): the flat picture.
+    EXPECT_EQ(png_pixel(shots[0], 1, 1), png_pixel(shots[0], 4, 4));
+    EXPECT_NE(png_pixel(shots[0], 1, 1), (Pixel{0, 0, 0}));
+    EXPECT_EQ(png_pixel(shots[0], 477, 120), (Pixel{15, 24, 42}));
 }
 
 TEST_F(DesktopWindow, UnwritableScreenshotFolderIsReportedAndPlayGoesOn) {
