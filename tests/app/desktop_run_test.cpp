@@ -49,6 +49,13 @@ Uint32 push_tap(Uint32, void*) {
     return 0;
 }
 
+Uint32 push_render_reset(Uint32, void*) {
+    SDL_Event e{};
+    e.type = SDL_RENDER_TARGETS_RESET;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
 class DesktopRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,6 +142,18 @@ TEST_F(DesktopRun, FrameLimitRunsExactlyThatManyTicks) {
     ASSERT_TRUE(ticks.has_value()) << ticks.error();
     EXPECT_EQ(*ticks, 12u);
     EXPECT_EQ(frame_.width(), 398u);
+}
+
+TEST_F(DesktopRun, RendererResetRebuildsTheTexturesAndPlayGoesOn) {
+    support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
+    Options options;
+    options.scripted = true;
+    options.frames = 30;
+    const SDL_TimerID timer = SDL_AddTimer(100, push_render_reset, nullptr);
+    auto ticks = run_demo(options);
+    SDL_RemoveTimer(timer);
+    ASSERT_TRUE(ticks.has_value()) << ticks.error();
+    EXPECT_EQ(*ticks, 30u);
 }
 
 TEST_F(DesktopRun, EscapeOutsideAGameEndsTheLoop) {
