@@ -14,6 +14,7 @@
 #include "app/desktop_run.hpp"
 #include "app/entry.hpp"
 #include "game/scene.hpp"
+#include "support/game_fixture.hpp"
 #include "support/process.hpp"
 #include "support/scoped_env.hpp"
 #include "support/xvfb.hpp"
@@ -179,6 +180,31 @@ TEST(DesktopCommand, ScriptedDemoMatchesTheHeadlessRun) {
     ASSERT_EQ(headless.status, 0) << headless.err;
     EXPECT_EQ(shown.out, headless.out);
     EXPECT_EQ(support::read_file(dir / "window.ppm"), support::read_file(dir / "headless.ppm"));
+}
+
+TEST(DesktopCommand, ScriptedPlayMatchesTheHeadlessRun) {
+    support::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    support::TempDir dir;
+    const auto& image = support::game_image();
+    const std::string rom = (dir / "game.bin").string();
+    support::write_file(rom, std::string(image.begin(), image.end()));
+    std::filesystem::create_directories(dir / "config");
+    const std::string config = (dir / "config" / "settings.ini").string();
+    const auto shown = support::run_native({"--play", "--scripted", "--rom", rom, "--frames", "200"},
+                                           {{"TAVREL_VSYNC", "0"},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"DISPLAY", xvfb.display()},
+                                            {"TAVREL_CONFIG", config}});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const auto headless =
+        support::run_native({"--play", "--headless", "--widescreen", "--scripted", "--rom", rom, "--frames", "200"});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_EQ(shown.out, headless.out);
+    EXPECT_EQ(shown.out.rfind("Game: round=1-1 part=0 ticks=200 ", 0), 0u) << shown.out;
+    // The profile is kept beside the settings file; nothing changed the settings.
+    EXPECT_TRUE(std::filesystem::exists(dir / "config" / "profile.json"));
+    EXPECT_FALSE(std::filesystem::exists(config));
 }
 
 }  // namespace
