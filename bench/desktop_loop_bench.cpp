@@ -1,7 +1,7 @@
 // The desktop loop's own work. A pass without a tick (title, clock, input
 // hand-over, refit) costs at most 0.2 ms of CPU and allocates nothing; a
 // tick of the engine demo with drawing, the audio push and the upload costs
-// at most 1 ms; the clock-paced presents of a 10 s windowed run have a
+// at most 1 ms and allocates nothing once its buffers have grown; the clock-paced presents of a 10 s windowed run have a
 // median period of 16.67 ± 0.3 ms.
 
 #include <benchmark/benchmark.h>
@@ -94,19 +94,31 @@ void BM_DemoTick(benchmark::State& state) {
         floats.reserve(TICK_SAMPLES);
         std::vector<float> drained(TICK_SAMPLES);
         std::uint64_t t = 0;
-        for (auto _ : state) {
+        const auto tick = [&]() -> Result<void> {
             const input::Input in = scene.scripted_input(t);
             if (scene.tick(in, frame.width())) audio.demo_remaining = desktop::audio::DEMO_BEEP_FRAMES;
             auto rendered = render_sound_tick(nullptr, scene, in, false, samples);
             audio.push_tick(samples, rendered && *rendered, s.gain(), floats);
             scene.draw(frame);
-            auto sent = buffers.upload(renderer, texture, crt, frame, s, true);
-            if (!sent) state.SkipWithError(sent.error().c_str());
             ++t;
+            auto sent = buffers.upload(renderer, texture, crt, frame, s, true);
+            if (!sent) return fail(sent.error());
+            return {};
+        };
+        // The buffers grow on the first tick.
+        (void)tick();
+        consumer.render(drained);
+        std::size_t allocations = 0;
+        for (auto _ : state) {
+            support::AllocationCount count;
+            if (auto ran = tick(); !ran) state.SkipWithError(ran.error().c_str());
+            allocations += count.count();
             state.PauseTiming();
             consumer.render(drained);
             state.ResumeTiming();
         }
+        state.counters["allocations"] = static_cast<double>(allocations);
+        if (allocations != 0) state.SkipWithError("a demo tick allocated once grown");
     }
 }
 BENCHMARK(BM_DemoTick)->Unit(benchmark::kMicrosecond);
