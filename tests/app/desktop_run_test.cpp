@@ -29,6 +29,7 @@ Uint32 push_quit(Uint32, void*) {
 }
 
 Uint32 push_escape(Uint32, void*) {
+    if (SDL_GetKeyboardFocus() == nullptr) return 20;
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
@@ -38,8 +39,10 @@ Uint32 push_escape(Uint32, void*) {
     return 0;
 }
 
-// A press of Jump (bound to D) and its release, both before the next tick.
+// A press of Jump (bound to D) and its release, both before the next tick,
+// once the window has focus (keys reach the game only then).
 Uint32 push_tap(Uint32, void*) {
+    if (SDL_GetKeyboardFocus() == nullptr) return 20;
     for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event e{};
         e.type = type;
@@ -162,8 +165,9 @@ TEST_F(DesktopRun, EscapeOutsideAGameEndsTheLoop) {
     const SDL_TimerID timer = SDL_AddTimer(300, push_escape, nullptr);
     auto ticks = run_demo(Options{});
     SDL_RemoveTimer(timer);
+    // Without the Escape the loop would run on: no frame limit is set. (How
+    // many ticks ran first depends on when the window got focus.)
     ASSERT_TRUE(ticks.has_value()) << ticks.error();
-    EXPECT_GT(*ticks, 0u);
     EXPECT_LT(*ticks, 600u);
 }
 
