@@ -68,7 +68,7 @@ void clear_input(LoopState& state) {
     state.latch.clear();
 }
 
-// Rule 5: the panel's single binding capture. True when the event is used up.
+// The panel's single binding capture. True when the event is used up.
 bool capture_event(LoopState& state, const SDL_Event& e) {
     if (!state.capture) return false;
     const BindingCapture capture = *state.capture;
@@ -113,7 +113,7 @@ bool capture_event(LoopState& state, const SDL_Event& e) {
     return true;
 }
 
-// Rule 7: pointer events for the menu screens.
+// Pointer events for the menu screens.
 Result<void> menu_pointer(LoopState& state, const SDL_Event& e) {
     if (!state.focused || state.show_panel || state.rebinder || state.capture || !state.play) return {};
     if (e.type == SDL_MOUSEWHEEL) {
@@ -224,7 +224,7 @@ void shortcut(LoopState& state, SDL_Scancode key) {
     }
 }
 
-// Rule 8 for a key press while the wizard runs.
+// A key press while the rebinding wizard runs.
 void wizard_key(LoopState& state, const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     state.keys.set(static_cast<std::size_t>(code));
@@ -243,17 +243,16 @@ void wizard_key(LoopState& state, const SDL_KeyboardEvent& key) {
 }  // namespace
 
 Result<void> handle_event(LoopState& state, const SDL_Event& e) {
-    // 1, 2.
     state.had_event = true;
     if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
         state.reset_renderer = true;
         return {};
     }
-    // 3.
+    // Keys physically down, whatever else happens to the event.
     if (e.type == SDL_KEYDOWN) state.physical_keys.set(static_cast<std::size_t>(e.key.keysym.scancode));
     if (e.type == SDL_KEYUP) state.physical_keys.reset(static_cast<std::size_t>(e.key.keysym.scancode));
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) state.physical_keys.reset();
-    // 4.
+    // The overlay and screenshot keys work in every flow.
     if (e.type == SDL_KEYDOWN && state.focused && e.key.repeat == 0) {
         if (e.key.keysym.scancode == SDL_SCANCODE_F2) {
             state.performance.visible = !state.performance.visible;
@@ -266,9 +265,8 @@ Result<void> handle_event(LoopState& state, const SDL_Event& e) {
             return {};
         }
     }
-    // 5.
     if (capture_event(state, e)) return {};
-    // 6.
+    // Typed text goes to the panel, never to the game or the shortcuts.
     if (state.show_panel) {
         state.devices.gui_event(e);
         if (!state.capture && !state.rebinder && state.devices.gui_wants_keyboard() && e.type == SDL_KEYDOWN) {
@@ -276,9 +274,7 @@ Result<void> handle_event(LoopState& state, const SDL_Event& e) {
             if (!input::is_reserved(key) || key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE) return {};
         }
     }
-    // 7.
     if (auto pointed = menu_pointer(state, e); !pointed) return pointed;
-    // 8.
     switch (e.type) {
         case SDL_QUIT:
             state.quit = true;
@@ -327,7 +323,6 @@ Result<void> handle_event(LoopState& state, const SDL_Event& e) {
             break;
     }
     if (state.quit) return {};
-    // 9.
     if (state.rebinder && state.rebinder->is_done()) {
         state.rebinder->apply(state.settings);
         state.rebinder.reset();
@@ -336,7 +331,7 @@ Result<void> handle_event(LoopState& state, const SDL_Event& e) {
         state.status = "controls saved";
         state.settings_changed = true;
     }
-    // 10.
+    // A press reaches the next tick even when released before it.
     if (state.focused && !state.rebinder) state.latch.set_held(state.mask());
     return {};
 }

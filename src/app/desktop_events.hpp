@@ -124,7 +124,7 @@ struct LoopState {
 // The window title of "Tavrel — Demo" and the like for each run.
 std::string base_title(const Options& options);
 
-// One event, by the rules in their order; may set `quit`. An error (the
+// Handles one event; may set `quit`. An error (the
 // pointer's geometry could not be read) ends the run.
 Result<void> handle_event(LoopState& state, const SDL_Event& event);
 
