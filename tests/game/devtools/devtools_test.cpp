@@ -122,4 +122,15 @@ TEST(DevTools, PausedRunsOnlyTheRequestedSteps) {
     EXPECT_EQ(tools.scale_ticks(2), 1u);
 }
 
+TEST(DevTools, SaveAndLoadWithoutAGameSayWhy) {
+    modes::Modes modes(std::make_unique<modes::Idle>());
+    auto tools = devtools::DevTools::create({});
+    tools.save(modes, 10);
+    EXPECT_EQ(tools.status, "save: no game running");
+    EXPECT_FALSE(tools.slots[0].has_value());
+    tools.selected = 3;
+    tools.load(modes);
+    EXPECT_EQ(tools.status, "load: slot 4 is empty");
+}
+
 }  // namespace
