@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 // Starts the demo, takes one screenshot and quits.
 constexpr const char* ONE_SCREENSHOT = R"sh(
 start --demo
-timeout 10 xdotool key F12
-wait_err "Screenshot saved: " 1
+shot 1
 quit
 )sh";
 
@@ -32,8 +31,8 @@ using Pixel = std::array<std::uint8_t, 3>;
 // Shell functions every script uses: `start ARGS...` runs the program in
 // the background (stdout and stderr to files), waits for its window and
 // focuses it; `wait_err TEXT N` waits until standard error holds N lines
-// with TEXT; `quit` presses Escape and reports the exit status. Every step
-// has a time limit.
+// with TEXT; `shot N` presses F12 and waits for the Nth screenshot; `quit`
+// presses Escape and reports the exit status. Every step has a time limit.
 constexpr const char* PRELUDE = R"sh(
 prog="$1"; dir="$2"
 start() {
@@ -51,6 +50,10 @@ wait_err() {
     i=$((i + 1)); [ $i -gt 200 ] && { echo "no '$1' on standard error"; return 1; }
     sleep 0.05
   done
+}
+shot() {
+  timeout 10 xdotool key F12
+  wait_err "Screenshot saved: " "$1"
 }
 quit() {
   timeout 10 xdotool windowfocus --sync "$wid"
@@ -125,12 +128,10 @@ protected:
 TEST_F(DesktopWindow, ScreenshotHoldsThePictureAsShown) {
     const auto run = script(R"sh(
 start --demo
-timeout 10 xdotool key F12
-wait_err "Screenshot saved: " 1
+shot 1
 timeout 10 xdotool windowsize --sync "$wid" 1920 1080
 sleep 0.5
-timeout 10 xdotool key F12
-wait_err "Screenshot saved: " 2
+shot 2
 quit
 )sh");
     const auto shots = decoded_screenshots(run, 2);
@@ -206,13 +207,11 @@ quit
 TEST_F(DesktopWindow, OverlayShowsInTheWindowButNotInTheScreenshot) {
     const auto run = script(R"sh(
 start --demo
-timeout 10 xdotool key F12
-wait_err "Screenshot saved: " 1
+shot 1
 timeout 10 xdotool key F2
 sleep 0.5
 timeout 10 xwd -silent -id "$wid" -out "$dir/overlay.xwd"
-timeout 10 xdotool key F12
-wait_err "Screenshot saved: " 2
+shot 2
 quit
 )sh");
     const auto shots = decoded_screenshots(run, 2);
