@@ -156,7 +156,8 @@ TEST_F(DesktopWindow, F7ShrinksTheWindowAndSavesTheScale) {
     const auto run = script(R"sh(
 start --demo
 timeout 10 xdotool key F7
-sleep 0.5
+i=0
+while ! timeout 10 xwininfo -id "$wid" | grep -q 'Width: 796$' && [ $i -lt 100 ]; do i=$((i + 1)); sleep 0.05; done
 timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
 echo "name $(timeout 10 xdotool getwindowname "$wid")"
 quit

@@ -24,8 +24,6 @@ class Modes;
 
 namespace devtools {
 
-inline constexpr std::size_t SLOTS = 8;
-
 // One warp target: a substage and the number of its parts.
 struct Substage {
     std::uint8_t round = 0;
