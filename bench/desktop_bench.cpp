@@ -19,6 +19,7 @@
 #include "settings/settings.hpp"
 #include "video/render.hpp"
 #include "support/alloc_count.hpp"
+#include "support/software_target.hpp"
 
 namespace {
 
@@ -96,11 +97,9 @@ BENCHMARK(BM_ParseSettings)->Unit(benchmark::kMicrosecond);
 // Through SDL's software renderer, so the time is the CPU's: graying,
 // scanlines and the texture update. Argument: focused (1) or not (0).
 void BM_TransferUpload(benchmark::State& state) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 398, 224, 32, SDL_PIXELFORMAT_RGBA8888);
-    SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
-                                                                   SDL_TEXTUREACCESS_STREAMING, 398, 224)
-                                               : nullptr;
+    const support::SoftwareTarget target(398, 224);
+    SDL_Renderer* renderer = target.renderer;
+    SDL_Texture* texture = target.texture;
     if (texture == nullptr) {
         state.SkipWithError(SDL_GetError());
     } else {
@@ -128,9 +127,6 @@ void BM_TransferUpload(benchmark::State& state) {
         state.counters["allocations"] = static_cast<double>(allocations);
         if (allocations != 0) state.SkipWithError("the upload allocated once grown");
     }
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (surface != nullptr) SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_TransferUpload)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

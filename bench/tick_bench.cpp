@@ -1,6 +1,7 @@
 // One game tick on a builder stage, walking right with jumps. Targets: an
-// undrawn tick within 20 µs, a tick with its sound within 0.5 ms, a tick
-// drawn at 320 within 1 ms.
+// undrawn tick within 20 µs and without heap allocation once the lists have
+// grown, a tick with its sound within 0.5 ms, a tick drawn at
+// 320 within 1 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -8,13 +9,14 @@
 
 #include "game/game.hpp"
 #include "sound/sound.hpp"
+#include "support/alloc_count.hpp"
 #include "support/game_fixture.hpp"
 
 namespace {
 
-constexpr std::uint64_t RESTART = 600;
+constexpr std::uint64_t RESTART = 500;
 
-// A fresh game every 600 ticks, so the walk never runs off the part.
+// A fresh game every 500 ticks, so the walk never reaches the part's exit.
 struct Walk {
     game::Game start = support::fresh_game({1, 1, 0});
     game::Game g = start;
@@ -27,9 +29,22 @@ struct Walk {
     }
 };
 
+// A restart copies the game, and a copy's lists grow again in the first
+// ticks of its walk; the heap allocations are counted from then on.
+constexpr std::uint64_t GROWN = 120;
+
+// With the heap allocations of the ticks after each walk's first 120; the
+// cues are drained as the mode stack drains them.
 void BM_TickUndrawn(benchmark::State& state) {
     Walk walk;
-    for (auto _ : state) walk.step();
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        const support::AllocationCount count;
+        walk.step();
+        walk.g.cues.clear();
+        if (walk.t % RESTART >= GROWN) allocations += count.count();
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
 }
 
 void BM_TickWithSound(benchmark::State& state) {
@@ -55,6 +70,7 @@ void BM_TickDrawn320(benchmark::State& state) {
     render::Frame frame;
     for (auto _ : state) {
         walk.step();
+        walk.g.cues.clear();
         walk.g.draw(frame);
         benchmark::DoNotOptimize(frame);
     }

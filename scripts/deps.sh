@@ -7,7 +7,8 @@ packages=(g++ cmake ninja-build pkg-config ccache git
   # Mesa's software GL: the GL window tests run in Xvfb
   libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils)
+  # a private X server and the tools the window tests drive it with (x11-apps: xwd)
+  xvfb xauth xdotool x11-utils x11-apps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

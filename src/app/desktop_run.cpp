@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/desktop_events.hpp"
+#include "app/desktop_play.hpp"
 #include "app/headless.hpp"
 #include "art_pack/art_pack.hpp"
 #include "art_pack/library.hpp"
@@ -32,14 +34,11 @@ namespace desktop {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
 using std::chrono::duration_cast;
 
 enum class Pacing { Display, Clock };
 
-constexpr timing::Duration PRESENT_LEAD = std::chrono::milliseconds(5);
 constexpr auto TOAST_TIME = std::chrono::seconds(5);
-constexpr std::uint64_t CHECKPOINT_TICKS = 300;
 
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -47,12 +46,8 @@ struct WindowDeleter {
 struct RendererDeleter {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
-struct PadDeleter {
-    void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
-};
 using Window = std::unique_ptr<SDL_Window, WindowDeleter>;
 using Renderer = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-using Pad = std::unique_ptr<SDL_GameController, PadDeleter>;
 
 // SDL's video part for the life of the run.
 struct SdlSession {
@@ -123,13 +118,22 @@ Result<std::optional<bool>> probe_refresh(SDL_Renderer* renderer, Scene& scene, 
     }
 }
 
-// The loop's own state: everything created at start-up and kept to exit.
-struct Loop {
+// The loop: the window, the renderer and everything drawn with them, around
+// the state the event rules share.
+struct Loop final : Devices {
     Loop(const Options& options_, std::span<const std::uint8_t> rom_, Scene& scene_, render::Frame& frame_,
          sound::SoundPlayer* soundtrack_)
-        : options(options_), rom(rom_), scene(scene_), frame(frame_), soundtrack(soundtrack_) {}
+        : options(options_), rom(rom_), scene(scene_), frame(frame_), soundtrack(soundtrack_),
+          modes_play(make_play(scene_)),
+          state(options_, frame_, modes_play ? &*modes_play : nullptr, *this, settings::Settings{}) {}
     Loop(const Loop&) = delete;
     Loop& operator=(const Loop&) = delete;
+
+    static std::optional<ModesPlay> make_play(Scene& scene) {
+        auto* play = std::get_if<Scene::Play>(&scene.value);
+        if (!play) return std::nullopt;
+        return std::optional<ModesPlay>(std::in_place, *play->modes);
+    }
 
     const Options& options;
     std::span<const std::uint8_t> rom;
@@ -140,178 +144,62 @@ struct Loop {
     // The window and renderer outlive every texture, the CRT pass and the GUI.
     Window window;
     Renderer renderer;
-    settings::Settings settings;
-    std::optional<std::filesystem::path> config_path;
+    std::optional<ModesPlay> modes_play;
+    LoopState state;
     std::optional<std::filesystem::path> folder;
-    std::optional<input::InputMap> map;
-    timing::FixedClock clock;
-    Steady::time_point previous;
     Pacing pacing = Pacing::Clock;
-    std::uint64_t total_ticks = 0;
-    bool focused = true;
-    input::HeldKeys keys;
-    input::HeldKeys physical_keys;
-    ::input::InputLatch latch;
-    bool release_inputs = false;
-    bool escape_pause = false;
-    performance::Performance performance;
     std::string art_status;
     capture::Capture screenshots;
-    bool screenshot_requested = false;
     std::filesystem::path screenshot_directory;
     std::optional<performance::Toast> toast;
-    std::vector<Pad> pads;
-    std::vector<SDL_GameController*> pad_handles;
     std::optional<audio::AudioOutput> audio;
     std::array<std::int16_t, TICK_SAMPLES> samples{};
     std::vector<float> floats;
     Texture texture;
     transfer::CrtPass crt = fail("Renderer reset");
+    std::optional<std::string> crt_error;  // why the CRT pass is unavailable, for the options screen
     transfer::Buffers transfer_buffers;
     std::optional<gui::Gui> gui;
-    std::string base_title;
-    std::string shown_title;
     std::optional<Steady::time_point> last_present;
     bool timing_log = false;
     Steady::time_point timing_start;
-    bool upload = false;
-    bool repaint = false;
-    bool reset_renderer = false;
-    // Per pass.
-    std::optional<std::string> status;
-    bool settings_changed = false;
-    bool window_settings_changed = false;
-    bool had_event = false;
-    bool quit = false;
 
-    modes::Modes* modes() {
-        auto* play = std::get_if<Scene::Play>(&scene.value);
-        return play ? play->modes.get() : nullptr;
+    // Devices.
+    void gui_event(const SDL_Event& e) override {
+        if (gui) gui->handle_event(e);
     }
-
-    void refresh_pads() {
-        pad_handles.clear();
-        for (const auto& p : pads) pad_handles.push_back(p.get());
+    bool gui_wants_keyboard() const override { return gui && gui->wants_keyboard(); }
+    Result<PointerSpace> pointer_space() override {
+        auto rect = presentation::game_rect(renderer.get(), state.settings);
+        if (!rect) return fail(rect.error());
+        int ow = 0;
+        int oh = 0;
+        if (SDL_GetRendererOutputSize(renderer.get(), &ow, &oh) != 0) return fail(SDL_GetError());
+        int ww = 0;
+        int wh = 0;
+        SDL_GetWindowSize(window.get(), &ww, &wh);
+        const auto positive = [](int v) { return static_cast<std::uint32_t>(std::max(v, 1)); };
+        return PointerSpace{*rect, positive(ow), positive(oh), positive(ww), positive(wh), crt.has_value()};
     }
-
-    std::uint16_t mask() const { return map->mask(keys, pad_handles, settings.controller); }
+    void pause_audio(bool paused) override {
+        if (audio) audio->device.set_paused(paused);
+    }
 
     void show_toast(std::string message) {
         fmt::print(stderr, "{}\n", message);
         toast = performance::Toast{std::move(message), Steady::now() + TOAST_TIME};
-        repaint = true;
-    }
-
-    void set_focus(bool now_focused) {
-        focused = now_focused;
-        if (!focused) {
-            keys.reset();
-            physical_keys.reset();
-            latch.clear();
-            escape_pause = false;
-            if (audio) audio->device.set_paused(true);
-        } else {
-            clock = timing::FixedClock{};
-            clock.advance(PRESENT_LEAD);
-            previous = Steady::now();
-            if (audio) audio->device.set_paused(false);
-        }
-        upload = true;
+        state.repaint = true;
     }
 
     void display_context() {
-        if (auto* m = modes()) {
-            std::optional<std::string> crt_error;
-            if (!crt) crt_error = crt.error();
-            m->display_context(settings::display::DisplaySettings(settings), crt_error);
+        if (!modes_play) return;
+        // Kept between passes: the text is copied only when it changes.
+        if (crt) {
+            crt_error.reset();
+        } else if (!crt_error || *crt_error != crt.error()) {
+            crt_error = crt.error();
         }
-    }
-
-    void shortcut(SDL_Scancode key) {
-        switch (key) {
-            case SDL_SCANCODE_ESCAPE:
-                if (auto* m = modes()) {
-                    if (m->name() == "Game") {
-                        escape_pause = true;
-                    } else {
-                        m->menu_event(menu::Back{});
-                        scene.draw(frame);
-                        upload = true;
-                    }
-                } else {
-                    quit = true;
-                }
-                break;
-            case SDL_SCANCODE_F7:
-            case SDL_SCANCODE_F8:
-                settings.scale = key == SDL_SCANCODE_F7 ? std::max(settings.scale, settings::MIN_SCALE + 1) - 1
-                                                        : std::min(settings.scale + 1, settings::MAX_SCALE);
-                if (!settings.fullscreen) window_settings_changed = true;
-                status = fmt::format("scale {}x", settings.scale);
-                settings_changed = true;
-                repaint = true;
-                break;
-            case SDL_SCANCODE_F9:
-            case SDL_SCANCODE_F10:
-                settings.volume = key == SDL_SCANCODE_F9
-                                      ? static_cast<std::uint8_t>(std::max(settings.volume, std::uint8_t{10}) - 10)
-                                      : static_cast<std::uint8_t>(std::min(settings.volume + 10, int{settings::MAX_VOLUME}));
-                status = fmt::format("volume {}%", settings.volume);
-                settings_changed = true;
-                break;
-            case SDL_SCANCODE_F11:
-                settings.fullscreen = !settings.fullscreen;
-                window_settings_changed = true;
-                settings_changed = true;
-                repaint = true;
-                break;
-            default:
-                break;
-        }
-    }
-
-    void handle(const SDL_Event& e) {
-        had_event = true;
-        if (e.type == SDL_QUIT) {
-            quit = true;
-            return;
-        }
-        if (e.type == SDL_KEYDOWN) physical_keys.set(static_cast<std::size_t>(e.key.keysym.scancode));
-        if (e.type == SDL_KEYUP) physical_keys.reset(static_cast<std::size_t>(e.key.keysym.scancode));
-        if (e.type == SDL_KEYDOWN && focused && e.key.repeat == 0) {
-            if (e.key.keysym.scancode == SDL_SCANCODE_F2) {
-                performance.visible = !performance.visible;
-                repaint = true;
-                return;
-            }
-            if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
-                screenshot_requested = true;
-                repaint = true;
-                return;
-            }
-        }
-        switch (e.type) {
-            case SDL_KEYDOWN:
-                if (!focused) break;
-                keys.set(static_cast<std::size_t>(e.key.keysym.scancode));
-                if (e.key.repeat == 0) shortcut(e.key.keysym.scancode);
-                break;
-            case SDL_KEYUP:
-                keys.reset(static_cast<std::size_t>(e.key.keysym.scancode));
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) set_focus(false);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) set_focus(true);
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) repaint = true;
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET:
-                reset_renderer = true;
-                break;
-            default:
-                break;
-        }
-        if (focused) latch.set_held(mask());
+        modes_play->display_context(settings::display::DisplaySettings(state.settings), crt_error);
     }
 
     Result<void> start();
@@ -319,6 +207,7 @@ struct Loop {
     Result<void> finish_start();
     Result<bool> pass();
     Result<void> tick_once(float gain);
+    Result<void> draw_gui();
     Result<void> present(Steady::time_point now, bool ticked);
     Result<void> recreate_texture() {
         texture.reset();
@@ -329,30 +218,31 @@ struct Loop {
     }
     void exit() {
         screenshots.finish();
-        if (auto* m = modes()) m->checkpoint();
+        finish(state);
     }
 };
 
 Result<void> Loop::start() {
     // 1. Settings.
-    config_path = settings::config_path();
-    if (config_path) {
-        folder = config_path->parent_path();
-        auto loaded = settings::Settings::load(*config_path);
+    settings::Settings& settings = state.settings;
+    state.config_path = settings::config_path();
+    if (state.config_path) {
+        const auto& path = *state.config_path;
+        folder = path.parent_path();
+        auto loaded = settings::Settings::load(path);
         if (loaded) {
-            for (const auto& w : loaded->warnings) fmt::print(stderr, "{}: {}\n", config_path->string(), w);
+            for (const auto& w : loaded->warnings) fmt::print(stderr, "{}: {}\n", path.string(), w);
             settings = std::move(loaded->settings);
         } else {
-            fmt::print(stderr, "settings: could not read {}: {}; using defaults\n", config_path->string(),
-                       loaded.error());
+            fmt::print(stderr, "settings: could not read {}: {}; using defaults\n", path.string(), loaded.error());
         }
     } else {
         fmt::print(stderr, "settings: no config directory; set {} to persist\n", "TAVREL_CONFIG");
     }
     // 2 to 7.
     if (options.widescreen) settings.widescreen = true;
-    if (auto* m = modes()) m->set_options(settings.game);
-    map.emplace(settings);
+    if (auto* play = std::get_if<Scene::Play>(&scene.value)) play->modes->set_options(settings.game);
+    state.rebuild_map();
     frame = render::Frame(settings.widescreen ? render::WIDE_WIDTH : render::WIDTH);
     if (!settings.art_pack.empty()) {
         auto pack = art_pack::ArtPack::load(
@@ -371,12 +261,13 @@ Result<void> Loop::start() {
 // Steps 8 to 17: SDL, window, renderer and the pacing; none when the user
 // quit during the refresh probe.
 Result<std::optional<bool>> Loop::start_window() {
+    const settings::Settings& settings = state.settings;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return fail(SDL_GetError());
-    base_title = options.assets ? "Tavrel \u2014 Assets" : (options.boot || options.play) ? "Tavrel" : "Tavrel \u2014 Demo";
+    state.base_title = base_title(options);
     const std::uint32_t width = settings.widescreen ? 398 : 320;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window.reset(SDL_CreateWindow(base_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window.reset(SDL_CreateWindow(state.base_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   static_cast<int>(width * settings.scale), static_cast<int>(224 * settings.scale),
                                   flags));
     if (!window) return fail(SDL_GetError());
@@ -423,18 +314,14 @@ Result<void> Loop::finish_start() {
     if (!created) return fail(created.error());
     gui.emplace(std::move(*created));
     crt = crt::Crt::create(renderer.get());
-    performance.visible = false;
-    if (auto* m = modes()) {
-        std::optional<std::filesystem::path> continue_file;
-        if (folder) continue_file = *folder / "continue.kqs";
-        m->enable_progress(continue_file, rom);
+    state.show_panel = options.devtools;
+    state.performance.visible = false;
+    if (modes_play) {
+        const auto& off = options.disabled_effects;
+        const auto on = [&](std::string_view name) { return std::find(off.begin(), off.end(), name) == off.end(); };
+        modes_play->enable_tools(rom, {on("palette"), on("parallax"), on("priority"), on("vegetation")}, folder);
     }
-    const int joysticks = SDL_NumJoysticks();
-    for (int i = 0; i < joysticks; ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        if (SDL_GameController* c = SDL_GameControllerOpen(i)) pads.emplace_back(c);
-    }
-    refresh_pads();
+    state.open_pads();
     if (!options.mute && !options.assets) {
         auto opened = audio::open_audio();
         if (opened) {
@@ -444,216 +331,210 @@ Result<void> Loop::finish_start() {
         }
     }
     floats.reserve(TICK_SAMPLES);
-    clock = timing::FixedClock{};
-    clock.advance(PRESENT_LEAD);
-    previous = Steady::now();
-    total_ticks = 0;
-    focused = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    if (!focused && audio) audio->device.set_paused(true);
-    shown_title = base_title;
+    state.reset_clock(Steady::now());
+    state.total_ticks = 0;
+    state.focused = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (!state.focused) pause_audio(true);
+    state.shown_title = state.base_title;
     scene.draw(frame);
-    upload = true;
-    repaint = true;
+    state.upload = true;
+    state.repaint = true;
     return {};
 }
 
 Result<void> Loop::tick_once(float gain) {
     ::input::Input in;
     if (options.scripted) {
-        in = options.sound ? sound_demo_input(total_ticks) : scene.scripted_input(total_ticks);
+        in = options.sound ? sound_demo_input(state.total_ticks) : scene.scripted_input(state.total_ticks);
     } else {
-        in = latch.take_tick();
+        in = state.latch.take_tick();
     }
-    if (escape_pause) {
-        escape_pause = false;
+    if (state.escape_pause) {
+        state.escape_pause = false;
         in.pressed = static_cast<std::uint16_t>(in.pressed | ::input::mask(::input::Button::Start));
     }
+    if (modes_play) modes_play->before_tick();
     if (scene.tick(in, frame.width()) && audio) audio->demo_remaining = audio::DEMO_BEEP_FRAMES;
+    if (modes_play) modes_play->after_tick();
     auto rendered = render_sound_tick(soundtrack, scene, in, options.sound, samples);
     if (!rendered) return fail(rendered.error());
     if (audio) audio->push_tick(samples, *rendered, gain, floats);
-    ++total_ticks;
-    if (auto* m = modes()) {
-        if (total_ticks % CHECKPOINT_TICKS == 0) m->checkpoint();
-        if (auto game_options = m->options()) {
-            game_options->invincible = false;
-            if (*game_options != settings.game) {
-                settings.game = *game_options;
-                save_settings(config_path, settings);
-            }
-        }
-    }
+    ++state.total_ticks;
+    after_tick(state);
     return {};
 }
 
-Result<void> Loop::present(Steady::time_point now, bool ticked) {
+// The GUI frame over the picture: the overlay and the toast. A shown panel
+// draws the same frame until the panel itself arrives.
+Result<void> Loop::draw_gui() {
     SDL_Renderer* r = renderer.get();
-    const auto cleared = Steady::now();
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    auto rect = presentation::game_rect(r, settings);
+    auto rect = presentation::game_rect(r, state.settings);
     if (!rect) return fail(rect.error());
-    auto fallback = transfer::draw(r, texture.get(), crt, frame, settings, focused, transfer_buffers);
-    if (!fallback) return fail(fallback.error());
-    if (*fallback) {
-        performance.resolve_ms += (*fallback)->resolve_ms;
-        performance.upload_ms += (*fallback)->upload_ms;
-        performance.upload_bytes += (*fallback)->bytes;
-    }
-    performance.submit_ms = ms(Steady::now() - cleared);
-    if (screenshot_requested) {
-        screenshot_requested = false;
-        if (auto requested = screenshots.request(r, *rect, screenshot_directory); !requested) {
-            show_toast(fmt::format("Screenshot failed: {}", requested.error()));
-        }
-    }
     const performance::Size source{static_cast<std::uint32_t>(frame.output_width()),
                                    static_cast<std::uint32_t>(frame.output_height())};
     const performance::Size viewport{rect->width, rect->height};
     SDL_RendererInfo info{};
     const char* renderer_name = SDL_GetRendererInfo(r, &info) == 0 && info.name ? info.name : "";
-    if (performance.visible || toast) {
-        auto drawn = gui->draw(r, [&](gui::Ui& ui) {
-            performance.show(ui, source, viewport, frame.slot_count(), renderer_name);
-            performance::feedback(ui, toast);
-        });
-        if (!drawn) return fail(drawn.error());
+    if (!state.show_panel && !state.performance.visible && !toast) return {};
+    return gui->draw(r, [&](gui::Ui& ui) {
+        state.performance.show(ui, source, viewport, frame.slot_count(), renderer_name);
+        performance::feedback(ui, toast);
+    });
+}
+
+Result<void> Loop::present(Steady::time_point now, bool ticked) {
+    SDL_Renderer* r = renderer.get();
+    performance::Performance& perf = state.performance;
+    const auto cleared = Steady::now();
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    auto rect = presentation::game_rect(r, state.settings);
+    if (!rect) return fail(rect.error());
+    auto fallback = transfer::draw(r, texture.get(), crt, frame, state.settings, state.focused, transfer_buffers);
+    if (!fallback) return fail(fallback.error());
+    if (*fallback) {
+        perf.resolve_ms += (*fallback)->resolve_ms;
+        perf.upload_ms += (*fallback)->upload_ms;
+        perf.upload_bytes += (*fallback)->bytes;
     }
+    perf.submit_ms = ms(Steady::now() - cleared);
+    if (state.screenshot_requested) {
+        state.screenshot_requested = false;
+        if (auto requested = screenshots.request(r, *rect, screenshot_directory); !requested) {
+            show_toast(fmt::format("Screenshot failed: {}", requested.error()));
+        }
+    }
+    if (auto drawn = draw_gui(); !drawn) return fail(drawn.error());
     if (pacing == Pacing::Clock && ticked) {
-        const auto deadline = now + PRESENT_LEAD - clock.since_tick();
+        const auto deadline = now + PRESENT_LEAD - state.clock.since_tick();
         std::this_thread::sleep_until(deadline);
     }
     const auto before = Steady::now();
     SDL_RenderPresent(r);
     const auto after = Steady::now();
-    performance.present_ms = ms(after - before);
+    perf.present_ms = ms(after - before);
     if (last_present) {
         const auto period = after - *last_present;
-        performance.observe(duration_cast<std::chrono::nanoseconds>(period));
+        perf.observe(duration_cast<std::chrono::nanoseconds>(period));
         if (timing_log) {
-            fmt::print(stderr, "{},{},{},{},{}\n", micros(after - timing_start), micros(period), total_ticks,
+            fmt::print(stderr, "{},{},{},{},{}\n", micros(after - timing_start), micros(period), state.total_ticks,
                        pacing == Pacing::Display ? "display" : "clock",
                        audio ? audio->producer.underrun_frames() : 0);
         }
     }
     last_present = after;
-    if (window_settings_changed) {
-        if (auto applied = presentation::apply_window_settings(r, settings); !applied) return fail(applied.error());
-        upload = true;
-        repaint = true;
+    if (state.window_settings_changed) {
+        if (auto applied = presentation::apply_window_settings(r, state.settings); !applied) {
+            return fail(applied.error());
+        }
+        state.upload = true;
+        state.repaint = true;
     }
     return {};
 }
 
 // One pass; false when the loop ends.
 Result<bool> Loop::pass() {
-    status.reset();
-    settings_changed = false;
-    window_settings_changed = false;
-    had_event = false;
+    LoopState& st = state;
+    performance::Performance& perf = st.performance;
+    st.status.reset();
+    st.settings_changed = false;
+    st.window_settings_changed = false;
+    st.had_event = false;
     if (auto message = screenshots.poll()) show_toast(std::move(*message));
     if (toast && !performance::showing(toast, Steady::now())) {
         toast.reset();
-        repaint = true;
+        st.repaint = true;
     }
     display_context();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        handle(e);
-        if (quit) return false;
+        if (auto handled = handle_event(st, e); !handled) return fail(handled.error());
+        if (st.quit) return false;
     }
-    if (settings_changed) {
-        save_settings(config_path, settings);
+    if (st.settings_changed) {
+        save_settings(st.config_path, st.settings);
         display_context();
     }
-    // No status this pass keeps the title; an empty one restores the base.
-    const std::string title =
-        !status ? shown_title : status->empty() ? base_title : fmt::format("{} | {}", base_title, *status);
-    if (title != shown_title) {
-        if (auto set = presentation::set_title(renderer.get(), title); !set) return fail(set.error());
-        shown_title = title;
+    if (auto title = window_title(st); title && *title != st.shown_title) {
+        if (auto set = presentation::set_title(renderer.get(), *title); !set) return fail(set.error());
+        st.shown_title = std::move(*title);
     }
     const auto now = Steady::now();
-    const auto elapsed = duration_cast<timing::Duration>(now - previous);
+    const auto elapsed = duration_cast<timing::Duration>(now - st.previous);
     const std::uint64_t real_ticks =
-        pacing == Pacing::Display ? clock.advance_display(elapsed) : clock.advance(elapsed);
-    previous = now;
-    const std::uint64_t ticks = focused ? real_ticks : 0;
+        pacing == Pacing::Display ? st.clock.advance_display(elapsed) : st.clock.advance(elapsed);
+    st.previous = now;
+    std::uint64_t ticks = 0;
+    if (st.focused) ticks = modes_play ? modes_play->scale_ticks(real_ticks) : real_ticks;
     bool ticked = false;
-    performance.ticks = static_cast<std::uint32_t>(ticks);
-    performance.raster_ms = 0;
-    performance.upload_ms = 0;
-    performance.upload_bytes = 0;
-    if (release_inputs && map->mask(physical_keys, pad_handles, settings.controller) == 0) release_inputs = false;
-    if (!focused) {
-        (void)latch.take_tick();
-    } else {
-        if (release_inputs) {
-            keys.reset();
-            latch.clear();
-        }
-        latch.set_held(mask());
-        const float gain = settings.gain();
+    perf.ticks = static_cast<std::uint32_t>(std::min<std::uint64_t>(ticks, UINT32_MAX));
+    perf.raster_ms = 0;
+    perf.upload_ms = 0;
+    perf.upload_bytes = 0;
+    if (prepare_ticks(st)) {
+        const float gain = st.settings.gain();
         for (std::uint64_t t = 0; t < ticks; ++t) {
             if (auto ran = tick_once(gain); !ran) return fail(ran.error());
             ticked = true;
-            if ((options.frames && total_ticks >= *options.frames) || scene.quit_requested()) break;
+            if ((options.frames && st.total_ticks >= *options.frames) || scene.quit_requested()) break;
         }
     }
     if (scene.quit_requested()) return false;
-    if (auto* m = modes()) {
-        if (auto display = m->take_display_settings()) {
-            const settings::Settings before = settings;
-            display->apply(settings);
-            window_settings_changed = settings.fullscreen != before.fullscreen ||
-                                      (!settings.fullscreen && (settings.scale != before.scale ||
-                                                                settings.widescreen != before.widescreen));
-            frame.smooth_wave_effects = settings.smooth_wave_effects;
-            save_settings(config_path, settings);
+    if (modes_play) {
+        if (auto display = modes_play->take_display_settings()) {
+            const settings::Settings before = st.settings;
+            display->apply(st.settings);
+            const settings::Settings& s = st.settings;
+            st.window_settings_changed =
+                s.fullscreen != before.fullscreen ||
+                (!s.fullscreen && (s.scale != before.scale || s.widescreen != before.widescreen));
+            frame.smooth_wave_effects = s.smooth_wave_effects;
+            save_settings(st.config_path, s);
             scene.draw(frame);
-            upload = true;
-            repaint = true;
+            st.upload = true;
+            st.repaint = true;
         }
     }
-    if (reset_renderer) {
+    if (st.reset_renderer) {
         crt = fail("Renderer reset");
         if (auto made = recreate_texture(); !made) return fail(made.error());
         if (auto reset = gui->reset_textures(renderer.get()); !reset) return fail(reset.error());
         crt = crt::Crt::create(renderer.get());
-        reset_renderer = false;
-        upload = true;
-        repaint = true;
+        st.reset_renderer = false;
+        st.upload = true;
+        st.repaint = true;
     }
-    auto fit = presentation::fit_frame_to_window(frame, renderer.get(), settings);
+    auto fit = presentation::fit_frame_to_window(frame, renderer.get(), st.settings);
     if (!fit) return fail(fit.error());
     if (*fit) {
         if (auto made = recreate_texture(); !made) return fail(made.error());
         scene.draw(frame);
-        upload = true;
+        st.upload = true;
     }
     if (ticked) {
         const auto start = Steady::now();
         scene.draw(frame);
-        performance.raster_ms = ms(Steady::now() - start);
-        upload = true;
+        perf.raster_ms = ms(Steady::now() - start);
+        st.upload = true;
     }
-    if (upload) {
-        upload = false;
-        auto sent = transfer_buffers.upload(renderer.get(), texture.get(), crt, frame, settings, focused);
+    if (st.upload) {
+        st.upload = false;
+        auto sent = transfer_buffers.upload(renderer.get(), texture.get(), crt, frame, st.settings, st.focused);
         if (!sent) return fail(sent.error());
-        performance.resolve_ms = sent->resolve_ms;
-        performance.upload_ms = sent->upload_ms;
-        performance.upload_bytes = sent->bytes;
-        repaint = true;
+        perf.resolve_ms = sent->resolve_ms;
+        perf.upload_ms = sent->upload_ms;
+        perf.upload_bytes = sent->bytes;
+        st.repaint = true;
     }
-    if ((performance.visible || toast) && (real_ticks > 0 || had_event)) repaint = true;
-    if (repaint || pacing == Pacing::Display) {
-        repaint = false;
+    if ((st.show_panel || perf.visible || toast) && (real_ticks > 0 || st.had_event)) st.repaint = true;
+    if (st.repaint || pacing == Pacing::Display) {
+        st.repaint = false;
         if (auto shown = present(now, ticked); !shown) return fail(shown.error());
     }
-    if (options.frames && total_ticks >= *options.frames) return false;
+    if (options.frames && st.total_ticks >= *options.frames) return false;
     if (pacing == Pacing::Clock) {
-        const auto wait = clock.until_tick() - duration_cast<timing::Duration>(Steady::now() - previous);
+        const auto wait = st.clock.until_tick() - duration_cast<timing::Duration>(Steady::now() - st.previous);
         if (wait > timing::Duration::zero()) std::this_thread::sleep_for(wait);
     }
     return true;
@@ -677,7 +558,7 @@ Result<std::uint64_t> run(const Options& options, std::span<const std::uint8_t> 
         if (!*going) break;
     }
     loop->exit();
-    return loop->total_ticks;
+    return loop->state.total_ticks;
 }
 
 }  // namespace desktop

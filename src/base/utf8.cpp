@@ -1,6 +1,7 @@
 #include "base/utf8.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace utf8 {
 
@@ -75,9 +76,12 @@ std::string lossy(std::string_view s) {
     return out;
 }
 
-std::string_view trim_white_space(std::string_view s) {
-    // The kept text runs from the first character that is not white space to
-    // the end of the last one; a byte that starts no sequence counts as text.
+namespace {
+
+// Where the text that is not white space begins and ends: from the first
+// such character to the end of the last one; a byte that starts no sequence
+// counts as text. Both are `s.size()` and 0 when there is none.
+std::pair<std::size_t, std::size_t> text_bounds(std::string_view s) {
     std::size_t begin = s.size(), end = 0;
     for (std::size_t at = 0; at < s.size();) {
         const std::size_t n = sequence_length(s.substr(at));
@@ -89,7 +93,16 @@ std::string_view trim_white_space(std::string_view s) {
         }
         at = next;
     }
+    return {begin, end};
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view s) {
+    const auto [begin, end] = text_bounds(s);
     return begin < end ? s.substr(begin, end - begin) : std::string_view{};
 }
+
+std::string_view trim_end_white_space(std::string_view s) { return s.substr(0, text_bounds(s).second); }
 
 }  // namespace utf8

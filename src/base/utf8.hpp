@@ -26,5 +26,7 @@ std::string lossy(std::string_view s);
 // White_Space property (ASCII tab to carriage return and space, U+0085,
 // U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 std::string_view trim_white_space(std::string_view s);
+// `s` without the white space at its end only.
+std::string_view trim_end_white_space(std::string_view s);
 
 }  // namespace utf8

@@ -1,5 +1,6 @@
 #include "front/screens.hpp"
 
+#include "front/ending.hpp"
 #include "front/router.hpp"
 #include "game/game.hpp"
 
@@ -133,8 +134,8 @@ void Title::menu_event(const menu::MenuEvent& event) {
 namespace round_screens {
 
 std::unique_ptr<modes::Mode> StageClear::suspend(std::unique_ptr<modes::Mode> game) {
-    // The tally is not in place: the next stage follows at once; without one
-    // the run is complete and the game stands still.
+    // The tally is not in place: the next stage follows at once; without one,
+    // or when it cannot be loaded, the ending.
     const auto step = [](std::unique_ptr<modes::Mode>& holder, const input::Input&) -> std::optional<modes::ModeChange> {
         game::Game* g = holder ? holder->game_mut() : nullptr;
         if (!g) return std::nullopt;
@@ -142,8 +143,7 @@ std::unique_ptr<modes::Mode> StageClear::suspend(std::unique_ptr<modes::Mode> ga
         if (const auto next = g->next_stage()) {
             if (auto loaded = g->load_next(*next)) return front_end::replace_game(holder, std::move(*loaded));
         }
-        g->finished = true;
-        return front_end::resume(holder);
+        return modes::ModeChange{modes::change::Replace{ending::Ending::create(*g)}};
     };
     return std::make_unique<front_end::SuspendStandIn>("StageClear", std::move(game), step);
 }

@@ -77,7 +77,8 @@ bool Game::tick_ninjutsu() {
         if (!special) return true;
         ++player.ticks;
         combat.hurt_timer = 65;
-        const std::uint32_t pose = special->airborne ? (special->mount_sprite ? 59 : 51) : (special->mount_sprite ? 56 : 48);
+        special->animate(player, 0);
+        const std::uint32_t pose = special->airborne ? (special->board ? 59 : 51) : (special->board ? 56 : 48);
         player.animator.set(pose, 0);
         player.vy = special->vy;
         return false;
@@ -121,7 +122,7 @@ bool Game::tick_ninjutsu() {
             combat.health = 0;
             restore_stage();
             {
-                const std::uint32_t pose = special && special->mount_sprite ? 30 : 42;
+                const std::uint32_t pose = special && special->board ? 30 : 42;
                 start_death(pose);
                 player.animator.counter = 32;
                 player.vx = 0;

@@ -222,6 +222,8 @@ private:
     void game_run_frame(std::uint16_t held, std::uint16_t pressed);
     void walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting);
     void ride_frame(std::uint16_t held, std::uint16_t pressed);
+    // The riding order's last steps: the rider, the slash boards, the camera.
+    void finish_ride_frame();
     // The seamless hand-off to the next part; whether its objects were entered.
     bool seamless_handoff();
     void apply_options();
@@ -234,6 +236,10 @@ private:
     void settle_part();
     void book_before_frame();
     void book_after_frame();
+    void open_trial();
+    // Follows the open trial through the tick and judges it when it is over.
+    void judge_trial(bool mijin);
+    void book_stage_clear();
     // The mode tick's practice record.
     void practice_tick();
     // The ghost frame of the player as it stands.
@@ -265,13 +271,17 @@ private:
     void draw_practice(render::Frame& frame) const;
 };
 
+// The object code of an enemy's spawn record; NO_SPAWN_CODE when it has none.
+inline constexpr std::uint16_t NO_SPAWN_CODE = 0xFFFF;
+std::uint16_t spawn_code(const combat::Combat& combat, const combat::objects::Enemy& enemy);
+
+// The player status a combat state hands to the next one.
+void carry_status(const combat::Combat& from, combat::Combat& to);
+
 // What the player's tick reads of the combat check: the knockback source
 // from the hit value's tag (1 carries a from-above flag, 2 the source's x),
 // the damage, the hit kind, the blocked damage and the dive kick's bounce; the
 // forced action is the game's own.
-// The player status a combat state hands to the next one.
-void carry_status(const combat::Combat& from, combat::Combat& to);
-
 movement::player::HitReport hit_report(const combat::hits::CombatEvents& events,
                                        movement::player::event::PlayerEvent action);
 

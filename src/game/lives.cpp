@@ -165,8 +165,9 @@ bool Game::below_screen() const {
 }
 
 void Game::update_rider() {
-    // The thrown rider and the wreck belong to the riding mode, which has
-    // none yet.
+    if (!special || !death) return;
+    if (special->thrown_rider) special->thrown_rider->update(combat, player, death->counter, assets());
+    if (special->horse_wreck) special->horse_wreck->update(combat, death->counter, assets());
 }
 
 std::pair<std::shared_ptr<const assets::StageAssets>, combat::Combat> Game::part_state(std::size_t index) {

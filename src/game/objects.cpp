@@ -125,7 +125,7 @@ void Game::apply_object_events(const stage_objects::ObjectEvents& events, std::s
     for (const auto& burned : events.burned) edit_layout(burned.x, burned.y, burned.metatile);
     // A lift that starts moving starts the part's scroll.
     if (events.lift_started && auto_scroll.active()) auto_scroll.running = true;
-    if (events.mounted_hit && special && special->mount_sprite && !special->airborne) special->launch = true;
+    if (events.mounted_hit && special && special->board && !special->airborne) special->launch = true;
     for (const auto& op : events.palette_ops) apply_palette_op(op);
     if (!events.palette_ops.empty()) viewer.state.palettes = render::cram_palettes(viewer.state.cram);
     run.stats.pickups += events.collected.size();

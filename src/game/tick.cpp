@@ -79,7 +79,7 @@ void Game::tick(std::uint16_t held, std::uint16_t pressed) {
         unsigned add = 1;
         if (stage.round == 7 && stage.substage == 3 && stage.part == 0) {
             const bool boss = std::any_of(combat.enemies.begin(), combat.enemies.end(), [&](const auto& e) {
-                return e.spawn < combat.spawns.size() && combat.spawns[e.spawn].code == 0x0100 && e.routine == 0x0300;
+                return spawn_code(combat, e) == enemies::BOSS_CODE && e.routine == 0x0300;
             });
             const auto shots = std::count_if(combat.projectiles.begin(), combat.projectiles.end(), [](const auto& p) {
                 return p.hostile != 0 && p.alive != 0 && p.pierce != 2;
@@ -257,6 +257,7 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
     GameHooks hooks(combat);
     hooks.ninjutsu_forbidden = boss_pad.ninjutsu_forbidden ? 1 : 0;
     const auto report = hit_report(report_events, static_cast<PlayerEvent>(forced));
+    const bool was_airborne = player.grounded == 0;
     player.tick_with(pad_held, pad_pressed, object_terrain, report, hooks);
     const std::uint32_t standing = object_terrain.touched;
     if (hooks.cast) {
@@ -277,8 +278,13 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
             combat.on_object_28 = 1;
         }
     }
-    // 15.13
+    // 15.13 A roll attack that lands while its animation runs keeps the
+    // player untouchable one tick longer.
     if (player.hurt_request) combat.hurt_timer = *player.hurt_request;
+    if (was_airborne && player.grounded != 0 && player.animator.pose == movement::animation::POSE_ROLL_ATTACK &&
+        !player.animator.finished) {
+        combat.hurt_timer = static_cast<std::uint16_t>(combat.hurt_timer + 1u);
+    }
     // 15.14
     if (player.animator.pose == 46 && !death) book_death(46, player.animator.counter);
     // 15.15, 15.16
@@ -396,23 +402,66 @@ bool Game::seamless_handoff() {
     carry_status(combat, part_combat_k);
     combat = std::move(part_combat_k);
     viewer.forest_event.reset();
+    // A part entered: any trial of the last part is dropped unjudged.
+    run.challenge.reset();
+    run.challenge_done = false;
     auto entered = stage_objects.enter_part(*rom, stage);
     if (!entered) fatal("previously validated section objects");
     add_part_marker();
     return *entered;
 }
 
+// Frame step 15 on the riding stages: the riding mode moves the player.
 void Game::ride_frame(std::uint16_t held, std::uint16_t pressed) {
-    // The riding stages play through their riding mode, which has no moves of
-    // its own yet: the stage around it keeps running.
-    (void)held;
+    const std::uint16_t pad_held = without_start(held);
     const std::uint16_t pad_pressed = without_start(pressed);
-    if (death) run_death(pad_pressed);
+    if (death) {
+        auto dying = special->tick_dying(player, combat);
+        apply_signals(dying.signals);
+        extend_cues(dying.sounds);
+        run_death(pad_pressed);
+        update_enemies(false);
+        tick_objects(0);
+        update_attacks();
+        finish_ride_frame();
+        return;
+    }
+    const auto [px, py] = player.position();
+    combat.target = combat.find_nearest_enemy(px, py, player.facing != 0);
+    const std::uint16_t ammo = combat.shurikens;
+    const std::uint64_t shots = combat.stat_counters.shots;
+    auto events = special->tick(pad_held, pad_pressed, player, combat);
+    if (events.ninjutsu != 255) {
+        ninjutsu.emplace(events.ninjutsu);
+        used_magic = true;
+    }
+    const std::uint32_t death_pose = special->board ? 62 : 54;
+    apply_signals(events.signals);
+    if (events.hurt) {
+        if (run.challenge) run.challenge->hurt = true;
+        damaged = true;
+    } else if (combat.shurikens < ammo || combat.stat_counters.shots > shots) {
+        threw = true;
+    }
+    extend_cues(events.sounds);
+    if (events.killed) {
+        // Only the animator changes: the rider keeps its place and speeds.
+        player.animator.set(death_pose, 0);
+        book_death(death_pose, 0);
+        player.animator.tick(movement::animation::AnimContext{});
+        run_death(pad_pressed);
+        if (special) special->throw_rider(player.x, player.y, combat);
+    }
     combat.target = combat::NO_TARGET;
     update_enemies((held & DOWN_MASK) != 0);
     tick_objects(0);
     update_attacks();
+    finish_ride_frame();
+}
+
+void Game::finish_ride_frame() {
     update_rider();
+    if (special && special->slash_board) special->slash_board->update(combat, player);
     sync_stage_camera();
 }
 

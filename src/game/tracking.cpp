@@ -1,99 +1,121 @@
 // What the player profile needs to know about the run, booked around every
-// frame: the counters, the stage and round clears and the achievement
-// candidates.
+// frame: the counters, the boss and midboss trials, the stage and round clears
+// and the achievement candidates. Which bits a trial, a clear or a standing
+// earns is the profile's rule book; the game only says when to ask it.
 
 #include <algorithm>
 #include <array>
-#include <fmt/format.h>
 
+#include "front/profile/achievements.hpp"
 #include "game/game.hpp"
 
 namespace game {
 
 namespace {
 
-struct HiddenArea {
-    std::uint8_t bit;
-    std::uint8_t round;
-    std::uint8_t substage;
-    std::uint8_t part;
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t width;
-    std::int32_t height;
-};
+// The midboss's object code of rounds 1 to 6; round 7 has none.
+constexpr std::array<std::uint16_t, 6> MIDBOSS_CODES{0xB8, 0x1C, 0xC0, 0x18, 0x10, 0xF8};
+// Round 3's midboss: its trial is judged once its routine reaches 16.
+constexpr std::uint16_t ROUND_3_MIDBOSS = 0xC0;
+constexpr std::uint8_t ROUND_3_MIDBOSS_TRIAL = 10;
+constexpr std::uint16_t ROUND_3_MIDBOSS_DONE = 16;
 
-constexpr std::array<HiddenArea, 9> HIDDEN_AREAS{{
-    {39, 1, 2, 0, 800, 96, 144, 97},
-    {40, 1, 2, 2, 1664, 32, 80, 97},
-    {41, 2, 2, 0, 768, 16, 144, 65},
-    {42, 3, 2, 0, 2624, 184, 192, 73},
-    {44, 5, 2, 0, 32, 336, 256, 49},
-    {45, 5, 2, 1, 0, 48, 128, 49},
-    {46, 5, 2, 2, 0, 64, 128, 49},
-    {47, 5, 2, 3, 416, 1584, 80, 65},
-    {48, 7, 2, 2, 1616, 16, 80, 49},
-}};
+bool boss_engaged(const combat::objects::Enemy& e) {
+    return e.health != 0 && e.state != combat::objects::WAITING &&
+           (e.state != combat::objects::DYING || e.lingering != 0);
+}
 
-constexpr std::uint64_t bit(unsigned n) { return std::uint64_t{1} << n; }
+bool midboss_engaged(const combat::objects::Enemy& e, std::uint8_t round) {
+    if (e.health == 0 || e.lingering != 0) return false;
+    if (round == 3) return e.state != combat::objects::WAITING && e.state != combat::objects::DYING && e.routine >= 8;
+    return e.state >= 1 && e.state <= 6;
+}
 
 }  // namespace
+
+std::uint16_t spawn_code(const combat::Combat& combat, const combat::objects::Enemy& enemy) {
+    return enemy.spawn < combat.spawns.size() ? combat.spawns[enemy.spawn].code : NO_SPAWN_CODE;
+}
 
 void Game::book_before_frame() {
     ++run.stats.ticks;
     ++run.round_ticks;
     if (game_options.infinite || game_options.invincible || game_options.level != run.level) run.practice = true;
+    open_trial();
+}
+
+// A trial opens once per part visit, when a boss or the round's midboss of
+// substage 1 is fought; a boss wins over a midboss on the same tick.
+void Game::open_trial() {
+    if (run.challenge || run.challenge_done || death) return;
+    const std::uint8_t r = stage.round;
+    const bool midboss_stage = r >= 1 && r <= MIDBOSS_CODES.size() && stage.substage == 1;
+    bool boss = false;
+    bool midboss = false;
+    for (const auto& e : combat.enemies) {
+        const std::uint16_t code = spawn_code(combat, e);
+        boss = boss || (code == enemies::BOSS_CODE && boss_engaged(e));
+        midboss = midboss || (midboss_stage && code == MIDBOSS_CODES[r - 1u] && midboss_engaged(e, r));
+    }
+    if (!boss && !midboss) return;
+    profile::Challenge trial;
+    trial.baseline = run.stats;
+    trial.achievement = static_cast<std::uint8_t>(boss ? 13u + r : 7u + r);
+    run.challenge = trial;
 }
 
 void Game::book_after_frame() {
-    // Carry bits against the run's starting stock.
-    const std::uint32_t ammo = combat.shurikens;
-    for (unsigned i = 0; i < 3; ++i) {
-        const std::uint32_t need = std::min<std::uint32_t>(run.initial_ammo + 100u * (i + 1), 65535u);
-        if (ammo >= need) run.candidates |= bit(21 + i);
-    }
-    if (run.level == 3 && combat.lives > 8) run.candidates |= bit(35);
-    if (run.level != 1) {
-        const std::uint32_t score = combat.stage_score;
-        if (score >= 50000) run.candidates |= bit(36);
-        if (score >= 150000) run.candidates |= bit(37);
-        if (score >= 300000) run.candidates |= bit(38);
-    }
-    // The stage clear, booked once.
-    if ((flags & STAGE_CLEAR) != 0 && !run.stage_recorded) {
-        run.stage_recorded = true;
-        run.completed_stages.insert(fmt::format("{}-{}", stage.round, stage.substage));
-        const auto count = stage::id::substage_count(*rom, stage.round);
-        const bool round_done = !count || stage.substage >= *count;
-        const unsigned r = stage.round;
-        if (round_done && r >= 1 && r <= 7) {
-            ++run.stats.rounds;
-            run.cleared = static_cast<std::uint8_t>(run.cleared | (1u << (r - 1)));
-            run.candidates |= bit(r - 1);
-            if (!used_magic) run.candidates |= bit(23 + r);
-            if (combat.health != 0 && combat.health == combat.full_health) run.candidates |= bit(32);
-            if (!threw && run.round_start_ammo >= 10) run.candidates |= bit(33);
-            if (!run.round_died && !damaged && !threw && !used_magic) run.candidates |= bit(34);
-            auto& best = run.best_rounds[r - 1];
-            best = best ? std::min(*best, run.round_ticks) : run.round_ticks;
-            if (r == 7) {
-                ++run.stats.completions;
-                if (run.cleared == 127) {
-                    if (run.level == 3 && run.stats.continues == 0) run.candidates |= bit(7);
-                    if (run.stats.ninjutsu == 0) run.candidates |= bit(31);
-                }
-            }
-        }
-    }
-    // Hidden areas.
+    // The combat's tally of the tick.
+    const combat::StatCounters tally = combat.stat_counters;
+    combat.stat_counters = {};
+    run.stats.shurikens += tally.shots;
+    run.stats.ninjutsu += tally.casts;
+    judge_trial(tally.last_magic != 0);
+
+    run.candidates |= profile::rules::standing(run, {combat.shurikens, combat.lives, combat.stage_score});
+    book_stage_clear();
     if (!death && combat.health != 0) {
         const auto [x, y] = player.position();
-        for (const auto& area : HIDDEN_AREAS) {
-            if (area.round != stage.round || area.substage != stage.substage || area.part != stage.part) continue;
-            if (x >= area.left && x < area.left + area.width && y >= area.top && y < area.top + area.height) {
-                run.candidates |= bit(area.bit);
-            }
-        }
+        run.candidates |= profile::rules::hidden_areas({stage, x, y});
+    }
+}
+
+void Game::judge_trial(bool mijin) {
+    if (!run.challenge) return;
+    auto& trial = *run.challenge;
+    trial.jumped = trial.jumped || player.jump_press != 0 || player.wall_jump_launch != 0;
+    trial.grounded = trial.grounded || player.grounded != 0;
+    trial.mijin = trial.mijin || mijin;
+    bool over = (flags & STAGE_CLEAR) != 0;
+    if (trial.achievement == ROUND_3_MIDBOSS_TRIAL) {
+        over = over || std::any_of(combat.enemies.begin(), combat.enemies.end(), [&](const auto& e) {
+                   return spawn_code(combat, e) == ROUND_3_MIDBOSS && e.routine >= ROUND_3_MIDBOSS_DONE;
+               });
+    }
+    if (!over) return;
+    run.candidates |= profile::rules::challenge(trial, run.stats);
+    run.challenge.reset();
+    run.challenge_done = true;
+}
+
+// The stage clear, booked once; the round with it when this was its last
+// substage (or its substage count cannot be read).
+void Game::book_stage_clear() {
+    if ((flags & STAGE_CLEAR) == 0 || run.stage_recorded) return;
+    run.stage_recorded = true;
+    run.completed_stages.insert(profile::stage_key(stage));
+    const auto count = stage::id::substage_count(*rom, stage.round);
+    const std::uint8_t r = stage.round;
+    if ((count && stage.substage < *count) || r < 1 || r > profile::ROUNDS) return;
+    ++run.stats.rounds;
+    run.cleared = static_cast<std::uint8_t>(run.cleared | (1u << (r - 1u)));
+    run.candidates |= profile::rules::round_clear(
+        run, {r, combat.health, combat.full_health, threw, used_magic, damaged});
+    auto& best = run.best_rounds[r - 1u];
+    best = best ? std::min(*best, run.round_ticks) : run.round_ticks;
+    if (r == 7) {
+        ++run.stats.completions;
+        run.candidates |= profile::rules::final_round(run);
     }
 }
 

@@ -111,6 +111,10 @@ Lines cram_lines(const std::array<Palette, 4>& palettes);
 // The cartridge's $6E8: each of the three colour nibbles one unit toward the
 // target's nibble.
 std::uint16_t fade_step(std::uint16_t current, std::uint16_t target);
+// Each of the three colour nibbles one colour level (2, or the rest of the
+// way when closer) toward the target's nibble: seven steps take any colour to
+// any other, as the ending's timed fades need.
+std::uint16_t fade_level_step(std::uint16_t current, std::uint16_t target);
 
 class Frame {
 public:

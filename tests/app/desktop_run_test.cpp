@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/desktop_run.hpp"
 #include "app/entry.hpp"
 #include "game/scene.hpp"
+#include "support/game_fixture.hpp"
 #include "support/process.hpp"
 #include "support/scoped_env.hpp"
 #include "support/xvfb.hpp"
@@ -23,11 +29,33 @@ Uint32 push_quit(Uint32, void*) {
 }
 
 Uint32 push_escape(Uint32, void*) {
+    if (SDL_GetKeyboardFocus() == nullptr) return 20;
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
     e.key.keysym.sym = SDLK_ESCAPE;
     e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+// A press of Jump (bound to D) and its release, both before the next tick,
+// once the window has focus (keys reach the game only then).
+Uint32 push_tap(Uint32, void*) {
+    if (SDL_GetKeyboardFocus() == nullptr) return 20;
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = SDL_SCANCODE_D;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+    return 0;
+}
+
+Uint32 push_render_reset(Uint32, void*) {
+    SDL_Event e{};
+    e.type = SDL_RENDER_TARGETS_RESET;
     SDL_PushEvent(&e);
     return 0;
 }
@@ -61,7 +89,52 @@ TEST_F(DesktopRun, QuitBeforeTheFirstTickEndsWithNoTicks) {
         auto ticks = run_demo(Options{});
         ASSERT_TRUE(ticks.has_value()) << ticks.error();
         EXPECT_EQ(*ticks, 0u);
+        EXPECT_TRUE(std::filesystem::is_empty(config_.path()));
     }
+}
+
+TEST_F(DesktopRun, APressAndReleaseBetweenTicksStillReachesTheNextTick) {
+    support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
+    Options options;
+    options.frames = 30;
+    const SDL_TimerID timer = SDL_AddTimer(150, push_tap, nullptr);
+    Scene scene{Scene::Demo{}};
+    auto ticks = desktop::run(options, {}, scene, frame_, nullptr);
+    SDL_RemoveTimer(timer);
+    ASSERT_TRUE(ticks.has_value()) << ticks.error();
+    // The jump started a few ticks before the end: the figure is in the air.
+    EXPECT_FALSE(std::get<Scene::Demo>(scene.value).demo.grounded);
+}
+
+TEST_F(DesktopRun, DiskAudioRecordsTheDemoBeepAt660Hz) {
+    const auto raw = config_ / "audio.raw";
+    support::ScopedEnv audio{{{"TAVREL_VSYNC", std::string("0")},
+                              {"SDL_AUDIODRIVER", std::string("disk")},
+                              {"SDL_DISKAUDIOFILE", raw.string()}}};
+    Options options;
+    options.scripted = true;  // Jump at tick 10: the beep
+    options.frames = 60;
+    auto ticks = run_demo(options);
+    ASSERT_TRUE(ticks.has_value()) << ticks.error();
+    const std::string bytes = support::read_file(raw);
+    std::vector<float> left(bytes.size() / 8);
+    for (std::size_t i = 0; i < left.size(); ++i) std::memcpy(&left[i], bytes.data() + i * 8, sizeof(float));
+    const auto start = std::find_if(left.begin(), left.end(), [](float v) { return std::abs(v) > 1e-6f; });
+    ASSERT_NE(start, left.end()) << "no beep in " << left.size() << " frames";
+    const auto first = static_cast<std::size_t>(start - left.begin());
+    ASSERT_GE(left.size(), first + 2400);
+    // 50 ms of tone: count the sign changes of the first 40 ms.
+    std::size_t crossings = 0;
+    for (std::size_t i = first + 1; i < first + 1920; ++i) {
+        if ((left[i - 1] < 0) != (left[i] < 0)) ++crossings;
+    }
+    const double hz = static_cast<double>(crossings) / 2.0 / 0.04;
+    EXPECT_NEAR(hz, 660.0, 15.0);
+    // Silence after it (the ring's drift correction may stretch the tail
+    // by a few frames), until Attack beeps again at tick 50.
+    ASSERT_GE(left.size(), first + 2448 + 30 * 800);
+    const auto after = left.begin() + static_cast<std::ptrdiff_t>(first + 2448);
+    EXPECT_TRUE(std::all_of(after, after + 30 * 800, [](float v) { return v == 0.0f; }));
 }
 
 TEST_F(DesktopRun, FrameLimitRunsExactlyThatManyTicks) {
@@ -75,13 +148,26 @@ TEST_F(DesktopRun, FrameLimitRunsExactlyThatManyTicks) {
     EXPECT_EQ(frame_.width(), 398u);
 }
 
+TEST_F(DesktopRun, RendererResetRebuildsTheTexturesAndPlayGoesOn) {
+    support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
+    Options options;
+    options.scripted = true;
+    options.frames = 30;
+    const SDL_TimerID timer = SDL_AddTimer(100, push_render_reset, nullptr);
+    auto ticks = run_demo(options);
+    SDL_RemoveTimer(timer);
+    ASSERT_TRUE(ticks.has_value()) << ticks.error();
+    EXPECT_EQ(*ticks, 30u);
+}
+
 TEST_F(DesktopRun, EscapeOutsideAGameEndsTheLoop) {
     support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
     const SDL_TimerID timer = SDL_AddTimer(300, push_escape, nullptr);
     auto ticks = run_demo(Options{});
     SDL_RemoveTimer(timer);
+    // Without the Escape the loop would run on: no frame limit is set. (How
+    // many ticks ran first depends on when the window got focus.)
     ASSERT_TRUE(ticks.has_value()) << ticks.error();
-    EXPECT_GT(*ticks, 0u);
     EXPECT_LT(*ticks, 600u);
 }
 
@@ -98,6 +184,31 @@ TEST(DesktopCommand, ScriptedDemoMatchesTheHeadlessRun) {
     ASSERT_EQ(headless.status, 0) << headless.err;
     EXPECT_EQ(shown.out, headless.out);
     EXPECT_EQ(support::read_file(dir / "window.ppm"), support::read_file(dir / "headless.ppm"));
+}
+
+TEST(DesktopCommand, ScriptedPlayMatchesTheHeadlessRun) {
+    support::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    support::TempDir dir;
+    const auto& image = support::game_image();
+    const std::string rom = (dir / "game.bin").string();
+    support::write_file(rom, std::string(image.begin(), image.end()));
+    std::filesystem::create_directories(dir / "config");
+    const std::string config = (dir / "config" / "settings.ini").string();
+    const auto shown = support::run_native({"--play", "--scripted", "--rom", rom, "--frames", "200"},
+                                           {{"TAVREL_VSYNC", "0"},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"DISPLAY", xvfb.display()},
+                                            {"TAVREL_CONFIG", config}});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const auto headless =
+        support::run_native({"--play", "--headless", "--widescreen", "--scripted", "--rom", rom, "--frames", "200"});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_EQ(shown.out, headless.out);
+    EXPECT_EQ(shown.out.rfind("Game: round=1-1 part=0 ticks=200 ", 0), 0u) << shown.out;
+    // The profile is kept beside the settings file; nothing changed the settings.
+    EXPECT_TRUE(std::filesystem::exists(dir / "config" / "profile.json"));
+    EXPECT_FALSE(std::filesystem::exists(config));
 }
 
 }  // namespace

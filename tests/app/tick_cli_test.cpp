@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cart/rom.hpp"
+#include "cart/stage/id.hpp"
+#include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"
 #include "support/process.hpp"
 
@@ -16,8 +19,7 @@ struct TapeRun {
     support::TempDir dir;
     std::string rom = (dir / "game.bin").string();
 
-    TapeRun() {
-        const auto& image = support::game_image();
+    explicit TapeRun(const std::vector<std::uint8_t>& image = support::game_image()) {
         support::write_file(rom, std::string(image.begin(), image.end()));
     }
 
@@ -40,6 +42,36 @@ std::vector<std::string> lines(const std::string& text) {
 
 // Everything after the tick number.
 std::string columns(const std::string& row) { return row.substr(row.find(',')); }
+
+// The trace's rows after its header, each split into its columns.
+std::vector<std::vector<std::string>> rows_of(const std::string& trace) {
+    std::vector<std::vector<std::string>> out;
+    const auto text = lines(support::read_file(trace));
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        std::vector<std::string> fields;
+        std::istringstream in(text[i]);
+        for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+        out.push_back(fields);
+    }
+    return out;
+}
+
+enum Column : std::size_t { TICK, PART, X, Y, COMPLETE = 8, ROUND, SUBSTAGE, HEALTH, SCORE, LIVES };
+
+// The values a column takes, each run of equal values once.
+std::vector<std::string> changes(const std::vector<std::vector<std::string>>& rows, Column c) {
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+        if (out.empty() || out.back() != r.at(c)) out.push_back(r.at(c));
+    return out;
+}
+
+// `count` presses of `buttons`, one every 30 ticks.
+std::string presses(const std::string& buttons, int count) {
+    std::string tape;
+    for (int i = 0; i < count; ++i) tape += "0 * 29\n" + buttons + "\n";
+    return tape;
+}
 
 TEST(TickCommandLine, AJumpMovesTheTraceAndEveryRowIsFilled) {
     const TapeRun run;
@@ -82,6 +114,77 @@ TEST(TickCommandLine, TheFrameWidthDoesNotChangePlayAndRunsRepeat) {
     EXPECT_EQ(narrow.out, again.out);
     EXPECT_EQ(support::read_file(run.trace("narrow")), support::read_file(run.trace("again")));
     EXPECT_EQ(support::read_file(run.trace("narrow")), support::read_file(run.trace("wide")));
+}
+
+TEST(TickCommandLine, ADoorPartLeadsThroughItsDoorToTheNextPart) {
+    const TapeRun run;
+    const auto r = run.play("0x02 * 900\n", {"--round", "1", "--substage", "2", "--part", "1", "--trace", run.trace("door")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("round=1-2 part=2 "), std::string::npos) << r.out;
+    const auto rows = rows_of(run.trace("door"));
+    EXPECT_EQ(changes(rows, PART), (std::vector<std::string>{"1", "2"}));
+    // The exit door and the fade after it hold the player where it reached
+    // the exit, Right held all the while.
+    std::size_t entered = 0;
+    while (rows[entered][PART] == "1") ++entered;
+    ASSERT_GT(entered, 160u);
+    for (std::size_t i = entered - 150; i < entered; ++i) EXPECT_EQ(rows[i][X], rows[entered - 1][X]) << i;
+    EXPECT_NE(rows.back()[X], rows[entered][X]) << "the walk goes on in the next part";
+}
+
+TEST(TickCommandLine, FallingWithNoLifeLeftEndsInGameOverAndStartContinues) {
+    const TapeRun run;
+    // A part without a floor: the player falls out of the picture every life;
+    // Attack ends each death's wait.
+    const std::vector<std::string> stage{"--round", "1", "--substage", "2", "--part", "0"};
+    auto args = stage;
+    args.insert(args.end(), {"--trace", run.trace("over")});
+    const auto over = run.play(presses("0x20", 27), args, "over");
+    ASSERT_EQ(over.status, 0) << over.err;
+    EXPECT_NE(over.out.find("mode=GameOver"), std::string::npos) << over.out;
+    const auto rows = rows_of(run.trace("over"));
+    EXPECT_EQ(changes(rows, LIVES), (std::vector<std::string>{"3", "2", "1", "0"}));
+    // The game stands still behind the game-over screen.
+    for (std::size_t i = rows.size() - 30; i < rows.size(); ++i)
+        EXPECT_EQ(std::vector(rows[i].begin() + 1, rows[i].end()), std::vector(rows.back().begin() + 1, rows.back().end()));
+
+    args = stage;
+    args.insert(args.end(), {"--trace", run.trace("continue")});
+    const auto continued = run.play(presses("0x20", 27) + "0 * 30\n0x40\n0 * 30\n", args, "continue");
+    ASSERT_EQ(continued.status, 0) << continued.err;
+    EXPECT_NE(continued.out.find("round=1-2 part=0 "), std::string::npos) << continued.out;
+    EXPECT_NE(continued.out.find("mode=Game\n"), std::string::npos) << continued.out;
+    const auto after = rows_of(run.trace("continue"));
+    EXPECT_EQ(after.back()[LIVES], "3");
+    EXPECT_NE(after.back()[HEALTH], "0");
+}
+
+TEST(TickCommandLine, ClearingASubstageGoesOnWithTheNextOne) {
+    const TapeRun run;
+    const auto r = run.play("0x02 * 600\n", {"--trace", run.trace("substage")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("round=1-2 part=0 "), std::string::npos) << r.out;
+    const auto rows = rows_of(run.trace("substage"));
+    EXPECT_EQ(changes(rows, PART), (std::vector<std::string>{"0", "1", "0"}));
+    EXPECT_EQ(changes(rows, SUBSTAGE), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(changes(rows, COMPLETE), (std::vector<std::string>{"false", "true", "false"}));
+}
+
+TEST(TickCommandLine, ClearingARoundsLastSubstageGoesOnWithTheNextRound) {
+    // Round 1 with two substages: its second is the last, and its last part's
+    // exit clears the round.
+    std::vector<std::uint8_t> image = support::game_image();
+    const auto record = rom::pointer(image, stage::id::ROUND_TABLE);
+    ASSERT_TRUE(record) << record.error();
+    support::put_word(image, *record, 2);
+    support::force_release_crc(image);
+    const TapeRun run(image);
+    const auto r = run.play("0x02 * 600\n", {"--round", "1", "--substage", "2", "--part", "2", "--trace", run.trace("round")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("round=2-1 part=0 "), std::string::npos) << r.out;
+    const auto rows = rows_of(run.trace("round"));
+    EXPECT_EQ(changes(rows, ROUND), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(changes(rows, SUBSTAGE), (std::vector<std::string>{"2", "1"}));
 }
 
 TEST(TickCommandLine, FramesBeyondTheTapeRunWithoutButtons) {

@@ -33,25 +33,29 @@ TEST(Utf8, SequencesAtTheirBoundaries) {
     }
 }
 
-TEST(Utf8, TrimsUnicodeWhiteSpaceAtBothEnds) {
+TEST(Utf8, TrimsUnicodeWhiteSpaceAtBothEndsOrAtTheEnd) {
     struct Case {
         const char* name;
         std::string text;
         std::string trimmed;
+        std::string end_trimmed;
     };
     const Case cases[] = {
-        {"nothing to trim", "new pack", "new pack"},
-        {"ASCII spaces and tabs", " \t new pack \r\n", "new pack"},
-        {"only white space", " \t\n", ""},
-        {"empty", "", ""},
-        {"no-break and ideographic spaces", "\xC2\xA0pack\xE3\x80\x80", "pack"},
-        {"en quad to hair space", "\xE2\x80\x80\xE2\x80\x8A" "pack", "pack"},
-        {"zero-width space is text", "\xE2\x80\x8B" "pack", "\xE2\x80\x8B" "pack"},
-        {"inner space kept", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
-        {"broken byte is text", " \xFF ", "\xFF"},
-        {"accented letters kept", " \xC3\xA9t\xC3\xA9 ", "\xC3\xA9t\xC3\xA9"},
+        {"nothing to trim", "new pack", "new pack", "new pack"},
+        {"ASCII spaces and tabs", " \t new pack \r\n", "new pack", " \t new pack"},
+        {"only white space", " \t\n", "", ""},
+        {"empty", "", "", ""},
+        {"no-break and ideographic spaces", "\xC2\xA0pack\xE3\x80\x80", "pack", "\xC2\xA0pack"},
+        {"en quad to hair space", "\xE2\x80\x80\xE2\x80\x8A" "pack", "pack", "\xE2\x80\x80\xE2\x80\x8A" "pack"},
+        {"zero-width space is text", "\xE2\x80\x8B" "pack", "\xE2\x80\x8B" "pack", "\xE2\x80\x8B" "pack"},
+        {"inner space kept", "a\xC2\xA0" "b", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+        {"broken byte is text", " \xFF ", "\xFF", " \xFF"},
+        {"accented letters kept", " \xC3\xA9t\xC3\xA9 ", "\xC3\xA9t\xC3\xA9", " \xC3\xA9t\xC3\xA9"},
     };
-    for (const auto& c : cases) EXPECT_EQ(utf8::trim_white_space(c.text), c.trimmed) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8::trim_white_space(c.text), c.trimmed) << c.name;
+        EXPECT_EQ(utf8::trim_end_white_space(c.text), c.end_trimmed) << c.name;
+    }
 }
 
 TEST(Utf8, CodePointsOfEachLength) {

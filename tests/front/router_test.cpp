@@ -185,6 +185,9 @@ TEST(TitleMode, OptionsRemembersTheRowAndTheTitleReopensThere) {
     }
     EXPECT_EQ(ticks, 14);
     EXPECT_EQ(m.name(), "Options");
+    // Start on the options screen's first tick: it fades out from there.
+    m.tick({start, start});
+    EXPECT_EQ(m.name(), "Options");
     m.tick({});
     ASSERT_EQ(m.name(), "Title");
     EXPECT_EQ(title_of(m).state().highlight, 2u);

@@ -9,6 +9,7 @@
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "sound/sound_events.hpp"
+#include "support/alloc_count.hpp"
 #include "support/game_fixture.hpp"
 
 namespace {
@@ -48,6 +49,135 @@ TEST(GameTick, OneHitStopRequestFreezesOneFrame) {
     EXPECT_EQ(g.player.y, y);
 }
 
+TEST(GameTick, TheFinalBossPartFreezesTwoFramesWhileMoreThanFiveShotsFly) {
+    struct Case {
+        stage::id::StageId stage;
+        std::uint16_t boss_routine;
+        std::size_t shots;
+        std::uint16_t kind;  // the shots' kind word
+        std::uint8_t freeze;
+    };
+    for (const Case& c : {Case{{7, 3, 0}, 0x0300, 6, 0, 2}, Case{{7, 3, 0}, 0x0300, 5, 0, 1},
+                          Case{{7, 3, 0}, 0x0300, 6, 2, 1}, Case{{7, 3, 0}, 0x0200, 6, 0, 1},
+                          Case{{7, 2, 0}, 0x0300, 6, 0, 1}}) {
+        game::Game g = support::fresh_game(c.stage);
+        combat::spawns::Spawn boss;
+        boss.code = 0x100;
+        boss.flags = 0x8000;
+        g.combat.spawns.push_back(boss);
+        combat::objects::Enemy e;
+        e.spawn = g.combat.spawns.size() - 1;
+        e.state = combat::objects::ACTIVE;
+        e.health = 10;
+        e.routine = c.boss_routine;
+        g.combat.enemies.push_back(e);
+        for (std::size_t i = 0; i < c.shots; ++i) {
+            combat::objects::Projectile shot;
+            shot.hostile = 1;
+            shot.alive = 1;
+            shot.pierce = c.kind;
+            g.combat.projectiles.push_back(shot);
+        }
+        g.freeze = 1;  // the frame only counts down: the lists stay as built
+        g.combat.hit_stop = 1;
+        g.tick(0, 0);
+        EXPECT_EQ(g.freeze, c.freeze) << int{c.stage.round} << "-" << int{c.stage.substage} << " routine "
+                                      << c.boss_routine << " shots " << c.shots << " kind " << c.kind;
+    }
+}
+
+TEST(GameTick, ARollAttackLandingUnfinishedHoldsTheHurtTimerOneTickLonger) {
+    // Where the player stands on the part's floor.
+    game::Game settled = support::fresh_game();
+    for (int i = 0; i < 60; ++i) settled.tick(0, 0);
+    ASSERT_NE(settled.player.grounded, 0);
+    const std::int32_t floor_y = settled.player.y;
+
+    struct Case {
+        std::uint32_t pose;
+        bool finished;
+        std::uint16_t timer;
+    };
+    for (const Case& c : {Case{29, false, 11}, Case{29, true, 10}, Case{16, false, 10}}) {
+        game::Game g = settled;
+        g.player.y = floor_y - movement::player::fixed(2);
+        g.player.vy = 1024;
+        g.player.grounded = 0;
+        g.player.animator.set(c.pose, 0);
+        g.player.animator.finished = c.finished;
+        g.combat.hurt_timer = 10;
+        g.tick(0, 0);
+        EXPECT_NE(g.player.grounded, 0) << c.pose;
+        EXPECT_EQ(g.combat.hurt_timer, c.timer) << c.pose << (c.finished ? " finished" : " running");
+    }
+}
+
+TEST(GameTick, OnARidingStageTheRidingModeMovesThePlayer) {
+    game::Game g = support::fresh_game();
+    g.special.emplace();
+    g.combat.target = 5;
+    const auto x = g.player.x;
+    const auto ticks = g.player.ticks;
+    for (int i = 0; i < 10; ++i) g.tick(0x02, i == 0 ? 0x02 : 0);
+    EXPECT_EQ(g.player.x, x) << "Right moves nothing by itself while riding";
+    EXPECT_EQ(g.player.ticks, ticks);
+    EXPECT_EQ(g.combat.target, combat::NO_TARGET);
+
+    // A death on a riding stage runs its sequence to the lost life.
+    g.death = death::Death{54, 0};
+    for (int i = 0; i < 2000 && (g.flags & game::LOSE_LIFE) == 0; ++i) g.tick(0x20, 0x20);
+    EXPECT_NE(g.flags & game::LOSE_LIFE, 0);
+}
+
+TEST(GameTick, TheBoardRidesAndDiesInItsOwnPoses) {
+    struct Case {
+        bool board;
+        bool airborne;
+        std::uint32_t pose;
+    };
+    for (const Case& c : {Case{false, false, 48}, Case{false, true, 51}, Case{true, false, 56}, Case{true, true, 59}}) {
+        game::Game g = support::fresh_game();
+        g.special.emplace();
+        g.special->board = c.board;
+        g.special->airborne = c.airborne;
+        g.special->vy = -300;
+        ninjutsu::Cast cast(0);
+        cast.finished = true;
+        g.ninjutsu = cast;
+        EXPECT_FALSE(g.tick_ninjutsu());
+        EXPECT_EQ(g.player.animator.pose, c.pose);
+        EXPECT_EQ(g.player.vy, -300);
+        EXPECT_EQ(g.combat.hurt_timer, 65);
+    }
+    for (const bool board : {false, true}) {
+        game::Game g = support::fresh_game();
+        g.special.emplace();
+        g.special->board = board;
+        g.combat.lives = 0;
+        g.ninjutsu.emplace(std::uint8_t{3});
+        g.player.animator.set(67, 0x1500);
+        g.tick_ninjutsu();
+        ASSERT_TRUE(g.death);
+        EXPECT_EQ(g.death->pose, board ? 30u : 42u);
+    }
+}
+
+TEST(GameTick, TicksAllocateNothingOnceTheListsHaveGrown) {
+    // The scripted walk: running, jumping and attacking along the part.
+    game::Game g = support::fresh_game();
+    std::uint64_t t = 0;
+    // The mode stack drains the cues every tick; draining keeps their room.
+    const auto step = [&] {
+        g.tick(game::scripted::scripted_input(t));
+        g.cues.clear();
+    };
+    for (; t < 120; ++t) step();
+    const support::AllocationCount count;
+    for (; t < 420; ++t) step();
+    EXPECT_EQ(count.count(), 0u);
+    EXPECT_EQ(g.run.stats.ticks, 420u);
+}
+
 TEST(GameTick, TheShownScoreCountsUpByTenAndTheHighScoreNeverFalls) {
     game::Game g = support::fresh_game();
     g.extra_life.reset();
@@ -62,6 +192,27 @@ TEST(GameTick, TheShownScoreCountsUpByTenAndTheHighScoreNeverFalls) {
     g.combat.stage_score = 50;
     g.tick(0, 0);
     EXPECT_EQ(g.high_score, 12000u);
+}
+
+TEST(GameTick, AnExtraLifeComesAtItsThresholdWithItsCue) {
+    game::Game g = support::fresh_game();
+    ASSERT_TRUE(g.extra_life);
+    const auto [threshold, step] = *g.extra_life;
+    EXPECT_EQ(threshold, 20000u) << "level 0's step: 20 thousand";
+    EXPECT_EQ(step, 20000u);
+    const std::uint8_t lives = g.combat.lives;
+    g.combat.stage_score = g.combat.score_shown = threshold - 1;
+    g.cues.clear();
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.lives, lives);
+    g.combat.stage_score = threshold;
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.lives, lives + 1);
+    EXPECT_EQ(g.extra_life->first, threshold + step);
+    ASSERT_FALSE(g.cues.empty());
+    EXPECT_EQ(g.cues.back(), support::game_image()[0x5C56]);
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.lives, lives + 1) << "one life per threshold";
 }
 
 TEST(GameTick, ExtraLivesSaturate) {

@@ -1,6 +1,7 @@
 #include "support/cart_cinema.hpp"
 
 #include "support/cart_addresses.hpp"
+#include "support/cart_ending.hpp"
 #include "support/cart_front.hpp"
 
 #include <fmt/format.h>
@@ -69,11 +70,18 @@ void intro_data(Cartridge& c) {
     bank_art(c, 24, 0x220, 8, true);
     bank_art(c, 28, 0x230, 8, false);
     {
-        const Bytes data = tiles(8, 0x250);
+        // Striped tiles (each row one repeated byte) packed with back
+        // references: the block must end before the ending's masks.
+        Bytes data(32 * 8);
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const unsigned row = static_cast<unsigned>(i / 4);
+            data[i] = static_cast<std::uint8_t>(((row * 5 + 3) % 15 + 1) * 0x11);
+        }
         Bytes block;
         push_word(block, 0x250);
         push_word(block, 7);
-        const Bytes stream = encode_corlith(data);
+        const Bytes stream = pack_corlith(data, 0);
+        if (block.size() + stream.size() > ending::MASKS - LATE_ART) throw std::logic_error("late art overruns the masks");
         block.insert(block.end(), stream.begin(), stream.end());
         c.bytes(LATE_ART, block);
     }

@@ -224,17 +224,34 @@ void front_preset(Cartridge& c) { c.preset("front"); }
 
 namespace {
 
+void options_screen(Cartridge& c) {
+    c.bytes(LEVEL_POSITIONS, POSITION_OF_LEVEL);
+    c.bytes(POSITION_LEVELS, LEVEL_AT_POSITION);
+    for (std::uint32_t l = 0; l < 4; ++l) {
+        const auto name = LEVEL_NAME_TEXTS[l];
+        c.bytes(LEVEL_NAMES + 8 * l, Bytes(name.begin(), name.end()));
+    }
+    c.bytes(SECRET_SEQUENCE, SEQUENCE);
+    for (std::uint32_t layout = 0; layout < 4; ++layout) c.bytes(FUNCTION_OFFSETS + 4 * layout, FUNCTION_OFFSET_BYTES[layout]);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const auto name = FUNCTION_NAME_TEXTS[k];
+        c.bytes(FUNCTION_NAMES + 8 * k, Bytes(name.begin(), name.end()));
+    }
+}
+
 void front_data(Cartridge& c) {
-    for (const char* name : {"font", "player-frames", "sound"}) c.preset(name);
+    for (const char* name : {"font", "player-frames", "sound", "option-tables"}) c.preset(name);
     boot_logo(c);
     title(c);
+    options_screen(c);
 }
 
 }  // namespace
 
 SUPPORT_CARTRIDGE_PRESET("front",
                          "the font, player-frames and sound presets plus the boot logo's letters, sprites and "
-                         "wobble, the title's logo, picture, texts, menu header and colour tables, palette set 4",
+                         "wobble, the title's logo, picture, texts, menu header and colour tables, palette set 4, the option "
+                         "tables and the options screen's level names, hidden sequence and pad function names",
                          front_data);
 
 }  // namespace support::front

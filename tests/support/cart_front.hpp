@@ -90,7 +90,28 @@ std::vector<std::uint8_t> header(std::uint16_t vram, std::uint16_t base, std::ui
 // the compressed tiles. Returns its address.
 std::uint32_t art_block(Cartridge& c, std::uint16_t tile, std::uint16_t count, std::span<const std::uint8_t> stream);
 
-// Everything above: the "front" preset.
+// The options screen's tables: where each level shows and the level at each
+// position, the level names, the hidden music sequence, and the names of the
+// pad's functions with their offsets per classic layout.
+inline constexpr std::uint32_t LEVEL_POSITIONS = 0x8AC8;
+inline constexpr std::uint32_t POSITION_LEVELS = 0x8ACC;
+inline constexpr std::uint32_t LEVEL_NAMES = 0x8B42;
+inline constexpr std::uint32_t SECRET_SEQUENCE = 0x8DAA;
+inline constexpr std::uint32_t FUNCTION_OFFSETS = 0x8D3C;
+inline constexpr std::uint32_t FUNCTION_NAMES = 0x8D4C;
+// Level 1 shows first, then 0, 2 and 3.
+inline constexpr std::array<std::uint8_t, 4> POSITION_OF_LEVEL{1, 0, 2, 3};
+inline constexpr std::array<std::uint8_t, 4> LEVEL_AT_POSITION{1, 0, 2, 3};
+// Eight bytes each, padded with spaces.
+inline constexpr std::array<std::string_view, 4> LEVEL_NAME_TEXTS{"NORMAL  ", "EASY    ", "HARD    ", "EXPERT  "};
+// Music commands: rows 4, 2, 9, 0 and 15 of the music test.
+inline constexpr std::array<std::uint8_t, 5> SEQUENCE{0x85, 0x83, 0x8A, 0x81, 0x90};
+inline constexpr std::array<std::string_view, 3> FUNCTION_NAME_TEXTS{"NINJUTSU", "ATTACK  ", "JUMP    "};
+// Per classic layout, the offsets of pads A, B and C's names (and an unused byte).
+inline constexpr std::array<std::array<std::uint8_t, 4>, 4> FUNCTION_OFFSET_BYTES{
+    {{0, 8, 16, 0}, {16, 8, 0, 0}, {8, 0, 16, 0}, {8, 16, 0, 0}}};
+
+// Everything above: the "front" preset, which also applies "option-tables".
 void front_preset(Cartridge& c);
 
 }  // namespace support::front

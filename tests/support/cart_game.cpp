@@ -88,13 +88,17 @@ void options(Cartridge& c) {
 }
 
 void game_preset(Cartridge& c) {
-    for (const char* name : {"combat-ready", "hud"}) c.preset(name);
+    for (const char* name : {"combat-ready", "hud", "option-tables"}) c.preset(name);
     doors(c);
     markers(c);
-    options(c);
 }
 
 }  // namespace
+
+SUPPORT_CARTRIDGE_PRESET("option-tables",
+                         "lives and health per level, starting shurikens, continues, extra-life steps, level "
+                         "selectors and control layouts",
+                         options);
 
 SUPPORT_CARTRIDGE_PRESET("game",
                          "combat-ready (stage, combat records, enemy data, player-frames, sound and the combat art) and hud "

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <utility>
+
 #include "game/game.hpp"
 #include "game/modes.hpp"
 
@@ -57,6 +60,56 @@ void DevTools::set_powered(modes::Modes& modes, bool on) {
     modes.record(event::Powered{on});
     if (!modes.game()) return;
     status = on ? "powered up" : "powered down";
+}
+
+void DevTools::enable_disk_saves(modes::Modes&, std::array<bool, 4>, std::optional<std::filesystem::path> saves) {
+    // Slot files are not read yet: every slot starts empty.
+    folder = std::move(saves);
+}
+
+std::uint64_t DevTools::scale_ticks(std::uint64_t real) {
+    if (paused) {
+        carry = 0;
+        return std::exchange(pending_steps, 0);
+    }
+    pending_steps = 0;
+    const float x = carry + SPEEDS[speed] * static_cast<float>(real);
+    const float whole = std::floor(x);
+    carry = x - whole;
+    return static_cast<std::uint64_t>(whole);
+}
+
+void DevTools::before_tick(modes::Modes& modes) {
+    if (tampering()) modes.mark_practice();
+}
+
+void DevTools::after_tick(modes::Modes& modes) {
+    if (tampering()) modes.mark_practice();
+}
+
+void DevTools::save(modes::Modes& modes, std::uint64_t tick) {
+    const game::Game* game = modes.game();
+    if (game && game->session) {
+        status = "save: unavailable during practice";
+        return;
+    }
+    std::string name = slots[selected] ? slots[selected]->name : fmt::format("Slot {}", selected + 1);
+    auto state = SaveState::capture(modes, tick, std::move(name));
+    if (!state) {
+        status = "save: no game running";
+        return;
+    }
+    slots[selected] = std::move(*state);
+    status = fmt::format("saved slot {} ({})", selected + 1, slots[selected]->stage);
+}
+
+void DevTools::load(modes::Modes&) {
+    if (!slots[selected]) {
+        status = fmt::format("load: slot {} is empty", selected + 1);
+        return;
+    }
+    // Restoring a slot's game arrives with the rest of the tools.
+    status = "load: unported";
 }
 
 }  // namespace devtools

@@ -1,22 +1,39 @@
 #pragma once
 
-// The developer tools behind the desktop's panel: the operations that change
-// the course of a run (warp, substage skip, refill, power-up). Each marks the
-// run as practice, records itself in the mode stack's replay log and reports
-// through `status`.
+// The developer tools behind the desktop's panel and its shortcuts: the
+// operations that change the course of a run (warp, substage skip, refill,
+// power-up), eight save slots, pause and single steps, the game speed and the
+// cheats. Each change of course marks the run as practice, records itself in
+// the mode stack's replay log and reports through `status`.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cart/stage/id.hpp"
+#include "game/devtools/save_state.hpp"
 
 namespace modes {
 class Modes;
 }
 
 namespace devtools {
+
+// One warp target: a substage and the number of its parts.
+struct Substage {
+    std::uint8_t round = 0;
+    std::uint8_t substage = 0;
+    std::uint8_t parts = 0;
+};
+
+// The speed table the speed index picks from.
+inline constexpr std::array<float, 6> SPEEDS{0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
+inline constexpr std::size_t NORMAL_SPEED = 2;
 
 class DevTools {
 public:
@@ -32,9 +49,34 @@ public:
     void refill(modes::Modes& modes);
     void set_powered(modes::Modes& modes, bool on);
 
+    // Restarts the replay log with the effect switches (palette, parallax,
+    // priority, vegetation) and reads the slot files from `folder`.
+    void enable_disk_saves(modes::Modes& modes, std::array<bool, 4> effects,
+                           std::optional<std::filesystem::path> folder);
+    // Game ticks to run for `real` ticks due: the pending steps while paused,
+    // else `real` times the speed with the fraction carried.
+    std::uint64_t scale_ticks(std::uint64_t real);
+    void before_tick(modes::Modes& modes);
+    void after_tick(modes::Modes& modes);
+    void save(modes::Modes& modes, std::uint64_t tick);
+    void load(modes::Modes& modes);
+
+    std::vector<Substage> stages;
+    std::array<std::optional<SaveState>, SLOTS> slots;
+    std::optional<std::filesystem::path> folder;
+    std::size_t selected = 0;
+    std::uint64_t pending_steps = 0;
+    std::size_t speed = NORMAL_SPEED;
+    float carry = 0;
+    bool paused = false;
+    bool infinite_lives = false;
+    bool lock_health = false;
     std::string status;
 
 private:
+    // Whether the tools change the course of the run this tick.
+    bool tampering() const { return speed != NORMAL_SPEED || paused || infinite_lives || lock_health; }
+
     explicit DevTools(std::shared_ptr<const std::vector<std::uint8_t>> image) : image_(std::move(image)) {}
 
     std::shared_ptr<const std::vector<std::uint8_t>> image_;

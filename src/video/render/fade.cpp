@@ -39,6 +39,19 @@ std::uint16_t fade_step(std::uint16_t current, std::uint16_t target) {
     return out;
 }
 
+std::uint16_t fade_level_step(std::uint16_t current, std::uint16_t target) {
+    std::uint16_t out = 0;
+    for (unsigned shift = 0; shift < 12; shift += 4) {
+        const unsigned nibble = (static_cast<unsigned>(current) >> shift) & 15u;
+        const unsigned goal = (static_cast<unsigned>(target) >> shift) & 15u;
+        unsigned next = nibble;
+        if (nibble < goal) next = nibble + std::min(2u, goal - nibble);
+        if (nibble > goal) next = nibble - std::min(2u, nibble - goal);
+        out = static_cast<std::uint16_t>(out | next << shift);
+    }
+    return out;
+}
+
 Fade& Fade::advance() {
     if (step < FADE_STEPS) ++step;
     return *this;

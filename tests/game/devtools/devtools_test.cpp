@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
@@ -74,6 +75,62 @@ TEST(DevTools, AWarpReplays) {
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(restored->game->stage, (stage::id::StageId{1, 2, 0}));
     EXPECT_EQ(restored->game->player.position(), m.game()->player.position());
+}
+
+TEST(DevTools, StartsWithEmptySlotsAtNormalSpeed) {
+    const auto tools = devtools::DevTools::create({});
+    EXPECT_EQ(tools.speed, devtools::NORMAL_SPEED);
+    EXPECT_FALSE(tools.paused);
+    EXPECT_EQ(tools.selected, 0u);
+    EXPECT_TRUE(tools.status.empty());
+    for (const auto& slot : tools.slots) EXPECT_FALSE(slot.has_value());
+}
+
+TEST(DevTools, ScaleTicksBySpeedWithTheFractionCarried) {
+    struct Case {
+        std::size_t speed;
+        std::vector<std::uint64_t> real;
+        std::vector<std::uint64_t> game;
+    };
+    const std::vector<Case> cases{
+        {0, {1, 1, 1, 1, 1}, {0, 0, 0, 1, 0}},  // 0.25x: the fourth call reaches 1.0 exactly
+        {1, {1, 1, 3}, {0, 1, 1}},
+        {2, {1, 2, 0}, {1, 2, 0}},
+        {5, {1, 2}, {8, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        auto tools = devtools::DevTools::create({});
+        tools.speed = c.speed;
+        for (std::size_t i = 0; i < c.real.size(); ++i) EXPECT_EQ(tools.scale_ticks(c.real[i]), c.game[i]) << i;
+    }
+}
+
+TEST(DevTools, PausedRunsOnlyTheRequestedSteps) {
+    auto tools = devtools::DevTools::create({});
+    tools.speed = 0;
+    EXPECT_EQ(tools.scale_ticks(2), 0u);  // carry 0.5
+    tools.paused = true;
+    tools.pending_steps = 3;
+    EXPECT_EQ(tools.scale_ticks(5), 3u);
+    EXPECT_EQ(tools.scale_ticks(5), 0u);
+    // Unpaused, steps asked for meanwhile are dropped and the carry restarts.
+    tools.paused = false;
+    tools.pending_steps = 2;
+    EXPECT_EQ(tools.scale_ticks(2), 0u);
+    EXPECT_EQ(tools.pending_steps, 0u);
+    EXPECT_EQ(tools.scale_ticks(2), 1u);
+}
+
+TEST(DevTools, SaveAndLoadWithoutAGameSayWhy) {
+    modes::Modes modes(std::make_unique<modes::Idle>());
+    auto tools = devtools::DevTools::create({});
+    tools.save(modes, 10);
+    EXPECT_EQ(tools.status, "save: no game running");
+    EXPECT_FALSE(tools.slots[0].has_value());
+    tools.selected = 3;
+    tools.load(modes);
+    EXPECT_EQ(tools.status, "load: slot 4 is empty");
 }
 
 }  // namespace

@@ -54,6 +54,24 @@ TEST(FadeStep, MovesEachNibbleOneUnitTowardTheTarget) {
     }
 }
 
+TEST(FadeLevelStep, MovesEachNibbleOneLevelAndSevenStepsReachAnyTarget) {
+    const struct {
+        std::uint16_t current, target, result;
+    } cases[] = {
+        {0x0000, 0x0EEE, 0x0222}, {0x0E4E, 0x0000, 0x0C2C}, {0x0642, 0x0642, 0x0642},
+        {0x0345, 0x0642, 0x0543}, {0x0001, 0x0000, 0x0000},  // the rest of the way when one unit away
+        {0xF123, 0x0123, 0x0123},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(render::fade_level_step(c.current, c.target), c.result) << std::hex << c.current << " -> " << c.target;
+    }
+    for (const auto& [from, to] : {std::pair<std::uint16_t, std::uint16_t>{0x0000, 0x0EEE}, {0x0EEE, 0x0000}, {0x0E02, 0x020E}}) {
+        std::uint16_t w = from;
+        for (int i = 0; i < 7; ++i) w = render::fade_level_step(w, to);
+        EXPECT_EQ(w, to) << std::hex << from << " -> " << to;
+    }
+}
+
 TEST(Fade, ChannelFollowsTheCramNibble) {
     const struct {
         Fade fade;

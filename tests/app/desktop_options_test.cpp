@@ -1,0 +1,105 @@
+// The options screen's DISPLAY tab in the desktop loop: keys pressed in a
+// private X server switch fullscreen, which the shell applies and writes to
+// the settings file.
+
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/desktop_run.hpp"
+#include "app/entry.hpp"
+#include "front/options_screen.hpp"
+#include "game/scene.hpp"
+#include "support/cartridge.hpp"
+#include "support/process.hpp"
+#include "support/scoped_env.hpp"
+#include "support/xvfb.hpp"
+
+namespace {
+
+struct Key {
+    Uint32 at_ms;
+    SDL_Scancode code;
+    bool down;
+};
+
+Uint32 push_key(Uint32, void* param) {
+    const auto* key = static_cast<const Key*>(param);
+    SDL_Event e{};
+    e.type = key->down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = key->code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(key->code);
+    e.key.state = key->down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+// No window manager hands the window the focus: say it has it.
+Uint32 push_focus(Uint32, void*) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+Uint32 push_quit(Uint32, void*) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+TEST(DesktopOptions, FullscreenSwitchedOnTheDisplayTabIsApplied) {
+    support::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    support::TempDir config;
+    const auto settings_path = config / "settings.ini";
+    support::ScopedEnv env{{{"TAVREL_CONFIG", settings_path.string()},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            {"TAVREL_VSYNC", "0"}}};
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER), 0) << SDL_GetError();
+
+    const auto image = std::make_shared<const std::vector<std::uint8_t>>(support::preset_image("front"));
+    auto front = front_end::Front::load(image);
+    ASSERT_TRUE(front) << front.error();
+    Scene scene{Scene::Play{std::make_unique<modes::Modes>(
+        std::make_unique<options::OptionsScreen>(options::OptionsScreen::create(*std::move(front))))}};
+
+    // W shows the DISPLAY tab with FULLSCREEN selected, and Right switches
+    // it. W is pressed every 400 ms for four seconds: a press that comes
+    // while the window is still opening or the screen still fading in does
+    // nothing, and once the tab shows another changes nothing. The presses
+    // are far apart so that no two land on one tick.
+    std::vector<Key> keys;
+    Uint32 at = 1000;
+    const auto tap = [&](SDL_Scancode code) {
+        keys.push_back({at, code, true});
+        keys.push_back({at + 100, code, false});
+        at += 400;
+    };
+    for (int k = 0; k < 11; ++k) tap(SDL_SCANCODE_W);
+    at += 200;
+    tap(SDL_SCANCODE_RIGHT);
+    std::vector<SDL_TimerID> timers{SDL_AddTimer(300, push_focus, nullptr)};
+    for (const Key& key : keys) timers.push_back(SDL_AddTimer(key.at_ms, push_key, const_cast<Key*>(&key)));
+    timers.push_back(SDL_AddTimer(at + 600, push_quit, nullptr));
+
+    render::Frame frame;
+    auto ticks = desktop::run(Options{}, *image, scene, frame, nullptr);
+    for (const SDL_TimerID timer : timers) SDL_RemoveTimer(timer);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    ASSERT_TRUE(ticks.has_value()) << ticks.error();
+    EXPECT_GT(*ticks, 60u);
+
+    const std::string saved = support::read_file(settings_path);
+    EXPECT_NE(saved.find("fullscreen = true\n"), std::string::npos) << saved;
+    const auto* play = std::get_if<Scene::Play>(&scene.value);
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->modes->name(), "Options");
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// The desktop window as a user meets it: tavrel-native on a private X server,
+// driven with xdotool and looked at with xwininfo and xwd.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "art_pack/png.hpp"
+#include "support/process.hpp"
+#include "support/xvfb.hpp"
+#include "support/xwd.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts the demo, takes one screenshot and quits.
+constexpr const char* ONE_SCREENSHOT = R"sh(
+start --demo
+shot 1
+quit
+)sh";
+
+using Pixel = std::array<std::uint8_t, 3>;
+
+// Shell functions every script uses: `start ARGS...` runs the program in
+// the background (stdout and stderr to files), waits for its window and
+// focuses it; `wait_err TEXT N` waits until standard error holds N lines
+// with TEXT; `shot N` presses F12 and waits for the Nth screenshot; `quit`
+// presses Escape and reports the exit status. Every step has a time limit.
+constexpr const char* PRELUDE = R"sh(
+prog="$1"; dir="$2"
+start() {
+  timeout 60 "$prog" "$@" >"$dir/out.txt" 2>"$dir/err.txt" &
+  pid=$!
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrel' | head -n 1)
+  [ -n "$wid" ] || { kill "$pid"; echo "no window"; exit 1; }
+  echo "$wid" >"$dir/wid.txt"
+  timeout 10 xdotool windowfocus --sync "$wid"
+  sleep 0.5
+}
+wait_err() {
+  i=0
+  while [ "$(grep -c "$1" "$dir/err.txt")" -lt "$2" ]; do
+    i=$((i + 1)); [ $i -gt 200 ] && { echo "no '$1' on standard error"; return 1; }
+    sleep 0.05
+  done
+}
+shot() {
+  timeout 10 xdotool key F12
+  wait_err "Screenshot saved: " "$1"
+}
+quit() {
+  timeout 10 xdotool windowfocus --sync "$wid"
+  timeout 10 xdotool key Escape
+  wait "$pid"
+  echo "status $?"
+}
+)sh";
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start";
+        fs::create_directories(dir_ / "config");
+    }
+
+    // Runs the script's body after the prelude; its output.
+    support::RunResult script(const std::string& body, std::map<std::string, std::string> env = {}) {
+        env.emplace("TAVREL_CONFIG", (dir_ / "config" / "settings.ini").string());
+        env.emplace("TAVREL_VSYNC", "0");
+        env.emplace("SDL_AUDIODRIVER", "dummy");
+        env.emplace("TAVREL_ROM", "\x01unset");
+        return support::run("/bin/sh", {"-c", std::string(PRELUDE) + body, "sh", TAVREL_NATIVE_PATH, dir_.path().string()},
+                            env);
+    }
+
+    std::string err() const { return support::read_file(dir_ / "err.txt"); }
+    std::string out() const { return support::read_file(dir_ / "out.txt"); }
+
+    // The screenshots written so far, oldest first.
+    std::vector<fs::path> screenshots() const {
+        std::vector<fs::path> files;
+        if (!fs::exists(dir_ / "config" / "screenshots")) return files;
+        for (const auto& entry : fs::directory_iterator(dir_ / "config" / "screenshots")) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    // The screenshots of a run that ended with status 0, decoded; empty
+    // (with the failure reported) unless there are `count` of them.
+    std::vector<art_pack::DecodedPng> decoded_screenshots(const support::RunResult& run, std::size_t count) const {
+        if (run.out.find("status 0\n") == std::string::npos) {
+            ADD_FAILURE() << run.out << run.err << err();
+            return {};
+        }
+        const auto files = screenshots();
+        if (files.size() != count) {
+            ADD_FAILURE() << files.size() << " screenshots\n" << err();
+            return {};
+        }
+        std::vector<art_pack::DecodedPng> decoded;
+        for (const auto& file : files) {
+            auto png = art_pack::read_png(file);
+            if (!png) {
+                ADD_FAILURE() << file << ": " << png.error();
+                return {};
+            }
+            decoded.push_back(std::move(*png));
+        }
+        return decoded;
+    }
+
+    static Pixel png_pixel(const art_pack::DecodedPng& png, std::uint32_t x, std::uint32_t y) {
+        const auto& p = png.pixels[std::size_t{y} * png.width + x];
+        return {p[0], p[1], p[2]};
+    }
+
+    support::Xvfb xvfb_;
+    support::TempDir dir_;
+};
+
+TEST_F(DesktopWindow, ScreenshotHoldsThePictureAsShown) {
+    const auto run = script(R"sh(
+start --demo
+shot 1
+timeout 10 xdotool windowsize --sync "$wid" 1920 1080
+sleep 0.5
+shot 2
+quit
+)sh");
+    const auto shots = decoded_screenshots(run, 2);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(err().find("Screenshot saved: " + screenshots()[0].string() + "\n"), std::string::npos) << err();
+    EXPECT_EQ(shots[0].width, 1194u);
+    EXPECT_EQ(shots[0].height, 672u);
+    EXPECT_EQ(png_pixel(shots[0], 477, 120), (Pixel{15, 24, 42}));
+    EXPECT_EQ(shots[1].width, 1920u);
+    EXPECT_EQ(shots[1].height, 896u);
+}
+
+TEST_F(DesktopWindow, ScanlinesDarkenEverySecondBand) {
+    support::write_file(dir_ / "config" / "settings.ini", "[display]\nscanlines = 50\n");
+    const auto shots = decoded_screenshots(script(ONE_SCREENSHOT), 1);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(png_pixel(shots[0], 477, 120), (Pixel{15, 24, 42}));
+    EXPECT_EQ(png_pixel(shots[0], 477, 123), (Pixel{7, 12, 21}));
+}
+
+TEST_F(DesktopWindow, F7ShrinksTheWindowAndSavesTheScale) {
+    const auto run = script(R"sh(
+start --demo
+timeout 10 xdotool key F7
+i=0
+while ! timeout 10 xwininfo -id "$wid" | grep -q 'Width: 796$' && [ $i -lt 100 ]; do i=$((i + 1)); sleep 0.05; done
+timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
+echo "name $(timeout 10 xdotool getwindowname "$wid")"
+quit
+)sh");
+    EXPECT_NE(run.out.find("Width: 796\n"), std::string::npos) << run.out << err();
+    EXPECT_NE(run.out.find("Height: 448\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("name Tavrel \u2014 Demo | scale 2x\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err();
+    EXPECT_NE(support::read_file(dir_ / "config" / "settings.ini").find("\nscale = 2\n"), std::string::npos);
+}
+
+TEST_F(DesktopWindow, LosingFocusGraysThePictureAndStopsTheTicks) {
+    const auto run = script(R"sh(
+start --demo
+timeout 10 xwd -silent -id "$wid" -out "$dir/focused.xwd"
+timeout 20 xmessage -geometry +1700+1000 other &
+other=$!
+owid=$(timeout 20 xdotool search --sync --onlyvisible --name '^xmessage' | head -n 1)
+timeout 10 xdotool windowfocus --sync "$owid"
+sleep 0.5
+timeout 10 xwd -silent -id "$wid" -out "$dir/unfocused.xwd"
+echo "ticks $(tail -n 1 "$dir/err.txt" | cut -d, -f3)"
+sleep 0.5
+echo "ticks $(tail -n 1 "$dir/err.txt" | cut -d, -f3)"
+kill "$other"
+quit
+)sh",
+                            {{"TAVREL_PRESENT_LOG", ""}});
+    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    const auto focused = support::read_xwd(dir_ / "focused.xwd");
+    const auto unfocused = support::read_xwd(dir_ / "unfocused.xwd");
+    ASSERT_TRUE(focused.has_value()) << focused.error();
+    ASSERT_TRUE(unfocused.has_value()) << unfocused.error();
+    EXPECT_EQ(focused->at(477, 120), (Pixel{15, 24, 42}));
+    EXPECT_EQ(unfocused->at(477, 120), (Pixel{13, 13, 13}));
+    // The two tick counts read half a second apart agree.
+    const auto first = run.out.find("ticks ");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    const auto second = run.out.find("ticks ", first + 1);
+    ASSERT_NE(second, std::string::npos) << run.out;
+    const std::string a = run.out.substr(first, run.out.find('\n', first) - first);
+    const std::string b = run.out.substr(second, run.out.find('\n', second) - second);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, "ticks ");
+    EXPECT_EQ(err().rfind("present_us,period_us,ticks,pacing,audio_underrun_frames\n", 0), 0u) << err();
+}
+
+TEST_F(DesktopWindow, OverlayShowsInTheWindowButNotInTheScreenshot) {
+    const auto run = script(R"sh(
+start --demo
+shot 1
+timeout 10 xdotool key F2
+sleep 0.5
+timeout 10 xwd -silent -id "$wid" -out "$dir/overlay.xwd"
+shot 2
+quit
+)sh");
+    const auto shots = decoded_screenshots(run, 2);
+    ASSERT_EQ(shots.size(), 2u);
+    const auto& before = shots[0];
+    const auto& after = shots[1];
+    const auto shown = support::read_xwd(dir_ / "overlay.xwd");
+    ASSERT_TRUE(shown.has_value()) << shown.error();
+    ASSERT_EQ(shown->width, 1194u);
+    // The overlay sits in the top-right corner.
+    std::size_t shown_differs = 0;
+    std::size_t saved_differs = 0;
+    for (std::uint32_t y = 0; y < 200; ++y) {
+        for (std::uint32_t x = 894; x < 1194; ++x) {
+            if (shown->at(x, y) != png_pixel(before, x, y)) ++shown_differs;
+            if (png_pixel(after, x, y) != png_pixel(before, x, y)) ++saved_differs;
+        }
+    }
+    EXPECT_GT(shown_differs, 1000u);
+    EXPECT_EQ(saved_differs, 0u);
+}
+
+TEST_F(DesktopWindow, EscapeEndsTheDemoWithTheSummaryLine) {
+    const auto run = script(R"sh(
+start --demo
+quit
+)sh");
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    const std::string summary = out();
+    EXPECT_EQ(summary.rfind("Engine demo: ticks=", 0), 0u) << summary;
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1) << summary;
+}
+
+// SDL turns an interrupt into a quit request: the run ends as when the
+// window is closed.
+TEST_F(DesktopWindow, InterruptEndsTheRunLikeClosingTheWindow) {
+    const auto run = script(R"sh(
+start --demo
+kill -INT "$pid"
+wait "$pid"
+echo "status $?"
+)sh");
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    EXPECT_EQ(out().rfind("Engine demo: ticks=", 0), 0u) << out();
+}
+
+}  // namespace
+
+namespace {
+
+// Runs that meet a bad configuration: each names the problem and plays on.
+TEST_F(DesktopWindow, BadConfigurationIsReportedAndTheDemoRunsOn) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        std::string settings;  // written to settings.ini when not empty
+        bool settings_folder;  // settings.ini is a folder
+        std::string message;   // the start of a line on standard error, or none
+    };
+    const std::string config = (dir_ / "config" / "settings.ini").string();
+    const std::vector<Case> cases{
+        {"unreadable settings", {}, "", true, "settings: could not read " + config + ": "},
+        {"no configuration folder",
+         {{"TAVREL_CONFIG", "\x01unset"}, {"HOME", "\x01unset"}, {"XDG_CONFIG_HOME", "\x01unset"}},
+         "",
+         false,
+         "settings: no config directory; set TAVREL_CONFIG to persist\n"},
+        {"unknown audio driver", {{"SDL_AUDIODRIVER", "no-such-driver"}}, "", false,
+         "Audio unavailable; running muted: "},
+        {"broken art pack", {}, "[art]\npack = no-such-pack\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "config");
+        fs::create_directories(dir_ / "config");
+        if (c.settings_folder) fs::create_directories(config);
+        if (!c.settings.empty()) support::write_file(config, c.settings);
+        const auto run = script(R"sh(
+cd "$dir"
+timeout 60 "$prog" --demo --frames 30 >"$dir/out.txt" 2>"$dir/err.txt"
+echo "status $?"
+)sh",
+                                c.env);
+        EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+        EXPECT_EQ(out().rfind("Engine demo: ticks=30 ", 0), 0u) << out();
+        const std::string e = err();
+        if (c.message.empty()) {
+            EXPECT_EQ(e, "");
+            continue;
+        }
+        const auto at = e.rfind(c.message, 0) == 0 ? 0 : e.find("\n" + c.message);
+        ASSERT_NE(at, std::string::npos) << e;
+        const std::string line = e.substr(at == 0 ? 0 : at + 1, e.find('\n', at + 1) - (at == 0 ? 0 : at + 1));
+        if (c.settings_folder) {
+            EXPECT_TRUE(line.ends_with("; using defaults")) << line;
+        }
+    }
+    // Without a configuration folder nothing was written beside the program.
+    EXPECT_FALSE(fs::exists(dir_ / "screenshots"));
+}
+
+TEST_F(DesktopWindow, SoftwareRendererShowsTheFlatPicture) {
+    support::write_file(dir_ / "config" / "settings.ini", "[display]\ncrt = 1\n");
+    const auto shots = decoded_screenshots(script(ONE_SCREENSHOT, {{"SDL_RENDER_DRIVER", "software"}}), 1);
+    ASSERT_EQ(shots.size(), 1u);
+    // No curved edge (the CRT pass leaves the corners black): the flat picture.
+    EXPECT_EQ(png_pixel(shots[0], 1, 1), png_pixel(shots[0], 4, 4));
+    EXPECT_NE(png_pixel(shots[0], 1, 1), (Pixel{0, 0, 0}));
+    EXPECT_EQ(png_pixel(shots[0], 477, 120), (Pixel{15, 24, 42}));
+}
+
+TEST_F(DesktopWindow, UnwritableScreenshotFolderIsReportedAndPlayGoesOn) {
+    support::write_file(dir_ / "config" / "screenshots", "not a folder");
+    const auto run = script(R"sh(
+start --demo
+timeout 10 xdotool key F12
+wait_err "screenshot" 1
+timeout 10 xdotool key F7
+sleep 0.3
+quit
+)sh");
+    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    const std::string e = err();
+    EXPECT_EQ(e.find("Screenshot saved"), std::string::npos) << e;
+    EXPECT_NE(e.find("Could not save screenshot in " + (dir_ / "config" / "screenshots").string() + ": "),
+              std::string::npos)
+        << e;
+    EXPECT_NE(support::read_file(dir_ / "config" / "settings.ini").find("\nscale = 2\n"), std::string::npos);
+}
+
+}  // namespace
