@@ -101,7 +101,7 @@ TEST(PracticeScreen, ChoosingAKindThenAStage) {
 
     // Down with Start chooses the row below: 1-2 is locked.
     auto e = screen(completed({"1-1"}), practice::EXPLORE);
-    EXPECT_FALSE(tap(*e, m(Button::Down) | m(Button::Start)));
+    EXPECT_FALSE(tap(*e, static_cast<std::uint16_t>(m(Button::Down) | m(Button::Start))));
     EXPECT_EQ(e->menu().selected, 1u);
     EXPECT_EQ(e->status(), "COMPLETE THIS STAGE IN NORMAL GAME");
     // A move empties the message.
@@ -243,21 +243,22 @@ TEST(PracticeScreenDrawing, BestTimesLocksAndArrows) {
     practice::Record bad{3661, std::vector<practice::GhostFrame>(3661)};  // not ticks + 1 samples
     d.time_trials["3-1"] = good;
     d.time_trials["3-2"] = bad;
-    auto s = screen(d, practice::TIME_TRIAL, StageId{3, 1, 0});
+    auto s = screen(d, practice::TIME_TRIAL, StageId{3, 2, 0});
     EXPECT_EQ(s->menu().top, 1u);
     const auto f = drawn(*s);
-    // 3-1 is the last visible row: index 6, row top 56 + 18 * 5.
+    // 3-2 (index 7) is the last visible row, 3-1 above it.
     const std::int32_t row31 = 56 + 18 * 5 + 5, row32 = 56 + 18 * 6 + 5;
     EXPECT_TRUE(shows(*s, f, 28, row31, "STAGE 3-1", BRIGHT));
     EXPECT_TRUE(shows(*s, f, 288 - 64, row31, "01:01.01", BRIGHT));
     EXPECT_TRUE(shows(*s, f, 288 - 64, row32, "--:--.--", BRIGHT));
     EXPECT_TRUE(shows(*s, f, 28, 56 + 5, "STAGE 1-2", LOCKED));
+    EXPECT_TRUE(shows(*s, f, 28, 56 + 18 + 5, "STAGE 1-3", LOCKED));
     EXPECT_TRUE(shows(*s, f, 288 - 48, 56 + 5, "LOCKED", LOCKED));
     EXPECT_TRUE(shows(*s, f, 280, 46, "^", BRIGHT));
     EXPECT_TRUE(shows(*s, f, 280, 184, "V", BRIGHT));
     EXPECT_TRUE(shows(*s, f, 24, 36, "STAGE              BEST TIME", BRIGHT));
     EXPECT_TRUE(shows(*s, f, 24, 196, "RACE YOUR BEST GHOST. START: RACE", GOLD));
-    EXPECT_EQ(count(f, 22, 56 + 18 * 5, 4, 18, HIGHLIGHT), 72);
+    EXPECT_EQ(count(f, 22, 56 + 18 * 6, 4, 18, HIGHLIGHT), 72);
 }
 
 TEST(PracticeScreenDrawing, TheHintIsCutAt34Characters) {
@@ -284,9 +285,10 @@ TEST(PracticeScreenDrawing, Pictures) {
     };
     profile::Data d = completed({"1-1", "1-2", "2-1"});
     d.time_trials["1-1"] = practice::Record{600, std::vector<practice::GhostFrame>(601)};
-    for (const Golden& g : {Golden{"practice_choice", practice::CHOICE, std::nullopt, "", 0},
-                            Golden{"practice_time_trial", practice::TIME_TRIAL, StageId{2, 1, 0}, "NEW BEST! 00:10.00", 0},
-                            Golden{"practice_explore", practice::EXPLORE, StageId{6, 2, 0}, "", 0}}) {
+    for (const Golden& g : {Golden{"practice_choice", practice::CHOICE, std::nullopt, "", 0xa03f439a8ea04dc8ULL},
+                            Golden{"practice_time_trial", practice::TIME_TRIAL, StageId{2, 1, 0}, "NEW BEST! 00:10.00",
+                                   0x45b09827632fa456ULL},
+                            Golden{"practice_explore", practice::EXPLORE, StageId{6, 2, 0}, "", 0x98254da5cedf1369ULL}}) {
         auto s = screen(d, g.mode, g.pre, g.status);
         support::expect_golden(drawn(*s), g.checksum, g.name);
     }

@@ -103,7 +103,8 @@ TEST(ProfileScreen, FiltersListAchievementsByTheirUnlockKey) {
 TEST(ProfileScreen, LeavesAtOnceOnStartNinjutsuOrModeAndOnTheNextTickForBack) {
     for (const Button b : {Button::Start, Button::Ninjutsu, Button::Mode}) {
         auto s = screen();
-        EXPECT_TRUE(leaves_to_title(s->tick({m(b) | m(Button::Down), m(b) | m(Button::Down)})));
+        const auto both = static_cast<std::uint16_t>(m(b) | m(Button::Down));
+        EXPECT_TRUE(leaves_to_title(s->tick({both, both})));
     }
     for (const menu::MenuEvent e : {menu::MenuEvent{menu::Back{}}, menu::MenuEvent{menu::Click{184, 4, false}},
                                      menu::MenuEvent{menu::Click{303, 23, true}}}) {
@@ -228,12 +229,15 @@ TEST(ProfileScreen, ThePointerSelectsRowsTabsAndScrolls) {
     EXPECT_EQ(s->views()[0].selected, 3u);
     s->menu_event(menu::Click{24, 56 + 12 * 6, false});
     EXPECT_EQ(s->views()[0].selected, 6u);
-    s->menu_event(menu::Click{100, 40, false});
+    s->menu_event(menu::Click{100, 40, false});  // between two tabs
+    EXPECT_EQ(s->tab(), 0u);
+    s->menu_event(menu::Click{104, 40, false});
     EXPECT_EQ(s->tab(), 1u);
     s->menu_event(menu::Click{200, 51, false});
     EXPECT_EQ(s->tab(), 2u);
-    s->menu_event(menu::Click{100, 40, false});
-    s->menu_event(menu::Click{50, 40, false});
+    s->menu_event(menu::Click{183, 36, false});
+    EXPECT_EQ(s->tab(), 1u);
+    s->menu_event(menu::Click{95, 40, false});
     EXPECT_EQ(s->tab(), 0u);
     // Any press hides the hover highlights until the pointer moves again.
     (void)s->tick({m(Button::X), m(Button::X)});
@@ -302,17 +306,20 @@ render::Color at(const render::Frame& f, std::int32_t x, std::int32_t y) {
 }
 
 // The same text drawn by the screen alone on a cleared frame.
-render::Frame text_only(const ProfileScreen& s, std::int32_t x, std::int32_t y, std::string_view t) {
+render::Frame text_only(const ProfileScreen& s, std::int32_t x, std::int32_t y, std::string_view t,
+                        render::Color c = BRIGHT) {
     render::Frame frame(320);
     frame.clear(BACKGROUND);
-    s.text(frame, x, y, t, BRIGHT);
+    s.text(frame, x, y, t, c);
     return frame;
 }
 
-bool same_cell(const render::Frame& a, std::int32_t ax, const render::Frame& b, std::int32_t bx, std::int32_t y) {
+// The cell at (x, y) of `a` has ink of colour `c` exactly where `b` has.
+bool same_cell(const render::Frame& a, std::int32_t x, const render::Frame& b, std::int32_t, std::int32_t y,
+               render::Color c = BRIGHT) {
     for (std::int32_t j = 0; j < 8; ++j)
         for (std::int32_t i = 0; i < 8; ++i)
-            if (at(a, ax + i, y + j) != at(b, bx + i, y + j)) return false;
+            if ((at(b, x + i, y + j) == c) != (at(a, x + i, y + j) == c)) return false;
     return true;
 }
 
@@ -336,8 +343,9 @@ TEST(ProfileScreenDrawing, ScrollBarFollowsTheListPosition) {
     two->change_tab(2);
     const auto g = drawn(*two);
     EXPECT_EQ(count(g, 296, 56, 16, 84, DIM) + count(g, 296, 56, 16, 84, BRIGHT), 0);
-    const auto footer = text_only(*two, 16, 144, "1-2 OF 2");
-    EXPECT_TRUE(same_cell(g, 16, footer, 16, 144) && same_cell(g, 40, footer, 40, 144));
+    const auto footer = text_only(*two, 16, 144, "1-2 OF 2", DIM);
+    for (std::int32_t cell = 0; cell < 8; ++cell)
+        EXPECT_TRUE(same_cell(g, 16 + 8 * cell, footer, 0, 144, DIM)) << cell;
 }
 
 TEST(ProfileScreenDrawing, CommaAndApostropheAreMadeFromTheDot) {
@@ -384,8 +392,13 @@ TEST(ProfileScreenDrawing, TimesShowCompactInTheListAndInFullInThePane) {
     expect_text(288 - 8 * 6, 70, "6D 06H");
     expect_text(16, 174, "RUN   1:02:03");
     expect_text(16, 186, "TOTAL 150:00:00");
-    expect_text(16, 200, "TIME COUNTS ACTIVE PLAY ONLY");
-    expect_text(16, 24, "LATEST RUN: STANDARD");
+    const auto dim_text = [&](std::int32_t x, std::int32_t y, std::string_view t) {
+        const auto ref = text_only(*s, x, y, t, DIM);
+        for (std::size_t k = 0; k < t.size(); ++k)
+            EXPECT_TRUE(same_cell(f, x + 8 * static_cast<std::int32_t>(k), ref, 0, y, DIM)) << t << " cell " << k;
+    };
+    dim_text(16, 200, "TIME COUNTS ACTIVE PLAY ONLY");
+    dim_text(16, 24, "LATEST RUN: STANDARD");
 }
 
 TEST(ProfileScreenDrawing, ThePaneExplainsTheStatusInAtMostFourLines) {
@@ -424,7 +437,7 @@ TEST(ProfileScreenDrawing, EmptyListsSayWhy) {
     s->change_tab(1);
     const auto f = drawn(*s);
     const auto ref = text_only(*s, 32, 100, "ALL 49 ACHIEVEMENTS EARNED");
-    EXPECT_TRUE(same_cell(f, 32, ref, 32, 100));
+    for (std::int32_t cell = 0; cell < 26; ++cell) EXPECT_TRUE(same_cell(f, 32 + 8 * cell, ref, 0, 100)) << cell;
     EXPECT_GT(count(f, 32, 80, 216, 8, GOLD), 0);
     EXPECT_GT(count(f, 16, 160, 144, 8, GOLD), 0);  // TRY ANOTHER FILTER
 }
@@ -458,10 +471,10 @@ TEST(ProfileScreenDrawing, Pictures) {
     rich.best_rounds[0] = 9000;
     rich.best_rounds[3] = 300000;
     const std::vector<Golden> cases{
-        {"profile_achievements", rich, "", false, 0, 0},
-        {"profile_locked_error", rich, "NEWER PROFILE VERSION - READ ONLY", false, 1, 0},
-        {"profile_statistics", rich, "", true, 0, 0},
-        {"profile_best_times", rich, "", true, 2, 0},
+        {"profile_achievements", rich, "", false, 0, 0x74a2df36696e9ac3ULL},
+        {"profile_locked_error", rich, "NEWER PROFILE VERSION - READ ONLY", false, 1, 0x2bfea78a865d829bULL},
+        {"profile_statistics", rich, "", true, 0, 0xceabda657f79c93aULL},
+        {"profile_best_times", rich, "", true, 2, 0x98f1c598db8dbcabULL},
     };
     for (const Golden& g : cases) {
         auto s = screen(g.data, g.status, g.statistics);
