@@ -6,6 +6,7 @@
 
 #include "base/fixed_text.hpp"
 #include "cart/rom.hpp"
+#include "front/list_screen.hpp"
 #include "front/practice.hpp"
 #include "front/profile/run.hpp"
 #include "front/screens.hpp"
@@ -31,10 +32,6 @@ constexpr std::string_view LOCKED_MESSAGE = "COMPLETE THIS STAGE IN NORMAL GAME"
 constexpr std::uint16_t BACK_KEYS = input::mask(Button::Ninjutsu) | input::mask(Button::Mode);
 constexpr std::uint16_t CHOOSE_KEYS =
     input::mask(Button::Jump) | input::mask(Button::Attack) | input::mask(Button::Start);
-
-std::int32_t direction(std::uint16_t mask) {
-    return ((mask & input::mask(Button::Down)) != 0 ? 1 : 0) - ((mask & input::mask(Button::Up)) != 0 ? 1 : 0);
-}
 
 std::size_t saturating_sub(std::size_t a, std::size_t b) { return a > b ? a - b : 0; }
 
@@ -99,8 +96,8 @@ std::optional<modes::ModeChange> PracticeScreen::tick(const input::Input& input)
         return std::nullopt;
     }
 
-    const std::int32_t held = direction(input.held);
-    const std::int32_t pressed = direction(input.pressed);
+    const std::int32_t held = list_screen::vertical(input.held);
+    const std::int32_t pressed = list_screen::vertical(input.pressed);
     std::int32_t d = pressed;
     if (held == repeat_dir_) {
         const std::uint16_t n = repeat_ticks_;

@@ -214,13 +214,7 @@ render::Frame drawn(const PracticeScreen& s) {
     return frame;
 }
 
-int count(const render::Frame& f, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, render::Color c) {
-    int n = 0;
-    for (std::int32_t j = y; j < y + h; ++j)
-        for (std::int32_t i = x; i < x + w; ++i)
-            n += support::at(f, static_cast<std::size_t>(i), static_cast<std::size_t>(j)) == c ? 1 : 0;
-    return n;
-}
+using support::count;
 
 // Whether the frame shows `t` at (x, y) as the screen's own text drawing does.
 bool shows(const PracticeScreen& s, const render::Frame& f, std::int32_t x, std::int32_t y, std::string_view t,

@@ -3,6 +3,7 @@
 
 #include "base/fixed_text.hpp"
 #include "base/utf8.hpp"
+#include "front/list_screen.hpp"
 #include "front/practice.hpp"
 #include "front/practice_screen.hpp"
 
@@ -10,10 +11,10 @@ namespace practice {
 
 namespace {
 
-constexpr render::Color BACKGROUND{8, 12, 24};
-constexpr render::Color GOLD{255, 210, 100};
-constexpr render::Color BRIGHT{220, 224, 232};
-constexpr render::Color HIGHLIGHT{48, 56, 80};
+using list_screen::BACKGROUND;
+using list_screen::BRIGHT;
+using list_screen::GOLD;
+using list_screen::HIGHLIGHT;
 constexpr render::Color LOCKED{128, 140, 160};
 
 constexpr std::size_t HINT_LENGTH = 34;

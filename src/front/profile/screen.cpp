@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "front/list_screen.hpp"
 #include "front/profile/achievements.hpp"
 #include "front/profile/presentation.hpp"
 #include "front/screens.hpp"
@@ -29,10 +30,6 @@ constexpr std::uint16_t LEAVE = input::mask(Button::Start) | input::mask(Button:
 constexpr std::uint16_t B_KEYS = input::mask(Button::Jump) | input::mask(Button::Attack);
 
 bool within(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; }
-
-std::int32_t direction(std::uint16_t mask) {
-    return ((mask & input::mask(Button::Down)) != 0 ? 1 : 0) - ((mask & input::mask(Button::Up)) != 0 ? 1 : 0);
-}
 
 }  // namespace
 
@@ -121,11 +118,11 @@ std::optional<modes::ModeChange> ProfileScreen::tick(const input::Input& input) 
     if (forward != backward)
         change_tab(static_cast<std::size_t>((static_cast<int>(tab_) + forward - backward + 3) % 3));
 
-    const std::int32_t held = direction(input.held);
+    const std::int32_t held = list_screen::vertical(input.held);
     repeat_ticks_ = held != 0 && held == repeat_dir_ ? static_cast<std::uint16_t>(std::min(repeat_ticks_ + 1, 65535))
                                                       : std::uint16_t{0};
     repeat_dir_ = held;
-    std::int32_t d = direction(input.pressed);
+    std::int32_t d = list_screen::vertical(input.pressed);
     if (d == 0 && repeat_ticks_ >= REPEAT_DELAY && repeat_ticks_ % REPEAT_EVERY == 0) d = held;
     if (d != 0) {
         step(d);

@@ -115,7 +115,7 @@ private:
     void draw_best_times(render::Frame& frame) const;
     void draw_metrics(render::Frame& frame) const;
     void draw_achievements(render::Frame& frame, const Filtered& list) const;
-    void draw_footer(render::Frame& frame, const Filtered& list) const;
+    void draw_footer(render::Frame& frame) const;
     void draw_scroll_bar(render::Frame& frame) const;
     void draw_details(render::Frame& frame, const Filtered& list) const;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/fixed_text.hpp"
+#include "front/list_screen.hpp"
 #include "front/profile/achievements.hpp"
 #include "front/profile/presentation.hpp"
 #include "front/profile/screen.hpp"
@@ -13,11 +14,8 @@ namespace profile::screen {
 
 namespace {
 
-constexpr render::Color BACKGROUND{8, 12, 24};
-constexpr render::Color GOLD{255, 210, 100};
-constexpr render::Color BRIGHT{220, 224, 232};
-constexpr render::Color DIM{164, 176, 196};
-constexpr render::Color HIGHLIGHT{48, 56, 80};
+using namespace list_screen;
+
 constexpr render::Color TAB{18, 24, 40};
 constexpr render::Color PANEL{12, 18, 32};
 constexpr render::Color RULE{36, 44, 64};
@@ -86,7 +84,7 @@ void ProfileScreen::draw(render::Frame& frame) const {
     else if (statistics_) draw_metrics(frame);
     else draw_achievements(frame, list);
 
-    draw_footer(frame, list);
+    draw_footer(frame);
     draw_scroll_bar(frame);
     frame.rect(16, 155, 288, 1, HIGHLIGHT);
     draw_details(frame, list);
@@ -202,7 +200,7 @@ void ProfileScreen::draw_achievements(render::Frame& frame, const Filtered& list
     }
 }
 
-void ProfileScreen::draw_footer(render::Frame& frame, const Filtered& list) const {
+void ProfileScreen::draw_footer(render::Frame& frame) const {
     const menu::Menu& c = view();
     const std::size_t n = rows();
     const Line range = n == 0 ? Line("0 OF 0")
@@ -216,7 +214,6 @@ void ProfileScreen::draw_footer(render::Frame& frame, const Filtered& list) cons
     for (const auto& entry : data_.unlocked)
         if (entry.first < ACHIEVEMENT_COUNT) points += ACHIEVEMENTS[entry.first].points;
     const Line total = Line::formatted("{}/{} PTS", points, ALL_POINTS);
-    (void)list;
     text(frame, 304 - width_of(total.view()), 144, total.view(), DIM);
 }
 

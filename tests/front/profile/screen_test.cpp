@@ -292,14 +292,7 @@ render::Frame drawn(const ProfileScreen& s) {
     return frame;
 }
 
-// How many pixels of the rectangle have the colour.
-int count(const render::Frame& f, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, render::Color c) {
-    int n = 0;
-    for (std::int32_t j = y; j < y + h; ++j)
-        for (std::int32_t i = x; i < x + w; ++i)
-            n += support::at(f, static_cast<std::size_t>(i), static_cast<std::size_t>(j)) == c ? 1 : 0;
-    return n;
-}
+using support::count;
 
 render::Color at(const render::Frame& f, std::int32_t x, std::int32_t y) {
     return support::at(f, static_cast<std::size_t>(x), static_cast<std::size_t>(y));
