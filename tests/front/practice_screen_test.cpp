@@ -92,7 +92,8 @@ TEST(PracticeScreen, ChoosingAKindThenAStage) {
     EXPECT_FALSE(tap(*s, Button::Start));
     EXPECT_EQ(s->mode(), practice::TIME_TRIAL);
     EXPECT_EQ(s->menu().selected, 0u);
-    const auto* c = chosen(tap(*s, Button::Jump));
+    const auto change_c = tap(*s, Button::Jump);
+    const auto* c = chosen(change_c);
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(c->time_trial);
     EXPECT_EQ(c->round, 1);
@@ -107,7 +108,8 @@ TEST(PracticeScreen, ChoosingAKindThenAStage) {
     // A move empties the message.
     EXPECT_FALSE(tap(*e, Button::Up));
     EXPECT_EQ(e->status(), "");
-    const auto* x = chosen(tap(*e, Button::Attack));
+    const auto change_x = tap(*e, Button::Attack);
+    const auto* x = chosen(change_x);
     ASSERT_NE(x, nullptr);
     EXPECT_FALSE(x->time_trial);
 }
@@ -118,7 +120,8 @@ TEST(PracticeScreen, ARoundsClearAchievementUnlocksItsStages) {
     EXPECT_TRUE(practice::unlocked(d, {4, 3, 0}));
     EXPECT_FALSE(practice::unlocked(d, {3, 3, 0}));
     auto s = screen(d, practice::EXPLORE, StageId{4, 2, 0});
-    const auto* c = chosen(tap(*s, Button::Start));
+    const auto change_c = tap(*s, Button::Start);
+    const auto* c = chosen(change_c);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->round, 4);
     EXPECT_EQ(c->substage, 2);
@@ -173,7 +176,8 @@ TEST(PracticeScreen, ThePointerMovesAndAClickChoosesOnTheNextTick) {
     EXPECT_FALSE(s->tick({}));
     s->menu_event(menu::Click{100, 56 + 18 * 1, false});
     EXPECT_TRUE(s->choose_requested());
-    const auto* c = chosen(s->tick({}));
+    const auto change_c = s->tick({});
+    const auto* c = chosen(change_c);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->substage, 2);
     // A locked row clicked sets the message; scrolling keeps it.
