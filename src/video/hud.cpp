@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <span>
 
 namespace hud {
 
@@ -36,6 +37,11 @@ constexpr std::uint16_t BAR_HALF = 0x806E;
 constexpr std::uint16_t BAR_ODD_SLOT = 0x8071;
 constexpr std::uint16_t BAR_ODD_HALF = 0x8070;
 constexpr std::size_t STRIP_LINES = 25;
+// Tile rows of the strip's map, and one decoded line of it.
+constexpr std::size_t STRIP_ROWS = 8 * MAP_HEIGHT;
+using StripRow = std::array<std::uint8_t, 8 * MAP_WIDTH>;
+// The first column of the strip's cell that repeats across a widened frame.
+constexpr std::size_t REPEATED = 136;
 
 struct Table {
     std::uint32_t address;
@@ -94,9 +100,54 @@ void put_digit(const Renderer& r, Map& map, std::size_t column, unsigned digit) 
 // 136..143 repeats across the widening.
 std::size_t strip_column(std::size_t x, std::size_t width) {
     const std::size_t extra = width - render::WIDTH;
-    if (x < 144) return x;
-    if (x < 144 + extra) return 136 + (x & 7);
+    if (x < REPEATED + 8) return x;
+    if (x < REPEATED + 8 + extra) return REPEATED + (x & 7);
     return x - extra;
+}
+
+// The tile a strip cell word shows, none for a blank cell.
+const render::Tile* cell_tile(const Renderer& r, std::uint16_t word, std::uint8_t ninjutsu) {
+    const unsigned n = word & 0x7FF;
+    if (n >= ICON_TILE && n < ICON_TILE + 6u) return &r.icons[std::min<unsigned>(ninjutsu, 3)][n - ICON_TILE];
+    if (n < r.art_first) return (n < r.font.size() && r.font[n]) ? &*r.font[n] : nullptr;
+    const unsigned k = n - r.art_first;
+    return k < r.art.size() ? &r.art[k] : nullptr;
+}
+
+// The colour indices of strip line y of `map`: `Renderer::pixel` for a line.
+void strip_row(const Renderer& r, const Map& map, std::size_t y, std::uint8_t ninjutsu, StripRow& out) {
+    for (std::size_t cell = 0; cell < MAP_WIDTH; ++cell) {
+        const std::uint16_t word = map[(y / 8) * MAP_WIDTH + cell];
+        const auto to = out.begin() + static_cast<std::ptrdiff_t>(8 * cell);
+        const render::Tile* tile = cell_tile(r, word, ninjutsu);
+        if (tile == nullptr) {
+            std::fill_n(to, 8, std::uint8_t{0});
+            continue;
+        }
+        const std::size_t ty = (word & 0x1000) ? 7 - (y & 7) : (y & 7);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint8_t b = tile->bytes[4 * ty + k];
+            to[static_cast<std::ptrdiff_t>(2 * k)] = static_cast<std::uint8_t>(b >> 4);
+            to[static_cast<std::ptrdiff_t>(2 * k + 1)] = static_cast<std::uint8_t>(b & 0x0F);
+        }
+        if (word & 0x0800) std::reverse(to, to + 8);
+    }
+}
+
+// Frame columns [x0, x1) of line y, each showing its strip column of `row`.
+void put_strip(render::Frame& frame, render::Slot slot, std::size_t y, const StripRow& row, std::size_t x0,
+               std::size_t x1) {
+    const std::size_t width = frame.width();
+    const std::int32_t origin = frame.origin_x();
+    std::array<std::uint8_t, 64> chunk{};
+    for (std::size_t x = x0; x < x1;) {
+        const std::size_t n = std::min(chunk.size(), x1 - x);
+        for (std::size_t k = 0; k < n; ++k) chunk[k] = row[strip_column(x + k, width)];
+        // Frame columns, whatever the origin.
+        frame.index_pixels(static_cast<std::int32_t>(static_cast<std::int64_t>(x) - origin), static_cast<std::int32_t>(y),
+                           slot, std::span<const std::uint8_t>(chunk.data(), n));
+        x += n;
+    }
 }
 
 }  // namespace
@@ -283,28 +334,32 @@ void Renderer::draw(render::Frame& frame, const HudState& s) const {
     render::Palette colors = palette;
     colors[15] = render::orrisk_color(health_colors[std::min<unsigned>(s.health, 16)]);
     const render::Slot slot = frame.slot(render::PaletteRef::Fixed(colors));
-    const std::int32_t origin = frame.origin_x();
     const std::size_t width = frame.width();
-    const auto put = [&](std::size_t x, std::size_t y, std::uint8_t index) {
-        // Frame columns, whatever the origin.
-        frame.index_pixel(static_cast<std::int32_t>(static_cast<std::int64_t>(x) - origin), static_cast<std::int32_t>(y),
-                          slot, index);
-    };
-    for (std::size_t y = 0; y < STRIP_LINES; ++y) {
-        const std::size_t r = y <= 22 ? y : y - 1;  // row 22 shows twice
-        for (std::size_t x = 0; x < width; ++x) put(x, y, pixel(frame_map, strip_column(x, width), r, s.ninjutsu));
+
+    // Every line of the bare frame and of the map of the moment, decoded once.
+    std::array<StripRow, STRIP_ROWS> frame_rows;
+    std::array<StripRow, STRIP_ROWS> map_rows;
+    const Map map = tilemap(s);
+    for (std::size_t row = 0; row < STRIP_ROWS; ++row) {
+        strip_row(*this, frame_map, row, s.ninjutsu, frame_rows[row]);
+        strip_row(*this, map, row, s.ninjutsu, map_rows[row]);
     }
 
-    const Map map = tilemap(s);
+    for (std::size_t y = 0; y < STRIP_LINES; ++y) {
+        const std::size_t r = y <= 22 ? y : y - 1;  // row 22 shows twice
+        put_strip(frame, slot, y, frame_rows[r], 0, width);
+    }
+
+    const std::size_t extra = width - render::WIDTH;
     for (const Item& item : ITEMS) {
         const std::size_t left = 8 * item.first;
         const std::size_t right = 8 * item.last;
         std::optional<std::size_t> top;
         std::size_t bottom = 0;
-        for (std::size_t row = 0; row < 8 * MAP_HEIGHT; ++row) {
+        for (std::size_t row = 0; row < STRIP_ROWS; ++row) {
             for (std::size_t c = left; c < right; ++c) {
-                const std::uint8_t p = pixel(map, c, row, s.ninjutsu);
-                if (p != 0 && colors[p] != colors[9] && p != pixel(frame_map, c, row, s.ninjutsu)) {
+                const std::uint8_t p = map_rows[row][c];
+                if (p != 0 && colors[p] != colors[9] && p != frame_rows[row][c]) {
                     if (!top) top = row;
                     bottom = row;
                     break;
@@ -317,14 +372,14 @@ void Renderer::draw(render::Frame& frame, const HudState& s) const {
         // floor((23 - h) / 2): h may be 24.
         const std::int64_t centre = (23 - h) >= 0 ? (23 - h) / 2 : -1;
         const std::int64_t d = ((h - 1) & 1) + centre + static_cast<std::int64_t>(item.lower) + 1 - l;
+        // The frame columns whose strip columns fall in [left, right): items
+        // lie on whole cells, so the repeated cell is in one wholly or not at all.
+        const std::size_t x0 = left <= REPEATED ? left : left + extra;
+        const std::size_t x1 = right <= REPEATED ? right : right + extra;
         for (std::int64_t row = l; row <= static_cast<std::int64_t>(bottom); ++row) {
             const std::int64_t line = row + d;
             if (line < 0 || line >= static_cast<std::int64_t>(render::HEIGHT)) continue;
-            for (std::size_t x = 0; x < width; ++x) {
-                const std::size_t c = strip_column(x, width);
-                if (c < left || c >= right) continue;
-                put(x, static_cast<std::size_t>(line), pixel(map, c, static_cast<std::size_t>(row), s.ninjutsu));
-            }
+            put_strip(frame, slot, static_cast<std::size_t>(line), map_rows[static_cast<std::size_t>(row)], x0, x1);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "video/render/pixels.hpp"
 #include "video/render/sat.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -194,6 +195,9 @@ public:
     // Colour `index` of the slot; index 0 is a colour here, not transparency.
     void index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index);
     // `index_pixel` for a run of colour indices from (x, y) rightwards, clipped
+    // once; index 0 is a colour here too.
+    void index_pixels(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices);
+    // `index_pixel` for a run of colour indices from (x, y) rightwards, clipped
     // once; index 0 is transparent here and leaves the pixel below.
     void index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices);
     // Colour `index` of the slot on `count` pixels from (x, y) rightwards, as
@@ -347,6 +351,29 @@ private:
         if (index >= end_ || (behind_ && high_[index])) return;
         pixels_[index] = entry;
         high_[index] = marking_;
+    }
+    // `put_native` for the non-zero indices of a run of `count` pixels from
+    // `start`, all on one line; index 0 leaves the pixel below.
+    void put_native_indices(std::size_t start, const std::uint8_t* indices, std::size_t count, std::uint32_t base) {
+        if (start >= end_) return;
+        count = std::min(count, end_ - start);
+        // Locals, so the writes through the byte pointer need not reload them.
+        std::uint32_t* const dst = pixels_.data() + start;
+        std::uint8_t* const high = high_.data() + start;
+        const auto mark = static_cast<std::uint8_t>(marking_);
+        if (behind_) {
+            for (std::size_t k = 0; k < count; ++k) {
+                if (indices[k] == 0 || high[k] != 0) continue;
+                dst[k] = base | indices[k];
+                high[k] = mark;
+            }
+            return;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (indices[k] == 0) continue;
+            dst[k] = base | indices[k];
+            high[k] = mark;
+        }
     }
     // `row_mask` bit dy shows screen row dy of the tile (after flipping).
     void tile_rows(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask) {

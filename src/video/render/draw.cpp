@@ -4,6 +4,7 @@
 #include "video/render.hpp"
 #include "video/render/entry.hpp"
 
+#include <array>
 #include <algorithm>
 #include <limits>
 
@@ -103,6 +104,10 @@ void Frame::index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t 
     put(*at, entry::indexed(slot, index));
 }
 
+void Frame::index_pixels(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices) {
+    direct_run(x, y, indices.size(), [&](std::size_t i) { return entry::indexed(slot, indices[i]); });
+}
+
 void Frame::index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices) {
     if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
     const std::int64_t c = column(x);
@@ -113,16 +118,14 @@ void Frame::index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const
     invalidate();
     const std::uint32_t base = entry::indexed(slot, 0);
     const std::size_t row = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(c);
-    const auto run = [&](auto&& write) {
-        for (std::int64_t k = left; k < right; ++k) {
-            const std::uint8_t index = indices[static_cast<std::size_t>(k)];
-            if (index != 0) write(row + static_cast<std::size_t>(k), base | index);
-        }
-    };
-    if (hd_) {
-        run([this](std::size_t i, std::uint32_t e) { put(i, e); });
-    } else {
-        run([this](std::size_t i, std::uint32_t e) { put_native(i, e); });
+    if (!hd_) {
+        put_native_indices(row + static_cast<std::size_t>(left), indices.data() + left,
+                           static_cast<std::size_t>(right - left), base);
+        return;
+    }
+    for (std::int64_t k = left; k < right; ++k) {
+        const std::uint8_t index = indices[static_cast<std::size_t>(k)];
+        if (index != 0) put(row + static_cast<std::size_t>(k), base | index);
     }
 }
 
@@ -193,23 +196,29 @@ void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std:
         }
     }
     const std::uint32_t base = entry::indexed(slot, 0);
-    const auto rows = [&](auto&& write) {
-        for (std::int64_t dy = row0; dy < row1; ++dy) {
-            if (!(row_mask >> dy & 1)) continue;
-            const auto sy = static_cast<unsigned>(flip.y ? 7 - dy : dy);
-            const std::size_t line = static_cast<std::size_t>((y + dy) * width + c);
-            for (std::int64_t dx = col0; dx < col1; ++dx) {
-                const std::uint8_t index = tile.index(static_cast<unsigned>(flip.x ? 7 - dx : dx), sy);
-                if (index != 0) write(line + static_cast<std::size_t>(dx), base | index);
-            }
-        }
-    };
     // Without an enlarged picture to fill, or with art already in it, only
-    // the native pixels are written: the per-pixel test stays out of the loop.
-    if (hd_ && !replaced) {
-        rows([this](std::size_t i, std::uint32_t e) { put(i, e); });
-    } else {
-        rows([this](std::size_t i, std::uint32_t e) { put_native(i, e); });
+    // the native pixels are written, a tile row at a time.
+    const bool native_only = !hd_ || replaced;
+    for (std::int64_t dy = row0; dy < row1; ++dy) {
+        if (!(row_mask >> dy & 1)) continue;
+        const auto sy = static_cast<std::size_t>(flip.y ? 7 - dy : dy);
+        std::array<std::uint8_t, 8> row{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint8_t b = tile.bytes[4 * sy + k];
+            row[2 * k] = static_cast<std::uint8_t>(b >> 4);
+            row[2 * k + 1] = static_cast<std::uint8_t>(b & 0x0F);
+        }
+        if (flip.x) std::reverse(row.begin(), row.end());
+        const std::size_t line = static_cast<std::size_t>((y + dy) * width + c);
+        if (native_only) {
+            put_native_indices(line + static_cast<std::size_t>(col0), row.data() + col0,
+                               static_cast<std::size_t>(col1 - col0), base);
+            continue;
+        }
+        for (std::int64_t dx = col0; dx < col1; ++dx) {
+            const std::uint8_t index = row[static_cast<std::size_t>(dx)];
+            if (index != 0) put(line + static_cast<std::size_t>(dx), base | index);
+        }
     }
 }
 

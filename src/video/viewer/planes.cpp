@@ -22,7 +22,8 @@ using wrap::add32;
 struct NameTableSource {
     const stage::planes::NameTable& table;
     std::uint16_t operator()(std::int64_t column, std::int64_t row) const {
-        const auto at = static_cast<std::size_t>(mod(row, 64) * 64 + mod(column, 64));
+        // Masks: the remainders by 64 of both.
+        const auto at = static_cast<std::size_t>((row & 63) << 6 | (column & 63));
         return table.cells[at].value_or(0);
     }
 };
