@@ -369,11 +369,17 @@ private:
             }
             return;
         }
-        for (std::size_t k = 0; k < count; ++k) {
-            if (indices[k] == 0) continue;
-            dst[k] = base | indices[k];
-            high[k] = mark;
+        // Selects rather than branches: the compiler keeps them branch-free.
+        const auto write = [&](std::size_t k) {
+            const std::uint32_t index = indices[k];
+            dst[k] = index != 0 ? (base | index) : dst[k];
+            high[k] = index != 0 ? mark : high[k];
+        };
+        if (count == 8) {
+            for (std::size_t k = 0; k < 8; ++k) write(k);
+            return;
         }
+        for (std::size_t k = 0; k < count; ++k) write(k);
     }
     // `row_mask` bit dy shows screen row dy of the tile (after flipping).
     void tile_rows(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask) {

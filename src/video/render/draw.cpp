@@ -203,12 +203,18 @@ void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std:
         if (!(row_mask >> dy & 1)) continue;
         const auto sy = static_cast<std::size_t>(flip.y ? 7 - dy : dy);
         std::array<std::uint8_t, 8> row{};
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::uint8_t b = tile.bytes[4 * sy + k];
-            row[2 * k] = static_cast<std::uint8_t>(b >> 4);
-            row[2 * k + 1] = static_cast<std::uint8_t>(b & 0x0F);
+        const std::uint8_t* bytes = tile.bytes.data() + 4 * sy;
+        if (flip.x) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                row[2 * k] = static_cast<std::uint8_t>(bytes[3 - k] & 0x0F);
+                row[2 * k + 1] = static_cast<std::uint8_t>(bytes[3 - k] >> 4);
+            }
+        } else {
+            for (std::size_t k = 0; k < 4; ++k) {
+                row[2 * k] = static_cast<std::uint8_t>(bytes[k] >> 4);
+                row[2 * k + 1] = static_cast<std::uint8_t>(bytes[k] & 0x0F);
+            }
         }
-        if (flip.x) std::reverse(row.begin(), row.end());
         const std::size_t line = static_cast<std::size_t>((y + dy) * width + c);
         if (native_only) {
             put_native_indices(line + static_cast<std::size_t>(col0), row.data() + col0,
