@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "art_pack/png.hpp"
+#include "game/game.hpp"
 #include "support/cartridge.hpp"
 #include "support/process.hpp"
 #include "support/xvfb.hpp"
@@ -312,6 +313,38 @@ TEST(BenchmarkCli, WholeRunWithOneSampleWritesEveryFile) {
             EXPECT_NE(row[5], "indexed-batch");
         }
     }
+    EXPECT_TRUE(fs::exists(out / "procedural-hd10/pack.json"));
+}
+
+// A cartridge that passes the image checks but holds no stage: the run
+// writes every procedural row, then ends with the stage's own loading error,
+// leaving the files written so far.
+TEST(BenchmarkCli, AStageThatFailsToLoadEndsTheRunAfterTheProceduralRows) {
+    support::Xvfb xvfb("3840x2160x24");
+    ASSERT_FALSE(xvfb.display().empty());
+    support::TempDir dir;
+    const auto out = dir / "out";
+    const auto rom = dir / "empty.bin";
+    const auto image = support::Cartridge().image();
+    support::write_file(rom, std::string(image.begin(), image.end()));
+    const auto loaded = game::Game::load_stage(image, {1, 1, 0});
+    ASSERT_FALSE(loaded.has_value());
+
+    const auto r =
+        benchmark({out.string(), "--frames", "1", "--rom", rom.string()}, {{"SDL_VIDEODRIVER", "x11"}}, 1500);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.ends_with("error: " + loaded.error() + "\n")) << r.err;
+    EXPECT_NE(r.err.find("Rendering benchmark: 3440x1440, wide=true, HD=true\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("written to"), std::string::npos) << r.err;
+
+    const auto meta = nlohmann::json::parse(support::read_file(out / "metadata.json"));
+    EXPECT_EQ(meta["rom_crc32"], fmt::format("{:08x}", support::release_crc(support::Release::us)));
+    // The procedural rows stay whole; no stage row and no comparisons file.
+    const auto rows = csv_rows(support::read_file(out / "frames.csv"));
+    ASSERT_EQ(rows.size(), 1U + 56);
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], "procedural") << i;
+    EXPECT_FALSE(fs::exists(out / "comparisons.json"));
     EXPECT_TRUE(fs::exists(out / "procedural-hd10/pack.json"));
 }
 

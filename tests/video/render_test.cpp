@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -333,6 +337,56 @@ TEST(Frame, IndexZeroIsTransparentInTilesButAColourForIndexPixel) {
     EXPECT_EQ(at(f, 0, 0), GREEN);
     f.index_pixel(1, 0, f.slot(p), 0x11);  // the index is taken mod 16
     EXPECT_EQ(at(f, 1, 0), RED);
+}
+
+// The run writers against their pixel writer, a pixel at a time: index 0 a
+// colour in `index_pixels`, transparent in `index_run`; runs hanging off
+// either edge, on clipped lines and over marked pixels while behind.
+TEST(Frame, IndexRunsWriteWhatTheirPixelsWould) {
+    struct Case {
+        std::size_t width;
+        std::int32_t x, y;
+        std::optional<std::size_t> clip;
+        bool behind;
+    };
+    const Case cases[] = {
+        {320, 10, 5, std::nullopt, false},  {320, -7, 0, std::nullopt, false},  {320, 310, 223, std::nullopt, false},
+        {398, -45, 100, std::nullopt, false}, {398, 350, 100, std::nullopt, false}, {320, 4, 60, 60, false},
+        {320, 4, 59, 60, false},             {320, 0, 30, std::nullopt, true},   {398, -39, 30, 31, true},
+        {320, 0, -1, std::nullopt, false},   {320, 0, 224, std::nullopt, false}, {320, INT32_MIN, 3, std::nullopt, false},
+        {320, INT32_MAX - 5, 3, std::nullopt, false},
+    };
+    std::vector<std::uint8_t> indices(20);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i % 16);
+    const Palette p = ramp(40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " " << c.x << "," << c.y);
+        for (const bool zero_is_colour : {true, false}) {
+            std::array<Frame, 2> frames{Frame(c.width), Frame(c.width)};
+            for (Frame& f : frames) {
+                f.clear(WHITE);
+                f.mark_high_sprites(true);
+                for (std::int32_t x = 0; x < 400; x += 2) f.pixel(x - f.origin_x(), 30, RED);
+                f.mark_high_sprites(false);
+                f.clip_lines(c.clip);
+                f.behind_high_sprites(c.behind);
+            }
+            const auto s0 = frames[0].slot(p);
+            const auto s1 = frames[1].slot(p);
+            for (std::size_t i = 0; i < indices.size(); ++i) {
+                if (!zero_is_colour && indices[i] == 0) continue;
+                const std::int64_t x = std::int64_t{c.x} + static_cast<std::int64_t>(i);
+                if (x > INT32_MAX) break;
+                frames[0].index_pixel(static_cast<std::int32_t>(x), c.y, s0, indices[i]);
+            }
+            if (zero_is_colour) {
+                frames[1].index_pixels(c.x, c.y, s1, indices);
+            } else {
+                frames[1].index_run(c.x, c.y, s1, indices);
+            }
+            EXPECT_EQ(frames[0].checksum(), frames[1].checksum()) << zero_is_colour;
+        }
+    }
 }
 
 TEST(Frame, RectClipsAndSkipsEmptySizes) {
