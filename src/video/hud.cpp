@@ -125,12 +125,8 @@ void strip_row(const Renderer& r, const Map& map, std::size_t y, std::uint8_t ni
             continue;
         }
         const std::size_t ty = (word & 0x1000) ? 7 - (y & 7) : (y & 7);
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::uint8_t b = tile->bytes[4 * ty + k];
-            to[static_cast<std::ptrdiff_t>(2 * k)] = static_cast<std::uint8_t>(b >> 4);
-            to[static_cast<std::ptrdiff_t>(2 * k + 1)] = static_cast<std::uint8_t>(b & 0x0F);
-        }
-        if (word & 0x0800) std::reverse(to, to + 8);
+        const std::array<std::uint8_t, 8> row = tile->row(static_cast<unsigned>(ty), (word & 0x0800) != 0);
+        std::copy(row.begin(), row.end(), to);
     }
 }
 

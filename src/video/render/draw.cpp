@@ -202,19 +202,7 @@ void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std:
     for (std::int64_t dy = row0; dy < row1; ++dy) {
         if (!(row_mask >> dy & 1)) continue;
         const auto sy = static_cast<std::size_t>(flip.y ? 7 - dy : dy);
-        std::array<std::uint8_t, 8> row{};
-        const std::uint8_t* bytes = tile.bytes.data() + 4 * sy;
-        if (flip.x) {
-            for (std::size_t k = 0; k < 4; ++k) {
-                row[2 * k] = static_cast<std::uint8_t>(bytes[3 - k] & 0x0F);
-                row[2 * k + 1] = static_cast<std::uint8_t>(bytes[3 - k] >> 4);
-            }
-        } else {
-            for (std::size_t k = 0; k < 4; ++k) {
-                row[2 * k] = static_cast<std::uint8_t>(bytes[k] >> 4);
-                row[2 * k + 1] = static_cast<std::uint8_t>(bytes[k] & 0x0F);
-            }
-        }
+        const std::array<std::uint8_t, 8> row = tile.row(static_cast<unsigned>(sy), flip.x);
         const std::size_t line = static_cast<std::size_t>((y + dy) * width + c);
         if (native_only) {
             put_native_indices(line + static_cast<std::size_t>(col0), row.data() + col0,

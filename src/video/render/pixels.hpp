@@ -3,6 +3,7 @@
 // The frame's smallest values: colours, palettes, tiles and flips.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -35,6 +36,19 @@ struct Tile {
     constexpr std::uint8_t index(unsigned x, unsigned y) const {
         const std::uint8_t b = bytes[4 * y + x / 2];
         return (x & 1) ? (b & 0x0F) : (b >> 4);
+    }
+    // The eight indices of row y, left to right, mirrored when `flip_x`.
+    constexpr std::array<std::uint8_t, 8> row(unsigned y, bool flip_x) const {
+        std::array<std::uint8_t, 8> out{};
+        const std::uint8_t* b = bytes.data() + 4 * y;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint8_t byte = flip_x ? b[3 - k] : b[k];
+            const auto left = static_cast<std::uint8_t>(byte >> 4);
+            const auto right = static_cast<std::uint8_t>(byte & 0x0F);
+            out[2 * k] = flip_x ? right : left;
+            out[2 * k + 1] = flip_x ? left : right;
+        }
+        return out;
     }
     bool operator==(const Tile&) const = default;
 };

@@ -133,20 +133,10 @@ void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::
         }
         // The tile row from column px on, padded to eight: the copy is always
         // eight bytes, and `count` moves by the run.
-        const std::size_t row = static_cast<std::size_t>((word & 0x1000u) ? 7 - ty : ty);
-        const std::uint8_t* bytes = tile_of(layer, word).bytes.data() + 4 * row;
+        const auto row = static_cast<unsigned>((word & 0x1000u) ? 7 - ty : ty);
+        const std::array<std::uint8_t, 8> decoded = tile_of(layer, word).row(row, (word & 0x0800u) != 0);
         std::array<std::uint8_t, 16> pixels{};
-        if ((word & 0x0800u) != 0) {
-            for (std::size_t k = 0; k < 4; ++k) {
-                pixels[2 * k] = static_cast<std::uint8_t>(bytes[3 - k] & 0x0F);
-                pixels[2 * k + 1] = static_cast<std::uint8_t>(bytes[3 - k] >> 4);
-            }
-        } else {
-            for (std::size_t k = 0; k < 4; ++k) {
-                pixels[2 * k] = static_cast<std::uint8_t>(bytes[k] >> 4);
-                pixels[2 * k + 1] = static_cast<std::uint8_t>(bytes[k] & 0x0F);
-            }
-        }
+        std::memcpy(pixels.data(), decoded.data(), 8);
         std::memcpy(indices.data() + count, pixels.data() + px, 8);
         count += n;
     };
@@ -157,7 +147,7 @@ void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::
         const std::size_t column = column_of(x);
         std::size_t last = column;
         while (last < 19 && layer.columns[last + 1] == layer.columns[column]) ++last;
-        const std::int64_t stretch = last == 19 ? right : std::min<std::int64_t>(right, 16 * std::int64_t(last + 1));
+        const std::int64_t stretch = last == 19 ? right : std::min<std::int64_t>(right, 16 * static_cast<std::int64_t>(last + 1));
         const std::int64_t wy = std::int64_t{y} + layer.columns[column];
         // Arithmetic shifts and masks: floor division and remainder by 8.
         const std::int64_t tile_y = wy >> 3;
