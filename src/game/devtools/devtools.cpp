@@ -112,4 +112,16 @@ void DevTools::load(modes::Modes&) {
     status = "load: unported";
 }
 
+void DevTools::clear() {}
+
+void DevTools::rename(std::string_view) {}
+
+void DevTools::persist() {}
+
+void DevTools::set_infinite(modes::Modes&, bool) {}
+
+void DevTools::set_invincible(modes::Modes&, bool) {}
+
+std::optional<bool> DevTools::powered(const modes::Modes&) const { return std::nullopt; }
+
 }  // namespace devtools

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cart/stage/id.hpp"
@@ -24,11 +25,12 @@ class Modes;
 
 namespace devtools {
 
-// One warp target: a substage and the number of its parts.
+// One warp target: part 0 of a substage and the number of its parts.
 struct Substage {
-    std::uint8_t round = 0;
-    std::uint8_t substage = 0;
+    stage::id::StageId stage;
     std::uint8_t parts = 0;
+
+    friend bool operator==(const Substage&, const Substage&) = default;
 };
 
 // The speed table the speed index picks from.
@@ -58,8 +60,21 @@ public:
     std::uint64_t scale_ticks(std::uint64_t real);
     void before_tick(modes::Modes& modes);
     void after_tick(modes::Modes& modes);
+    // Captures the running game into the selected slot and writes its file.
     void save(modes::Modes& modes, std::uint64_t tick);
+    // Puts the selected slot's game in place of the running mode.
     void load(modes::Modes& modes);
+    // Empties the selected slot and removes its file.
+    void clear();
+    // Names the selected slot (at most 64 characters, control characters dropped).
+    void rename(std::string_view name);
+    // Writes the selected slot to its file when there is a folder.
+    void persist();
+
+    void set_infinite(modes::Modes& modes, bool on);
+    void set_invincible(modes::Modes& modes, bool on);
+    // The running game's power-up flag; none without a game.
+    std::optional<bool> powered(const modes::Modes& modes) const;
 
     std::vector<Substage> stages;
     std::array<std::optional<SaveState>, SLOTS> slots;
