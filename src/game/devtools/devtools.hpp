@@ -36,6 +36,8 @@ struct Substage {
 // The speed table the speed index picks from.
 inline constexpr std::array<float, 6> SPEEDS{0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
 inline constexpr std::size_t NORMAL_SPEED = 2;
+// The longest slot name a rename keeps, in characters.
+inline constexpr std::size_t MAX_NAME_CHARS = 64;
 
 class DevTools {
 public:
@@ -91,6 +93,10 @@ public:
 private:
     // Whether the tools change the course of the run this tick.
     bool tampering() const { return speed != NORMAL_SPEED || paused || infinite_lives || lock_health; }
+
+    std::filesystem::path slot_path(std::size_t slot) const;
+    // The key slot files carry for this image.
+    std::uint32_t key() const;
 
     explicit DevTools(std::shared_ptr<const std::vector<std::uint8_t>> image) : image_(std::move(image)) {}
 

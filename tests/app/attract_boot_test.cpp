@@ -1,0 +1,37 @@
+// The attract demo through the executable: left alone, the title gives way to
+// the demo, which plays its tape and hands over to the boot logo.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/cartridge.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+// The first tick after which the demo is the current mode.
+constexpr int DEMO_STARTS = 1000;
+// 14 ticks of fade-in, 1800 tape ticks, 14 of fade-out.
+constexpr int DEMO_TICKS = 14 + 1800 + 14;
+
+TEST(AttractCommandLine, TheIdleTitleShowsTheDemoThenTheBootLogo) {
+    support::TempDir dir;
+    const std::string rom = (dir / "attract.bin").string();
+    const auto& image = support::preset_image("attract");
+    support::write_file(rom, std::string(image.begin(), image.end()));
+    struct Case {
+        int frames;
+        std::string mode;
+    };
+    for (const Case& c : {Case{DEMO_STARTS - 1, "Title"}, Case{DEMO_STARTS, "Demo"},
+                          Case{DEMO_STARTS + DEMO_TICKS - 1, "Demo"}, Case{DEMO_STARTS + DEMO_TICKS, "TohlLogo"}}) {
+        const auto r = support::run_native({"--boot", "--headless", "--rom", rom, "--frames", std::to_string(c.frames)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.starts_with("Game: ticks=" + std::to_string(c.frames) + " frame=")) << r.out;
+        EXPECT_TRUE(r.out.ends_with(" mode=" + c.mode + "\n")) << c.frames << ": " << r.out;
+    }
+}
+
+}  // namespace
