@@ -24,15 +24,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t START = 0x40;
 
-front_end::Front front_for(Bytes image, std::uint16_t demo_count = 0) {
-    auto rom = std::make_shared<const Bytes>(std::move(image));
-    auto f = front_end::Front::load(rom);
+const Bytes& image() { return support::preset_image("attract"); }
+
+// The front-end state of the attract image, playing from `rom`.
+front_end::Front front_for(Bytes rom, std::uint16_t demo_count = 0) {
+    auto f = front_end::Front::load(std::make_shared<const Bytes>(image()));
     if (!f) throw std::runtime_error(f.error());
+    f->rom = std::make_shared<const Bytes>(std::move(rom));
     f->demo_count = demo_count;
     return *f;
 }
-
-const Bytes& image() { return support::preset_image("attract"); }
 
 std::unique_ptr<Demo> demo(std::uint16_t demo_count = 0) {
     auto d = Demo::create(front_for(image(), demo_count));
@@ -40,14 +41,27 @@ std::unique_ptr<Demo> demo(std::uint16_t demo_count = 0) {
     return std::move(*d);
 }
 
-void put_long(Bytes& b, std::uint32_t at, std::uint32_t v) {
-    for (unsigned i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+// The front and game presets with the demos' start table and a tape table
+// whose two entries are given; the release's checksum is forced as usual.
+Bytes with_tapes(std::uint32_t tape0, std::uint32_t tape1) {
+    support::Cartridge c;
+    c.preset("front").preset("game");
+    for (std::uint32_t d = 0; d < tables::STARTS.size(); ++d) {
+        const auto& s = tables::STARTS[d];
+        c.bytes(tables::START_TABLE + 4 * d, {static_cast<std::uint8_t>(s[0] - 1), static_cast<std::uint8_t>(s[1] - 1), s[2], 0});
+    }
+    const std::uint32_t table = c.allocate(8);
+    c.pointer(table, tape0).pointer(table + 4, tape1);
+    c.pointer(tables::TAPE_TABLE_POINTER, table);
+    return c.image();
 }
 
-std::uint32_t tape_table(const Bytes& b) {
-    return static_cast<std::uint32_t>(b[tables::TAPE_TABLE_POINTER]) << 24 |
-           static_cast<std::uint32_t>(b[tables::TAPE_TABLE_POINTER + 1]) << 16 |
-           static_cast<std::uint32_t>(b[tables::TAPE_TABLE_POINTER + 2]) << 8 | b[tables::TAPE_TABLE_POINTER + 3];
+Bytes with_tape_table(std::uint32_t table) {
+    support::Cartridge c;
+    c.preset("front").preset("game");
+    c.bytes(tables::START_TABLE, {0, 0, 0, 0});
+    c.pointer(tables::TAPE_TABLE_POINTER, table);
+    return c.image();
 }
 
 TEST(AttractDemo, StartsEachDemoOnItsStageFromBlack) {
@@ -70,35 +84,41 @@ TEST(AttractDemo, RefusesImagesItCannotPlay) {
     struct Case {
         std::string name;
         std::uint16_t demo_count;
-        std::function<void(Bytes&)> damage;
-        std::string message;
+        std::function<Bytes()> make;
+        std::string message;  // empty: any message
+    };
+    auto cut = [](std::size_t size) {
+        return [size] {
+            Bytes b = image();
+            b.resize(size);
+            return b;
+        };
     };
     const std::vector<Case> cases{
-        {"start table cut", 0, [](Bytes& b) { b.resize(tables::START_TABLE + 2); }, "Demo_StartTable outside ROM"},
-        {"second entry cut", 1, [](Bytes& b) { b.resize(tables::START_TABLE + 6); }, "Demo_StartTable outside ROM"},
-        {"tape at the last byte", 0, [](Bytes& b) { put_long(b, tape_table(b), 0x0FFFFF); },
-         "demo tape $FFFFF outside ROM"},
-        {"tape far outside", 1, [](Bytes& b) { put_long(b, tape_table(b) + 4, 0x123456); },
-         "demo tape $123456 outside ROM"},
-        {"tape low in the image", 0, [](Bytes& b) { put_long(b, tape_table(b), 0x00ABC); }, ""},
-        {"tape table outside", 0, [](Bytes& b) { put_long(b, tables::TAPE_TABLE_POINTER, 0x0FFFFE); },
-         "truncated ROM word at $100000"},
-        {"stage missing", 1, [](Bytes& b) { b[tables::START_TABLE + 4] = 9; }, ""},
+        {"start table cut", 0, cut(tables::START_TABLE + 2), "Demo_StartTable outside ROM"},
+        {"second entry cut", 1, cut(tables::START_TABLE + 6), "Demo_StartTable outside ROM"},
+        {"tape at the last byte", 0, [] { return with_tapes(0x0FFFFF, 0x1000); }, "demo tape $FFFFF outside ROM"},
+        {"tape far outside", 1, [] { return with_tapes(0x1000, 0x123456); }, "demo tape $123456 outside ROM"},
+        {"tape low in the image", 0, [] { return with_tapes(0x00ABC, 0x123456); }, "-"},
+        {"tape table outside", 0, [] { return with_tape_table(0x0FFFFE); }, "truncated ROM word at $100000"},
+        {"an image the stage loader refuses", 1,
+         [] {
+             Bytes b = image();
+             b[tables::START_TABLE + 4] = 9;
+             return b;
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes b = image();
-        c.damage(b);
-        auto d = Demo::create(front_for(b, c.demo_count));
-        if (c.name == "stage missing") {
-            ASSERT_FALSE(d);
-            EXPECT_FALSE(d.error().empty());
-        } else if (c.message.empty()) {
+        auto d = Demo::create(front_for(c.make(), c.demo_count));
+        if (c.message == "-") {
             EXPECT_TRUE(d) << d.error();
-        } else {
-            ASSERT_FALSE(d);
-            EXPECT_EQ(d.error(), c.message);
+            continue;
         }
+        ASSERT_FALSE(d);
+        if (c.message.empty()) EXPECT_FALSE(d.error().empty());
+        else EXPECT_EQ(d.error(), c.message);
     }
 }
 
@@ -194,16 +214,31 @@ TEST(AttractDemo, StartEndsTheDemoAtOnceAndIsIgnoredWhileFading) {
 }
 
 TEST(AttractDemo, ALostLifeOrAStageClearEndsTheDemo) {
-    for (std::uint8_t request : {game::LOSE_LIFE, game::STAGE_CLEAR}) {
-        SCOPED_TRACE(int{request});
-        auto d = demo();
+    struct Case {
+        std::uint16_t demo;
+        std::uint8_t request;
+        void (*bring_about)(game::Game&);
+    };
+    const std::vector<Case> cases{
+        {0, game::LOSE_LIFE, [](game::Game& g) { g.death = death::Death{41, 0}; }},
+        // Demo 1 starts in the last part of its substage: its exit clears the stage.
+        {1, game::STAGE_CLEAR,
+         [](game::Game& g) {
+             g.player.x = g.section().exit.first * 256;
+             g.player.camera_x = g.part_width() - 320;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.request});
+        auto d = demo(c.demo);
         while (d->state() == Demo::State::Waiting) d->tick({});
         d->tick({});
-        EXPECT_EQ(d->state(), Demo::State::Playing);
-        d->game_mut()->flags |= request;
-        d->tick({});
+        ASSERT_EQ(d->state(), Demo::State::Playing);
+        c.bring_about(*d->game_mut());
+        for (int t = 0; t < 1000 && d->state() == Demo::State::Playing; ++t) d->tick({});
         EXPECT_EQ(d->state(), Demo::State::FadingOut);
-        EXPECT_EQ(d->tape_ticks(), 2u);
+        EXPECT_NE(d->game()->flags & c.request, 0);
+        EXPECT_LT(d->tape_ticks(), 1000u);
     }
 }
 

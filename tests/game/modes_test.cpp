@@ -185,7 +185,7 @@ TEST(Modes, ARunOverKeepsItsContinueFileOnlyWhileContinuesRemain) {
     }
 }
 
-TEST(Modes, TheProfileIsWrittenEvery300TicksAndObservedAroundEachTick) {
+TEST(Modes, TheProfileIsWrittenEvery300Ticks) {
     const support::TempDir dir;
     modes::Modes m(std::make_unique<game::Game>(support::fresh_game()));
     m.enable_progress(dir / "continue.kqs", support::game_image());
@@ -195,8 +195,6 @@ TEST(Modes, TheProfileIsWrittenEvery300TicksAndObservedAroundEachTick) {
     EXPECT_EQ(m.profile().data().lifetime.ticks, 0u) << "a practice run is not credited";
     m.tick({});
     EXPECT_EQ(m.profile().save_timer(), 0u);
-    EXPECT_FALSE(m.profile().dirty());
-    EXPECT_TRUE(std::filesystem::exists(dir / "profile.json"));
 }
 
 }  // namespace

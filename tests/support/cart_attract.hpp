@@ -14,7 +14,7 @@ inline constexpr std::uint32_t DEMO_NINJUTSU = 0x7C74;
 inline constexpr std::uint32_t TAPE_TABLE_POINTER = 0x649E2;
 
 // Demo d starts at round, substage, part (from 1, 1, 0).
-inline constexpr std::array<std::array<std::uint8_t, 3>, 2> STARTS{{{1, 1, 0}, {1, 2, 0}}};
+inline constexpr std::array<std::array<std::uint8_t, 3>, 2> STARTS{{{1, 1, 0}, {1, 1, 1}}};
 // Capped to 3 by the demo.
 inline constexpr std::uint8_t NINJUTSU = 6;
 

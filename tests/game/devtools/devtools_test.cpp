@@ -211,8 +211,10 @@ TEST(DevTools, LoadsAStateKeptInMemory) {
     EXPECT_EQ(m.game()->player.position(), saved_position);
     EXPECT_EQ(m.game()->pending_music, m.game()->current_music);
     ASSERT_TRUE(m.log());
-    EXPECT_EQ(m.log()->events.size(), t.slots[0]->history->events.size() + 2);  // practice, state load
-    EXPECT_EQ(m.log()->events.back(), devtools::replay::Event{event::StateLoad{}});
+    // The slot's history, then the loaded run's id, its marking as practice and the load.
+    devtools::replay::Log expected = t.slots[0]->history->events;
+    expected.insert(expected.end(), {event::RunIdentity{1}, event::Practice{}, event::StateLoad{}});
+    EXPECT_EQ(m.log()->events, expected);
     EXPECT_TRUE(m.game()->run.practice);
 }
 
