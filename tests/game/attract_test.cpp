@@ -46,10 +46,7 @@ std::unique_ptr<Demo> demo(std::uint16_t demo_count = 0) {
 Bytes with_tapes(std::uint32_t tape0, std::uint32_t tape1) {
     support::Cartridge c;
     c.preset("front").preset("game");
-    for (std::uint32_t d = 0; d < tables::STARTS.size(); ++d) {
-        const auto& s = tables::STARTS[d];
-        c.bytes(tables::START_TABLE + 4 * d, {static_cast<std::uint8_t>(s[0] - 1), static_cast<std::uint8_t>(s[1] - 1), s[2], 0});
-    }
+    tables::write_starts(c);
     const std::uint32_t table = c.allocate(8);
     c.pointer(table, tape0).pointer(table + 4, tape1);
     c.pointer(tables::TAPE_TABLE_POINTER, table);
@@ -59,7 +56,7 @@ Bytes with_tapes(std::uint32_t tape0, std::uint32_t tape1) {
 Bytes with_tape_table(std::uint32_t table) {
     support::Cartridge c;
     c.preset("front").preset("game");
-    c.bytes(tables::START_TABLE, {0, 0, 0, 0});
+    tables::write_starts(c);
     c.pointer(tables::TAPE_TABLE_POINTER, table);
     return c.image();
 }

@@ -8,6 +8,14 @@
 
 namespace support {
 
+void attract_tables::write_starts(Cartridge& c) {
+    for (std::uint32_t d = 0; d < STARTS.size(); ++d) {
+        const auto& s = STARTS[d];
+        c.bytes(START_TABLE + 4 * d, {static_cast<std::uint8_t>(s[0] - 1), static_cast<std::uint8_t>(s[1] - 1), s[2], 0});
+    }
+    c.byte(DEMO_NINJUTSU, NINJUTSU);
+}
+
 namespace {
 
 template <std::size_t N>
@@ -25,18 +33,12 @@ std::vector<std::uint8_t> tape_bytes(const std::array<std::array<std::uint8_t, 2
 void attract_preset(Cartridge& c) {
     for (const char* name : {"front", "game"}) c.preset(name);
     using namespace attract_tables;
-    for (std::uint32_t d = 0; d < STARTS.size(); ++d) {
-        const auto& s = STARTS[d];
-        c.bytes(START_TABLE + 4 * d, {static_cast<std::uint8_t>(s[0] - 1), static_cast<std::uint8_t>(s[1] - 1), s[2], 0});
-    }
-    c.byte(DEMO_NINJUTSU, NINJUTSU);
+    write_starts(c);
     const std::uint32_t tape0 = c.place(tape_bytes(TAPE_0));
     const std::uint32_t tape1 = c.place(tape_bytes(TAPE_1));
-    std::vector<std::uint8_t> table{static_cast<std::uint8_t>(tape0 >> 24), static_cast<std::uint8_t>(tape0 >> 16),
-                                    static_cast<std::uint8_t>(tape0 >> 8),  static_cast<std::uint8_t>(tape0),
-                                    static_cast<std::uint8_t>(tape1 >> 24), static_cast<std::uint8_t>(tape1 >> 16),
-                                    static_cast<std::uint8_t>(tape1 >> 8),  static_cast<std::uint8_t>(tape1)};
-    c.pointer(TAPE_TABLE_POINTER, c.place(table));
+    const std::uint32_t table = c.allocate(8);
+    c.pointer(table, tape0).pointer(table + 4, tape1);
+    c.pointer(TAPE_TABLE_POINTER, table);
 }
 
 }  // namespace

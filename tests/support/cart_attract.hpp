@@ -7,6 +7,10 @@
 #include <array>
 #include <cstdint>
 
+namespace support {
+class Cartridge;
+}
+
 namespace support::attract_tables {
 
 inline constexpr std::uint32_t START_TABLE = 0x7C6C;
@@ -22,5 +26,8 @@ inline constexpr std::uint8_t NINJUTSU = 6;
 // Up, Down, Left, Right, B, C, A, Start from bit 0.
 inline constexpr std::array<std::array<std::uint8_t, 2>, 5> TAPE_0{{{0x08, 3}, {0x28, 0}, {0x88, 1}, {0x50, 2}, {0x01, 0}}};
 inline constexpr std::array<std::array<std::uint8_t, 2>, 2> TAPE_1{{{0x04, 5}, {0x00, 0}}};
+
+// Writes the start table of STARTS and the preselected ninjutsu.
+void write_starts(Cartridge& c);
 
 }  // namespace support::attract_tables
