@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "front/screens.hpp"
+#include "game/modes.hpp"
 #include "support/cart_attract.hpp"
 #include "support/cartridge.hpp"
 
@@ -271,6 +272,15 @@ TEST(AttractDemo, DrawsTheGameUnderItsOwnFade) {
     render::Frame dark;
     d->draw(dark);
     EXPECT_NE(lit.checksum(), dark.checksum());
+}
+
+TEST(AttractDemo, TheModeStackKeepsNoContinuePointOfIt) {
+    modes::Modes m(demo());
+    m.checkpoint();
+    for (int t = 0; t < 40; ++t) m.tick({});
+    m.checkpoint();
+    EXPECT_EQ(m.name(), "Demo");
+    EXPECT_FALSE(m.progress().saved);
 }
 
 }  // namespace
