@@ -33,7 +33,7 @@ std::uint16_t pad_buttons(std::uint8_t pad) {
                                   {6, Button::Ninjutsu}};
     std::uint16_t out = 0;
     for (const Bit& b : PAD) {
-        if ((pad >> b.bit) & 1u) out = static_cast<std::uint16_t>(out | mask(b.button));
+        if (((unsigned{pad} >> b.bit) & 1u) != 0) out = static_cast<std::uint16_t>(out | mask(b.button));
     }
     return out;
 }
