@@ -51,6 +51,8 @@ public:
     // parallax, priority, vegetation), replaying from the running game's
     // stage, or from power-on when no game runs.
     void start_log(const std::array<bool, 4>& effects);
+    // The replay log of the run from now on (none: no log is kept).
+    void set_log(std::optional<devtools::replay::History> log) { log_ = std::move(log); }
     // Appends the event when a log is kept.
     void record(const devtools::replay::Event& event);
 

@@ -187,6 +187,18 @@ TEST(Modes, ARunOverKeepsItsContinueFileOnlyWhileContinuesRemain) {
     }
 }
 
+TEST(Modes, TheProfileIsWrittenEvery300Ticks) {
+    const support::TempDir dir;
+    modes::Modes m(std::make_unique<game::Game>(support::fresh_game()));
+    m.enable_progress(dir / "continue.kqs", support::game_image());
+    ASSERT_EQ(m.profile().save_timer(), 0u);
+    for (int t = 1; t < 300; ++t) m.tick({});
+    EXPECT_EQ(m.profile().save_timer(), 299u);
+    EXPECT_EQ(m.profile().data().lifetime.ticks, 0u) << "a practice run is not credited";
+    m.tick({});
+    EXPECT_EQ(m.profile().save_timer(), 0u);
+}
+
 }  // namespace
 
 namespace {

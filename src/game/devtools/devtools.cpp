@@ -1,10 +1,15 @@
 #include "game/devtools/devtools.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "base/file_io.hpp"
+#include "base/utf8.hpp"
+#include "cart/stage/sections.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
 
@@ -12,7 +17,66 @@ namespace devtools {
 
 namespace event = replay::event;
 
-DevTools DevTools::create(std::shared_ptr<const std::vector<std::uint8_t>> image) { return DevTools(std::move(image)); }
+namespace {
+
+// Every substage of rounds 1..7 whose section list reads, in order.
+std::vector<Substage> warp_targets(std::span<const std::uint8_t> image) {
+    std::vector<Substage> out;
+    for (unsigned round = 1; round <= 7; ++round) {
+        for (unsigned substage = 1; substage <= 3; ++substage) {
+            auto parts = stage::sections::sections(image, round - 1, substage - 1);
+            if (!parts || parts->size() >= 256) continue;
+            out.push_back(Substage{{static_cast<std::uint8_t>(round), static_cast<std::uint8_t>(substage), 0},
+                                   static_cast<std::uint8_t>(parts->size())});
+        }
+    }
+    return out;
+}
+
+// The characters of `name` a slot keeps: at most MAX_NAME_CHARS of those
+// that are not C0 or C1 control characters. A byte that starts no UTF-8
+// sequence counts as U+FFFD.
+std::string slot_name(std::string_view name) {
+    const std::string text = utf8::lossy(name);
+    std::string_view rest = text;
+    std::string out;
+    std::size_t kept = 0;
+    while (!rest.empty() && kept < MAX_NAME_CHARS) {
+        const std::size_t len = utf8::sequence_length(rest);
+        const char32_t code = utf8::code_point(rest, len);
+        if (!(code < 32 || (code >= 127 && code <= 159))) {
+            out.append(rest.substr(0, len));
+            ++kept;
+        }
+        rest.remove_prefix(len);
+    }
+    return out;
+}
+
+// A slot file: none when it does not exist.
+Result<std::optional<SaveState>> read_slot(const std::filesystem::path& path, std::uint32_t key) {
+    auto bytes = file_io::read_bounded_if_exists(path, MAX_SAVE_BYTES, "invalid save size");
+    if (!bytes) return fail(std::move(bytes).error());
+    if (!*bytes) return std::optional<SaveState>{};
+    const std::string& text = **bytes;
+    auto state = SaveState::decode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), key);
+    if (!state) return fail(std::move(state).error());
+    return std::optional<SaveState>{std::move(*state)};
+}
+
+}  // namespace
+
+DevTools DevTools::create(std::shared_ptr<const std::vector<std::uint8_t>> image) {
+    DevTools tools(std::move(image));
+    if (tools.image_) tools.stages = warp_targets(*tools.image_);
+    return tools;
+}
+
+std::filesystem::path DevTools::slot_path(std::size_t slot) const {
+    return *folder / fmt::format("slot-{}.kqs", slot + 1);
+}
+
+std::uint32_t DevTools::key() const { return image_ ? rom_key(*image_) : 0; }
 
 void DevTools::warp(modes::Modes& modes, stage::id::StageId stage) {
     modes.mark_practice();
@@ -52,19 +116,52 @@ void DevTools::refill(modes::Modes& modes) {
     game::Game* g = modes.game_mut();
     if (!g) return;
     g->combat.health = g->combat.full_health;
+    // The combat state keeps no second ninjutsu count: the stock is at least 1.
+    g->combat.weapons.ninjutsu = std::max<std::uint8_t>(g->combat.weapons.ninjutsu, 1);
     status = "health and ninjutsu refilled";
 }
 
 void DevTools::set_powered(modes::Modes& modes, bool on) {
     modes.mark_practice();
     modes.record(event::Powered{on});
-    if (!modes.game()) return;
+    game::Game* g = modes.game_mut();
+    if (!g) return;
+    g->combat.weapons.powered = on;
     status = on ? "powered up" : "powered down";
 }
 
-void DevTools::enable_disk_saves(modes::Modes&, std::array<bool, 4>, std::optional<std::filesystem::path> saves) {
-    // Slot files are not read yet: every slot starts empty.
+void DevTools::set_infinite(modes::Modes& modes, bool on) {
+    modes.mark_practice();
+    modes.record(event::InfiniteShurikens{on});
+    if (game::Game* g = modes.game_mut()) g->game_options.infinite = on;
+}
+
+void DevTools::set_invincible(modes::Modes& modes, bool on) {
+    modes.mark_practice();
+    modes.record(event::Invincible{on});
+    if (game::Game* g = modes.game_mut()) g->game_options.invincible = on;
+}
+
+std::optional<bool> DevTools::powered(const modes::Modes& modes) const {
+    const game::Game* g = modes.game();
+    if (!g) return std::nullopt;
+    return g->combat.weapons.powered;
+}
+
+void DevTools::enable_disk_saves(modes::Modes& modes, std::array<bool, 4> effects,
+                                 std::optional<std::filesystem::path> saves) {
+    modes.start_log(effects);
+    if (const game::Game* g = modes.game()) modes.record(event::Options{g->game_options});
     folder = std::move(saves);
+    if (!folder) return;
+    std::vector<std::string> problems;
+    const std::uint32_t rom = key();
+    for (std::size_t slot = 0; slot < SLOTS; ++slot) {
+        auto read = read_slot(slot_path(slot), rom);
+        if (!read) problems.push_back(fmt::format("slot {}: {}", slot + 1, read.error()));
+        else if (*read) slots[slot] = std::move(**read);
+    }
+    status = fmt::format("{}", fmt::join(problems, "; "));
 }
 
 std::uint64_t DevTools::scale_ticks(std::uint64_t real) {
@@ -85,6 +182,12 @@ void DevTools::before_tick(modes::Modes& modes) {
 
 void DevTools::after_tick(modes::Modes& modes) {
     if (tampering()) modes.mark_practice();
+    if (!infinite_lives && !lock_health) return;
+    modes.record(event::Cheats{infinite_lives, lock_health});
+    game::Game* g = modes.game_mut();
+    if (!g) return;
+    if (infinite_lives && g->combat.lives < 10) g->combat.lives = 9;
+    if (lock_health && g->combat.health != 0) g->combat.health = g->combat.full_health;
 }
 
 void DevTools::save(modes::Modes& modes, std::uint64_t tick) {
@@ -101,15 +204,69 @@ void DevTools::save(modes::Modes& modes, std::uint64_t tick) {
     }
     slots[selected] = std::move(*state);
     status = fmt::format("saved slot {} ({})", selected + 1, slots[selected]->stage);
+    persist();
 }
 
-void DevTools::load(modes::Modes&) {
+void DevTools::persist() {
+    if (!folder || !slots[selected]) return;
+    if (auto written = slots[selected]->write_path(slot_path(selected), key()); !written) {
+        status = fmt::format("saved in memory; disk write failed: {}", written.error());
+    }
+}
+
+void DevTools::load(modes::Modes& modes) {
+    const std::size_t number = selected + 1;
     if (!slots[selected]) {
-        status = fmt::format("load: slot {} is empty", selected + 1);
+        status = fmt::format("load: slot {} is empty", number);
         return;
     }
-    // Restoring a slot's game arrives with the rest of the tools.
-    status = "load: unported";
+    const SaveState& slot = *slots[selected];
+    std::unique_ptr<game::Game> game;
+    std::optional<replay::History> log;
+    if (slot.game) {
+        game = std::make_unique<game::Game>(*slot.game);
+        log = slot.history;
+    } else if (!slot.history) {
+        status = "load: save has no gameplay history";
+        return;
+    } else {
+        if (!image_) {
+            status = "load: no cartridge image";
+            return;
+        }
+        auto restored = slot.history->restore_checked(*image_, slot.stage, slot.frame_checksum);
+        if (!restored) {
+            status = fmt::format("load: {}", restored.error());
+            return;
+        }
+        game = std::move(restored->game);
+        log = std::move(restored->history);
+    }
+    game->pending_music = game->current_music;
+    status = fmt::format("loaded slot {} ({})", number, game->stage);
+    modes.set_log(std::move(log));
+    modes.replace(std::move(game));
+    modes.loaded_profile_run();
+    modes.record(event::StateLoad{});
+}
+
+void DevTools::clear() {
+    if (folder) {
+        std::error_code error;
+        std::filesystem::remove(slot_path(selected), error);
+        if (error) {
+            status = fmt::format("clear: {}", error.message());
+            return;
+        }
+    }
+    slots[selected].reset();
+    status = fmt::format("cleared slot {}", selected + 1);
+}
+
+void DevTools::rename(std::string_view name) {
+    if (!slots[selected]) return;
+    slots[selected]->name = slot_name(name);
+    persist();
 }
 
 }  // namespace devtools

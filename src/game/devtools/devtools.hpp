@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cart/stage/id.hpp"
@@ -24,16 +25,19 @@ class Modes;
 
 namespace devtools {
 
-// One warp target: a substage and the number of its parts.
+// One warp target: part 0 of a substage and the number of its parts.
 struct Substage {
-    std::uint8_t round = 0;
-    std::uint8_t substage = 0;
+    stage::id::StageId stage;
     std::uint8_t parts = 0;
+
+    friend bool operator==(const Substage&, const Substage&) = default;
 };
 
 // The speed table the speed index picks from.
 inline constexpr std::array<float, 6> SPEEDS{0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
 inline constexpr std::size_t NORMAL_SPEED = 2;
+// The longest slot name a rename keeps, in characters.
+inline constexpr std::size_t MAX_NAME_CHARS = 64;
 
 class DevTools {
 public:
@@ -58,8 +62,21 @@ public:
     std::uint64_t scale_ticks(std::uint64_t real);
     void before_tick(modes::Modes& modes);
     void after_tick(modes::Modes& modes);
+    // Captures the running game into the selected slot and writes its file.
     void save(modes::Modes& modes, std::uint64_t tick);
+    // Puts the selected slot's game in place of the running mode.
     void load(modes::Modes& modes);
+    // Empties the selected slot and removes its file.
+    void clear();
+    // Names the selected slot (at most 64 characters, control characters dropped).
+    void rename(std::string_view name);
+    // Writes the selected slot to its file when there is a folder.
+    void persist();
+
+    void set_infinite(modes::Modes& modes, bool on);
+    void set_invincible(modes::Modes& modes, bool on);
+    // The running game's power-up flag; none without a game.
+    std::optional<bool> powered(const modes::Modes& modes) const;
 
     std::vector<Substage> stages;
     std::array<std::optional<SaveState>, SLOTS> slots;
@@ -76,6 +93,10 @@ public:
 private:
     // Whether the tools change the course of the run this tick.
     bool tampering() const { return speed != NORMAL_SPEED || paused || infinite_lives || lock_health; }
+
+    std::filesystem::path slot_path(std::size_t slot) const;
+    // The key slot files carry for this image.
+    std::uint32_t key() const;
 
     explicit DevTools(std::shared_ptr<const std::vector<std::uint8_t>> image) : image_(std::move(image)) {}
 

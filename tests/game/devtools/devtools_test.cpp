@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "support/game_fixture.hpp"
+#include "support/process.hpp"
 
 namespace {
 
@@ -131,6 +134,301 @@ TEST(DevTools, SaveAndLoadWithoutAGameSayWhy) {
     tools.selected = 3;
     tools.load(modes);
     EXPECT_EQ(tools.status, "load: slot 4 is empty");
+}
+
+std::string read_all(const std::filesystem::path& p) { return support::read_file(p.string()); }
+
+TEST(DevTools, ListsEverySubstageOfTheImageAsAWarpTarget) {
+    const auto t = tools();
+    auto all = stage::id::all_substages(support::game_image());
+    ASSERT_TRUE(all) << all.error();
+    ASSERT_EQ(t.stages.size(), all->size());
+    for (std::size_t i = 0; i < t.stages.size(); ++i) {
+        EXPECT_EQ(t.stages[i].stage, (*all)[i]);
+        auto parts = stage::sections::sections(support::game_image(), (*all)[i].round - 1u, (*all)[i].substage - 1u);
+        ASSERT_TRUE(parts);
+        EXPECT_EQ(t.stages[i].parts, parts->size());
+    }
+}
+
+TEST(DevTools, SavesNameSlotsAndKeepTheirNames) {
+    auto t = tools();
+    modes::Modes m = logged_game();
+    t.selected = 2;
+    t.rename("ignored");  // an empty slot has no name to change
+    EXPECT_FALSE(t.slots[2]);
+    t.save(m, 120);
+    EXPECT_EQ(t.status, "saved slot 3 (1-1 part 0)");
+    ASSERT_TRUE(t.slots[2]);
+    EXPECT_EQ(t.slots[2]->name, "Slot 3");
+    EXPECT_EQ(t.slots[2]->tick, 120u);
+
+    struct Case {
+        std::string given;
+        std::string kept;
+    };
+    const std::vector<Case> names{
+        {"Boss door", "Boss door"},
+        {std::string(70, 'x'), std::string(64, 'x')},
+        {"a\tb\nc\x7f" "d\u0085e\u009f", "abcde"},         // C0, DEL and C1 are dropped
+        {"\u00e9t\u00e9 \u6f22", "\u00e9t\u00e9 \u6f22"},  // other characters count as one each
+        {std::string(63, 'y') + "\u00e9\u00e9", std::string(63, 'y') + "\u00e9"},
+        {"bad \xff byte", "bad \uFFFD byte"},
+        {"", ""},
+    };
+    for (const Case& c : names) {
+        t.rename(c.given);
+        EXPECT_EQ(t.slots[2]->name, c.kept) << c.given;
+    }
+    t.rename("Kept");
+    m.tick({});
+    t.save(m, 130);
+    EXPECT_EQ(t.slots[2]->name, "Kept");
+    EXPECT_EQ(t.slots[2]->tick, 130u);
+}
+
+TEST(DevTools, SavingDuringAPracticeAttemptIsRefused) {
+    auto t = tools();
+    modes::Modes m(std::make_unique<game::Game>(support::fresh_game()));
+    front_end::Front f;
+    f.rom = std::make_shared<const std::vector<std::uint8_t>>(support::game_image());
+    m.game_mut()->start_practice(f, false, nullptr);
+    t.save(m, 1);
+    EXPECT_EQ(t.status, "save: unavailable during practice");
+    EXPECT_FALSE(t.slots[0]);
+}
+
+TEST(DevTools, LoadsAStateKeptInMemory) {
+    auto t = tools();
+    modes::Modes m = logged_game();
+    for (int i = 0; i < 5; ++i) m.tick({0x02, 0});
+    t.save(m, 5);
+    const auto saved_position = m.game()->player.position();
+    for (int i = 0; i < 30; ++i) m.tick({0x02, 0});
+    ASSERT_NE(m.game()->player.position(), saved_position);
+    t.load(m);
+    EXPECT_EQ(t.status, "loaded slot 1 (1-1 part 0)");
+    EXPECT_EQ(m.game()->player.position(), saved_position);
+    EXPECT_EQ(m.game()->pending_music, m.game()->current_music);
+    ASSERT_TRUE(m.log());
+    // The slot's history, then the loaded run's id, its marking as practice and the load.
+    devtools::replay::Log expected = t.slots[0]->history->events;
+    expected.insert(expected.end(), {event::RunIdentity{1}, event::Practice{}, event::StateLoad{}});
+    EXPECT_EQ(m.log()->events, expected);
+    EXPECT_TRUE(m.game()->run.practice);
+}
+
+TEST(DevTools, WritesSlotFilesReadsThemBackAndLoadsThemByReplay) {
+    support::TempDir dir;
+    const auto saves = dir / "saves";
+    auto t = tools();
+    modes::Modes m = logged_game();
+    t.enable_disk_saves(m, {true, true, true, true}, saves);
+    EXPECT_EQ(t.status, "");
+    // The log restarts from the running game, its options first.
+    ASSERT_TRUE(m.log());
+    EXPECT_FALSE(m.log()->from_power_on);
+    EXPECT_EQ(m.log()->events, (devtools::replay::Log{event::Options{m.game()->game_options}}));
+    for (int i = 0; i < 20; ++i) m.tick({0x02, 0});
+    t.selected = 4;
+    t.save(m, 20);
+    EXPECT_EQ(t.status, "saved slot 5 (1-1 part 0)");
+    EXPECT_TRUE(std::filesystem::exists(saves / "slot-5.kqs"));
+    t.rename("Named");
+    const auto position = m.game()->player.position();
+
+    auto again = tools();
+    modes::Modes fresh(std::make_unique<modes::Idle>());
+    again.enable_disk_saves(fresh, {true, true, true, true}, saves);
+    EXPECT_EQ(again.status, "");
+    EXPECT_TRUE(fresh.log()->from_power_on);
+    ASSERT_TRUE(again.slots[4]);
+    EXPECT_EQ(again.slots[4]->name, "Named");
+    EXPECT_FALSE(again.slots[4]->game);
+    again.selected = 4;
+    again.load(fresh);
+    EXPECT_EQ(again.status, "loaded slot 5 (1-1 part 0)");
+    ASSERT_TRUE(fresh.game());
+    EXPECT_EQ(fresh.game()->player.position(), position);
+
+    // A state from a file without history cannot be replayed.
+    again.slots[4]->history.reset();
+    again.load(fresh);
+    EXPECT_EQ(again.status, "load: save has no gameplay history");
+    // A checksum that does not match is reported and nothing changes.
+    again.slots[4] = t.slots[4];
+    again.slots[4]->game.reset();
+    again.slots[4]->frame_checksum ^= 1;
+    const auto before = fresh.game()->player.position();
+    again.load(fresh);
+    EXPECT_TRUE(again.status.starts_with("load: ")) << again.status;
+    EXPECT_NE(again.status, "load: save has no gameplay history");
+    EXPECT_EQ(fresh.game()->player.position(), before);
+}
+
+TEST(DevTools, ReportsEverySlotFileItCannotRead) {
+    support::TempDir dir;
+    const auto saves = dir / "saves";
+    // A good slot 1 from this image.
+    {
+        auto t = tools();
+        modes::Modes m = logged_game();
+        t.enable_disk_saves(m, {true, true, true, true}, saves);
+        m.tick({});
+        t.save(m, 1);
+        ASSERT_EQ(t.status, "saved slot 1 (1-1 part 0)");
+    }
+    const std::string good = read_all(saves / "slot-1.kqs");
+    std::string foreign = good;
+    support::write_file((saves / "slot-2.kqs").string(), "short");
+    support::write_file((saves / "slot-3.kqs").string(), good.substr(0, good.size() - 1));
+    std::string flipped = good;
+    flipped[20] = static_cast<char>(flipped[20] ^ 0x40);
+    support::write_file((saves / "slot-4.kqs").string(), flipped);
+    std::filesystem::create_directory(saves / "slot-6.kqs");
+    // slot 5, 7 and 8 are missing: not reported.
+    auto t = tools();
+    modes::Modes m(std::make_unique<modes::Idle>());
+    t.enable_disk_saves(m, {true, true, true, true}, saves);
+    EXPECT_TRUE(t.slots[0]);
+    for (std::size_t s = 1; s < devtools::SLOTS; ++s) EXPECT_FALSE(t.slots[s]) << s;
+    EXPECT_TRUE(t.status.starts_with("slot 2: invalid save size; slot 3: save checksum failed; slot 4: save checksum "
+                                     "failed; slot 6: "))
+        << t.status;
+    EXPECT_EQ(t.status.find("slot 5"), std::string::npos);
+
+    // Another cartridge image: every slot is a mismatch.
+    auto other_image = support::game_image();
+    other_image[0x200] ^= 1;
+    auto other = devtools::DevTools::create(std::make_shared<const std::vector<std::uint8_t>>(other_image));
+    std::filesystem::remove_all(saves / "slot-6.kqs");
+    for (int s = 2; s <= 4; ++s) std::filesystem::remove(saves / ("slot-" + std::to_string(s) + ".kqs"));
+    other.enable_disk_saves(m, {true, true, true, true}, saves);
+    EXPECT_EQ(other.status, "slot 1: save version or ROM mismatch");
+    EXPECT_FALSE(other.slots[0]);
+
+    // Without a folder the status stays as it was.
+    other.status = "kept";
+    other.enable_disk_saves(m, {true, true, true, true}, std::nullopt);
+    EXPECT_EQ(other.status, "kept");
+}
+
+TEST(DevTools, AFailedWriteKeepsTheStateInMemory) {
+    support::TempDir dir;
+    support::write_file((dir / "saves").string(), "a file where the folder should be");
+    auto t = tools();
+    modes::Modes m = logged_game();
+    t.enable_disk_saves(m, {true, true, true, true}, dir / "saves");
+    t.save(m, 3);
+    EXPECT_TRUE(t.status.starts_with("saved in memory; disk write failed: ")) << t.status;
+    EXPECT_TRUE(t.slots[0]);
+}
+
+TEST(DevTools, ClearsSlotsAndTheirFiles) {
+    support::TempDir dir;
+    const auto saves = dir / "saves";
+    auto t = tools();
+    modes::Modes m = logged_game();
+    t.save(m, 1);
+    t.clear();  // no folder
+    EXPECT_EQ(t.status, "cleared slot 1");
+    EXPECT_FALSE(t.slots[0]);
+
+    t.enable_disk_saves(m, {true, true, true, true}, saves);
+    t.selected = 1;
+    t.save(m, 2);
+    ASSERT_TRUE(std::filesystem::exists(saves / "slot-2.kqs"));
+    t.clear();
+    EXPECT_EQ(t.status, "cleared slot 2");
+    EXPECT_FALSE(std::filesystem::exists(saves / "slot-2.kqs"));
+    t.clear();  // the file is gone already: fine
+    EXPECT_EQ(t.status, "cleared slot 2");
+
+    // A file that cannot be removed keeps the slot.
+    t.selected = 2;
+    t.save(m, 3);
+    std::filesystem::remove(saves / "slot-3.kqs");
+    std::filesystem::create_directory(saves / "slot-3.kqs");
+    support::write_file((saves / "slot-3.kqs" / "inside").string(), "x");
+    t.clear();
+    EXPECT_TRUE(t.status.starts_with("clear: ")) << t.status;
+    EXPECT_TRUE(t.slots[2]);
+}
+
+TEST(DevTools, CheatsMarkPracticeLogAndLeaveTheStatus) {
+    auto t = tools();
+    modes::Modes m = logged_game();
+    EXPECT_EQ(t.powered(m), false);
+    t.status = "before";
+    t.set_infinite(m, true);
+    t.set_invincible(m, true);
+    EXPECT_EQ(t.status, "before");
+    EXPECT_TRUE(m.game()->game_options.infinite);
+    EXPECT_TRUE(m.game()->game_options.invincible);
+    t.set_powered(m, true);
+    EXPECT_EQ(t.powered(m), true);
+    t.set_powered(m, false);
+    EXPECT_EQ(t.status, "powered down");
+    EXPECT_EQ(t.powered(m), false);
+    const devtools::replay::Log expected{event::Practice{},          event::InfiniteShurikens{true},
+                                         event::Invincible{true},    event::Powered{true},
+                                         event::Powered{false}};
+    EXPECT_EQ(m.log()->events, expected);
+
+    modes::Modes idle(std::make_unique<modes::Idle>());
+    EXPECT_EQ(t.powered(idle), std::nullopt);
+    t.set_powered(idle, true);
+    EXPECT_EQ(t.status, "powered down");
+}
+
+TEST(DevTools, InfiniteLivesAndLockedHealthHoldEveryTick) {
+    struct Case {
+        bool lives;
+        bool health;
+        std::uint8_t lives_before, health_before;
+        std::uint8_t lives_after, health_after;
+    };
+    const std::vector<Case> cases{
+        {true, false, 2, 3, 9, 3},   {true, false, 10, 3, 10, 3}, {false, true, 2, 3, 2, 0xFF},
+        {false, true, 2, 0, 2, 0},   {true, true, 0, 1, 9, 0xFF}, {false, false, 2, 3, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lives << c.health << int{c.lives_before} << int{c.health_before});
+        auto t = tools();
+        modes::Modes m = logged_game();
+        t.infinite_lives = c.lives;
+        t.lock_health = c.health;
+        auto& combat = m.game_mut()->combat;
+        combat.lives = c.lives_before;
+        combat.health = c.health_before;
+        t.before_tick(m);
+        t.after_tick(m);
+        EXPECT_EQ(m.game()->combat.lives, c.lives_after);
+        const std::uint8_t health = c.health_after == 0xFF ? m.game()->combat.full_health : c.health_after;
+        EXPECT_EQ(m.game()->combat.health, health);
+        const bool cheating = c.lives || c.health;
+        EXPECT_EQ(m.game()->run.practice, cheating);
+        devtools::replay::Log expected;
+        if (cheating) expected = {event::Practice{}, event::Cheats{c.lives, c.health}};
+        EXPECT_EQ(m.log()->events, expected);
+        t.after_tick(m);
+        if (cheating) {
+            EXPECT_EQ(m.log()->events.size(), 3u);  // one cheats event every tick
+        }
+    }
+}
+
+TEST(DevTools, SpeedAndPauseMarkPractice) {
+    for (int which = 0; which < 2; ++which) {
+        auto t = tools();
+        modes::Modes m = logged_game();
+        t.before_tick(m);
+        EXPECT_FALSE(m.game()->run.practice);
+        if (which == 0) t.speed = 3;
+        else t.paused = true;
+        t.before_tick(m);
+        EXPECT_TRUE(m.game()->run.practice);
+    }
 }
 
 }  // namespace
