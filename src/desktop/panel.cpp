@@ -1,4 +1,5 @@
 #include "desktop/panel.hpp"
+#include "desktop/panel_widgets.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -13,49 +14,15 @@ namespace desktop::panel {
 
 namespace {
 
+using widgets::coloured;
+using widgets::combo;
+using widgets::subdued;
+using widgets::text;
+using widgets::wrapped;
+
 const ImVec4 ACCENT(0.92f, 0.43f, 0.47f, 1.0f);
 const ImVec4 HELD(0.95f, 0.45f, 0.48f, 1.0f);
 const ImVec4 RELEASED(0.45f, 0.47f, 0.52f, 1.0f);
-
-void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
-
-void subdued(std::string_view s) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    text(s);
-    ImGui::PopStyleColor();
-}
-
-void coloured(const ImVec4& colour, std::string_view s) {
-    ImGui::PushStyleColor(ImGuiCol_Text, colour);
-    text(s);
-    ImGui::PopStyleColor();
-}
-
-void wrapped(std::string_view s) {
-    ImGui::PushTextWrapPos(0.0f);
-    text(s);
-    ImGui::PopTextWrapPos();
-}
-
-// A combo over `count` entries named by `label(i)`; true when one was chosen.
-template <class Label>
-bool combo(const char* name, std::size_t& current, std::size_t count, Label&& label) {
-    bool chosen = false;
-    const std::string preview = count > 0 ? std::string(label(std::min(current, count - 1))) : std::string();
-    if (ImGui::BeginCombo(name, preview.c_str())) {
-        for (std::size_t i = 0; i < count; ++i) {
-            ImGui::PushID(static_cast<int>(i));
-            const std::string entry(label(i));
-            if (ImGui::Selectable(entry.c_str(), i == current)) {
-                current = i;
-                chosen = true;
-            }
-            ImGui::PopID();
-        }
-        ImGui::EndCombo();
-    }
-    return chosen;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "desktop/panel.hpp"
+#include "desktop/panel_widgets.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
 
@@ -14,22 +15,13 @@ namespace desktop::panel {
 
 namespace {
 
+using widgets::combo;
+using widgets::subdued;
+using widgets::text;
+using widgets::wrapped;
+
 constexpr float THUMB_SHOWN_WIDTH = 280;
 constexpr float THUMB_SHOWN_HEIGHT = 196;
-
-void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
-
-void subdued(std::string_view s) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    text(s);
-    ImGui::PopStyleColor();
-}
-
-void wrapped(std::string_view s) {
-    ImGui::PushTextWrapPos(0.0f);
-    text(s);
-    ImGui::PopTextWrapPos();
-}
 
 // Grows the string as Dear ImGui asks, so a name may be typed at any length.
 int resize_text(ImGuiInputTextCallbackData* data) {
@@ -154,16 +146,7 @@ bool Panel::stages(devtools::DevTools& tools, modes::Modes& modes) {
     if (!tools.stages.empty()) {
         const std::span<const devtools::Substage> list = tools.stages;
         warp_substage = std::min(warp_substage, list.size() - 1);
-        const std::string preview = substage_text(list[warp_substage]);
-        if (ImGui::BeginCombo("Substage", preview.c_str())) {
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                ImGui::PushID(static_cast<int>(i));
-                const std::string entry = substage_text(list[i]);
-                if (ImGui::Selectable(entry.c_str(), i == warp_substage)) warp_substage = i;
-                ImGui::PopID();
-            }
-            ImGui::EndCombo();
-        }
+        combo("Substage", warp_substage, list.size(), [&](std::size_t i) { return substage_text(list[i]); });
         const WarpChoice choice = warp_choice(list, warp_substage, warp_part);
         const int last = std::max(int{list[choice.substage].parts} - 1, 0);
         int part = choice.part;
@@ -205,13 +188,8 @@ bool Panel::play(devtools::DevTools& tools, modes::Modes& modes, const PanelInfo
             changed = true;
         }
         std::size_t speed = std::min(tools.speed, SPEED_LABELS.size() - 1);
-        const std::string preview(speed_label(speed));
-        if (ImGui::BeginCombo("Speed", preview.c_str())) {
-            for (std::size_t i = 0; i < SPEED_LABELS.size(); ++i) {
-                const std::string entry(SPEED_LABELS[i]);
-                if (ImGui::Selectable(entry.c_str(), i == speed)) tools.speed = i;
-            }
-            ImGui::EndCombo();
+        if (combo("Speed", speed, SPEED_LABELS.size(), [](std::size_t i) { return SPEED_LABELS[i]; })) {
+            tools.speed = speed;
         }
     }
     if (ImGui::CollapsingHeader("Cheats", ImGuiTreeNodeFlags_DefaultOpen)) {
