@@ -20,7 +20,7 @@
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "support/game_fixture.hpp"
-#include "support/scoped_env.hpp"
+#include "support/software_target.hpp"
 
 namespace {
 
@@ -59,13 +59,8 @@ void select(desktop::gui::Gui& gui, std::string_view tab) {
 }
 
 void panel_frames(benchmark::State& state, std::string_view tab) {
-    const support::ScopedEnv driver{{{"SDL_VIDEODRIVER", "dummy"}}};
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    const support::SoftwareTarget target(1280, 720);
+    SDL_Renderer* renderer = target.renderer;
     {
         auto gui = renderer ? desktop::gui::Gui::create(renderer, std::nullopt) : fail(SDL_GetError());
         if (!gui) {
@@ -94,9 +89,6 @@ void panel_frames(benchmark::State& state, std::string_view tab) {
             for (auto _ : state) frame();
         }
     }
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void BM_PanelFrameControls(benchmark::State& state) { panel_frames(state, "Controls"); }

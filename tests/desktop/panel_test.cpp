@@ -22,7 +22,7 @@
 #include "support/game_fixture.hpp"
 #include "support/pack_fixture.hpp"
 #include "support/process.hpp"
-#include "support/scoped_env.hpp"
+#include "support/software_target.hpp"
 
 namespace {
 
@@ -228,25 +228,15 @@ TEST(PanelArt, SelectionFollowsTheSettingsValue) {
     EXPECT_EQ(panel.art.library.entries().size(), 2u);
 }
 
-// Whole frames of the panel without a window system: SDL's dummy driver, a
-// software renderer and a canvas that records.
+// Whole frames of the panel without a window: SDL's software renderer for
+// the GUI's textures and a canvas that records.
 class PanelFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("panel", 0, 0, 1280, 800, 0);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-        auto gui = desktop::gui::Gui::create(renderer_, std::nullopt);
+        ASSERT_NE(target_.renderer, nullptr) << SDL_GetError();
+        auto gui = desktop::gui::Gui::create(target_.renderer, std::nullopt);
         ASSERT_TRUE(gui.has_value()) << gui.error();
         gui_.emplace(std::move(*gui));
-    }
-    void TearDown() override {
-        gui_.reset();
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // Draws frames with tab `tab` selected; the text the last one drew.
@@ -287,9 +277,7 @@ protected:
 
     ImGuiWindow* panel_window() { return ImGui::FindWindowByName("Tavrel | F1"); }
 
-    support::ScopedEnv driver_{{{"SDL_VIDEODRIVER", "dummy"}}};
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    support::SoftwareTarget target_{1280, 800};
     std::optional<desktop::gui::Gui> gui_;
     Panel panel_{fs::temp_directory_path() / "tavrel-no-art-packs"};
 };
