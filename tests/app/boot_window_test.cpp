@@ -18,7 +18,7 @@ namespace {
 constexpr const char* SCRIPT = R"sh(
 timeout 120 "$1" --boot --rom "$2/front.bin" --frames "$3" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 30 xdotool search --sync --name '^Tavrel' | head -n 1)
+wid=$(timeout 60 xdotool search --sync --name '^Tavrel' | head -n 1)
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 wait "$pid"

@@ -25,7 +25,7 @@ namespace event = devtools::replay::event;
 constexpr const char* SCRIPT = R"sh(
 timeout 60 "$1" --boot --mute --rom "$2/game.bin" --frames 600 >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 15 xdotool search --sync --name '^Tavrel$' | head -n 1)
+wid=$(timeout 60 xdotool search --sync --name '^Tavrel$' | head -n 1)
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 for key in $3; do

@@ -70,10 +70,10 @@ TEST(DesktopOptions, FullscreenSwitchedOnTheDisplayTabIsApplied) {
         std::make_unique<options::OptionsScreen>(options::OptionsScreen::create(*std::move(front))))}};
 
     // W shows the DISPLAY tab with FULLSCREEN selected, and Right switches
-    // it. W is pressed every 400 ms for four seconds: a press that comes
-    // while the window is still opening or the screen still fading in does
-    // nothing, and once the tab shows another changes nothing. The presses
-    // are far apart so that no two land on one tick.
+    // it. W is pressed every 400 ms for ten seconds: a press that comes
+    // while the window is still opening or the screen still fading in (slow
+    // on a busy machine) does nothing, and once the tab shows another changes
+    // nothing. The presses are far apart so that no two land on one tick.
     std::vector<Key> keys;
     Uint32 at = 1000;
     const auto tap = [&](SDL_Scancode code) {
@@ -81,7 +81,7 @@ TEST(DesktopOptions, FullscreenSwitchedOnTheDisplayTabIsApplied) {
         keys.push_back({at + 100, code, false});
         at += 400;
     };
-    for (int k = 0; k < 11; ++k) tap(SDL_SCANCODE_W);
+    for (int k = 0; k < 25; ++k) tap(SDL_SCANCODE_W);
     at += 200;
     tap(SDL_SCANCODE_RIGHT);
     std::vector<SDL_TimerID> timers{SDL_AddTimer(300, push_focus, nullptr)};

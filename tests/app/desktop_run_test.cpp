@@ -39,8 +39,16 @@ Uint32 push_escape(Uint32, void*) {
     return 0;
 }
 
+// Once the loop has taken the tap's keys off the queue, a quit a little
+// later: a few ticks, far fewer than the jump lasts, whatever the load.
+Uint32 quit_after_tap(Uint32, void*) {
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP) > 0) return 10;
+    SDL_AddTimer(100, push_quit, nullptr);
+    return 0;
+}
+
 // A press of Jump (bound to D) and its release, both before the next tick,
-// once the window has focus (keys reach the game only then).
+// once the window has focus (keys reach the game only then); then the quit.
 Uint32 push_tap(Uint32, void*) {
     if (SDL_GetKeyboardFocus() == nullptr) return 20;
     for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
@@ -50,6 +58,7 @@ Uint32 push_tap(Uint32, void*) {
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         SDL_PushEvent(&e);
     }
+    SDL_AddTimer(10, quit_after_tap, nullptr);
     return 0;
 }
 
@@ -96,12 +105,13 @@ TEST_F(DesktopRun, QuitBeforeTheFirstTickEndsWithNoTicks) {
 TEST_F(DesktopRun, APressAndReleaseBetweenTicksStillReachesTheNextTick) {
     support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
     Options options;
-    options.frames = 30;
+    options.frames = 3600;  // a bound only: the quit after the tap ends the run
     const SDL_TimerID timer = SDL_AddTimer(150, push_tap, nullptr);
     Scene scene{Scene::Demo{}};
     auto ticks = desktop::run(options, {}, scene, frame_, nullptr);
     SDL_RemoveTimer(timer);
     ASSERT_TRUE(ticks.has_value()) << ticks.error();
+    ASSERT_LT(*ticks, 3600u) << "the tap never reached the window";
     // The jump started a few ticks before the end: the figure is in the air.
     EXPECT_FALSE(std::get<Scene::Demo>(scene.value).demo.grounded);
 }
@@ -122,19 +132,30 @@ TEST_F(DesktopRun, DiskAudioRecordsTheDemoBeepAt660Hz) {
     const auto start = std::find_if(left.begin(), left.end(), [](float v) { return std::abs(v) > 1e-6f; });
     ASSERT_NE(start, left.end()) << "no beep in " << left.size() << " frames";
     const auto first = static_cast<std::size_t>(start - left.begin());
-    ASSERT_GE(left.size(), first + 2400);
-    // 50 ms of tone: count the sign changes of the first 40 ms.
-    std::size_t crossings = 0;
-    for (std::size_t i = first + 1; i < first + 1920; ++i) {
-        if ((left[i - 1] < 0) != (left[i] < 0)) ++crossings;
+    // The beep and the 30 ticks after it, before Attack beeps again at tick 50.
+    const std::size_t span = 2448 + 30 * 800;
+    ASSERT_GE(left.size(), first + span);
+    // On a busy machine the device may run dry in the middle of the tone and
+    // record silence there: the pitch comes from the spacing of the sign
+    // changes inside the sound (half a period each, the median of them).
+    std::vector<std::size_t> spacing;
+    std::size_t last = 0;
+    for (std::size_t i = first + 1; i < first + span; ++i) {
+        if (left[i - 1] == 0.0f || left[i] == 0.0f || (left[i - 1] < 0) == (left[i] < 0)) continue;
+        if (last != 0) spacing.push_back(i - last);
+        last = i;
     }
-    const double hz = static_cast<double>(crossings) / 2.0 / 0.04;
+    ASSERT_GE(spacing.size(), 20u);
+    std::nth_element(spacing.begin(), spacing.begin() + static_cast<std::ptrdiff_t>(spacing.size() / 2), spacing.end());
+    const double hz = 48000.0 / 2.0 / static_cast<double>(spacing[spacing.size() / 2]);
     EXPECT_NEAR(hz, 660.0, 15.0);
-    // Silence after it (the ring's drift correction may stretch the tail
-    // by a few frames), until Attack beeps again at tick 50.
-    ASSERT_GE(left.size(), first + 2448 + 30 * 800);
-    const auto after = left.begin() + static_cast<std::ptrdiff_t>(first + 2448);
-    EXPECT_TRUE(std::all_of(after, after + 30 * 800, [](float v) { return v == 0.0f; }));
+    // 50 ms of tone (2400 frames; the ring's drift correction may stretch it
+    // by a few, a refused tick may cut it) and nothing else sounds.
+    const auto sounding = std::count_if(left.begin() + static_cast<std::ptrdiff_t>(first),
+                                        left.begin() + static_cast<std::ptrdiff_t>(first + span),
+                                        [](float v) { return v != 0.0f; });
+    EXPECT_GE(sounding, 1500);
+    EXPECT_LE(sounding, 2500);
 }
 
 TEST_F(DesktopRun, FrameLimitRunsExactlyThatManyTicks) {

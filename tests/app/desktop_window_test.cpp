@@ -39,7 +39,7 @@ prog="$1"; dir="$2"
 start() {
   timeout 60 "$prog" "$@" >"$dir/out.txt" 2>"$dir/err.txt" &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrel' | head -n 1)
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrel' | head -n 1)
   [ -n "$wid" ] || { kill "$pid"; echo "no window"; exit 1; }
   echo "$wid" >"$dir/wid.txt"
   timeout 10 xdotool windowfocus --sync "$wid"
@@ -173,6 +173,8 @@ quit
 TEST_F(DesktopWindow, LosingFocusGraysThePictureAndStopsTheTicks) {
     const auto run = script(R"sh(
 start --demo
+# A few pictures presented first (on a busy machine the first takes a while).
+i=0; while [ "$(wc -l < "$dir/err.txt")" -lt 4 ] && [ $i -lt 200 ]; do i=$((i + 1)); sleep 0.05; done
 timeout 10 xwd -silent -id "$wid" -out "$dir/focused.xwd"
 timeout 20 xmessage -geometry +1700+1000 other &
 other=$!

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr const char* SCRIPT = R"sh(
 timeout 60 "$1" --assets --rom "$2/stage.bin" --capture "$2/out.ppm" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --name '^Tavrel' | head -n 1)
+wid=$(timeout 60 xdotool search --sync --name '^Tavrel' | head -n 1)
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 sleep 1

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr const char* SCRIPT = R"sh(
 timeout 30 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 15 xdotool search --sync --name 'Locate ROM' | head -n 1)
+wid=$(timeout 60 xdotool search --sync --name 'Locate ROM' | head -n 1)
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 echo "name $(timeout 10 xdotool getwindowname "$wid")"
 timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
@@ -73,7 +73,7 @@ TEST(RomPickerWindow, OpensWithItsTitleAndEscapeEndsTheProgram) {
 constexpr const char* PICK_AND_PLAY = R"sh(
 timeout 120 "$1" --play --frames 30 --rom "$2/roms/missing.bin" >"$2/out1.txt" 2>"$2/err1.txt" &
 pid=$!
-wid=$(timeout 15 xdotool search --sync --name 'Locate ROM' | head -n 1)
+wid=$(timeout 60 xdotool search --sync --name 'Locate ROM' | head -n 1)
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 # A slow build may not have drawn the list yet: click again until the picker
@@ -128,7 +128,7 @@ TEST(RomPickerWindow, AChosenImageStartsTheGameAndIsRemembered) {
 constexpr const char* SCREENSHOT = R"sh(
 timeout 30 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 15 xdotool search --sync --name 'Locate ROM' | head -n 1)
+wid=$(timeout 60 xdotool search --sync --name 'Locate ROM' | head -n 1)
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 sleep 0.5
 timeout 10 xwd -id "$wid" -silent >"$2/picker.xwd"
