@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "art_pack/png.hpp"
+#include "support/game_fixture.hpp"
 #include "support/process.hpp"
 #include "support/xvfb.hpp"
 #include "support/xwd.hpp"
@@ -276,6 +277,28 @@ quit
     ASSERT_NE(window, std::string::npos) << layout;
     EXPECT_NE(layout.find("Pos=24,24", window), std::string::npos) << layout;
     EXPECT_NE(layout.find("Size=720,620", window), std::string::npos) << layout;
+}
+
+TEST_F(DesktopWindow, F5WithThePanelOpenSavesTheSlot) {
+    const auto& image = support::game_image();
+    support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
+    const auto run = script(R"sh(
+start --play --devtools --rom "$dir/game.bin"
+timeout 10 xdotool key F5
+i=0
+until timeout 10 xdotool getwindowname "$wid" | grep -q saved; do
+  i=$((i + 1)); [ $i -gt 200 ] && break
+  sleep 0.05
+done
+sleep 0.5
+echo "name $(timeout 10 xdotool getwindowname "$wid")"
+kill -INT "$pid"
+wait "$pid"
+echo "status $?"
+)sh");
+    EXPECT_NE(run.out.find("name Tavrel | saved slot 1 (1-1 part 0)\n"), std::string::npos) << run.out << err();
+    // The thumbnail went to the GUI while the panel was drawn, without error.
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err();
 }
 
 TEST_F(DesktopWindow, EscapeEndsTheDemoWithTheSummaryLine) {
