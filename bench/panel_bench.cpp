@@ -16,6 +16,7 @@
 
 #include "app/desktop_panel.hpp"
 #include "desktop/gui.hpp"
+#include "null_canvas.hpp"
 #include "desktop/panel.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
@@ -24,18 +25,7 @@
 
 namespace {
 
-class NullCanvas final : public desktop::gui::Canvas {
-public:
-    std::pair<int, int> window_size() override { return {1280, 720}; }
-    std::pair<int, int> drawable_size() override { return {1280, 720}; }
-    void set_clip(const SDL_Rect*) override {}
-    Result<void> geometry(SDL_Texture*, std::span<const SDL_Vertex> vertices,
-                          std::span<const std::int32_t> indices) override {
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(indices.data());
-        return {};
-    }
-};
+using bench::NullCanvas;
 
 class CountingImages final : public desktop::PanelDevices {
 public:
