@@ -182,20 +182,3 @@ std::unique_ptr<modes::Mode> Pause::suspend(std::unique_ptr<modes::Mode> game) {
 }
 
 }  // namespace pause_screen
-
-namespace practice {
-
-std::unique_ptr<modes::Mode> PracticeScreen::create(const front_end::Front&, profile::Data, bool, std::uint32_t,
-                                                    std::string) {
-    return std::make_unique<front_end::StandIn>("Practice");
-}
-
-}  // namespace practice
-
-namespace profile::screen {
-
-std::unique_ptr<modes::Mode> ProfileScreen::create(const front_end::Front&, std::uint8_t, Data, std::string) {
-    return std::make_unique<front_end::StandIn>("Profile");
-}
-
-}  // namespace profile::screen

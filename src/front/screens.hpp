@@ -12,7 +12,9 @@
 
 #include "front/boot_logo.hpp"
 #include "front/front_end.hpp"
+#include "front/practice_screen.hpp"
 #include "front/profile/data.hpp"
+#include "front/profile/screen.hpp"
 #include "front/screen.hpp"
 #include "front/title_screen.hpp"
 #include "game/modes/mode.hpp"
@@ -143,25 +145,3 @@ struct Pause {
 };
 
 }  // namespace pause_screen
-
-namespace practice {
-
-struct PracticeScreen {
-    // The practice menu: the selection key (bit 0 set, bits 8..15 the round,
-    // 16..23 the substage, 24..31 a further byte) and a text to show.
-    static std::unique_ptr<modes::Mode> create(const front_end::Front& front, profile::Data data, bool time_trial,
-                                               std::uint32_t key, std::string text);
-};
-
-}  // namespace practice
-
-namespace profile::screen {
-
-struct ProfileScreen {
-    // The profile screen on the page the tab flag picks, with the profile's
-    // data and status text.
-    static std::unique_ptr<modes::Mode> create(const front_end::Front& front, std::uint8_t tab, Data data,
-                                               std::string status);
-};
-
-}  // namespace profile::screen

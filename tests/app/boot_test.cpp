@@ -70,3 +70,44 @@ TEST(BootCommandLine, PlaysTheIntroTheStoryAndTheScenesBeforeTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ticks of the tape that waits for the title, opens its menu, moves the
+// cursor down `rows` times and confirms; then `then` follows.
+std::string menu_tape(int rows, std::string_view then) {
+    std::string tape = "0 * 520\n64\n0 * 10\n";
+    for (int i = 0; i < rows; ++i) tape += "8\n0 * 4\n";
+    tape += "64\n0 * 60\n";
+    tape += then;
+    return tape;
+}
+
+TEST(BootCommandLine, TheTitleMenuReachesTheProfileAndPracticeScreens) {
+    const BootRun run("game");
+    const std::string tape = (run.dir / "tape.txt").string();
+    struct Case {
+        const char* name;
+        int rows;
+        std::string then;
+        std::string mode;
+    };
+    // Rows: NEW GAME, PRACTICE, OPTIONS, ACHIEVEMENTS, STATISTICS. On the
+    // practice screen Start picks EXPLORE and then the locked stage 1-1; on
+    // the profile screens Start goes back to the title.
+    const std::vector<Case> cases{
+        {"achievements", 3, "8 * 30\n0 * 5\n", "Profile"},
+        {"statistics", 4, "2\n0\n1\n0\n", "Profile"},
+        {"practice", 1, "64\n0\n64\n0 * 5\n", "Practice"},
+        {"back from achievements", 3, "0\n64\n0 * 20\n", "Title"},
+        {"back from practice", 1, "128\n0\n128\n0 * 20\n", "Title"},
+    };
+    for (const Case& c : cases) {
+        support::write_file(tape, menu_tape(c.rows, c.then));
+        const auto r = run.boot({"--input-script", tape});
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_TRUE(r.out.ends_with(" mode=" + c.mode + "\n")) << c.name << ": " << r.out;
+    }
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "front/practice_screen.hpp"
+#include "front/profile/screen.hpp"
 #include "game/game.hpp"
 #include "support/game_fixture.hpp"
 #include "support/process.hpp"
@@ -183,6 +185,57 @@ TEST(Modes, ARunOverKeepsItsContinueFileOnlyWhileContinuesRemain) {
         EXPECT_EQ(std::filesystem::exists(file), continues != 0);
         EXPECT_TRUE(m.progress().status.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Modes, TheProfileAndPracticeChangesBuildTheirScreens) {
+    modes::Modes a(probe("Title"));
+    current(a).next = modes::ModeChange{modes::change::ProfileScreen{front(), 1}};
+    a.tick({});
+    const auto* profile_screen = dynamic_cast<const profile::screen::ProfileScreen*>(&a.mode());
+    ASSERT_NE(profile_screen, nullptr);
+    EXPECT_TRUE(profile_screen->statistics());
+
+    // The title's PRACTICE: no attempt, the choice of kind.
+    modes::Modes b(probe("Title"));
+    modes::change::PracticeResult request;
+    request.front = front();
+    current(b).next = modes::ModeChange{std::move(request)};
+    b.tick({});
+    const auto* choice = dynamic_cast<const practice::PracticeScreen*>(&b.mode());
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->mode(), practice::CHOICE);
+    EXPECT_EQ(choice->status(), "");
+
+    // An attempt at 4-1 that ended early: back to its list, on its row.
+    modes::Modes c(probe("Game"));
+    modes::change::PracticeResult ended;
+    ended.front = front();
+    ended.frames = std::vector<practice::GhostFrame>(3);
+    ended.ticks = 2;
+    ended.key = 1u + 256u * 4u + 65536u * 1u;
+    ended.time_trial = true;
+    current(c).next = modes::ModeChange{std::move(ended)};
+    c.tick({});
+    const auto* list = dynamic_cast<const practice::PracticeScreen*>(&c.mode());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->mode(), practice::TIME_TRIAL);
+    EXPECT_EQ(list->status(), "ATTEMPT ENDED. SELECT A STAGE");
+    EXPECT_EQ(list->menu().selected, 9u);
+    EXPECT_EQ(list->menu().top, 3u);
+
+    // A locked stage is refused with the kind and stage kept.
+    modes::Modes d(probe("Practice"));
+    current(d).next = modes::ModeChange{modes::change::Practice{front(), false, 2, 3, 0}};
+    d.tick({});
+    const auto* refused = dynamic_cast<const practice::PracticeScreen*>(&d.mode());
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->mode(), practice::EXPLORE);
+    EXPECT_EQ(refused->status(), "COMPLETE THIS STAGE IN NORMAL GAME");
+    EXPECT_EQ(refused->menu().selected, 5u);
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ std::string practice_text(const change::PracticeResult& r, profile::Profile& pro
     return (best ? "NEW BEST! " : "FINISHED IN ") + practice::time(r.ticks);
 }
 
+// The screens' font has capitals only.
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> take_held_audio(Mode* wrapped, std::vector<std::uint8_t>& own) {
@@ -115,7 +122,7 @@ void Modes::apply(ModeChange change) {
                 continue_run(c.front);
             } else if constexpr (std::is_same_v<C, change::ProfileScreen>) {
                 profile_.flush();
-                replace(profile::screen::ProfileScreen::create(c.front, c.tab, profile_.data(), profile_.status()));
+                replace(profile::screen::ProfileScreen::create(c.front, profile_.data(), profile_.status(), c.tab != 0));
             } else if constexpr (std::is_same_v<C, change::PracticeResult>) {
                 practice_result(std::move(c));
             } else {
@@ -190,26 +197,35 @@ void Modes::practice_result(change::PracticeResult result) {
     std::string text = practice_text(result, profile_);
     profile_.flush();
     if (!profile_.status().empty()) text = profile_.status();
-    replace(practice::PracticeScreen::create(result.front, profile_.data(), result.time_trial, result.key,
-                                             std::move(text)));
+    // Without a finished attempt (the title's PRACTICE) the screen opens at its choice of kind.
+    const std::uint8_t mode = !result.frames ? practice::CHOICE : result.time_trial ? practice::TIME_TRIAL
+                                                                                     : practice::EXPLORE;
+    std::optional<stage::id::StageId> stage;
+    if (result.frames)
+        stage = stage::id::StageId{static_cast<std::uint8_t>(result.key >> 8), static_cast<std::uint8_t>(result.key >> 16),
+                                   0};
+    replace(practice::PracticeScreen::create(result.front, profile_.data(), mode, stage, text));
 }
 
 void Modes::practice(const change::Practice& request) {
     const auto& image = *request.front.rom;
     const stage::id::StageId stage{request.round, request.substage, 0};
-    const std::uint32_t key = 1u + 256u * (request.round + 256u * request.substage);
+    const std::uint8_t kind = request.time_trial ? practice::TIME_TRIAL : practice::EXPLORE;
+    // A profile error stands in for the screen's own message.
+    const auto practice_status = [&](std::string text) {
+        return profile_.status().empty() ? text : profile_.status();
+    };
     bool listed = false;
     if (auto all = stage::id::all_substages(image)) listed = std::find(all->begin(), all->end(), stage) != all->end();
     if (request.part != 0 || !listed || !practice::unlocked(profile_.data(), stage)) {
-        replace(practice::PracticeScreen::create(request.front, profile_.data(), request.time_trial,
-                                                 key + 65536u * 256u * request.part,
-                                                 "COMPLETE THIS STAGE IN NORMAL GAME"));
+        replace(practice::PracticeScreen::create(request.front, profile_.data(), kind, stage,
+                                                 practice_status("COMPLETE THIS STAGE IN NORMAL GAME")));
         return;
     }
     auto loaded = game::Game::load_stage(image, stage);
     if (!loaded) {
-        replace(practice::PracticeScreen::create(request.front, profile_.data(), request.time_trial, key,
-                                                 loaded.error()));
+        replace(practice::PracticeScreen::create(request.front, profile_.data(), kind, stage,
+                                                 practice_status(upper(loaded.error()))));
         return;
     }
     auto g = std::make_unique<game::Game>(std::move(*loaded));
