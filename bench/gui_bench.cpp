@@ -14,11 +14,14 @@
 #include <optional>
 
 #include "desktop/gui.hpp"
+#include "null_canvas.hpp"
 #include "desktop/performance.hpp"
 #include "support/alloc_count.hpp"
 #include "support/scoped_env.hpp"
 
 namespace {
+
+using bench::NullCanvas;
 
 // Dear ImGui allocates through its own hooks, not operator new.
 std::size_t imgui_allocations = 0;
@@ -27,20 +30,6 @@ void* counted_alloc(std::size_t size, void*) {
     return std::malloc(size);
 }
 void counted_free(void* p, void*) { std::free(p); }
-
-// Takes the geometry and drops it, so that only the bridge is timed.
-class NullCanvas final : public desktop::gui::Canvas {
-public:
-    std::pair<int, int> window_size() override { return {1280, 720}; }
-    std::pair<int, int> drawable_size() override { return {1280, 720}; }
-    void set_clip(const SDL_Rect*) override {}
-    Result<void> geometry(SDL_Texture*, std::span<const SDL_Vertex> vertices,
-                          std::span<const std::int32_t> indices) override {
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(indices.data());
-        return {};
-    }
-};
 
 // A dummy-driver window with SDL's software renderer, for the GUI's textures.
 class Screen {

@@ -31,12 +31,15 @@ public:
     // The profile and the continue file.
     virtual void checkpoint() = 0;
     virtual std::optional<options::GameOptions> options() const = 0;
+    virtual void set_options(const options::GameOptions& options) = 0;
     virtual void display_context(const settings::display::DisplaySettings& display,
                                  const std::optional<std::string>& crt_error) = 0;
     virtual std::optional<settings::display::DisplaySettings> take_display_settings() = 0;
 
     // The developer tools; every call below does nothing without them.
     virtual bool has_tools() const = 0;
+    // The tools themselves, for the panel; none in a stand-in.
+    virtual devtools::DevTools* dev_tools() = 0;
     virtual bool tools_paused() const = 0;
     virtual std::uint64_t scale_ticks(std::uint64_t real) = 0;
     virtual void before_tick() = 0;
@@ -61,6 +64,7 @@ public:
     void draw(render::Frame& frame) const override { modes_.draw(frame); }
     void checkpoint() override { modes_.checkpoint(); }
     std::optional<options::GameOptions> options() const override { return modes_.options(); }
+    void set_options(const options::GameOptions& options) override { modes_.set_options(options); }
     void display_context(const settings::display::DisplaySettings& display,
                          const std::optional<std::string>& crt_error) override {
         modes_.display_context(display, crt_error);
@@ -70,6 +74,7 @@ public:
     }
 
     bool has_tools() const override { return tools_.has_value(); }
+    devtools::DevTools* dev_tools() override { return tools_ ? &*tools_ : nullptr; }
     bool tools_paused() const override { return tools_ && tools_->paused; }
     std::uint64_t scale_ticks(std::uint64_t real) override { return tools_ ? tools_->scale_ticks(real) : real; }
     void before_tick() override {

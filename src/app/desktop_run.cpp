@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/desktop_events.hpp"
+#include "app/desktop_panel.hpp"
 #include "app/desktop_play.hpp"
 #include "app/headless.hpp"
 #include "art_pack/art_pack.hpp"
@@ -22,6 +23,7 @@
 #include "desktop/crt.hpp"
 #include "desktop/gui.hpp"
 #include "desktop/input.hpp"
+#include "desktop/panel.hpp"
 #include "desktop/performance.hpp"
 #include "desktop/presentation.hpp"
 #include "desktop/settings.hpp"
@@ -118,9 +120,20 @@ Result<std::optional<bool>> probe_refresh(SDL_Renderer* renderer, Scene& scene, 
     }
 }
 
+// The left stick of the first pad the controller choice accepts.
+std::array<std::int16_t, 2> left_stick(std::span<SDL_GameController* const> pads, std::string_view filter) {
+    for (SDL_GameController* pad : pads) {
+        const char* name = SDL_GameControllerName(pad);
+        if (!filter.empty() && (!name || filter != name)) continue;
+        return {SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)};
+    }
+    return {0, 0};
+}
+
 // The loop: the window, the renderer and everything drawn with them, around
 // the state the event rules share.
-struct Loop final : Devices {
+struct Loop final : Devices, PanelDevices {
     Loop(const Options& options_, std::span<const std::uint8_t> rom_, Scene& scene_, render::Frame& frame_,
          sound::SoundPlayer* soundtrack_)
         : options(options_), rom(rom_), scene(scene_), frame(frame_), soundtrack(soundtrack_),
@@ -148,7 +161,9 @@ struct Loop final : Devices {
     LoopState state;
     std::optional<std::filesystem::path> folder;
     Pacing pacing = Pacing::Clock;
-    std::string art_status;
+    std::optional<PanelHost> panel_host;
+    std::shared_ptr<const art_pack::ArtPack> loaded_pack;  // until the panel exists
+    std::string start_art_status;
     capture::Capture screenshots;
     std::filesystem::path screenshot_directory;
     std::optional<performance::Toast> toast;
@@ -185,6 +200,18 @@ struct Loop final : Devices {
         if (audio) audio->device.set_paused(paused);
     }
 
+    // PanelDevices.
+    Result<void> set_image(std::size_t id, std::span<const std::uint8_t> rgb, std::uint32_t width,
+                           std::uint32_t height) override {
+        return gui->set_image(renderer.get(), id, rgb, width, height);
+    }
+    Result<void> refit() override {
+        if (auto fit = presentation::fit_frame_to_window(frame, renderer.get(), state.settings); !fit) {
+            return fail(fit.error());
+        }
+        return recreate_texture();
+    }
+
     void show_toast(std::string message) {
         fmt::print(stderr, "{}\n", message);
         toast = performance::Toast{std::move(message), Steady::now() + TOAST_TIME};
@@ -208,6 +235,9 @@ struct Loop final : Devices {
     Result<bool> pass();
     Result<void> tick_once(float gain);
     Result<void> draw_gui();
+    Result<void> draw_panel(const performance::Size& source, const performance::Size& viewport,
+                            const char* renderer_name);
+    panel::PanelInfo panel_info() const;
     Result<void> present(Steady::time_point now, bool ticked);
     Result<void> recreate_texture() {
         texture.reset();
@@ -248,9 +278,10 @@ Result<void> Loop::start() {
         auto pack = art_pack::ArtPack::load(
             art_pack::library::resolve_selection(art_pack::library::library_directory(), settings.art_pack));
         if (pack) {
-            frame.set_art_pack(std::make_shared<const art_pack::ArtPack>(std::move(*pack)));
+            loaded_pack = std::make_shared<const art_pack::ArtPack>(std::move(*pack));
+            frame.set_art_pack(loaded_pack);
         } else {
-            art_status = fmt::format("Could not load artwork: {}", pack.error());
+            start_art_status = fmt::format("Could not load artwork: {}", pack.error());
         }
     }
     frame.smooth_wave_effects = settings.smooth_wave_effects;
@@ -313,6 +344,11 @@ Result<void> Loop::finish_start() {
     auto created = gui::Gui::create(renderer.get(), ini);
     if (!created) return fail(created.error());
     gui.emplace(std::move(*created));
+    panel_host.emplace(panel::Panel());
+    panel_host->pack = std::move(loaded_pack);
+    panel_host->art_status = std::move(start_art_status);
+    panel_host->panel.set_art_selection(state.settings.art_pack);
+    panel_host->panel.gallery.set_art_pack(panel_host->pack);
     crt = crt::Crt::create(renderer.get());
     state.show_panel = options.devtools;
     state.performance.visible = false;
@@ -364,8 +400,8 @@ Result<void> Loop::tick_once(float gain) {
     return {};
 }
 
-// The GUI frame over the picture: the overlay and the toast. A shown panel
-// draws the same frame until the panel itself arrives.
+// The GUI frame over the picture: the overlay, the panel when shown, and the
+// toast.
 Result<void> Loop::draw_gui() {
     SDL_Renderer* r = renderer.get();
     auto rect = presentation::game_rect(r, state.settings);
@@ -376,10 +412,77 @@ Result<void> Loop::draw_gui() {
     SDL_RendererInfo info{};
     const char* renderer_name = SDL_GetRendererInfo(r, &info) == 0 && info.name ? info.name : "";
     if (!state.show_panel && !state.performance.visible && !toast) return {};
+    if (state.show_panel) return draw_panel(source, viewport, renderer_name);
     return gui->draw(r, [&](gui::Ui& ui) {
         state.performance.show(ui, source, viewport, frame.slot_count(), renderer_name);
         performance::feedback(ui, toast);
     });
+}
+
+panel::PanelInfo Loop::panel_info() const {
+    panel::PanelInfo info;
+    info.art_name = art_name(panel_host->pack.get());
+    info.art_status = panel_host->art_status;
+    info.ticks = state.total_ticks;
+    for (SDL_GameController* pad : state.pad_handles) {
+        const char* name = SDL_GameControllerName(pad);
+        info.controllers.emplace_back(name ? name : "");
+    }
+    if (state.capture) info.capture = panel::Capture{state.capture->button, state.capture->device};
+    info.held = state.map.mask(state.physical_keys, state.pad_handles, state.settings.controller);
+    info.axes = left_stick(state.pad_handles, state.settings.controller);
+    info.track = audio::track_name(rom, soundtrack ? soundtrack->current_music() : std::nullopt);
+    info.audio_available = audio.has_value();
+    info.queued_audio = audio ? static_cast<std::size_t>(audio->producer.queued_frames()) : 0;
+    info.underruns = audio ? static_cast<std::size_t>(audio->producer.underrun_frames()) : 0;
+    return info;
+}
+
+// One GUI frame with the panel, and what it asked for.
+Result<void> Loop::draw_panel(const performance::Size& source, const performance::Size& viewport,
+                              const char* renderer_name) {
+    SDL_Renderer* r = renderer.get();
+    PanelHost& host = *panel_host;
+    devtools::DevTools* tools = modes_play ? modes_play->dev_tools() : nullptr;
+    if (tools) {
+        gallery::Gallery& g = host.panel.gallery;
+        if (g.prepare(rom, tools->stages)) {
+            auto set = set_image(1, g.frame.presentation_rgb(), static_cast<std::uint32_t>(g.frame.output_width()),
+                                 static_cast<std::uint32_t>(g.frame.output_height()));
+            if (!set) return set;
+        }
+        if (auto uploaded = upload_thumbnails(host, *tools, *this); !uploaded) return uploaded;
+    }
+    const settings::Settings before = state.settings;
+    const panel::PanelInfo info = panel_info();
+    panel::Actions actions;
+    auto drawn = gui->draw(r, [&](gui::Ui& ui) {
+        state.performance.show(ui, source, viewport, frame.slot_count(), renderer_name);
+        actions = host.panel.show(ui, scene, tools, state.settings, info);
+        performance::feedback(ui, toast);
+    });
+    if (!drawn) return drawn;
+    bool redraw = actions.scene_changed;
+    if (actions.art) {
+        auto applied = apply_art_action(host, state, *actions.art, rom, art_pack::library::library_directory(), *this);
+        if (!applied) return fail(applied.error());
+        redraw |= *applied;
+    }
+    if (actions.capture) start_capture(state, *actions.capture);
+    if (const bool wants = gui->wants_text(); wants != host.text_input) {
+        if (wants) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+        host.text_input = wants;
+    }
+    if (apply_settings_change(state, before)) redraw = true;
+    if (redraw) {
+        scene.draw(frame);
+        state.upload = true;
+    }
+    return {};
 }
 
 Result<void> Loop::present(Steady::time_point now, bool ticked) {
@@ -416,6 +519,7 @@ Result<void> Loop::present(Steady::time_point now, bool ticked) {
     if (last_present) {
         const auto period = after - *last_present;
         perf.observe(duration_cast<std::chrono::nanoseconds>(period));
+        panel_host->panel.observe_present(ms(period));
         if (timing_log) {
             fmt::print(stderr, "{},{},{},{},{}\n", micros(after - timing_start), micros(period), state.total_ticks,
                        pacing == Pacing::Display ? "display" : "clock",
@@ -455,6 +559,10 @@ Result<bool> Loop::pass() {
     if (st.settings_changed) {
         save_settings(st.config_path, st.settings);
         display_context();
+    }
+    if (!st.show_panel && panel_host->text_input) {
+        SDL_StopTextInput();
+        panel_host->text_input = false;
     }
     if (auto title = window_title(st); title && *title != st.shown_title) {
         if (auto set = presentation::set_title(renderer.get(), *title); !set) return fail(set.error());
@@ -500,6 +608,8 @@ Result<bool> Loop::pass() {
         crt = fail("Renderer reset");
         if (auto made = recreate_texture(); !made) return fail(made.error());
         if (auto reset = gui->reset_textures(renderer.get()); !reset) return fail(reset.error());
+        panel_host->thumbnail_versions = {};
+        panel_host->panel.gallery.set_art_pack(panel_host->pack);
         crt = crt::Crt::create(renderer.get());
         st.reset_renderer = false;
         st.upload = true;

@@ -37,9 +37,11 @@ public:
     void draw(render::Frame&) const override { ++const_cast<FakePlay*>(this)->draws; }
     void checkpoint() override { ++checkpoints; }
     std::optional<options::GameOptions> options() const override { return game_options; }
+    void set_options(const options::GameOptions& o) override { game_options = o; }
     void display_context(const settings::display::DisplaySettings&, const std::optional<std::string>&) override {}
     std::optional<settings::display::DisplaySettings> take_display_settings() override { return std::nullopt; }
     bool has_tools() const override { return tools; }
+    devtools::DevTools* dev_tools() override { return nullptr; }
     bool tools_paused() const override { return paused; }
     std::uint64_t scale_ticks(std::uint64_t real) override { return real; }
     void before_tick() override {}

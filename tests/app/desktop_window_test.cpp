@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "art_pack/png.hpp"
+#include "support/game_fixture.hpp"
 #include "support/process.hpp"
 #include "support/xvfb.hpp"
 #include "support/xwd.hpp"
@@ -235,6 +237,68 @@ quit
     }
     EXPECT_GT(shown_differs, 1000u);
     EXPECT_EQ(saved_differs, 0u);
+}
+
+TEST_F(DesktopWindow, DevtoolsPanelShowsOverThePictureUntilF1AndKeepsItsLayout) {
+    const auto run = script(R"sh(
+start --demo --devtools
+timeout 10 xwd -silent -id "$wid" -out "$dir/panel.xwd"
+shot 1
+timeout 10 xdotool key F1
+sleep 0.5
+timeout 10 xwd -silent -id "$wid" -out "$dir/game.xwd"
+shot 2
+quit
+)sh");
+    const auto shots = decoded_screenshots(run, 2);
+    ASSERT_EQ(shots.size(), 2u);
+    const auto panel = support::read_xwd(dir_ / "panel.xwd");
+    const auto game = support::read_xwd(dir_ / "game.xwd");
+    ASSERT_TRUE(panel.has_value()) << panel.error();
+    ASSERT_TRUE(game.has_value()) << game.error();
+    // The title bar, active or not, and the window's background.
+    const auto title = [](const Pixel& p) { return p == Pixel{48, 26, 31} || p == Pixel{28, 31, 36}; };
+    const auto background = [](const Pixel& p) {
+        return std::abs(p[0] - 19) <= 6 && std::abs(p[1] - 20) <= 6 && std::abs(p[2] - 24) <= 6;
+    };
+    EXPECT_TRUE(title(panel->at(600, 38))) << int{panel->at(600, 38)[0]} << "," << int{panel->at(600, 38)[1]};
+    EXPECT_TRUE(background(panel->at(30, 300)));
+    // After F1 the game shows there, as in the screenshot.
+    EXPECT_FALSE(title(game->at(600, 38)));
+    EXPECT_EQ(game->at(600, 38), png_pixel(shots[1], 600, 38));
+    // Screenshots never hold the panel.
+    std::size_t differs = 0;
+    for (std::uint32_t y = 24; y < 644; ++y) {
+        for (std::uint32_t x = 24; x < 744; ++x) differs += png_pixel(shots[0], x, y) != png_pixel(shots[1], x, y);
+    }
+    EXPECT_EQ(differs, 0u);
+    const std::string layout = support::read_file(dir_ / "config" / "imgui.ini");
+    const auto window = layout.find("[Window][Tavrel | F1]");
+    ASSERT_NE(window, std::string::npos) << layout;
+    EXPECT_NE(layout.find("Pos=24,24", window), std::string::npos) << layout;
+    EXPECT_NE(layout.find("Size=720,620", window), std::string::npos) << layout;
+}
+
+TEST_F(DesktopWindow, F5WithThePanelOpenSavesTheSlot) {
+    const auto& image = support::game_image();
+    support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
+    const auto run = script(R"sh(
+start --play --devtools --rom "$dir/game.bin"
+timeout 10 xdotool key F5
+i=0
+until timeout 10 xdotool getwindowname "$wid" | grep -q saved; do
+  i=$((i + 1)); [ $i -gt 200 ] && break
+  sleep 0.05
+done
+sleep 0.5
+echo "name $(timeout 10 xdotool getwindowname "$wid")"
+kill -INT "$pid"
+wait "$pid"
+echo "status $?"
+)sh");
+    EXPECT_NE(run.out.find("name Tavrel | saved slot 1 (1-1 part 0)\n"), std::string::npos) << run.out << err();
+    // The thumbnail went to the GUI while the panel was drawn, without error.
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err();
 }
 
 TEST_F(DesktopWindow, EscapeEndsTheDemoWithTheSummaryLine) {
