@@ -33,7 +33,8 @@ TEST(GameObjects, KeptSignalsBecomePickupsAndCellChanges) {
         const auto& p = g.stage_objects.pickups[i];
         EXPECT_EQ(p.x, static_cast<std::int32_t>(10 * i));
         EXPECT_EQ(p.kind, 2 + i % 3);
-        EXPECT_EQ(p.state, 1);
+        // Made in state 1, they start lying in the same tick.
+        EXPECT_EQ(p.state, 2);
         EXPECT_EQ(p.mapping, g.stage_objects.tables.pickup_mappings[p.kind & 7]);
     }
     EXPECT_EQ(g.viewer.state.layout[3 * 32 + 5], 6);  // the cell change was applied even so
