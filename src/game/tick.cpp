@@ -456,8 +456,13 @@ void Game::finish_ride_frame() {
     sync_stage_camera();
 }
 
+// The player's aim also picks intact item boxes that are in view.
 void Game::set_item_box_targets() {
     combat.aim_targets.clear();
+    for (const stage_objects::Object& o : stage_objects.objects) {
+        if (o.kind != stage_objects::KIND_ITEM_BOX || o.param >= 0x100 || o.hidden) continue;
+        combat.aim_targets.push_back({o.x, o.y, static_cast<std::uint8_t>(o.layer ? 1 : 0)});
+    }
 }
 
 }  // namespace game
