@@ -50,18 +50,26 @@ TEST(StageObjectsLoad, EnterPartReplacesRecordsOrEverything) {
     EXPECT_EQ(objects.spawned, 0u);
     EXPECT_EQ(objects.stage, (stage::id::StageId{1, 1, 1}));
 
-    // 2-2 keeps its objects and effects: only the records and the id change.
-    auto shared = *stage_objects::StageObjects::load(image, {2, 2, 0});
-    shared.objects.push_back(Object{});
-    shared.pickups.push_back({});
-    shared.spawned = 3;
-    entered = shared.enter_part(image, {2, 2, 1});
-    ASSERT_TRUE(entered) << entered.error();
-    EXPECT_TRUE(*entered);
-    EXPECT_EQ(shared.objects.size(), 1u);
-    EXPECT_EQ(shared.pickups.size(), 1u);
-    EXPECT_EQ(shared.spawned, 3u);
-    EXPECT_EQ(shared.stage, (stage::id::StageId{2, 2, 1}));
+    // 2-2 and 7-1 part 1 keep their objects and effects: only the records
+    // and the id change.
+    for (const auto& [from, to] : {std::pair{stage::id::StageId{2, 2, 0}, stage::id::StageId{2, 2, 1}},
+                                   std::pair{stage::id::StageId{7, 1, 0}, stage::id::StageId{7, 1, 1}}}) {
+        auto shared = *stage_objects::StageObjects::load(image, from);
+        shared.objects.push_back(Object{});
+        shared.pickups.push_back({});
+        shared.bombs.push_back({});
+        shared.spawned = 3;
+        const auto records = *stage_objects::records::stage_records(image, to);
+        entered = shared.enter_part(image, to);
+        ASSERT_TRUE(entered) << entered.error();
+        EXPECT_TRUE(*entered);
+        EXPECT_EQ(shared.objects.size(), 1u);
+        EXPECT_EQ(shared.pickups.size(), 1u);
+        EXPECT_EQ(shared.bombs.size(), 1u);
+        EXPECT_EQ(shared.spawned, 3u);
+        EXPECT_EQ(shared.records, records);
+        EXPECT_EQ(shared.stage, to);
+    }
 }
 
 TEST(StageObjectsLoad, FailuresLeaveTheOldState) {
