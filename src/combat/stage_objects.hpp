@@ -12,6 +12,8 @@
 #include "cart/stage/id.hpp"
 #include "cart/terrain.hpp"
 #include "combat/hits.hpp"
+#include "combat/stage_objects/debris.hpp"
+#include "combat/stage_objects/hazards.hpp"
 #include "combat/stage_objects/object.hpp"
 #include "combat/stage_objects/pickups.hpp"
 #include "combat/stage_objects/records.hpp"
@@ -26,10 +28,13 @@ struct Player;
 }
 
 // The interactive objects of a stage part: the placed objects built from the
-// part's records, the pickups and what the objects throw off. Objects are
-// not activated yet: the part's records are read and reported, and a tick
-// only counts.
+// part's records (platforms, lifts, item boxes), the pickups and what the
+// objects throw off (bombs, flames, floor fires, debris).
 namespace stage_objects {
+
+namespace pass {
+struct Pass;
+}
 
 // What the game hands to a tick.
 struct TickContext {
@@ -69,12 +74,37 @@ struct ObjectEvents {
     friend bool operator==(const ObjectEvents&, const ObjectEvents&) = default;
 };
 
+// One sprite of a short list drawn by `draw_sprites`.
+struct Sprite {
+    // Stage pixels.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint16_t mapping = 0;
+    // The tile attribute word added to the mapping's pieces.
+    std::uint16_t art = 0;
+    // Bit 0 mirrors horizontally.
+    std::uint8_t flip = 0;
+    // The frame's sprite priority while drawing it; 2 ends the list.
+    std::uint8_t priority = 0;
+
+    friend bool operator==(const Sprite&, const Sprite&) = default;
+};
+
+// Draws `sprites` from the last to the first, up to one of priority 2.
+void draw_sprites(render::Frame& frame, const combat::Combat& combat, const render::Lines& palettes,
+                  std::span<const render::Tile> tiles, std::int32_t camera_x, std::int32_t camera_y,
+                  std::span<const Sprite> sprites);
+
 class StageObjects {
 public:
     std::vector<records::Record> records;
     std::vector<Object> objects;
     std::vector<pickups::Pickup> pickups;
+    std::vector<hazards::Bomb> bombs;
+    std::vector<hazards::Flame> flames;
+    std::vector<hazards::FloorFire> floor_fires;
     std::vector<std::uint8_t> flammable;
+    std::vector<debris::Debris> debris;
     tables::Tables tables;
     std::uint64_t ticks = 0;
     std::uint32_t spawned = 0;  // bit i: record i became an object
@@ -88,12 +118,23 @@ public:
     // failure nothing changes.
     Result<bool> enter_part(rom::Image image, stage::id::StageId stage);
     ObjectEvents tick(const TickContext& context);
+    // Three flames at a burst; the explosion sounds when it is near the view.
+    void ignite(std::int32_t x, std::int32_t y, std::uint8_t layer, std::int32_t camera_x, std::int32_t camera_y,
+                ObjectEvents& events);
     // The mechanical hands at (x1, y1) and (x2, y2), or none.
     void place_mech_hands(const std::optional<std::array<std::int32_t, 4>>& hands, combat::Combat& combat);
     void draw_list(render::Frame& frame, const combat::Combat& combat, std::uint8_t layer,
                    const render::Lines& palettes, std::span<const render::Tile> tiles, std::int32_t camera_x,
                    std::int32_t camera_y) const;
     std::string report() const;
+
+private:
+    // Step 6 of a tick: records near the view become objects.
+    void activate(const TickContext& context, std::int32_t view_left, std::int32_t view_width);
+    // Record `index` as a new object, or none when it does not activate.
+    std::optional<Object> build(std::size_t index, const combat::Combat& combat) const;
+    // One object's update: whether it stays.
+    bool update(pass::Pass& pass, Object& o);
 };
 
 }  // namespace stage_objects

@@ -91,18 +91,7 @@ void Game::tick(std::uint16_t held, std::uint16_t pressed) {
     book_after_frame();
 }
 
-void Game::start_death(std::uint32_t pose) {
-    auto& a = player.animator;
-    a.set(pose, 0);
-    player.running = 0;
-    player.dash_pending = 0;
-    player.vx = 0;
-    if (pose == 41) player.vy = 0;
-    player.jump_phase.reset();
-    player.jump_press = 0;
-    player.wall_jump_launch = 0;
-    player.push_x = 0;
-}
+void Game::start_death(std::uint32_t pose) { player.start_death(pose); }
 
 void Game::book_death(std::uint32_t pose, std::uint16_t counter) {
     if (!death) {
@@ -252,7 +241,9 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
     combat.target = combat.find_nearest_enemy(px, py, player.facing != 0);
     // 15.11 The player's tick over the stage objects laid on the part.
     const auto terrain_stage = viewer.state.terrain();
-    const stage_objects::terrain::ObjectTerrain object_terrain(assets(), stage_objects.objects, false);
+    // The objects of the player's own layer.
+    const stage_objects::terrain::ObjectTerrain object_terrain(assets(), stage_objects.objects,
+                                                               combat.weapons.priority != 0);
     (void)terrain_stage;
     GameHooks hooks(combat);
     hooks.ninjutsu_forbidden = boss_pad.ninjutsu_forbidden ? 1 : 0;
@@ -465,8 +456,13 @@ void Game::finish_ride_frame() {
     sync_stage_camera();
 }
 
+// The player's aim also picks intact item boxes that are in view.
 void Game::set_item_box_targets() {
     combat.aim_targets.clear();
+    for (const stage_objects::Object& o : stage_objects.objects) {
+        if (o.kind != stage_objects::KIND_ITEM_BOX || o.param >= 0x100 || o.hidden) continue;
+        combat.aim_targets.push_back({o.x, o.y, static_cast<std::uint8_t>(o.layer ? 1 : 0)});
+    }
 }
 
 }  // namespace game

@@ -33,7 +33,8 @@ TEST(GameObjects, KeptSignalsBecomePickupsAndCellChanges) {
         const auto& p = g.stage_objects.pickups[i];
         EXPECT_EQ(p.x, static_cast<std::int32_t>(10 * i));
         EXPECT_EQ(p.kind, 2 + i % 3);
-        EXPECT_EQ(p.state, 1);
+        // Made in state 1, they start lying in the same tick.
+        EXPECT_EQ(p.state, 2);
         EXPECT_EQ(p.mapping, g.stage_objects.tables.pickup_mappings[p.kind & 7]);
     }
     EXPECT_EQ(g.viewer.state.layout[3 * 32 + 5], 6);  // the cell change was applied even so
@@ -128,6 +129,28 @@ TEST(GameObjects, CombatCheckBecomesThePlayersHitReport) {
         EXPECT_TRUE(r.bounce);
     }
     EXPECT_EQ(game::hit_report({}, PlayerEvent::Hold).action, PlayerEvent::Hold);
+}
+
+TEST(GameObjects, IntactItemBoxesInViewAreAimTargets) {
+    game::Game g = support::fresh_game();
+    const auto box = [](std::int32_t x, std::uint16_t param, bool layer, bool hidden, std::uint16_t kind = 8) {
+        stage_objects::Object o;
+        o.kind = kind;
+        o.x = x;
+        o.y = 100;
+        o.param = param;
+        o.layer = layer;
+        o.hidden = hidden;
+        return o;
+    };
+    g.stage_objects.objects = {box(10, 0x0002, false, false), box(20, 0x0102, false, false),
+                               box(30, 0x0007, true, false), box(40, 0x0001, false, true),
+                               box(50, 0x0000, false, false, 0)};
+    g.combat.aim_targets = {{1, 2, 0}};
+    // The tick lists them before anything moves.
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.aim_targets,
+              (std::vector<combat::weapons::AttackTarget>{{10, 100, 0}, {30, 100, 1}}));
 }
 
 }  // namespace

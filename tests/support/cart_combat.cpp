@@ -258,6 +258,11 @@ Combat default_combat() {
         c.mappings[static_cast<std::uint16_t>(310 + e)] =
             one_piece(static_cast<std::uint16_t>((e % 3 == 0 ? 0x8000 : 0) | (0x300 + e)));
     }
+    // The lifts' decks: 48 wide and 8 deep, their top at the lift's position,
+    // where a lift carries the player's feet. No default record makes a lift,
+    // so only images that place one show them.
+    for (const std::uint16_t lift : {std::uint16_t{244}, std::uint16_t{262}})
+        c.mappings[lift] = one_piece(0x2010, {0, 4, 24, 4});
     c.stage_objects = default_stage_objects();
     c.tables = default_tables();
     c.flammable_index = {{3, 1}, {4, 2}};

@@ -162,8 +162,9 @@ struct Combat {
 // Defaults: distinct per-code values; ported codes' handlers without a
 // mapping MOVE.W, unported codes' naming mapping 330 + code / 4; drips
 // naming mappings 300..307 (particles, some all high priority) and 310..325
-// (frames); stage objects for every substage of the default stages (1-2's
-// first long is zero, 2-2's parts share part 0's list); every table filled.
+// (frames); the lifts' mappings 244 and 262 (box (0, 4, 24, 4)); stage
+// objects for every substage of the default stages (1-2's first long is zero,
+// 2-2's parts share part 0's list); every table filled.
 Combat default_combat();
 
 // Where things went, for tests that cut or corrupt an image.

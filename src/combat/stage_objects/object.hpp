@@ -45,8 +45,23 @@ struct Object {
     bool touched = false;
 };
 
-// Record kinds the terrain treats specially.
+// Record kinds.
+inline constexpr std::uint16_t KIND_MOVING_PLATFORM = 0;
 inline constexpr std::uint16_t KIND_LIFT = 1;
+inline constexpr std::uint16_t KIND_CRUMBLING_PLATFORM = 2;
+inline constexpr std::uint16_t KIND_ROUTE_PLATFORM = 3;
+inline constexpr std::uint16_t KIND_MOUNTED = 4;
 inline constexpr std::uint16_t KIND_TRIGGER = 5;
+inline constexpr std::uint16_t KIND_FALLING_PLATFORM = 6;
+inline constexpr std::uint16_t KIND_ITEM_BOX = 8;
+inline constexpr std::uint16_t KIND_FUSED_BLOCK = 9;
+inline constexpr std::uint16_t KIND_FALLING_DEBRIS = 10;
+inline constexpr std::uint16_t KIND_MOVING_TRAP = 11;
+inline constexpr std::uint16_t KIND_CRUSHER = 12;
+inline constexpr std::uint16_t KIND_BOUNCER = 13;
+inline constexpr std::uint16_t KIND_LASER = 15;
+inline constexpr std::uint16_t KIND_RISING_PLATFORM = 16;
+inline constexpr std::uint16_t KIND_COLLAPSING_FLOOR = 17;
+inline constexpr std::uint16_t KIND_MECH_HAND = 28;
 
 }  // namespace stage_objects

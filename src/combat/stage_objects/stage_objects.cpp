@@ -2,17 +2,25 @@
 
 #include "combat/stage_objects.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <fmt/format.h>
 
 #include "base/try.hpp"
 #include "combat/spawns.hpp"
 #include "combat/stage_objects/hazards.hpp"
+#include "combat/stage_objects/pass.hpp"
+#include "combat/stage_objects/terrain.hpp"
 
 namespace stage_objects {
 
 namespace {
 
 constexpr std::uint16_t MODE_BOSS = 0x1000;
+// Activation runs while fewer objects than this are live.
+constexpr std::size_t MAX_LIVE = 24;
+constexpr std::int32_t CONSOLE_WIDTH = 320;
 
 // The parts whose objects carry over from the part before: only the records
 // change.
@@ -21,7 +29,75 @@ bool carries_objects(stage::id::StageId stage) {
            (stage.round == 2 && stage.substage == 2 && stage.part != 0);
 }
 
+std::uint32_t bit(std::size_t record) { return std::uint32_t{1} << (record & 31u); }
+
+// Whether the record's window lies near the view [left, left + width) and the
+// camera's row.
+bool near_view(const records::Record& r, std::int64_t left, std::int64_t width, std::int32_t camera_y) {
+    return left + width >= std::int64_t{r.x0} - 64 && left <= std::int64_t{r.x1} + 65 &&
+           std::int64_t{camera_y} >= std::int64_t{r.y0} - 320 && std::int64_t{camera_y} <= std::int64_t{r.y1} + 65;
+}
+
+// The crumbling platform's mapping by its param's high byte.
+constexpr std::uint16_t CRUMBLING_MAPPINGS[] = {246, 246, 254, 255, 257, 258, 260, 264};
+
 }  // namespace
+
+namespace pass {
+
+Pass::Pass(const TickContext& tick, const tables::Tables& t, ObjectEvents& out)
+    : context(tick), tables(t), events(out) {
+    combat::Combat& c = tick.combat;
+    attacks = c.player_attacks();
+    const std::uint16_t mapping =
+        c.player_mapping_index < c.player_mappings.size() ? c.player_mappings[c.player_mapping_index] : 0;
+    const auto [x, y] = tick.player.position();
+    player_box = combat::mapping::mapping_hitbox(c.mappings, mapping, x, y, tick.player.facing != 0);
+    player_layer = c.weapons.priority;
+    view_width = static_cast<std::int32_t>(std::min<std::size_t>(c.view_width, 0x7FFFFFFF));
+    view_left = wrap::add32(tick.camera_x, combat::window_offset(c.view_width, c.view_left, c.view_right,
+                                                                 tick.camera_x));
+}
+
+void Pass::play(std::size_t n) {
+    if (n != 0 && n < tables.sounds.size()) events.sounds.push_back(tables.sounds[n]);
+}
+
+void Pass::carry(std::int32_t y, std::uint16_t fy, std::int32_t v) const {
+    const std::int64_t at = (std::int64_t{y} * 65536 + fy + v) >> 8;
+    context.player.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(at));
+}
+
+std::optional<PlayerAttack> Pass::strike(std::uint8_t layer, const Box& box) {
+    namespace at = combat::weapons::attacks;
+    for (const PlayerAttack& a : attacks) {
+        const bool shot = a.kind == at::SHURIKEN || a.kind == at::SPREAD;
+        if (shot && std::find(spent.begin(), spent.end(), std::pair{a.kind, a.index}) != spent.end()) continue;
+        if (a.priority != layer || !box.overlaps(Box{a.x, a.y, a.half_width, a.half_height})) continue;
+        if (!shot) return a;
+        spent.emplace_back(a.kind, a.index);
+        combat::Combat& c = combat();
+        bool in_range = false;
+        if (a.kind == at::SHURIKEN && a.index < c.projectiles.size()) {
+            c.projectiles[a.index].alive = 0;
+            in_range = true;
+        } else if (a.kind == at::SPREAD && a.index < c.weapons.spread_shots.size()) {
+            c.weapons.spread_shots[a.index].age = 0xFFFF;
+            in_range = true;
+        }
+        if (in_range && SHOT_HIT_SOUND < c.shared.sound_table.size())
+            events.sounds.push_back(c.shared.sound_table[SHOT_HIT_SOUND]);
+        return a;
+    }
+    return std::nullopt;
+}
+
+std::array<std::int32_t, 4> hitbox_of(const combat::Combat& combat, std::uint16_t mapping) {
+    const Box b = combat::mapping::mapping_hitbox(combat.mappings, mapping, 0, 0, false);
+    return {b.x, b.y, b.half_width, b.half_height};
+}
+
+}  // namespace pass
 
 Result<StageObjects> StageObjects::load(rom::Image image, stage::id::StageId stage) {
     StageObjects s;
@@ -43,15 +119,210 @@ Result<bool> StageObjects::enter_part(rom::Image image, stage::id::StageId next)
     return false;
 }
 
-ObjectEvents StageObjects::tick(const TickContext&) {
+void StageObjects::activate(const TickContext& context, std::int32_t view_left, std::int32_t view_width) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if ((spawned & bit(i)) != 0) continue;
+        const records::Record& r = records[i];
+        // The mounted object waits for the console's own view.
+        const bool plain = r.kind == KIND_MOUNTED;
+        if (!near_view(r, plain ? context.camera_x : view_left, plain ? CONSOLE_WIDTH : view_width,
+                       context.camera_y))
+            continue;
+        if (objects.size() >= MAX_LIVE) return;
+        if (const auto object = build(i, context.combat)) {
+            objects.push_back(*object);
+            spawned |= bit(i);
+        }
+    }
+}
+
+std::optional<Object> StageObjects::build(std::size_t index, const combat::Combat& combat) const {
+    const records::Record& r = records[index];
+    Object o;
+    o.record = index;
+    o.kind = r.kind;
+    o.x = r.x;
+    o.y = r.y;
+    o.x0 = r.x0;
+    o.x1 = r.x1;
+    o.y0 = r.y0;
+    o.y1 = r.y1;
+    o.param = r.param;
+    o.solid = true;
+    std::optional<std::array<std::int32_t, 4>> box;
+    switch (r.kind) {
+    case KIND_MOVING_PLATFORM:
+        o.mapping = 255;
+        o.material = 7;
+        break;
+    case KIND_LIFT:
+        // The cartridge tests record 0's spawned bit here, whatever the lift's own.
+        if ((spawned & 1u) != 0 || (r.param >> 8) != stage.part) return std::nullopt;
+        o.mapping = (r.param & 1u) != 0 ? 262 : 244;
+        o.param = 1;
+        o.material = 1;
+        o.layer = (r.param & 1u) == 0;
+        break;
+    case KIND_CRUMBLING_PLATFORM:
+        o.mapping = CRUMBLING_MAPPINGS[std::min<std::size_t>(r.param >> 8, 7)];
+        o.timer = r.param & 0xFF;
+        o.material = 7;
+        break;
+    case KIND_ROUTE_PLATFORM:
+        o.mapping = 257;
+        o.state = 1;
+        o.timer = 64;
+        o.material = 7;
+        break;
+    case KIND_MOUNTED:
+        o.mapping = r.param >= 0x100 ? 243 : 242;
+        o.timer = 512;
+        o.material = 0;
+        o.layer = r.param < 0x100;
+        break;
+    case KIND_TRIGGER:
+        o.mapping = 0;
+        box = std::array<std::int32_t, 4>{0, -4, 8, 4};
+        o.material = 0;
+        break;
+    case KIND_FALLING_PLATFORM:
+        o.mapping = 256;
+        o.material = 1;
+        break;
+    case KIND_ITEM_BOX: {
+        const bool inert = (r.param & 0x100u) != 0;
+        o.mapping = static_cast<std::uint16_t>(tables.box_mapping + (inert ? 1u : 0u));
+        box = tables.box_body;
+        o.param = static_cast<std::uint16_t>(r.param & 0x7FFFu);
+        o.material = inert ? 0 : tables.box_material;
+        o.solid = !inert;
+        o.layer = (r.param & 0x8000u) != 0;
+        break;
+    }
+    case KIND_FUSED_BLOCK:
+        o.mapping = 247;
+        o.timer = r.param;
+        o.material = 2;
+        break;
+    case KIND_FALLING_DEBRIS:
+        o.mapping = 0;
+        box = pass::hitbox_of(combat, 248);
+        o.timer = r.param;
+        o.material = 1;
+        break;
+    case KIND_MOVING_TRAP:
+        o.mapping = r.param < 0x100 ? 267 : 259;
+        o.vx = std::int32_t{static_cast<std::int8_t>(r.param & 0xFFu)} * 2048;
+        o.material = 1;
+        break;
+    case KIND_CRUSHER:
+        o.mapping = 261;
+        o.material = 1;
+        break;
+    case KIND_BOUNCER: {
+        const bool low = (r.param & 0x200u) != 0;
+        o.mapping = low ? 266 : 261;
+        const std::int32_t speed = std::int32_t{r.param & 0xFF} * 4096;
+        o.timer = (r.param & 0x100u) != 0 ? -speed : speed;
+        o.count = low ? 0 : 80;
+        o.aux1 = r.y0;
+        o.material = 1;
+        break;
+    }
+    case KIND_RISING_PLATFORM:
+        o.mapping = (r.param & 0x100u) != 0 ? 265 : 264;
+        o.material = 7;
+        o.layer = true;
+        break;
+    case KIND_COLLAPSING_FLOOR:
+        o.mapping = 293;
+        o.timer = r.param;
+        o.count = 512;
+        o.material = 1;
+        break;
+    default:
+        // Kinds 7 and 14 do not exist, the laser rooms wait for the player to
+        // step inside, and anything above 17 is no stage object.
+        return std::nullopt;
+    }
+    o.hitbox = box.value_or(pass::hitbox_of(combat, o.mapping));
+    return o;
+}
+
+ObjectEvents StageObjects::tick(const TickContext& context) {
+    ObjectEvents events;
+    pass::Pass pass(context, tables, events);
+    combat::Combat& c = context.combat;
+
+    // 3, 4.
+    pass::tick_bombs(pass, *this);
+    pass::tick_flames(flames, tables);
+    // 6, 7.
+    if (ticks % 2 == 0) activate(context, pass.view_left, pass.view_width);
     ++ticks;
-    return {};
+    // 8. A lift keeps a touch until its own update takes it.
+    for (Object& o : objects) {
+        const bool touched = (context.standing & terrain::record_bit(o)) != 0;
+        o.touched = touched || (o.kind == KIND_LIFT && o.touched);
+    }
+    // 9.
+    pass::retain(objects, [&](Object& o) { return update(pass, o); });
+    // 10 to 12.
+    if (!boss_part) pass::tick_pickups(pass, pickups, debris);
+    debris::tick_debris(debris, tables);
+    pass::tick_floor_fires(pass, *this);
+    // 15. Shots spent on objects leave the combat state.
+    for (combat::objects::Projectile& p : c.projectiles) {
+        if (p.alive == 0 && p.keep_contact == 0) p.contact_armed = 0;
+    }
+    combat::retain_projectiles(c.projectiles, true, c.free_tiles);
+    std::erase_if(c.weapons.spread_shots, [](const combat::weapons::SpreadShot& s) { return s.age == 0xFFFF; });
+    // 16.
+    for (Object& o : objects) pass::move(o);
+    for (pickups::Pickup& p : pickups) pass::move(p);
+    for (debris::Debris& d : debris) pass::move(d);
+    for (hazards::Flame& f : flames) pass::move(f);
+    // 17. The first flame on the player's layer that reaches the player.
+    for (const hazards::Flame& f : flames) {
+        if (f.layer != pass.player_layer) continue;
+        auto box = pass.hitbox(f.mapping);
+        if (f.flipped) box[0] = wrap::neg32(box[0]);
+        if (!pass::touching(pass::placed(box, f.x, f.y), pass.player_box)) continue;
+        if (tables.flame_damage != 0 && c.object_contact.kind == combat::hits::HitCandidate::NONE) {
+            c.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(f.x);
+            c.object_contact.damage = tables.flame_damage;
+            c.object_contact.kind = 0;
+        }
+        break;
+    }
+    // 19.
+    const std::int64_t left = pass.view_left;
+    const std::int64_t right = left + pass.view_width;
+    for (Object& o : objects) {
+        o.hidden = o.x <= left - 96 || o.x >= right + 96 ||
+                   std::llabs(std::int64_t{context.camera_y} + 112 - o.y) > 255;
+    }
+    return events;
+}
+
+bool StageObjects::update(pass::Pass& pass, Object& o) {
+    switch (o.kind) {
+    case KIND_MOVING_PLATFORM: return pass::moving_platform(pass, o);
+    case KIND_LIFT: return pass::lift(pass, o);
+    case KIND_CRUMBLING_PLATFORM: return pass::crumbling_platform(pass, o);
+    case KIND_ROUTE_PLATFORM: return pass::route_platform(pass, o, spawned);
+    case KIND_FALLING_PLATFORM: return pass::falling_platform(pass, o);
+    case KIND_ITEM_BOX: return pass::item_box(pass, o, *this);
+    case KIND_BOUNCER: return pass::bouncer(pass, o);
+    case KIND_RISING_PLATFORM: return pass::rising_platform(pass, o);
+    case KIND_COLLAPSING_FLOOR: return pass::collapsing_floor(pass, o);
+    // The devices and traps (kinds 4, 5, 9 to 12) hold still for now, and the
+    // mechanical hands have no update.
+    default: return true;
+    }
 }
 
 void StageObjects::place_mech_hands(const std::optional<std::array<std::int32_t, 4>>&, combat::Combat&) {}
-
-void StageObjects::draw_list(render::Frame&, const combat::Combat&, std::uint8_t, const render::Lines&,
-                             std::span<const render::Tile>, std::int32_t, std::int32_t) const {}
 
 std::string StageObjects::report() const {
     std::string out = fmt::format("Stage objects ($27178): {} records\n", records.size());

@@ -18,6 +18,18 @@ Player::Player(std::int32_t px, std::int32_t py)
 
 std::pair<std::int32_t, std::int32_t> Player::position() const { return {pixel(x), pixel(y)}; }
 
+void Player::start_death(std::uint32_t pose) {
+    animator.set(pose, 0);
+    running = 0;
+    dash_pending = 0;
+    vx = 0;
+    if (pose == 41) vy = 0;
+    jump_phase.reset();
+    jump_press = 0;
+    wall_jump_launch = 0;
+    push_x = 0;
+}
+
 std::array<std::int32_t, 4> Player::anchors() const {
     const std::int32_t g = on_mud() ? 0 : gravity_used;
     const auto sub = [](std::int32_t a, std::int32_t b) {

@@ -165,6 +165,8 @@ struct Player {
     std::uint8_t hang_action = 2;
     std::uint8_t blocked_ahead = 0;
     std::uint8_t head_blocked = 0;
+    // Set when a lift pushes the head into a ceiling.
+    std::uint8_t head_bump = 0;
 
     // Guard, drop-through and special sequences.
     std::uint8_t guard = 0;
@@ -210,6 +212,9 @@ struct Player {
     std::pair<std::int32_t, std::int32_t> position() const;
     // x - vx, y - vy, x, and y - gravity (none when grounded on mud), in pixels.
     std::array<std::int32_t, 4> anchors() const;
+    // The death start in `pose`: the animator restarts there and the motion
+    // a death stops is cleared (the vertical speed too for pose 41).
+    void start_death(std::uint32_t pose);
     // Grounded on material 12.
     bool on_mud() const { return grounded != 0 && floor_material == 12; }
 

@@ -1,0 +1,135 @@
+// What each sprite layer holds of the stage objects, in the order the
+// console's sprite table receives it.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "combat/stage_objects.hpp"
+#include "support/objects_world.hpp"
+
+namespace {
+
+using stage_objects::Object;
+using stage_objects::Sprite;
+using support::objects_world::World;
+
+render::Tile tile(std::uint8_t v) {
+    render::Tile t;
+    t.bytes.fill(v);
+    return t;
+}
+
+struct Drawn {
+    World w;
+    render::Frame frame;
+
+    Drawn() {
+        for (std::size_t t = 0; t < 0x100; ++t) w.combat().resident_tiles[t] = tile(static_cast<std::uint8_t>(t));
+        frame.begin_sprite_table();
+    }
+    // Mapping `id`: one 1x1 piece at (-2, -8) of tile `id` & $FF.
+    void mapping(std::uint16_t id) {
+        combat::mapping::Mapping m;
+        m.pieces = {rom::SpritePiece{-2, -8, static_cast<std::uint16_t>(id & 0xFF), 1, 1}};
+        w.combat().mappings[id] = m;
+    }
+    void layer(std::uint8_t n) {
+        const render::Lines lines{};
+        w.objects.draw_list(frame, w.combat(), n, lines, {}, 10, 20);
+    }
+    // (tile, x, y, high) of every recorded sprite.
+    struct Seen {
+        std::uint8_t tile;
+        std::int32_t x, y;
+        bool high;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen() const {
+        std::vector<Seen> out;
+        const auto& sat = frame.sprite_table();
+        for (const auto& e : sat.entries)
+            out.push_back({sat.cells.at(e.cells.first).tile.bytes[0], e.sprite.x, e.sprite.y, e.high});
+        return out;
+    }
+};
+
+Object object(std::uint16_t kind, std::uint16_t mapping, std::int32_t x, bool layer = false) {
+    Object o;
+    o.kind = kind;
+    o.mapping = mapping;
+    o.x = x;
+    o.y = 100;
+    o.layer = layer;
+    return o;
+}
+
+TEST(StageObjectsDraw, Layer6HoldsTheObjectsLastFirst) {
+    Drawn d;
+    for (const std::uint16_t m : std::initializer_list<std::uint16_t>{1, 2, 3, 248}) d.mapping(m);
+    d.w.objects.objects = {object(0, 1, 50), object(2, 0, 60), object(8, 2, 70, true), object(15, 3, 80),
+                           object(6, 999, 90), object(10, 248, 100)};
+    d.layer(6);
+    // Mapping 0 and missing mappings draw nothing; lasers are not drawn here.
+    EXPECT_EQ(d.seen(), (std::vector<Drawn::Seen>{{248, 100 - 10 - 2, 100 - 20 - 8, false},
+                                                 {2, 70 - 10 - 2, 72, true},
+                                                 {1, 50 - 10 - 2, 72, false}}));
+}
+
+TEST(StageObjectsDraw, BackLayersPickupsAndHazards) {
+    Drawn d;
+    for (const std::uint16_t m : std::initializer_list<std::uint16_t>{5, 6, 7, 8, 9, 10, 248}) d.mapping(m);
+    auto& o = d.w.objects;
+    o.objects = {object(10, 0, 40), object(10, 248, 45)};
+    o.objects[1].state = 1;
+    o.debris = {{.x = 60, .y = 100, .mapping = 5}, {.x = 61, .y = 100, .mapping = 0}};
+    o.floor_fires = {{.x = 70, .y = 100, .mapping = 6}};
+    o.pickups = {{.x = 80, .y = 100, .mapping = 7, .layer = 1}, {.x = 81, .y = 100, .mapping = 0}};
+    o.bombs = {{.x = 90, .y = 100, .mapping = 8}};
+    o.flames = {{.x = 100, .y = 100, .mapping = 9, .flipped = true}, {.x = 110, .y = 100, .mapping = 10}};
+
+    d.layer(1);
+    // Falling debris still in state 0 shows mapping 248; then debris and fires.
+    EXPECT_EQ(d.seen(), (std::vector<Drawn::Seen>{{248, 28, 72, false}, {5, 48, 72, false}, {6, 58, 72, false}}));
+    Drawn again;
+    again.w.objects = o;
+    again.w.combat().mappings = d.w.combat().mappings;
+    again.w.combat().resident_tiles = d.w.combat().resident_tiles;
+    again.layer(7);
+    EXPECT_EQ(again.seen(), (std::vector<Drawn::Seen>{{7, 68, 72, true}}));
+    Drawn hazards;
+    hazards.w.objects = o;
+    hazards.w.combat().mappings = d.w.combat().mappings;
+    hazards.w.combat().resident_tiles = d.w.combat().resident_tiles;
+    hazards.layer(4);
+    // Bombs, then flames last first; a flipped flame is mirrored.
+    EXPECT_EQ(hazards.seen(), (std::vector<Drawn::Seen>{{8, 78, 72, false}, {10, 98, 72, false}, {9, 100 - 10 - 6, 72, false}}));
+    for (const std::uint8_t n : std::initializer_list<std::uint8_t>{2, 3, 5, 8, 9}) {
+        Drawn none;
+        none.w.objects = o;
+        none.w.combat().mappings = d.w.combat().mappings;
+        none.layer(n);
+        EXPECT_TRUE(none.seen().empty()) << int{n};
+    }
+}
+
+TEST(StageObjectsDraw, SpritesLastFirstUpToPriority2) {
+    Drawn d;
+    for (const std::uint16_t m : std::initializer_list<std::uint16_t>{1, 2, 3}) d.mapping(m);
+    const std::vector<Sprite> sprites{{.x = 50, .y = 100, .mapping = 1, .priority = 1},
+                                      {.x = 60, .y = 100, .mapping = 3, .priority = 2},
+                                      {.x = 70, .y = 100, .mapping = 2, .art = 1, .flip = 1},
+                                      {.x = 80, .y = 100, .mapping = 0}};
+    const render::Lines lines{};
+    stage_objects::draw_sprites(d.frame, d.w.combat(), lines, {}, 10, 20, sprites);
+    // The art word is added to the tile; the flip mirrors the piece.
+    EXPECT_EQ(d.seen(), (std::vector<Drawn::Seen>{{3, 70 - 10 - 6, 72, false}}));
+
+    Drawn ended;
+    ended.mapping(1);
+    const std::vector<Sprite> last_ends{{.x = 50, .y = 100, .mapping = 1}, {.mapping = 1, .priority = 2}};
+    stage_objects::draw_sprites(ended.frame, ended.w.combat(), lines, {}, 0, 0, last_ends);
+    EXPECT_TRUE(ended.seen().empty());
+}
+
+}  // namespace
