@@ -228,6 +228,23 @@ TEST(TickCommandLine, ANinjutsuPressCastsOnlyWithCastsInStock) {
     EXPECT_EQ(longest_stop(rows_of(without.trace("walk")), 30), 0u);
 }
 
+TEST(TickCommandLine, OnTheHorseTheViewScrollsAndAHeldJumpRisesElevenTicks) {
+    const TapeRun run;
+    const auto r = run.play("0 * 30\n0x10 * 15\n0 * 45\n",
+                            {"--round", "2", "--substage", "1", "--trace", run.trace("horse")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = rows_of(run.trace("horse"));
+    ASSERT_EQ(rows.size(), 90u);
+    enum : std::size_t { VY = 4, CAMERA_X = 5, GROUNDED = 7 };
+    // One pixel a tick from the second tick on, the rider carried along.
+    for (std::size_t t = 0; t < rows.size(); ++t) EXPECT_EQ(rows[t].at(CAMERA_X), std::to_string(t)) << t;
+    EXPECT_EQ(std::stol(rows[29].at(X)) - std::stol(rows[0].at(X)), 29 * 256);
+    // The jump: gravity once, then eleven ticks held without it.
+    EXPECT_EQ(rows[29].at(GROUNDED), "true");
+    for (std::size_t t = 30; t <= 41; ++t) EXPECT_EQ(rows[t].at(VY), "-1148") << t;
+    EXPECT_EQ(rows[42].at(VY), "-1096");
+}
+
 TEST(TickCommandLine, BadTapesAndTracesEndWithTheirMessage) {
     const TapeRun run;
     struct Case {

@@ -371,4 +371,11 @@ TEST(Riding, TheRiderIsThrownAndTheHorseWrecked) {
     EXPECT_EQ(h.c.effects[0].y, 300 - rd::DEATH_DROP - rd::WRECK_DROP);
 }
 
+// Dies in a process of its own, started afresh, where no image filled the
+// process's player tables.
+TEST(RidingDeathTest, AnAttackLengthNeedsThePlayerTables) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(special::animation_length(57), "^load PlayerAssets before player tables\n");
+}
+
 }  // namespace
