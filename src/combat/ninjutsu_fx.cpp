@@ -20,16 +20,6 @@ constexpr std::uint32_t SPARK_MAPPINGS = 0x26C50;
 constexpr std::uint32_t FLASH_A = 0x2496A;
 constexpr std::uint32_t FLASH_B = 0x24978;
 
-Result<std::int32_t> signed_word(rom::Image image, std::size_t at) {
-    return std::int32_t{wrap::signed16(TRY(rom::word(image, at)))};
-}
-
-template <std::size_t N>
-Result<void> read_words(rom::Image image, std::uint32_t at, std::array<std::uint16_t, N>& out) {
-    for (std::size_t i = 0; i < N; ++i) out[i] = TRY(rom::word(image, at + 2 * i));
-    return {};
-}
-
 std::uint16_t& colour(ColourLines& lines, std::size_t k) { return lines[k / 16][k % 16]; }
 
 // Moves each 4-bit field of the colour one step toward the target's.
@@ -55,34 +45,34 @@ std::uint16_t red_boost(std::uint16_t c) {
 
 Result<Tables> Tables::load(rom::Image image) {
     Tables t;
-    for (std::size_t i = 0; i < t.lift_steps.size(); ++i) t.lift_steps[i] = TRY(signed_word(image, LIFT_STEPS + 2 * i));
+    for (std::size_t i = 0; i < t.lift_steps.size(); ++i) t.lift_steps[i] = TRY(rom::signed_word(image, LIFT_STEPS + 2 * i));
     for (std::size_t i = 0; i < t.rise_rows.size(); ++i) {
         const std::size_t at = RISE_ROWS + 8 * i;
-        t.rise_rows[i] = {TRY(signed_word(image, at)), TRY(signed_word(image, at + 2)), TRY(signed_word(image, at + 4)),
-                          TRY(signed_word(image, at + 6))};
+        t.rise_rows[i] = {TRY(rom::signed_word(image, at)), TRY(rom::signed_word(image, at + 2)), TRY(rom::signed_word(image, at + 4)),
+                          TRY(rom::signed_word(image, at + 6))};
     }
     for (std::size_t i = 0; i < t.burst_rows.size(); ++i) {
         const std::size_t at = BURST_ROWS + 8 * i;
-        t.burst_rows[i] = {TRY(signed_word(image, at)), TRY(signed_word(image, at + 2)),
-                           TRY(signed_word(image, at + 4))};
+        t.burst_rows[i] = {TRY(rom::signed_word(image, at)), TRY(rom::signed_word(image, at + 2)),
+                           TRY(rom::signed_word(image, at + 4))};
     }
-    TRY(read_words(image, TINT_COLOURS, t.tint_colours));
+    t.tint_colours = TRY(rom::words<8>(image, TINT_COLOURS));
     for (std::size_t i = 0; i < t.shard_rows.size(); ++i) {
         const std::size_t at = SHARD_ROWS + 16 * i;
         auto& row = t.shard_rows[i];
-        row.vx = TRY(signed_word(image, at));
-        row.vy = TRY(signed_word(image, at + 2));
-        row.x_offset = TRY(signed_word(image, at + 4));
-        row.y_offset = TRY(signed_word(image, at + 6));
-        row.mapping_offset = TRY(signed_word(image, at + 8));
-        row.trail_mask = TRY(signed_word(image, at + 10));
+        row.vx = TRY(rom::signed_word(image, at));
+        row.vy = TRY(rom::signed_word(image, at + 2));
+        row.x_offset = TRY(rom::signed_word(image, at + 4));
+        row.y_offset = TRY(rom::signed_word(image, at + 6));
+        row.mapping_offset = TRY(rom::signed_word(image, at + 8));
+        row.trail_mask = TRY(rom::signed_word(image, at + 10));
     }
     for (std::size_t i = 0; i < t.burst_frames.size(); ++i) {
         t.burst_frames[i] = {TRY(rom::word(image, BURST_FRAMES + 4 * i)), TRY(rom::word(image, BURST_FRAMES + 4 * i + 2))};
     }
-    TRY(read_words(image, SPARK_MAPPINGS, t.spark_mappings));
-    TRY(read_words(image, FLASH_A, t.flash_a));
-    TRY(read_words(image, FLASH_B, t.flash_b));
+    t.spark_mappings = TRY(rom::words<4>(image, SPARK_MAPPINGS));
+    t.flash_a = TRY(rom::words<7>(image, FLASH_A));
+    t.flash_b = TRY(rom::words<7>(image, FLASH_B));
     return t;
 }
 

@@ -17,14 +17,6 @@
 #include "combat/hits.hpp"
 #include "combat/special/companions.hpp"
 
-namespace movement::player {
-struct Player;
-}
-
-namespace combat {
-struct Combat;
-}
-
 namespace special {
 
 // What one riding tick asks of the game.

@@ -55,12 +55,6 @@ Result<std::uint32_t> quick(rom::Image image, std::uint32_t at) {
     return static_cast<std::uint32_t>(rom::quick_count(TRY(rom::word(image, at))));
 }
 
-Result<std::int32_t> long_at(rom::Image image, std::uint32_t at) {
-    const std::uint32_t hi = TRY(rom::word(image, at));
-    const std::uint32_t lo = TRY(rom::word(image, at + 2));
-    return static_cast<std::int32_t>((hi << 16) | lo);
-}
-
 // ADD.L with the 68000's saturation as the cartridge's motion code does it.
 std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
     const std::int64_t s = std::int64_t{a} + b;
@@ -165,7 +159,7 @@ Result<ThrownRider> ThrownRider::load(rom::Image image) {
     r.drop = TRY(rom::word(image, DEATH_DROP));
     r.mapping_a = TRY(rom::byte(image, RIDER_MAPPING_A));
     r.mapping_b = TRY(rom::byte(image, RIDER_MAPPING_B));
-    r.gravity = TRY(long_at(image, RIDER_GRAVITY));
+    r.gravity = static_cast<std::int32_t>(TRY(rom::raw_pointer(image, RIDER_GRAVITY)));
     r.start = TRY(rom::word(image, RIDER_START));
     r.restart = TRY(rom::word(image, RIDER_RESTART));
     return r;
@@ -225,7 +219,7 @@ Result<HorseWreck> HorseWreck::load(rom::Image image) {
     w.mapping_b = static_cast<std::uint16_t>(w.mapping_a + TRY(quick(image, WRECK_MAPPING_STEP)));
     const auto speed = static_cast<std::uint16_t>(0u - TRY(rom::word(image, WRECK_SPEED)));
     w.vx = std::int32_t{wrap::signed16(speed)} * 16384;
-    w.gravity = TRY(long_at(image, WRECK_GRAVITY));
+    w.gravity = static_cast<std::int32_t>(TRY(rom::raw_pointer(image, WRECK_GRAVITY)));
     w.start = TRY(rom::word(image, WRECK_START));
     w.duration = TRY(rom::word(image, WRECK_DURATION));
     w.y_mask = TRY(rom::word(image, WRECK_Y_MASK));
