@@ -26,8 +26,8 @@ std::uint16_t& colour(ColourLines& lines, std::size_t k) { return lines[k / 16][
 std::uint16_t colour_step(std::uint16_t c, std::uint16_t target) {
     std::uint16_t out = c;
     for (unsigned shift : {8u, 4u, 0u}) {
-        const unsigned field = (c >> shift) & 0xFu;
-        const unsigned goal = (target >> shift) & 0xFu;
+        const unsigned field = (unsigned{c} >> shift) & 0xFu;
+        const unsigned goal = (unsigned{target} >> shift) & 0xFu;
         unsigned next = field;
         if (field < goal) ++next;
         if (field > goal) --next;

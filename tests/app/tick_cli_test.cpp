@@ -245,6 +245,20 @@ TEST(TickCommandLine, OnTheHorseTheViewScrollsAndAHeldJumpRisesElevenTicks) {
     EXPECT_EQ(rows[42].at(VY), "-1096");
 }
 
+TEST(TickCommandLine, OnTheBoardAJumpPressedAtTickTLeavesTheWaterAtTPlusFour) {
+    const TapeRun run;
+    const auto r = run.play("0 * 20\n0x10 * 12\n0 * 20\n",
+                            {"--round", "4", "--substage", "1", "--trace", run.trace("board")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = rows_of(run.trace("board"));
+    ASSERT_EQ(rows.size(), 52u);
+    enum : std::size_t { GROUNDED = 7 };
+    for (std::size_t t = 0; t < 24; ++t) EXPECT_EQ(rows[t].at(GROUNDED), "true") << t;
+    EXPECT_EQ(rows[24].at(GROUNDED), "false");
+    // The board rides the wave: its y moves before the jump.
+    EXPECT_NE(rows[0].at(Y), rows[23].at(Y));
+}
+
 TEST(TickCommandLine, BadTapesAndTracesEndWithTheirMessage) {
     const TapeRun run;
     struct Case {
