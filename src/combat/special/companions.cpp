@@ -118,7 +118,7 @@ namespace thrown {
 bool lands_at(const assets::StageAssets& stage, std::int32_t x, std::int32_t y) {
     if (x < 0 || y < 0) return false;
     const std::uint8_t m = stage.cells().material(x, y);
-    return ((LANDING_MATERIALS >> m) & 1u) != 0;
+    return ((unsigned{LANDING_MATERIALS} >> m) & 1u) != 0;
 }
 
 Result<SlashBoard> SlashBoard::load(rom::Image image) {
