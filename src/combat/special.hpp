@@ -1,10 +1,11 @@
 #pragma once
 
-// The riding mode of the riding stages: the mount, its auto-scrolled view and
-// its hazard warnings, and the companions that play the rider's death. No
-// stage rides yet: `for_stage` finds no riding mode, and the riding ticks
-// report nothing.
+// The riding mode of the riding stages: round 2 substage 1 on horseback and
+// round 4 substages 1 and 3 on a board. The view scrolls on its own, the mount
+// carries the player along its ground line, and the player steers within the
+// screen, jumps, attacks and casts from the mount.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,52 +15,9 @@
 #include "cart/stage/id.hpp"
 #include "cart/stage/sections.hpp"
 #include "combat/hits.hpp"
-
-namespace movement::player {
-struct Player;
-}
-
-namespace combat {
-struct Combat;
-}
+#include "combat/special/companions.hpp"
 
 namespace special {
-
-namespace warning {
-// One warning entry; bits 2 and 3 of its flags show it.
-struct Warning {
-    std::uint16_t flags = 0;
-    friend bool operator==(const Warning&, const Warning&) = default;
-};
-}  // namespace warning
-
-namespace thrown {
-
-// The boards a powered board slash throws; they follow the slash's pose.
-struct SlashBoard {
-    std::uint64_t pose = 0;     // the player animation whose slash carries the boards
-    std::uint16_t mapping = 0;  // the boards' mapping
-
-    // One tick of the boards, every tick of a board stage.
-    void update(combat::Combat& combat, const movement::player::Player& player) const;
-    friend bool operator==(const SlashBoard&, const SlashBoard&) = default;
-};
-
-// The rider thrown from the board while the player dies.
-struct ThrownRider {
-    // One tick while the death plays; `death_timer` is the death's counter.
-    void update(combat::Combat& combat, const movement::player::Player& player, std::uint16_t death_timer,
-                const assets::StageAssets& stage) const;
-    friend bool operator==(const ThrownRider&, const ThrownRider&) = default;
-};
-
-// The wreck of the horse while the player dies.
-struct HorseWreck {
-    void update(combat::Combat& combat, std::uint16_t death_timer, const assets::StageAssets& stage) const;
-    friend bool operator==(const HorseWreck&, const HorseWreck&) = default;
-};
-
-}  // namespace thrown
 
 // What one riding tick asks of the game.
 struct SpecialEvents {
@@ -70,32 +28,70 @@ struct SpecialEvents {
     std::uint8_t ninjutsu = 255;  // the kind 0..3 whose cast starts, 255 none
 };
 
+// Player animations of the two mounts.
+struct Poses {
+    std::uint32_t ride, hurt, airborne, spin, cast, throw_, swing, powered_swing;
+};
+inline constexpr Poses HORSE_POSES{48, 50, 51, 53, 68, 49, 52, 55};
+inline constexpr Poses BOARD_POSES{56, 58, 59, 60, 72, 57, 61, 63};
+
 struct Special {
-    bool mount_sprite = false;       // a separate mount sprite is drawn (the horse)
-    std::uint64_t mount_frame = 144;  // the player frame of the mount sprite
+    bool mount_sprite = false;        // a separate mount sprite is drawn (the horse)
+    std::uint64_t mount_frame = 144;  // the hero frame of the mount sprite
+    std::uint16_t mount_counter = 0;  // gallop counter
     std::optional<thrown::ThrownRider> thrown_rider;  // board stages
     std::optional<thrown::SlashBoard> slash_board;    // board stages
-    std::vector<warning::Warning> warnings;
+    warning::Warnings warnings;
+    std::array<std::int32_t, 64> bob{};  // ground wave of the board, pixels
+    std::uint64_t animation = 49;        // the ride's current attack animation
+    std::int32_t direction = 0;          // Right minus Left held
+    std::uint8_t held_ticks = 0;
+    std::uint8_t idle_ticks = 255;
+    std::uint8_t last_held = 255;
     std::optional<thrown::HorseWreck> horse_wreck;  // the horse stage
-    std::int32_t scroll_x = 0;      // 24.8, the mount's x
+    std::int32_t scroll_x = 0;      // 24.8, the view's left edge
     std::int32_t scroll_speed = 0;  // 24.8 per tick
-    std::int32_t vy = 0;
-    // A board stage (round 4); the horse otherwise. The board rides in poses
-    // 56 and 59 and dies in pose 62, the horse in 48, 51 and 54.
+    std::int32_t ground_y = 0;      // 24.8
+    std::int32_t vy = 0;            // 24.8 per tick
+    std::int32_t gravity = 52;
+    std::uint32_t air_ticks = 0;
+    std::int32_t push = 0;  // horizontal push from a hit (board)
+    std::int32_t vx = 0;    // 24.8 per tick, of the last tick
+    std::uint16_t spin = 0;
+    std::uint16_t bob_phase = 0;
     bool board = false;
+    // The view auto-scrolls; the widescreen preview of what approaches is
+    // shown while it does.
+    bool scrolling = false;
+    bool first_tick = true;
     bool airborne = false;
-    // The widescreen preview of approaching pickups and objects is shown.
-    bool preview = false;
-    // The next riding tick launches the mount.
+    bool jump_held = false;
+    bool bounce_pending = false;
+    bool kicked = false;
+    bool spinning = false;
+    bool landed = false;
+    bool attack_done = false;
+    std::uint8_t crouch = 0;
+    std::uint8_t jump_sustain = 0;
+    std::uint8_t attack_ticks = 0;
+    std::uint8_t hurt_ticks = 0;
+    std::uint8_t jump_sound = 0;
+    std::uint8_t warning_sound = 0;
+    // Set by the game when a mounted stage object ran into the player; the
+    // next riding tick is handed it as its push.
     bool launch = false;
 
+    // The riding mode of the stage, or none: not a riding stage, or one of
+    // its tables could not be read. Sets the player's riding flag and frame.
     static std::optional<Special> for_stage(rom::Image image, stage::id::StageId stage,
                                             const stage::sections::Section& section,
-                                            const movement::player::Player& player);
+                                            movement::player::Player& player);
 
-    // One riding tick in place of the player's own movement.
-    SpecialEvents tick(std::uint16_t held, std::uint16_t pressed, movement::player::Player& player,
-                       combat::Combat& combat);
+    // One riding tick in place of the player's own movement. `push` is the
+    // push a hit gave the board: 1 after a mounted object ran into the
+    // player, else 0.
+    SpecialEvents tick(std::uint16_t held, std::uint16_t pressed, std::int32_t push,
+                       movement::player::Player& player, combat::Combat& combat);
     // One tick while the player's death plays.
     SpecialEvents tick_dying(movement::player::Player& player, combat::Combat& combat);
     // The player's shown frame for the riding state.
@@ -103,7 +99,13 @@ struct Special {
     // Starts the rider's death effects at the player's 24.8 position.
     void throw_rider(std::int32_t x, std::int32_t y, combat::Combat& combat) const;
 
+    const Poses& poses() const { return board ? BOARD_POSES : HORSE_POSES; }
+
     friend bool operator==(const Special&, const Special&) = default;
 };
+
+// The length in ticks of player animation `animation`: frame count x 256 /
+// speed rounded up, kept to 8 bits.
+std::uint8_t animation_length(std::uint64_t animation);
 
 }  // namespace special

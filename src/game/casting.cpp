@@ -88,8 +88,8 @@ bool Game::tick_ninjutsu() {
     cast.effects.tick(*rom, cast.kind, cast.wait == 0, player.animator.counter, px, py, player.camera_x,
                       player.camera_y, player.facing != 0, viewer.state.cram);
     viewer.state.palettes =
-        render::cram_palettes(cast.effects.palette_override ? cast.effects.lines : viewer.state.cram);
-    viewer.camera.second = player.camera_y + cast.effects.shake;
+        render::cram_palettes(cast.effects.palette_override ? cast.effects.palettes : viewer.state.cram);
+    viewer.camera.second = player.camera_y + cast.effects.lift;
 
     if (cast.wait != 0) {
         --cast.wait;

@@ -106,8 +106,8 @@ void Game::draw(render::Frame& frame) const {
         }
     }
     if (special) {
-        for (const auto& w : special->warnings) {
-            if ((w.flags & 0x0C) != 0) {
+        for (const auto& w : special->warnings.active) {
+            if ((w.age & 0x0C) != 0) {
                 draw_mapping(frame, lines, WARNING_MAPPING, frame.view_right() - 64, 80, HIGH_PRIORITY, false);
             }
         }
@@ -238,7 +238,7 @@ void Game::draw_ghost(render::Frame& frame, std::int32_t sprite_camera_y) const 
 }
 
 void Game::draw_drops(render::Frame& frame, const render::Lines& palettes, std::int32_t sprite_camera_y) const {
-    if (frame.width() <= render::WIDTH || !special || !special->preview) return;
+    if (frame.width() <= render::WIDTH || !special || !special->scrolling) return;
     const std::size_t k = stage_objects.pickups.size();
     if (k > 7) return;
     const bool melee_only = game_options.shurikens == options::MELEE_ONLY;
@@ -255,7 +255,7 @@ void Game::draw_drops(render::Frame& frame, const render::Lines& palettes, std::
 
 void Game::draw_approaching_objects(render::Frame& frame, const render::Lines& palettes,
                                     std::int32_t sprite_camera_y) const {
-    if (frame.width() <= render::WIDTH || !special || !special->preview) return;
+    if (frame.width() <= render::WIDTH || !special || !special->scrolling) return;
     const std::int64_t v = special->scroll_speed;
     if (stage_objects.records.empty() || v < 1 || stage_objects.objects.size() > 23) return;
     const std::int64_t mount_x = special->scroll_x;

@@ -65,7 +65,7 @@ void Game::update_enemies(bool /*down_held*/) {
                                         viewer.state.terrain());
     if (special) {
         const auto stop = combat::hits::Signal::with_tag(combat::hits::signals::RidingStop::TAG);
-        if (combat::hits::contains(events.signals, stop)) special->preview = false;
+        if (combat::hits::contains(events.signals, stop)) special->scrolling = false;
     }
     hand_on(std::move(events));
 }

@@ -421,7 +421,10 @@ void Game::ride_frame(std::uint16_t held, std::uint16_t pressed) {
     combat.target = combat.find_nearest_enemy(px, py, player.facing != 0);
     const std::uint16_t ammo = combat.shurikens;
     const std::uint64_t shots = combat.stat_counters.shots;
-    auto events = special->tick(pad_held, pad_pressed, player, combat);
+    // A mounted object that ran into the player last tick pushes the board.
+    const std::int32_t push = special->launch ? 1 : 0;
+    special->launch = false;
+    auto events = special->tick(pad_held, pad_pressed, push, player, combat);
     if (events.ninjutsu != 255) {
         ninjutsu.emplace(events.ninjutsu);
         used_magic = true;

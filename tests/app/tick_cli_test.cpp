@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
+#include "support/cart_ninjutsu.hpp"
 #include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"
 #include "support/process.hpp"
@@ -193,6 +195,68 @@ TEST(TickCommandLine, FramesBeyondTheTapeRunWithoutButtons) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("ticks=30 "), std::string::npos) << r.out;
     EXPECT_EQ(lines(support::read_file(run.trace("long"))).size(), 31u);
+}
+
+// The longest run of ticks after `from` in which the x column stays put.
+std::size_t longest_stop(const std::vector<std::vector<std::string>>& rows, std::size_t from) {
+    std::size_t best = 0, run = 0;
+    for (std::size_t i = from + 1; i < rows.size(); ++i) {
+        run = rows[i].at(X) == rows[i - 1].at(X) ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+TEST(TickCommandLine, ANinjutsuPressCastsOnlyWithCastsInStock) {
+    // Walking right, Ninjutsu at tick 30: a cast holds the player in its pose
+    // while the casting animation runs; lives of the plain image start with no
+    // casts, so there the player walks on.
+    auto stocked = support::game_image();
+    stocked[support::ninjutsu::NINJUTSU_COUNT_ADDRESS] = 3;
+    support::force_release_crc(stocked);
+    const std::string tape = "0x02 * 30\n0x82\n0x02 * 40\n";
+    const TapeRun with(stocked);
+    const auto cast = with.play(tape, {"--trace", with.trace("cast")});
+    ASSERT_EQ(cast.status, 0) << cast.err;
+    const auto cast_rows = rows_of(with.trace("cast"));
+    ASSERT_EQ(cast_rows.size(), 71u);
+    EXPECT_GE(longest_stop(cast_rows, 30), 10u);
+
+    const TapeRun without;
+    const auto walk = without.play(tape, {"--trace", without.trace("walk")});
+    ASSERT_EQ(walk.status, 0) << walk.err;
+    EXPECT_EQ(longest_stop(rows_of(without.trace("walk")), 30), 0u);
+}
+
+TEST(TickCommandLine, OnTheHorseTheViewScrollsAndAHeldJumpRisesElevenTicks) {
+    const TapeRun run;
+    const auto r = run.play("0 * 30\n0x10 * 15\n0 * 45\n",
+                            {"--round", "2", "--substage", "1", "--trace", run.trace("horse")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = rows_of(run.trace("horse"));
+    ASSERT_EQ(rows.size(), 90u);
+    enum : std::size_t { VY = 4, CAMERA_X = 5, GROUNDED = 7 };
+    // One pixel a tick from the second tick on, the rider carried along.
+    for (std::size_t t = 0; t < rows.size(); ++t) EXPECT_EQ(rows[t].at(CAMERA_X), std::to_string(t)) << t;
+    EXPECT_EQ(std::stol(rows[29].at(X)) - std::stol(rows[0].at(X)), 29 * 256);
+    // The jump: gravity once, then eleven ticks held without it.
+    EXPECT_EQ(rows[29].at(GROUNDED), "true");
+    for (std::size_t t = 30; t <= 41; ++t) EXPECT_EQ(rows[t].at(VY), "-1148") << t;
+    EXPECT_EQ(rows[42].at(VY), "-1096");
+}
+
+TEST(TickCommandLine, OnTheBoardAJumpPressedAtTickTLeavesTheWaterAtTPlusFour) {
+    const TapeRun run;
+    const auto r = run.play("0 * 20\n0x10 * 12\n0 * 20\n",
+                            {"--round", "4", "--substage", "1", "--trace", run.trace("board")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = rows_of(run.trace("board"));
+    ASSERT_EQ(rows.size(), 52u);
+    enum : std::size_t { GROUNDED = 7 };
+    for (std::size_t t = 0; t < 24; ++t) EXPECT_EQ(rows[t].at(GROUNDED), "true") << t;
+    EXPECT_EQ(rows[24].at(GROUNDED), "false");
+    // The board rides the wave: its y moves before the jump.
+    EXPECT_NE(rows[0].at(Y), rows[23].at(Y));
 }
 
 TEST(TickCommandLine, BadTapesAndTracesEndWithTheirMessage) {

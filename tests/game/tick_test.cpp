@@ -119,8 +119,9 @@ TEST(GameTick, OnARidingStageTheRidingModeMovesThePlayer) {
     const auto x = g.player.x;
     const auto ticks = g.player.ticks;
     for (int i = 0; i < 10; ++i) g.tick(0x02, i == 0 ? 0x02 : 0);
-    EXPECT_EQ(g.player.x, x) << "Right moves nothing by itself while riding";
-    EXPECT_EQ(g.player.ticks, ticks);
+    // No auto-scroll here: Right steers at 448 a tick.
+    EXPECT_EQ(g.player.x, x + 10 * 448);
+    EXPECT_EQ(g.player.ticks, ticks + 10);
     EXPECT_EQ(g.combat.target, combat::NO_TARGET);
 
     // A death on a riding stage runs its sequence to the lost life.

@@ -88,7 +88,7 @@ void options(Cartridge& c) {
 }
 
 void game_preset(Cartridge& c) {
-    for (const char* name : {"combat-ready", "hud", "option-tables"}) c.preset(name);
+    for (const char* name : {"combat-ready", "hud", "option-tables", "ninjutsu"}) c.preset(name);
     doors(c);
     markers(c);
 }

@@ -1,4 +1,5 @@
 #include "support/cart_stage.hpp"
+#include "support/cart_riding.hpp"
 
 #include "support/cart_addresses.hpp"
 #include "support/cart_bosses.hpp"
@@ -350,6 +351,9 @@ Stages default_stages() {
     stages.rounds[6].substages = {substage(7, 1, 0x291C, 0x3272, {horizontal_part(32), horizontal_part(33)}),
                                 substage(7, 2, 0x1E16, 0x3292, {horizontal_part(34)}),
                                 substage(7, 3, 0x295E, 0x1AB2, {boss_part(35)})};
+    // The riding parts of 2-1 and 4-1 scroll on their own.
+    for (auto* sub : {&stages.rounds[1].substages[0], &stages.rounds[3].substages[0]})
+        for (auto& part : sub->parts) part.words[13] = riding::SCROLL_WORD;
     // Round 6's arena is drawn from its layout: give it a pattern of metatiles.
     Bytes& arena = stages.rounds[5].substages[2].parts[0].layout;
     for (std::size_t i = 0; i < arena.size(); ++i) arena[i] = static_cast<std::uint8_t>(i % 7);
@@ -627,7 +631,10 @@ std::uint32_t move_to_end(std::vector<std::uint8_t>& image, std::uint32_t pointe
     return to;
 }
 
-void stages(Cartridge& cart) { write_stages(cart, effects::attach(cart, default_stages())); }
+void stages(Cartridge& cart) {
+    write_stages(cart, effects::attach(cart, default_stages()));
+    cart.preset("riding");
+}
 
 SUPPORT_CARTRIDGE_PRESET("stage",
                          "seven rounds of stages: sections, layouts, art, palettes, plane B routines, overlays, boss planes",

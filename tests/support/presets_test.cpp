@@ -41,7 +41,8 @@ std::vector<std::string> preset_names() {
 // (the front end's presets read the hero's resident tiles as the title logo; the
 // ending builds on the game).
 bool alternatives(const std::string& a, const std::string& b) {
-    const std::set<std::string> hero{"player", "player-frames", "combat-ready", "game", "front", "ending", "cinema", "attract"};
+    const std::set<std::string> hero{"player",  "player-frames", "combat-ready", "game",    "front",
+                                     "ending",  "cinema",        "attract",      "ninjutsu"};
     return (a == "movement" && hero.contains(b)) || (b == "movement" && hero.contains(a));
 }
 

@@ -139,6 +139,8 @@ struct Player {
     std::uint8_t off_ledge = 0;
     // 255 none, 0 mid-air flip, 1 wall jump, 2 ceiling grab.
     std::uint8_t air_action = 255;
+    // Set while a riding mode carries the player.
+    std::uint8_t riding = 0;
     // Raised by the game's ninjutsu: every jump is faster.
     std::uint8_t high_jump = 0;
     // Copied from the game's power-up flag before each tick.

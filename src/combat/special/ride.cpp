@@ -1,0 +1,427 @@
+// One tick of riding in place of the player's own movement, and one tick of
+// the rider's death.
+
+#include <algorithm>
+
+#include "base/wrap.hpp"
+#include "combat/combat.hpp"
+#include "combat/special.hpp"
+#include "game/movement/player.hpp"
+
+namespace special {
+
+namespace {
+
+using movement::player::DOWN;
+using movement::player::JUMP;
+using movement::player::LEFT;
+using movement::player::RIGHT;
+using movement::player::UP;
+using movement::player::ATTACK;
+using movement::player::NINJUTSU;
+
+constexpr std::int32_t GRAVITY = 52;
+constexpr std::int32_t FALL_CAP = 1791;
+constexpr std::int32_t FALL_CAPPED = 1740;
+constexpr std::int32_t JUMP_SPEED = -1200;
+constexpr std::int32_t HIGH_JUMP_SPEED = -1536;
+constexpr std::int32_t BOUNCE_SPEED = -1024;
+constexpr std::int32_t SPEED = 448;
+constexpr std::int32_t DASH_SPEED = 768;
+constexpr std::uint8_t HURT_TICKS = 17;
+constexpr std::uint16_t HURT_INVULNERABILITY = 32;
+constexpr std::int32_t SCREEN_LEFT = 32;
+constexpr std::int32_t SCREEN_RIGHT = 288;
+constexpr std::uint8_t SLASH_REQUEST = 4;
+constexpr std::uint8_t HORSE_ATTACK = 8;
+constexpr std::uint8_t BOARD_ATTACK = 9;
+constexpr std::uint8_t NOTHING_STARTED = 2;
+constexpr std::uint8_t THROWN = 1;
+constexpr std::uint8_t BOARD_SLASH_POSE = 63;
+constexpr std::uint8_t WAKE_KIND = 23;
+constexpr std::uint8_t LANDING_MARKER = 6;
+constexpr std::uint8_t SIGNAL_STOP_TAG = combat::hits::signals::RidingStop::TAG;
+
+constexpr std::uint8_t bump(std::uint8_t v) { return v == 255 ? 255 : static_cast<std::uint8_t>(v + 1); }
+
+bool holds_stop(const std::vector<combat::hits::Signal>& signals) {
+    return combat::hits::contains(signals, combat::hits::Signal::with_tag(SIGNAL_STOP_TAG));
+}
+
+// The pose record and the auto-scroll that open both riding ticks.
+void pose_and_scroll(Special& s, movement::player::Player& p, combat::Combat& c, bool down) {
+    c.set_player_pose(p.animator.pose, p.animator.counter, p.animator.frame, down);
+    c.weapons.anchors.reset();
+    bool scrolled = false;
+    if (s.first_tick) {
+        s.first_tick = false;
+    } else if (s.scrolling) {
+        s.scroll_x = wrap::add32(s.scroll_x, s.scroll_speed);
+        scrolled = true;
+    }
+    p.camera_x = wrap::asr(s.scroll_x, 8);
+    c.riding = s.board ? 1 : 0;
+    c.weapons.throw_speed = scrolled ? wrap::shl32(s.scroll_speed, 8) : 0;
+}
+
+// The board's wake behind it on the water, every few ticks.
+void wake(const Special& s, const movement::player::Player& p, combat::Combat& c) {
+    if (!s.board || s.airborne) return;
+    const auto& rules = c.shared.ambient;
+    if ((p.ticks & rules.step_word) != 0) return;
+    auto e = combat::objects::Effect::pushed(WAKE_KIND);
+    e.x = wrap::add32(p.position().first, rules.step_offset);
+    e.y = wrap::add32(wrap::asr(p.y, 8), rules.step_count);
+    e.vx = wrap::sub32(-0x40000, rules.sink_long);
+    e.count = rules.step_limit;
+    c.effects.push_back(e);
+}
+
+std::int32_t with_low_byte(std::int32_t high_from, std::int32_t low_from) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(high_from) & ~0xFFu) |
+                                     (static_cast<std::uint32_t>(low_from) & 0xFFu));
+}
+
+}  // namespace
+
+SpecialEvents Special::tick(std::uint16_t held, std::uint16_t pressed, std::int32_t push_in,
+                            movement::player::Player& p, combat::Combat& c) {
+    const Poses& pose_ids = poses();
+    // 1.
+    SpecialEvents events;
+    gravity = GRAVITY;
+    const bool down = (held & DOWN) != 0;
+    const bool up = (held & UP) != 0;
+    const bool jump = (held & JUMP) != 0;
+    // 2, 3.
+    pose_and_scroll(*this, p, c, down);
+    // 4.
+    const auto [px0, py0] = p.position();
+    auto check = c.check_player(px0, py0, p.facing != 0, p.camera_x, p.camera_y, combat::hits::HitCandidate{});
+    const bool hurting = check.killed != 0 || (check.hit_kind != combat::hits::HIT_NONE && check.damage != 0);
+    events.hurt = hurting;
+    events.sounds.insert(events.sounds.end(), check.sounds.begin(), check.sounds.end());
+    events.signals.insert(events.signals.end(), check.signals.begin(), check.signals.end());
+    if (check.marker == LANDING_MARKER) landed = true;
+    // 5.
+    if (check.killed != 0) {
+        events.killed = true;
+        vx = 0;
+        vy = 0;
+        p.vx = 0;
+        p.vy = 0;
+        if (holds_stop(check.signals)) scrolling = false;
+        return events;
+    }
+    // 6.
+    if (spinning) jump_held = false;
+    if (push_in != 0 && board) {
+        push = push_in;
+        crouch = 0;
+        attack_ticks = 0;
+        hurt_ticks = 0;
+        spin = 0;
+        kicked = true;
+        bounce_pending = false;
+        spinning = false;
+        landed = false;
+    }
+    if (hurting) {
+        vy = 0;
+        spin = 0;
+        jump_held = bounce_pending = kicked = spinning = false;
+        crouch = 0;
+        jump_sustain = 0;
+        attack_ticks = 0;
+        hurt_ticks = HURT_TICKS;
+    }
+    if (holds_stop(check.signals)) scrolling = false;
+    if (warnings.tick(p.camera_x)) events.sounds.push_back(warning_sound);
+    // 7.
+    const std::int32_t d = ((held & RIGHT) != 0 ? 1 : 0) - ((held & LEFT) != 0 ? 1 : 0);
+    if (d != direction) {
+        if (direction != 0) {
+            last_held = held_ticks;
+            idle_ticks = 0;
+        }
+        if (d != 0) held_ticks = 0;
+        direction = d;
+    }
+    if (d != 0) held_ticks = bump(held_ticks);
+    else idle_ticks = bump(idle_ticks);
+    // 8.
+    bool spin_ended = false;
+    if (spinning && (!airborne || (board && spin > 1535))) {
+        spinning = false;
+        spin = 0;
+        push = 0;
+        spin_ended = true;
+    } else if (spinning) {
+        if ((spin & 0xFF00u) == 0x0200u && vy >= 0) spin = 0x0200;
+        if (airborne && check.recoil != 0) vy = with_low_byte(-1024, vy);
+    }
+    // 9.
+    {
+        const std::int32_t s = wrap::sub32(wrap::asr(p.x, 8), p.camera_x);
+        if (s <= SCREEN_LEFT - 1) p.x = with_low_byte(wrap::shl32(wrap::add32(p.camera_x, SCREEN_LEFT), 8), p.x);
+        if (s >= SCREEN_RIGHT + 1) p.x = with_low_byte(wrap::shl32(wrap::add32(p.camera_x, SCREEN_RIGHT), 8), p.x);
+    }
+    // 10.
+    const std::int32_t base = scrolling ? scroll_speed : 0;
+    const bool was_landed = landed;
+    landed = false;
+    if (hurt_ticks != 0 || was_landed) {
+        vx = 0;
+    } else if (spin_ended) {
+        vx = base;
+    } else if (spinning && airborne) {
+        if (check.recoil == 0) vx = with_low_byte(vy < 0 ? -256 : 768, vx);
+        vx = wrap::add32(vx, base);
+    } else {
+        std::int32_t l = SPEED;
+        std::int32_t k = 0;
+        if (attack_ticks != 0 || kicked || crouch != 0 || airborne) {
+            if (airborne && !kicked && vy < 0) k = wrap::shl32(push, 8);
+        } else if (d > 0 && idle_ticks < 8 && last_held < 8) {
+            l = board && down ? SPEED : DASH_SPEED;
+        }
+        vx = wrap::add32(wrap::add32(base, k), d * l);
+    }
+    p.x = wrap::add32(p.x, vx);
+    // 11.
+    bool launched = false;
+    const auto launch_jump = [&](std::uint8_t sustain) {
+        airborne = true;
+        jump_held = true;
+        vy = p.high_jump != 0 ? HIGH_JUMP_SPEED : JUMP_SPEED;
+        air_ticks = 0;
+        bounce_pending = false;
+        crouch = 0;
+        jump_sustain = sustain;
+    };
+    if (board) {
+        const bool was_kicked = kicked;
+        kicked = false;
+        if (was_kicked || crouch == 1) {
+            launch_jump(11);
+            launched = true;
+        }
+    }
+    // 12.
+    const bool attack_ended = attack_done;
+    attack_done = false;
+    bool jump_started = false;
+    const auto [px, py] = p.position();
+    if (hurt_ticks == 0 && attack_ticks == 0 && !spinning && !spin_ended && !attack_ended) {
+        if ((pressed & NINJUTSU) != 0) {
+            auto& w = c.weapons;
+            if (p.high_jump == 0 && c.frozen == 0 && w.ninjutsu != 0 && w.shield == 0) {
+                const auto kind = static_cast<std::uint8_t>(w.ninjutsu_kind & 3u);
+                if (kind != 3) --w.ninjutsu;
+                ++c.stat_counters.casts;
+                if (kind == 3) c.stat_counters.last_magic = 1;
+                events.ninjutsu = kind;
+            }
+        } else if ((pressed & ATTACK) != 0) {
+            c.weapons.airborne = airborne;
+            c.weapons.throw_lift = vy;
+            if (!up && down && (airborne || (board && crouch != 0))) {
+                vy = std::max(vy, 512);
+                if (c.start_player_attack(SLASH_REQUEST, px, py, false) != NOTHING_STARTED) {
+                    crouch = 0;
+                    spinning = true;
+                    spin = 0;
+                }
+            } else {
+                const std::uint8_t r = c.start_player_attack(board ? BOARD_ATTACK : HORSE_ATTACK, px, py, false);
+                if (r != NOTHING_STARTED) {
+                    crouch = 0;
+                    animation = r == THROWN ? pose_ids.throw_ : c.weapons.powered ? pose_ids.powered_swing : pose_ids.swing;
+                    attack_ticks = animation_length(animation);
+                    if (animation == BOARD_SLASH_POSE && slash_board) slash_board->allocate(c, px, py);
+                }
+            }
+            events.sounds.insert(events.sounds.end(), c.weapons.sounds.begin(), c.weapons.sounds.end());
+            c.weapons.sounds.clear();
+        } else if ((pressed & JUMP) != 0 && crouch == 0 && !airborne && !spinning && (board || !kicked) &&
+                   !bounce_pending && p.animator.pose != pose_ids.airborne) {
+            attack_ticks = 0;
+            events.sounds.push_back(jump_sound);
+            if (board) {
+                crouch = 4;
+            } else {
+                launch_jump(0);
+            }
+            jump_started = true;
+        }
+    }
+    // 13.
+    if (hurting) gravity = 0;
+    const bool busy = attack_ticks != 0 || hurt_ticks != 0 || spinning;
+    bool landed_now = false;
+    const auto land = [&](std::int32_t ground) {
+        p.y = ground;
+        airborne = false;
+        vy = 0;
+        push = 0;
+        landed = !spinning;
+        landed_now = true;
+    };
+    if (board) {
+        const std::int32_t old_wave = bob[(bob_phase >> 5) & 63u];
+        const std::int32_t new_wave = bob[((bob_phase >> 5) + 1u) & 63u];
+        const std::int32_t g = wrap::add32(ground_y, 256 * new_wave);
+        const std::int32_t wave_change = 256 * (new_wave - old_wave);
+        bob_phase = static_cast<std::uint16_t>(bob_phase + 32);
+        if (bounce_pending && !launched && !airborne) {
+            airborne = true;
+            jump_held = false;
+            vy = BOUNCE_SPEED;
+            air_ticks = 0;
+            crouch = 0;
+            jump_sustain = 25;
+            bounce_pending = false;
+        } else if (!airborne) {
+            if (crouch != 0 && !jump_started) --crouch;
+            p.y = g;
+            vy = 0;
+        } else {
+            if (hurt_ticks != 0) {
+                p.y = wrap::add32(p.y, wave_change);
+            } else {
+                if (air_ticks > 0 && busy) jump_held = false;
+                if (!jump) jump_held = false;
+                if (jump && air_ticks > 0 && vy < 0 && jump_sustain > 0 && !busy) {
+                    --jump_sustain;
+                } else {
+                    if (vy > FALL_CAP) vy = FALL_CAPPED;
+                    vy = wrap::add32(vy, gravity);
+                }
+                ++air_ticks;
+                p.y = wrap::add32(p.y, wrap::add32(vy, wave_change));
+            }
+            if (vy >= 0 && p.y >= g) land(g);
+        }
+    } else if (airborne) {
+        if (hurt_ticks == 0) {
+            if (!jump || (air_ticks > 0 && busy)) jump_held = false;
+            if (vy > FALL_CAP) vy = FALL_CAPPED;
+            if (!(air_ticks >= 1 && air_ticks <= 11 && jump_held)) vy = wrap::add32(vy, gravity);
+            ++air_ticks;
+            p.y = wrap::add32(p.y, vy);
+        }
+        if (vy >= 1 && p.y >= ground_y) land(ground_y);
+    }
+    p.crouch = down ? 1 : 0;
+    // 14.
+    const bool casting = events.ninjutsu != 255;
+    std::uint32_t pose = pose_ids.ride;
+    if (casting) pose = pose_ids.cast + events.ninjutsu;
+    else if (hurt_ticks != 0) pose = pose_ids.hurt;
+    else if (spinning) pose = pose_ids.spin;
+    else if (attack_ticks != 0) pose = static_cast<std::uint32_t>(animation);
+    else if (airborne || crouch != 0 || (board && landed_now)) pose = pose_ids.airborne;
+    animate(p, d);
+    if (board) {
+        const bool standing_airborne = pose == pose_ids.airborne && !airborne;
+        const bool hurt_ended = hurt_ticks == 1;
+        if (landed_now) {
+            p.animator.frame = 187;
+        } else if ((pose == pose_ids.ride || (pose == pose_ids.airborne && crouch == 0)) &&
+                   (spin_ended || standing_airborne || landed || hurt_ended)) {
+            p.animator.frame = airborne ? 187 : 183;
+        }
+    }
+    // 15.
+    if (attack_ticks != 0 && --attack_ticks == 0) {
+        landed = true;
+        attack_done = true;
+    }
+    if (hurt_ticks != 0 && --hurt_ticks == 0) landed = true;
+    if (pose == pose_ids.hurt) c.invulnerable_ticks = HURT_INVULNERABILITY;
+    p.animator.pose = pose;
+    if (spinning) {
+        spin = static_cast<std::uint16_t>(spin + 64);
+        p.animator.counter = spin;
+    } else if (board && pose == pose_ids.airborne) {
+        p.animator.counter = static_cast<std::uint16_t>(crouch != 0 ? (5 - crouch) * 64 : 320);
+    } else {
+        p.animator.counter = 0;
+    }
+    if (casting) {
+        p.animator.tick(movement::animation::AnimContext{});
+        vy = 0;
+    }
+    // 16.
+    p.vx = vx;
+    p.vy = vy;
+    p.gravity_used = gravity;
+    p.grounded = airborne ? 0 : 1;
+    p.direction_changed = (((held & LEFT) != 0) != ((held & RIGHT) != 0)) ? 1 : 0;
+    p.jump_press = jump_started ? 1 : 0;
+    ++p.ticks;
+    if (mount_sprite) {
+        if (!airborne) {
+            if ((mount_counter & 0x18u) == 0x18u) mount_counter = 0;
+            mount_frame = 144u + ((mount_counter >> 2) & 7u);
+        } else {
+            mount_frame = vy < -256 ? 160 : vy > 255 ? 162 : 161;
+        }
+        mount_counter = static_cast<std::uint16_t>(mount_counter + 1);
+    }
+    if (!casting) wake(*this, p, c);
+    // 17.
+    return events;
+}
+
+SpecialEvents Special::tick_dying(movement::player::Player& p, combat::Combat& c) {
+    SpecialEvents events;
+    vx = 0;
+    gravity = GRAVITY;
+    pose_and_scroll(*this, p, c, false);
+    const auto [px, py] = p.position();
+    auto check = c.check_player(px, py, p.facing != 0, p.camera_x, p.camera_y, combat::hits::HitCandidate{});
+    events.sounds.insert(events.sounds.end(), check.sounds.begin(), check.sounds.end());
+    events.signals.insert(events.signals.end(), check.signals.begin(), check.signals.end());
+    if (holds_stop(check.signals)) scrolling = false;
+    if (warnings.tick(p.camera_x)) events.sounds.push_back(warning_sound);
+    if (wrap::sub32(wrap::asr(p.x, 8), p.camera_x) < SCREEN_LEFT) {
+        p.x = with_low_byte(wrap::shl32(wrap::add32(p.camera_x, SCREEN_LEFT), 8), p.x);
+    }
+    attack_ticks = hurt_ticks = 0;
+    spinning = false;
+    spin = 0;
+    crouch = 0;
+    bounce_pending = false;
+    std::int32_t ground = ground_y;
+    if (board) {
+        ground = wrap::add32(ground, 256 * bob[((bob_phase >> 5) + 1u) & 63u]);
+        bob_phase = static_cast<std::uint16_t>(bob_phase + 32);
+    }
+    if (!airborne) {
+        p.y = ground;
+    } else {
+        if (vy > FALL_CAP) vy = FALL_CAPPED;
+        const std::int32_t before = vy;
+        vy = wrap::add32(vy, GRAVITY);
+        ++air_ticks;
+        p.y = wrap::add32(p.y, vy);
+        if (before >= -51 && p.y >= ground) {
+            p.y = ground;
+            airborne = false;
+            vy = 0;
+        }
+    }
+    p.animator.tick(movement::animation::AnimContext{});
+    p.vx = vx;
+    p.vy = vy;
+    p.gravity_used = gravity;
+    p.grounded = airborne ? 0 : 1;
+    p.direction_changed = 0;
+    p.jump_press = 0;
+    ++p.ticks;
+    wake(*this, p, c);
+    return events;
+}
+
+}  // namespace special
