@@ -28,7 +28,6 @@ void write_ninja(Cartridge& cart, const NinjaDef& n) {
     cart.word(0x14B32, n.throw_delay).word(0x14B42, n.throw_delay_round6).word(0x14C28, n.throw_pose);
     cart.word(0x14CA2, n.after_throw).word(0x14CCE, n.crouch).word(0x14D08, n.second_crouch);
     cart.word(0x14C54, u16(n.throw_speed16));
-    for (std::size_t i = 0; i < n.origin.size(); ++i) cart.byte(static_cast<std::uint32_t>(0x1D1CE + i), u8(n.origin[i]));
     cart.longword(0x14D5A, n.launch_vy).word(0x14D62, n.launch_gravity).longword(0x14D68, n.launch_vx);
     cart.words(0x14DBA, n.mappings);
 }
@@ -92,7 +91,6 @@ Forest default_forest() {
     n.crouch = 5;
     n.second_crouch = 4;
     n.throw_speed16 = 0x3000;  // 3 px a tick
-    n.origin = {-12, -20, 12, -18, 2, 99};
     n.launch_vy = 0xFFFD0000;
     n.launch_gravity = 0x2000;
     n.launch_vx = 0x18000;

@@ -5,6 +5,7 @@
 // ninja's, the komuso's and the leaping enemy's words and longs, the
 // samurai's mapping table at $1BA1E with the index bytes and frame lists
 // that name its entries, and the two shot-damage bytes (codes 39 and 50).
+// The ninja's throw origin is the round-2 rider's muzzle at $1D1CE.
 //
 // Part of the enemy data (support/cart_enemies.hpp), like the other rounds'.
 
@@ -28,7 +29,6 @@ struct NinjaDef {
     std::uint16_t throw_delay = 0, throw_delay_round6 = 0;             // $14B32, $14B42
     std::uint16_t throw_pose = 0, after_throw = 0, crouch = 0, second_crouch = 0;  // $14C28, $14CA2, $14CCE, $14D08
     std::int16_t throw_speed16 = 0;                                    // $14C54, a 16th of the 16.16 value
-    std::array<std::int8_t, 6> origin{};                               // $1D1CE
     std::uint32_t launch_vy = 0, launch_vx = 0;                        // $14D5A, $14D68
     std::uint16_t launch_gravity = 0;                                  // $14D62
     std::array<std::uint16_t, 3> mappings{};                           // $14DBA
