@@ -239,6 +239,15 @@ void write_enemy_data(Cartridge& cart, const EnemyData& d) {
     round5::write_round5(cart, d.round5);
 }
 
+std::vector<std::uint8_t> enemy_data_image(const EnemyData& data) {
+    Cartridge cart;
+    cart.preset("combat-records");
+    cart.preset("sound");
+    cart.preset("boss-entry");
+    write_enemy_data(cart, data);
+    return cart.image();
+}
+
 void enemy_data(Cartridge& cart) {
     cart.preset("combat-records");
     cart.preset("sound");

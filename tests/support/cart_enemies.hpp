@@ -137,6 +137,9 @@ EnemyData default_enemy_data();
 
 void write_enemy_data(Cartridge& cart, const EnemyData& data);
 
+// The "enemy-data" preset's image with the data written differently.
+std::vector<std::uint8_t> enemy_data_image(const EnemyData& data);
+
 // The "enemy-data" preset: the combat records, the sound and boss-entry
 // presets and the default enemy data.
 void enemy_data(Cartridge& cart);

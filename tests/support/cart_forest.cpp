@@ -176,14 +176,9 @@ void write_forest(Cartridge& cart, const Forest& d) {
 }
 
 std::vector<std::uint8_t> image_with(const Forest& data) {
-    Cartridge cart;
-    cart.preset("combat-records");
-    cart.preset("sound");
-    cart.preset("boss-entry");
     EnemyData d = default_enemy_data();
     d.forest = data;
-    write_enemy_data(cart, d);
-    return cart.image();
+    return enemy_data_image(d);
 }
 
 }  // namespace support::enemies::forest

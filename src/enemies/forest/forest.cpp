@@ -16,7 +16,6 @@ using combat::objects::Enemy;
 using combat::objects::Projectile;
 namespace st = combat::objects;
 
-constexpr std::uint32_t SHOT_CAP = 8;
 // The spawn flag that starts a ninja standing instead of hidden.
 constexpr std::uint16_t STANDING = 0x10;
 // The health palettes and the flash fill go to colour line 1.

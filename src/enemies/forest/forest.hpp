@@ -31,6 +31,9 @@ inline constexpr std::uint16_t LEADER = 0xB8;
 inline constexpr std::uint16_t LEADER_WAITING = 0x20;
 inline constexpr std::uint16_t LEADER_ENTERING = 0x24;
 
+// Every forest shot is refused while this many enemy shots are out.
+inline constexpr std::uint32_t SHOT_CAP = 8;
+
 // The mapping of the forest's thrown stars.
 inline constexpr std::uint16_t STAR_MAPPING = 859;
 

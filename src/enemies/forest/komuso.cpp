@@ -14,7 +14,6 @@ namespace {
 using combat::objects::Enemy;
 using namespace detail;
 
-constexpr std::uint32_t SHOT_CAP = 8;
 
 enum : std::uint8_t { WALKING = 2, BLOWING = 3, KNOCKED = 6, GONE = 7 };
 

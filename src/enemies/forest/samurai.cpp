@@ -21,7 +21,6 @@ using combat::objects::Enemy;
 using combat::hits::PaletteOp;
 using namespace detail;
 
-constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::uint8_t LINE = 1;
 constexpr std::uint8_t FLASH_COUNT = 8;
 // The leader marks the part as not yet done while it waits.
