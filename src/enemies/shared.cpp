@@ -1,5 +1,7 @@
 #include "enemies/shared.hpp"
 
+#include <algorithm>
+
 #include "base/try.hpp"
 #include "cart/addresses.hpp"
 #include "combat/spawns.hpp"
@@ -155,6 +157,18 @@ Result<std::vector<FrameEntry>> frame_list(rom::Image image, std::size_t list, s
         out.push_back(FrameEntry{duration, TRY(rom::word(image, table + index))});
         if (out.size() > MAX_FRAME_ENTRIES) return fail("unterminated frame list");
     }
+}
+
+std::pair<std::int32_t, std::int32_t> unit_vector(std::int64_t dx, std::int64_t dy) {
+    constexpr std::int64_t ONE = 0x10000;
+    const auto sign = [](std::int64_t d, std::int64_t v) { return static_cast<std::int32_t>(d < 0 ? -v : v); };
+    if (dx == 0) return {0, sign(dy, ONE)};
+    if (dy == 0) return {sign(dx, ONE), 0};
+    const std::int64_t ax = dx < 0 ? -dx : dx;
+    const std::int64_t ay = dy < 0 ? -dy : dy;
+    if (ax == ay) return {sign(dx, ONE), sign(dy, ONE)};
+    if (ax > ay) return {sign(dx, ONE), sign(dy, std::min<std::int64_t>(ay * ONE / ax, 0xFFFF))};
+    return {sign(dx, std::min<std::int64_t>(ax * ONE / ay, 0xFFFF)), sign(dy, ONE)};
 }
 
 Result<std::uint8_t> shot_damage(rom::Image image, std::uint16_t code) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/result.hpp"
@@ -150,6 +151,11 @@ struct FrameEntry {
 // (duration, mapping index) byte pairs at `list` up to an end byte with bit 7
 // set, each mapping the word at `table` + index; at most 15 entries.
 Result<std::vector<FrameEntry>> frame_list(rom::Image image, std::size_t list, std::size_t table);
+
+// The 16.16 direction toward (dx, dy) several kinds aim and steer by: the
+// longer axis 1.0, the shorter |shorter| / |longer| (at most 0xFFFF), each
+// with the sign of its axis; (0, 1.0) when dx is 0 and (1.0, 0) when dy is 0.
+std::pair<std::int32_t, std::int32_t> unit_vector(std::int64_t dx, std::int64_t dy);
 
 // The damage byte of an object code's shots: the code's low bits are not
 // cleared.

@@ -72,7 +72,7 @@ TEST(CombatPlay, AssetReportListsEverySpawn) {
     const std::string text = masked(support::read_file(report));
     EXPECT_NE(text.find("Combat: 2 original spawn records; recovered enemy sequences\n"
                         "  $xxxxx: (256,416) flags=$0000 type=$20 handler=$xxxxx unported\n"
-                        "  $xxxxx: (384,416) flags=$0001 type=$24 handler=$xxxxx unported\n"),
+                        "  $xxxxx: (384,416) flags=$0001 type=$24 handler=$xxxxx Enemy24_Komuso $15CEE\n"),
               std::string::npos)
         << text;
 

@@ -292,4 +292,17 @@ TEST(Wreckage, PiecesAndTheirThrow) {
     EXPECT_TRUE(h.effects.empty());
 }
 
+// The direction the flier steers by and the forest's stars are aimed along.
+TEST(Shared, UnitVector) {
+    using P = std::pair<std::int32_t, std::int32_t>;
+    EXPECT_EQ(enemies::shared::unit_vector(0, -40), (P{0, -0x10000}));
+    EXPECT_EQ(enemies::shared::unit_vector(0, 0), (P{0, 0x10000}));
+    EXPECT_EQ(enemies::shared::unit_vector(-7, 0), (P{-0x10000, 0}));
+    EXPECT_EQ(enemies::shared::unit_vector(5, -5), (P{0x10000, -0x10000}));
+    EXPECT_EQ(enemies::shared::unit_vector(-40, 10), (P{-0x10000, 0x4000}));
+    EXPECT_EQ(enemies::shared::unit_vector(3, 90000), (P{2, 0x10000}));
+    // Just short of equal the short axis is capped.
+    EXPECT_EQ(enemies::shared::unit_vector(70000, 69999), (P{0x10000, 0xFFFF}));
+}
+
 }  // namespace

@@ -172,11 +172,13 @@ TEST(GameTick, TicksAllocateNothingOnceTheListsHaveGrown) {
         g.tick(game::scripted::scripted_input(t));
         g.cues.clear();
     };
-    for (; t < 120; ++t) step();
+    // The part's komuso blows its first darts at ticks 179, 307 and 435,
+    // growing the projectile list each time.
+    for (; t < 440; ++t) step();
     const support::AllocationCount count;
-    for (; t < 420; ++t) step();
+    for (; t < 540; ++t) step();
     EXPECT_EQ(count.count(), 0u);
-    EXPECT_EQ(g.run.stats.ticks, 420u);
+    EXPECT_EQ(g.run.stats.ticks, 540u);
 }
 
 TEST(GameTick, TheShownScoreCountsUpByTenAndTheHighScoreNeverFalls) {

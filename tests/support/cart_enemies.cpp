@@ -181,6 +181,7 @@ EnemyData default_enemy_data() {
     k.feather_frames = counting<24>(700, 1);
     k.spray_gravity = 0x1800;
     k.shed_gravity = 0x0C00;
+    d.forest = forest::default_forest();
     d.round2 = round2::default_round2();
     d.round3 = round3::default_round3();
     d.round5 = round5::default_round5();
@@ -232,9 +233,19 @@ void write_enemy_data(Cartridge& cart, const EnemyData& d) {
     cart.byte(MINE_DAMAGE, d.mine_damage);
     write_props(cart, d.props);
     write_karura(cart, d.karura);
+    forest::write_forest(cart, d.forest);
     round2::write_round2(cart, d.round2);
     round3::write_round3(cart, d.round3);
     round5::write_round5(cart, d.round5);
+}
+
+std::vector<std::uint8_t> enemy_data_image(const EnemyData& data) {
+    Cartridge cart;
+    cart.preset("combat-records");
+    cart.preset("sound");
+    cart.preset("boss-entry");
+    write_enemy_data(cart, data);
+    return cart.image();
 }
 
 void enemy_data(Cartridge& cart) {
@@ -246,7 +257,7 @@ void enemy_data(Cartridge& cart) {
 
 SUPPORT_CARTRIDGE_PRESET("enemy-data",
                          "the combat records, sound and boss-entry presets plus the shared enemy data, forest props, "
-                         "round-6 particle rules and rounds 2, 3 and 5's kinds",
+                         "round-6 particle rules and rounds 1, 2, 3 and 5's kinds",
                          enemy_data);
 
 }  // namespace support::enemies

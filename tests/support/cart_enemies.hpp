@@ -13,12 +13,13 @@
 // list at $36878, the sprite mappings, the sound-test rows, the colour words
 // at $43012). Each round's kinds add their constants to the model (round
 // 2's: support/cart_round2.hpp, 3's: support/cart_round3.hpp, 5's:
-// support/cart_round5.hpp).
+// support/cart_round5.hpp, round 1's: support/cart_forest.hpp).
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "support/cart_forest.hpp"
 #include "support/cart_round2.hpp"
 #include "support/cart_round3.hpp"
 #include "support/cart_round5.hpp"
@@ -124,6 +125,7 @@ struct EnemyData {
     std::uint8_t mine_damage = 0;  // entry $2C of the shot-damage table
     PropsDef props;
     KaruraDef karura;
+    forest::Forest forest;
     round2::Round2 round2;
     round3::Round3 round3;
     round5::Round5 round5;
@@ -134,6 +136,9 @@ struct EnemyData {
 EnemyData default_enemy_data();
 
 void write_enemy_data(Cartridge& cart, const EnemyData& data);
+
+// The "enemy-data" preset's image with the data written differently.
+std::vector<std::uint8_t> enemy_data_image(const EnemyData& data);
 
 // The "enemy-data" preset: the combat records, the sound and boss-entry
 // presets and the default enemy data.

@@ -294,14 +294,9 @@ void write_round3(Cartridge& cart, const Round3& d) {
 }
 
 std::vector<std::uint8_t> image_with(const Round3& data) {
-    Cartridge cart;
-    cart.preset("combat-records");
-    cart.preset("sound");
-    cart.preset("boss-entry");
     EnemyData d = default_enemy_data();
     d.round3 = data;
-    write_enemy_data(cart, d);
-    return cart.image();
+    return enemy_data_image(d);
 }
 
 }  // namespace support::enemies::round3

@@ -1,6 +1,8 @@
 #include "enemies/forest/props.hpp"
 
 #include "base/try.hpp"
+#include "base/wrap.hpp"
+#include "combat/hits.hpp"
 
 namespace enemies::forest::props {
 
@@ -13,6 +15,9 @@ constexpr std::uint32_t GATE_LIST = 0x1C478;
 constexpr std::uint32_t GATE_COUNT = 0x1C475;  // count - 1
 constexpr std::uint32_t GATE_RECORD = 4;
 constexpr std::uint32_t SHOVE = 0x1C51E;
+// The player's own box is mapping 1's.
+constexpr std::uint16_t PLAYER_MAPPING = 1;
+constexpr std::uint8_t PIECE_KIND = 31;
 
 Result<std::int32_t> word32(rom::Image image, std::size_t at) { return rom::word_i(image, at); }
 
@@ -64,14 +69,67 @@ Result<Props> Props::load(rom::Image image) {
     return p;
 }
 
-// The gates and boulders move with the samurai leader's behaviour; until it
-// is ported they stand still.
-void Props::gate(combat::objects::Effect&, const combat::mapping::Mappings&, std::int32_t, std::int32_t,
-                 std::vector<combat::hits::Signal>&) const {}
+void Props::gate(combat::objects::Effect& e, const combat::mapping::Mappings& mappings, std::int32_t player_x,
+                 std::int32_t player_y, std::vector<combat::hits::Signal>& signals) const {
+    if (e.stage == 0) {
+        e.count = wrap::add32(e.count, -1);
+        if (e.count < 1) {
+            e.stage = 1;
+            e.count = slide_time;
+        }
+        // No shove on the tick the slide starts, nor while it waits.
+        if (e.stage == 1) return;
+    } else if (e.stage == 1) {
+        e.count = wrap::add32(e.count, -1);
+        e.y = wrap::add32(e.y, 1);
+        if (e.count < 1) e.stage = 2;
+    }
+    const auto own = mappings.find(e.mapping);
+    if (own == mappings.end() || own->second.box_half_width < 1) return;
+    const combat::mapping::Box gate_box = combat::mapping::mapping_hitbox(mappings, e.mapping, e.x, e.y, false);
+    const combat::mapping::Box player = combat::mapping::mapping_hitbox(mappings, PLAYER_MAPPING, player_x, player_y, false);
+    if (player.half_width < 1 || player.half_height < 1 || gate_box.half_height < 1) return;
+    if (gate_box.overlaps(player)) signals.push_back(combat::hits::build(combat::hits::signals::ShovePlayer{shove}));
+}
 
-bool Props::boulder(combat::objects::Effect&, const game::terrain::Terrain&, std::uint16_t&,
-                    std::vector<combat::objects::Effect>&) const {
-    return true;
+bool Props::boulder(combat::objects::Effect& e, const game::terrain::Terrain& terrain, std::uint16_t& random,
+                    std::vector<combat::objects::Effect>& new_effects) const {
+    if (e.stage == 0) {
+        e.count = wrap::add32(e.count, -1);
+        if (e.count < 1) {
+            e.stage = 1;
+            e.count = fall_time;
+            e.vx = e.param < boulders.size() ? boulders[e.param].drift : 0;
+            e.vy = fall_vy;
+            e.ay = fall_gravity;
+        }
+        return true;
+    }
+    e.vx = wrap::sub32(e.vx, wrap::asr(e.vx, 6));
+    if (!terrain.solid_at(e.x, e.y)) {
+        e.count = wrap::add32(e.count, -1);
+        return e.count > 0;
+    }
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+        const std::uint32_t m = random;
+        random = static_cast<std::uint16_t>(125u * m + 31u);
+        const auto v = static_cast<std::int32_t>(m * 0x5000000u + 0x1000000u);
+        combat::objects::Effect piece = combat::objects::Effect::pushed(PIECE_KIND);
+        piece.vx = wrap::asr(v, 14);
+        piece.x = wrap::add32(e.x, wrap::asr(v, 30));
+        piece.x_fraction = static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) >> 14);
+        const auto u = static_cast<std::int32_t>((m * 0x6400u + 0x1800u) | 0xFFFE0000u);
+        piece.vy = combat::objects::accelerate(piece_gravity, u);
+        piece.y = wrap::add32(e.y, wrap::asr(piece.vy, 16));
+        piece.y_fraction = static_cast<std::uint16_t>(static_cast<std::uint32_t>(piece.vy));
+        piece.ay = piece_gravity;
+        piece.count = wrap::add32(piece_life, -1);
+        piece.mapping = (piece.count & 1) == 0 ? piece_mapping_b : piece_mapping_a;
+        piece.art_word = wrap::signed16(tile_word);
+        piece.ticks = 1;
+        new_effects.push_back(piece);
+    }
+    return false;
 }
 
 }  // namespace enemies::forest::props

@@ -283,28 +283,15 @@ void Rider::leap(ctx::Ctx& ctx, Enemy& o) const {
 }
 
 bool Rider::fire(ctx::Ctx& ctx, Enemy& o) const {
-    const std::int64_t dx = std::int64_t{ctx.player_x} - o.x;
-    const std::int64_t dy = std::int64_t{ctx.player_y} - o.y;
-    const std::int64_t ax = std::abs(dx);
-    const std::int64_t ay = std::abs(dy);
-    // The unit vector toward the player, its larger part 1.0.
-    std::int64_t across = ONE;
-    std::int64_t down = ONE;
-    if (dx == 0)
-        across = 0;
-    else if (dy == 0)
-        down = 0;
-    else if (ay < ax)
-        down = std::min<std::int64_t>(ay * ONE / ax, 0xFFFF);
-    else if (ax < ay)
-        across = std::min<std::int64_t>(ax * ONE / ay, 0xFFFF);
+    const auto [across, down] =
+        shared::unit_vector(std::int64_t{ctx.player_x} - o.x, std::int64_t{ctx.player_y} - o.y);
     combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
     shot.look = combat::objects::Look{};
     const Point at = muzzle.at[o.facing & 1u];
     shot.x = wrap::add32(o.x, at.x);
     shot.y = wrap::add32(wrap::add32(o.y, at.y), muzzle.dy[0]);
-    shot.vx = static_cast<std::int32_t>(dx < 0 ? -3 * across : 3 * across);
-    shot.vy = static_cast<std::int32_t>(dy < 0 ? -3 * down : 3 * down);
+    shot.vx = 3 * across;
+    shot.vy = 3 * down;
     shot.mapping = SHOT_MAPPING;
     shot.contact_damage = ctx.shot_damage;
     shot.lifetime = 0xFFFF;

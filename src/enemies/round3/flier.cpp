@@ -10,8 +10,6 @@ namespace {
 
 using combat::objects::Enemy;
 
-constexpr std::int64_t ONE = 0x10000;
-
 // As the routine clamps: above the limit first, then below its negation; a
 // negative limit read from an image crosses the bounds and the first test wins.
 std::int32_t limit(std::int32_t v, std::int32_t bound) {
@@ -26,7 +24,7 @@ void limit_velocity(Enemy& o, std::int32_t bound) {
 }
 
 void steer(Enemy& o, std::int32_t dx, std::int32_t dy) {
-    const auto [ux, uy] = direction(dx, dy);
+    const auto [ux, uy] = shared::unit_vector(dx, dy);
     o.ax = wrap::asr(ux, 4);
     o.ay = wrap::asr(uy, 4);
 }
@@ -34,17 +32,6 @@ void steer(Enemy& o, std::int32_t dx, std::int32_t dy) {
 std::int64_t manhattan(const Enemy& o) { return distance(o.work[0], o.x) + distance(o.work[1], o.y); }
 
 }  // namespace
-
-std::pair<std::int32_t, std::int32_t> direction(std::int32_t dx, std::int32_t dy) {
-    const auto sign = [](std::int32_t d, std::int64_t v) { return static_cast<std::int32_t>(d < 0 ? -v : v); };
-    if (dx == 0) return {0, sign(dy, ONE)};
-    if (dy == 0) return {sign(dx, ONE), 0};
-    const std::int64_t ax = dx < 0 ? -std::int64_t{dx} : dx;
-    const std::int64_t ay = dy < 0 ? -std::int64_t{dy} : dy;
-    if (ax == ay) return {sign(dx, ONE), sign(dy, ONE)};
-    if (ax > ay) return {sign(dx, ONE), sign(dy, std::min<std::int64_t>(ay * ONE / ax, 0xFFFF))};
-    return {sign(dx, std::min<std::int64_t>(ax * ONE / ay, 0xFFFF)), sign(dy, ONE)};
-}
 
 Result<Flier> Flier::load(rom::Image image) {
     Flier f;

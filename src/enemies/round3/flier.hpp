@@ -16,10 +16,6 @@
 
 namespace enemies::round3::flier {
 
-// The unit direction (16.16, the long axis 1.0) from the flier toward a
-// point dx, dy away.
-std::pair<std::int32_t, std::int32_t> direction(std::int32_t dx, std::int32_t dy);
-
 class Flier final : public Kind {
 public:
     std::int32_t aim_x = 0;

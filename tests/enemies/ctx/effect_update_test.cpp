@@ -388,21 +388,39 @@ TEST_F(EffectUpdate, Flicker) {
     EXPECT_TRUE(h.effects.empty());
 }
 
-TEST_F(EffectUpdate, PropsAndParticlesStayUntilTheirKindsArePorted) {
+TEST_F(EffectUpdate, ParticlesStayUntilTheirKindIsPorted) {
     support::enemies::CtxHarness h(data);
-    for (const std::uint8_t kind : std::initializer_list<std::uint8_t>{14, 15, 16, 30, 32}) {
+    for (const std::uint8_t kind : std::initializer_list<std::uint8_t>{14, 15, 16}) {
         Effect e = at(kind);
         e.mapping = static_cast<std::uint16_t>(800 + kind);
         e.vy = 0x10000;
         h.effects.push_back(e);
     }
     tick(h);
-    ASSERT_EQ(h.effects.size(), 5u);
+    ASSERT_EQ(h.effects.size(), 3u);
     for (const Effect& e : h.effects) {
         EXPECT_EQ(e.mapping, 800 + e.kind);
         EXPECT_EQ(e.y, Y + 1);
     }
     EXPECT_TRUE(h.signals.empty());
+}
+
+// A gate counts down and a boulder on the ground shatters: its pieces come
+// after the effects that stay, and move from the next tick.
+TEST_F(EffectUpdate, TheLeadersPropsRunThroughTheirKinds) {
+    support::enemies::CtxHarness h(data);
+    terrain.fill(X - 8, Y, 16, 16, 1);
+    Effect gate = at(32, X + 200);
+    gate.count = 10;
+    Effect boulder = at(30);
+    boulder.stage = 1;
+    boulder.count = 10;
+    h.effects = {boulder, gate};
+    tick(h);
+    ASSERT_EQ(h.effects.size(), 1u + data.props.pieces);
+    EXPECT_EQ(h.effects[0].kind, 32);
+    EXPECT_EQ(h.effects[0].count, 9);
+    for (std::size_t i = 1; i < h.effects.size(); ++i) EXPECT_EQ(h.effects[i].kind, 31);
 }
 
 TEST_F(EffectUpdate, DripsFarOutsideTheViewGoBeforeMoving) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "combat/hits.hpp"
 #include "support/cartridge.hpp"
 #include "support/grid_terrain.hpp"
 
@@ -91,22 +92,109 @@ TEST(ForestProps, Failures) {
     }
 }
 
-TEST(ForestProps, GatesAndBouldersWaitForTheLeader) {
-    const auto p = Props::load(image());
-    ASSERT_TRUE(p);
-    combat::objects::Effect gate = combat::objects::Effect::pushed(32), boulder = combat::objects::Effect::pushed(30);
-    gate.count = boulder.count = 5;
-    const auto before_gate = gate, before_boulder = boulder;
+using combat::objects::Effect;
+
+const Props& props() {
+    static const Props p = *Props::load(image());
+    return p;
+}
+
+// The preset's gates wait 40 ticks, slide 32 and shove 3 px.
+TEST(ForestProps, GatesWaitSlideAndShoveThePlayerOnContact) {
+    combat::mapping::Mappings mappings;
+    mappings[654] = combat::mapping::Mapping{{}, 0, -16, 8, 16};
+    mappings[1] = combat::mapping::Mapping{{}, 0, -16, 8, 16};
+    Effect gate = Effect::pushed(32);
+    gate.x = 500;
+    gate.y = 100;
+    gate.count = 2;
+    gate.mapping = 654;
     std::vector<combat::hits::Signal> signals;
-    std::vector<combat::objects::Effect> pieces;
-    std::uint16_t random = 9;
-    p->gate(gate, combat::mapping::Mappings{}, 0, 0, signals);
-    EXPECT_TRUE(p->boulder(boulder, support::GridTerrain(64, 64), random, pieces));
-    EXPECT_EQ(gate, before_gate);
-    EXPECT_EQ(boulder, before_boulder);
+    const combat::hits::Signal shove = combat::hits::build(combat::hits::signals::ShovePlayer{3});
+    props().gate(gate, mappings, 510, 100, signals);  // count 1: waiting, touching
+    EXPECT_EQ(signals, (std::vector<combat::hits::Signal>{shove}));
+    signals.clear();
+    props().gate(gate, mappings, 510, 100, signals);  // the slide starts: no contact this tick
+    EXPECT_EQ(gate.stage, 1);
+    EXPECT_EQ(gate.count, 32);
     EXPECT_TRUE(signals.empty());
+    for (int t = 0; t < 32; ++t) props().gate(gate, mappings, 600, 100, signals);
+    EXPECT_EQ(gate.stage, 2);
+    EXPECT_EQ(gate.y, 132);
+    EXPECT_TRUE(signals.empty());
+    props().gate(gate, mappings, 515, 140, signals);
+    EXPECT_EQ(gate.y, 132);
+    EXPECT_EQ(signals, (std::vector<combat::hits::Signal>{shove}));
+    // Boxes only touching do not overlap, and a gate without a box never shoves.
+    signals.clear();
+    props().gate(gate, mappings, 516, 140, signals);
+    EXPECT_TRUE(signals.empty());
+    gate.mapping = 999;
+    props().gate(gate, mappings, 500, 132, signals);
+    EXPECT_TRUE(signals.empty());
+}
+
+// The preset's boulders wait 30 ticks and fall for at most 60 with the
+// drifts 0x100, 0 and -0x200.
+TEST(ForestProps, BouldersFallWithTheirOwnDriftAndVanishWithoutGround) {
+    const support::GridTerrain air(2048, 512);
+    std::vector<Effect> pieces;
+    for (const auto& [param, drift] : {std::pair{0, 0x100}, std::pair{1, 0}, std::pair{2, -0x200}, std::pair{7, 0}}) {
+        Effect b = Effect::pushed(30);
+        b.param = static_cast<std::uint16_t>(param);
+        b.count = 1;
+        std::uint16_t random = 5;
+        EXPECT_TRUE(props().boulder(b, air, random, pieces));
+        EXPECT_EQ(b.stage, 1);
+        EXPECT_EQ(b.vx, drift) << param;
+        EXPECT_EQ(b.vy, 0x10000);
+        EXPECT_EQ(b.ay, 0x2000);
+        EXPECT_EQ(b.count, 60);
+        EXPECT_TRUE(props().boulder(b, air, random, pieces));
+        EXPECT_EQ(b.vx, drift - (drift >> 6)) << param;
+        int stays = 1;
+        while (props().boulder(b, air, random, pieces)) ++stays;
+        EXPECT_EQ(stays, 59);
+        EXPECT_EQ(random, 5);
+    }
     EXPECT_TRUE(pieces.empty());
-    EXPECT_EQ(random, 9);
+}
+
+TEST(ForestProps, ABoulderShattersOnGroundIntoItsPieces) {
+    support::GridTerrain ground(2048, 512);
+    ground.fill(0, 200, 2048, 16, 1);
+    Effect b = Effect::pushed(30);
+    b.stage = 1;
+    b.count = 10;
+    b.x = 400;
+    b.y = 204;
+    std::uint16_t random = 0;
+    std::vector<Effect> pieces;
+    EXPECT_FALSE(props().boulder(b, ground, random, pieces));
+    ASSERT_EQ(pieces.size(), 4u);
+    // Random 0, then 31.
+    EXPECT_EQ(pieces[0].vx, 0x400);
+    EXPECT_EQ(pieces[0].x, 400);
+    EXPECT_EQ(pieces[0].x_fraction, 0x400);
+    EXPECT_EQ(pieces[1].vx, -0x19000);
+    EXPECT_EQ(pieces[1].x, 398);
+    const std::int32_t vy0 = 0x3000 + static_cast<std::int32_t>(0x1800u | 0xFFFE0000u);
+    EXPECT_EQ(pieces[0].vy, vy0);
+    EXPECT_EQ(pieces[0].y, 204 + (vy0 >> 16));
+    EXPECT_EQ(pieces[0].y_fraction, static_cast<std::uint16_t>(vy0));
+    for (const Effect& p : pieces) {
+        EXPECT_EQ(p.kind, 31);
+        EXPECT_EQ(p.ay, 0x3000);
+        EXPECT_EQ(p.count, 19);
+        EXPECT_EQ(p.mapping, 651);  // odd count: mapping A
+        EXPECT_EQ(p.art_word, 0x4400);
+        EXPECT_EQ(p.ticks, 1);
+        EXPECT_EQ(p.layer, 1);
+        EXPECT_EQ(p.alive, 1);
+    }
+    std::uint16_t expected = 0;
+    for (int k = 0; k < 4; ++k) expected = static_cast<std::uint16_t>(125 * expected + 31);
+    EXPECT_EQ(random, expected);
 }
 
 }  // namespace

@@ -22,18 +22,6 @@ struct FlierRun : support::enemies::KindRun {
     }
 };
 
-TEST(Round3Flier, SteeringDirection) {
-    using P = std::pair<std::int32_t, std::int32_t>;
-    EXPECT_EQ(enemies::round3::flier::direction(0, -40), (P{0, -0x10000}));
-    EXPECT_EQ(enemies::round3::flier::direction(0, 0), (P{0, 0x10000}));
-    EXPECT_EQ(enemies::round3::flier::direction(-7, 0), (P{-0x10000, 0}));
-    EXPECT_EQ(enemies::round3::flier::direction(5, -5), (P{0x10000, -0x10000}));
-    EXPECT_EQ(enemies::round3::flier::direction(-40, 10), (P{-0x10000, 0x4000}));
-    EXPECT_EQ(enemies::round3::flier::direction(3, 90000), (P{2, 0x10000}));
-    // Just short of equal the short axis is capped.
-    EXPECT_EQ(enemies::round3::flier::direction(70000, 69999), (P{0x10000, 0xFFFF}));
-}
-
 TEST(Round3Flier, APlayerStraightAboveSteersItStraightUp) {
     FlierRun r;
     r.player_x = 200;

@@ -1,0 +1,146 @@
+// The ninja ($1490C): hides in a tree until the player comes near, shakes
+// leaves and drops; on the ground it throws stars straight, crouches and
+// jumps, throwing aimed from the top of each jump.
+
+#include "base/wrap.hpp"
+#include "enemies/forest/forest.hpp"
+#include "enemies/round2/kind.hpp"
+
+namespace enemies::forest {
+
+namespace {
+
+using combat::objects::Enemy;
+using namespace detail;
+
+// The spawn flag that makes its jumps random.
+constexpr std::uint16_t RANDOM_JUMP = 0x01;
+
+enum : std::uint8_t { HIDDEN = 1, STANDING = 2, THROWING = 3, CROUCHING = 4, AIRBORNE = 5, KNOCKED = 6, GONE = 7 };
+
+}  // namespace
+
+void Forest::ninja(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+                   const game::terrain::Terrain& terrain) const {
+    const rules::Ninja& n = rules.ninja;
+    o.facing = std::int64_t{ctx.player_x} - o.x >= 0 ? 1 : 0;
+    const bool near = distance(ctx.player_x, o.x) < n.trigger;
+    // Back on its feet, counting down to a straight throw.
+    const auto stand = [&] {
+        land(o);
+        o.state = STANDING;
+        o.flash_timer = throw_delay(spawn);
+        o.mapping = n.mappings[2];
+    };
+    switch (o.state) {
+    case HIDDEN:
+        if (o.sub_state == 0) {
+            if (near) {
+                o.sub_state = 1;
+                o.timer_b = static_cast<std::uint16_t>(n.shakes + 1);
+            }
+            return;
+        }
+        if ((o.age & n.leaf_mask) != 0) return;
+        ctx.leaf(o.x, o.y);
+        if (!count_down(o.timer_b)) return;
+        o.state = AIRBORNE;
+        o.mapping = n.mappings[1];
+        o.vx = n.drop_vx;
+        o.ay = n.gravity;
+        return;
+    case STANDING:
+        o.mapping = n.mappings[2];
+        if (o.timer_b == 0) {
+            if (near) {
+                o.timer_b = 1;
+                o.flash_timer = throw_delay(spawn);
+            }
+        } else if (o.flash_timer != 0) {
+            --o.flash_timer;
+        } else {
+            throw_star(ctx, o, false);
+        }
+        return;
+    case THROWING:
+        if (o.timer_b == 1) {
+            // Thrown from the top of a jump: it comes down while posing.
+            if (o.vy >= 0 && terrain.solid_at(o.x, o.y)) {
+                stand();
+                return;
+            }
+            integrate(o);
+            if (!count_down(o.flash_timer)) return;
+            if (o.sub_state != 0) {
+                o.state = AIRBORNE;
+                o.mapping = n.mappings[1];
+                o.timer_b = 0;
+            } else {
+                o.sub_state = 1;
+                o.mapping = n.throw_mappings[3];
+                o.flash_timer = n.after_throw;
+            }
+            return;
+        }
+        if (!count_down(o.flash_timer)) return;
+        if (o.sub_state != 0) {
+            o.state = CROUCHING;
+            o.sub_state = 0;
+            o.mapping = n.crouch_mapping;
+            o.flash_timer = n.crouch;
+        } else {
+            o.sub_state = 1;
+            o.mapping = n.throw_mappings[1];
+            o.flash_timer = n.after_throw;
+        }
+        return;
+    case CROUCHING: {
+        o.mapping = n.crouch_mapping;
+        if (!count_down(o.flash_timer)) return;
+        if (o.sub_state == 0) {
+            o.sub_state = 1;
+            o.flash_timer = n.second_crouch;
+            return;
+        }
+        std::int32_t jump = ctx.player_y < o.y ? n.jump_high : n.jump_low;
+        if ((spawn.flags & RANDOM_JUMP) != 0)
+            jump = round2::with_whole(round2::next_random(ctx.random), round2::whole(n.random_jump));
+        o.state = AIRBORNE;
+        o.timer_b = 1;
+        o.mapping = n.mappings[1];
+        o.ay = n.gravity;
+        o.vx = o.ax;
+        o.vy = combat::objects::accelerate(jump, o.ay);
+        move_once(o);
+        return;
+    }
+    case AIRBORNE: {
+        if (o.vy >= 0 && terrain.solid_at(o.x, o.y)) {
+            stand();
+            o.timer_b = 1;
+            return;
+        }
+        o.ay = n.gravity;
+        const bool rising = o.vy < 0;
+        integrate(o);
+        o.mapping = n.mappings[1];
+        if (rising && o.vy >= 0 && o.timer_b == 1)
+            throw_star(ctx, o, true);
+        else if (off_window(ctx, o))
+            o.state = GONE;
+        return;
+    }
+    case KNOCKED:
+        if (o.vy >= 0 && terrain.solid_at(o.x, o.y)) {
+            stand();
+            o.timer_b = 1;
+            return;
+        }
+        integrate(o);
+        if (off_window(ctx, o)) o.state = GONE;
+        return;
+    default: return;
+    }
+}
+
+}  // namespace enemies::forest
