@@ -332,13 +332,4 @@ void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, st
     events.signals.push_back(hits::build(hits::signals::Push{value}));
 }
 
-void Combat::land_strikes(hits::CombatEvents&) {}
-
-void Combat::update_projectiles(bool, const mapping::Box&, std::int32_t, std::int32_t,
-                                const game::terrain::Terrain&, hits::CombatEvents&) {}
-
-void Combat::hit_weapon_parts(std::int32_t, std::int32_t, hits::CombatEvents&) {}
-
-void Combat::shoot_down(hits::CombatEvents&) {}
-
 }  // namespace combat

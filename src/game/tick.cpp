@@ -259,6 +259,9 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
     const auto report = hit_report(report_events, static_cast<PlayerEvent>(forced));
     const bool was_airborne = player.grounded == 0;
     player.tick_with(pad_held, pad_pressed, object_terrain, report, hooks);
+    // The weapons' sounds of the attacks the tick started.
+    extend_cues(combat.weapons.sounds);
+    combat.weapons.sounds.clear();
     const std::uint32_t standing = object_terrain.touched;
     if (hooks.cast) {
         ninjutsu.emplace(*hooks.cast);
