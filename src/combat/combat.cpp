@@ -23,6 +23,7 @@ constexpr std::uint16_t MIRROR_X = 0x0800;
 constexpr std::uint32_t LINGER_POSES[] = {20, 53, 60};
 constexpr std::uint32_t SPREAD_POSE = 17;
 constexpr std::uint32_t PASS_POSE = 29;
+constexpr std::size_t EVENT_ROOM = 16;
 
 }  // namespace
 
@@ -102,6 +103,27 @@ void Combat::held_attacks(std::vector<std::uint32_t>& out) const {
     }
     if (weapons.previous_strike) out.push_back(*weapons.previous_strike);
     if (weapons.sword.state == weapons::STRIKE_QUEUED) out.push_back(weapons.sword.strike_id);
+}
+
+hits::CombatEvents Combat::fresh_events() const {
+    hits::CombatEvents events;
+    events.hits.swap(scratch.events.hits);
+    events.sounds.swap(scratch.events.sounds);
+    events.signals.swap(scratch.events.signals);
+    events.hits.clear();
+    events.sounds.clear();
+    events.signals.clear();
+    // Room for a busy tick, taken once when the storage is new.
+    events.hits.reserve(EVENT_ROOM);
+    events.sounds.reserve(EVENT_ROOM);
+    events.signals.reserve(EVENT_ROOM);
+    return events;
+}
+
+void Combat::recycle(hits::CombatEvents&& events) const {
+    scratch.events.hits.swap(events.hits);
+    scratch.events.sounds.swap(events.sounds);
+    scratch.events.signals.swap(events.signals);
 }
 
 void Combat::shared_sound(std::vector<std::uint8_t>& sounds, std::uint8_t index) const {

@@ -98,6 +98,8 @@ struct Scratch {
     std::vector<weapons::WallHit> wall_hits;
     std::vector<weapons::SparkPoint> spark_points;
     std::vector<std::tuple<std::uint64_t, std::uint8_t, std::size_t>> draw_items;
+    // The storage of the events the game gave back, for the next call.
+    hits::CombatEvents events;
 };
 
 struct Combat {
@@ -320,6 +322,12 @@ struct Combat {
     void body_contact(const mapping::Box& player_box);
     // The enemies of one layer, the most recently activated first.
     void paint_order(std::uint8_t layer, std::vector<std::pair<std::uint64_t, std::size_t>>& out) const;
+
+    // Events for a new call, on the storage of the last ones given back: the
+    // game hands each call's events back once applied, so a tick allocates
+    // nothing for them.
+    hits::CombatEvents fresh_events() const;
+    void recycle(hits::CombatEvents&& events) const;
 
     // The combat part of the asset report.
     std::string report() const;

@@ -141,7 +141,7 @@ enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_le
 
 hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                                           std::int32_t camera_y, const game::terrain::Terrain& terrain) {
-    hits::CombatEvents events;
+    hits::CombatEvents events = fresh_events();
     if (frozen != 0) return events;
     ++frame_counter;
     seconds = static_cast<std::uint32_t>(std::min<std::uint64_t>(frame_counter / 60, std::numeric_limits<std::uint32_t>::max()));

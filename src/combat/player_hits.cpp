@@ -34,7 +34,7 @@ struct ShotOutcome {
 
 hits::CombatEvents Combat::check_player(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                                         std::int32_t camera_y, const hits::HitCandidate& caller) {
-    hits::CombatEvents events;
+    hits::CombatEvents events = fresh_events();
     if (frozen != 0) return events;
 
     events.recoil = strike_marks.recoil;

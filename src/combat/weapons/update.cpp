@@ -26,7 +26,7 @@ bool holds_pose(std::uint8_t kind, std::size_t pose) {
 
 hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                                           std::int32_t camera_y, const game::terrain::Terrain& terrain) {
-    hits::CombatEvents events;
+    hits::CombatEvents events = fresh_events();
     if (frozen != 0) return events;
     run_attacks(x, y, facing_left, camera_x, camera_y, terrain, events);
     strike_marks.recoil = static_cast<std::uint8_t>(strike_marks.recoil | events.recoil);
