@@ -271,6 +271,11 @@ struct Combat {
     void settle_shot_hits(hits::CombatEvents& events);
     // A shot's end: its explosion, or a puff.
     void end_shot(const objects::Projectile& p, hits::CombatEvents& events);
+    // A player shot's box at `at` against the enemies: the first it may
+    // touch takes a strike, whose id is returned; an enemy that answers 7
+    // turns the shot from direction `turn_from` and the next one is tried.
+    std::optional<std::uint32_t> queue_shot_strike(const mapping::Box& box, std::uint8_t priority, Point at,
+                                                   std::uint8_t damage, objects::Turn& turn, std::uint8_t turn_from);
     // Appends entry `index` of the shared sound table, if there is one.
     void shared_sound(std::vector<std::uint8_t>& sounds, std::uint8_t index) const;
     // Starts the player's attack for request 0..9 at pixel (x, y): 0 a swing

@@ -213,28 +213,11 @@ void Combat::update_projectiles(bool hostile, const mapping::Box& player_box, st
                             ? 1
                             : 0;
         } else {
-            const mapping::Box box = shots::shot_box(mappings, p);
-            for (objects::Enemy& e : enemies) {
-                if (e.pending_strike || !shots::strikable(e)) continue;
-                const std::uint16_t code = spawns[e.spawn].code;
-                if (!shots::passes(code, shots::probe(roster, code, e, 0)) || e.priority != p.priority ||
-                    !box.overlaps(mapping::enemy_hitbox(mappings, e)))
-                    continue;
-                if (shots::probe(roster, code, e, 0) == 7) {
-                    if (p.turn.active == 0)
-                        p.turn = shots::deflection(shots::moving_left(p), code, frame_counter, p.y, e.y);
-                    continue;
-                }
-                Strike strike;
-                strike.strike_id = ++strike_counter;
-                strike.origin = {p.x, p.y};
-                strike.shot = true;
-                strike.damage = p.contact_damage;
-                strike.sound = STRIKE_SOUND < shared.sound_table.size() ? shared.sound_table[STRIKE_SOUND] : 0;
-                e.pending_strike = strike;
+            const auto id = queue_shot_strike(shots::shot_box(mappings, p), p.priority, {p.x, p.y},
+                                              p.contact_damage, p.turn, shots::moving_left(p) ? 14 : 0);
+            if (id) {
                 p.strike = 1;
-                p.strike_id = strike.strike_id;
-                break;
+                p.strike_id = *id;
             }
             if (p.alive != 0 && p.strike == 0) shuriken_terrain_at(terrain, p, wall_hits, spark_points);
         }
@@ -263,6 +246,31 @@ void Combat::update_projectiles(bool hostile, const mapping::Box& player_box, st
         if (!hostile && moved && (p.y < std::int64_t{camera_y} - 64 || p.y > std::int64_t{camera_y} + 288)) p.alive = 0;
     }
     settle_shot_hits(events);
+}
+
+std::optional<std::uint32_t> Combat::queue_shot_strike(const mapping::Box& box, std::uint8_t priority, Point at,
+                                                       std::uint8_t damage, objects::Turn& turn,
+                                                       std::uint8_t turn_from) {
+    for (objects::Enemy& e : enemies) {
+        if (e.pending_strike || !shots::strikable(e)) continue;
+        const std::uint16_t code = spawns[e.spawn].code;
+        if (!shots::passes(code, shots::probe(roster, code, e, 0)) || e.priority != priority ||
+            !box.overlaps(mapping::enemy_hitbox(mappings, e)))
+            continue;
+        if (shots::probe(roster, code, e, 0) == 7) {
+            if (turn.active == 0) turn = shots::deflection(turn_from, code, frame_counter, at.y, e.y);
+            continue;
+        }
+        Strike strike;
+        strike.strike_id = ++strike_counter;
+        strike.origin = at;
+        strike.shot = true;
+        strike.damage = damage;
+        strike.sound = STRIKE_SOUND < shared.sound_table.size() ? shared.sound_table[STRIKE_SOUND] : 0;
+        e.pending_strike = strike;
+        return strike.strike_id;
+    }
+    return std::nullopt;
 }
 
 void Combat::settle_shot_hits(hits::CombatEvents& events) {

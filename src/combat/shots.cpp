@@ -42,7 +42,7 @@ std::uint8_t probe(const enemies::Roster& roster, std::uint16_t code, const obje
     return e.state == objects::FLASHING ? 1 : 3;
 }
 
-objects::Turn deflection(bool left, std::uint16_t code, std::uint64_t frame_counter, std::int32_t shot_y,
+objects::Turn deflection(std::uint8_t from, std::uint16_t code, std::uint64_t frame_counter, std::int32_t shot_y,
                          std::int32_t enemy_y) {
     std::int8_t step = 1;
     if (code == 0x18) {
@@ -50,7 +50,7 @@ objects::Turn deflection(bool left, std::uint16_t code, std::uint64_t frame_coun
     } else if (wrap::add32(shot_y, 24) < enemy_y) {
         step = -1;
     }
-    return {1, static_cast<std::uint8_t>(left ? 14 : 0), step, 4};
+    return {1, from, step, 4};
 }
 
 void bounce(objects::Projectile& p) {

@@ -52,9 +52,10 @@ constexpr bool passes(std::uint16_t code, std::uint8_t answer) {
 // States in which an enemy can be struck.
 constexpr bool strikable(const objects::Enemy& e) { return e.state >= objects::ACTIVE && e.state <= objects::FLASHING; }
 
-// The turn a shot takes when an enemy turns it aside (answer 7): code $18
-// sends it off by the frame counter, others up or down past the enemy.
-objects::Turn deflection(bool left, std::uint16_t code, std::uint64_t frame_counter, std::int32_t shot_y,
+// The turn a shot takes when an enemy turns it aside (answer 7), from
+// direction `from`: code $18 sends it off by the frame counter, others up or
+// down past the enemy.
+objects::Turn deflection(std::uint8_t from, std::uint16_t code, std::uint64_t frame_counter, std::int32_t shot_y,
                          std::int32_t enemy_y);
 
 // A step along the 28 directions, wrapping at both ends.

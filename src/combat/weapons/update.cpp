@@ -13,7 +13,6 @@ namespace combat {
 
 namespace {
 
-constexpr std::uint8_t STRIKE_SOUND = 39;
 constexpr std::uint16_t SPREAD_AGE_LIMIT = 254;
 constexpr std::int64_t SPAN_MARGIN = 64;
 
@@ -71,30 +70,10 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
         }
         s.x = wrap::add32(s.x, s.vx);
         s.y = wrap::add32(s.y, s.vy);
-        const mapping::Box box = shots::spread_box(mappings, s);
-        for (objects::Enemy& e : enemies) {
-            if (e.pending_strike || !shots::strikable(e)) continue;
-            const std::uint16_t code = spawns[e.spawn].code;
-            if (!shots::passes(code, shots::probe(roster, code, e, 0)) || e.priority != s.priority ||
-                !box.overlaps(mapping::enemy_hitbox(mappings, e)))
-                continue;
-            if (shots::probe(roster, code, e, 0) == 7) {
-                if (t.active == 0) {
-                    t = shots::deflection(false, code, frame_counter, s.y >> 16, e.y);
-                    t.index = s.fan_index;
-                }
-                continue;
-            }
-            Strike strike;
-            strike.strike_id = ++strike_counter;
-            strike.origin = {s.x >> 16, s.y >> 16};
-            strike.shot = true;
-            strike.damage = s.damage;
-            strike.sound = STRIKE_SOUND < shared.sound_table.size() ? shared.sound_table[STRIKE_SOUND] : 0;
-            e.pending_strike = strike;
+        if (const auto id = queue_shot_strike(shots::spread_box(mappings, s), s.priority, {s.x >> 16, s.y >> 16},
+                                              s.damage, t, s.fan_index)) {
             s.strike = 1;
-            s.strike_id = strike.strike_id;
-            break;
+            s.strike_id = *id;
         }
         if (s.strike != 0 || s.age == 0xFFFF) continue;
         spread_terrain_at(terrain, s, wall_hits, spark_points);
