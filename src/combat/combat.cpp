@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/wrap.hpp"
+#include "combat/shots.hpp"
 
 namespace combat {
 
@@ -18,21 +19,11 @@ constexpr std::int32_t BOUNCE_AY = 0x3400;
 constexpr std::uint16_t STUCK_TICKS = 31;
 constexpr std::uint16_t BOUNCE_UP_TICKS = 23;
 constexpr std::uint16_t MIRROR_X = 0x0800;
-constexpr std::uint16_t MIRROR_Y = 0x1000;
 // The poses whose frame word keeps a swing in play.
 constexpr std::uint32_t LINGER_POSES[] = {20, 53, 60};
 constexpr std::uint32_t SPREAD_POSE = 17;
 constexpr std::uint32_t PASS_POSE = 29;
-
-mapping::Box placed_box(const mapping::Mappings& mappings, std::uint16_t id, std::int32_t x, std::int32_t y,
-                        bool mirror_x, bool mirror_y) {
-    const auto found = mappings.find(id);
-    if (found == mappings.end()) return {};
-    const mapping::Mapping& m = found->second;
-    return {wrap::add32(x, mirror_x ? wrap::neg32(m.box_x) : m.box_x),
-            wrap::add32(y, mirror_y ? wrap::neg32(m.box_y) : m.box_y), static_cast<std::int32_t>(m.box_half_width),
-            static_cast<std::int32_t>(m.box_half_height)};
-}
+constexpr std::size_t EVENT_ROOM = 16;
 
 }  // namespace
 
@@ -59,7 +50,7 @@ void Combat::strike_wall(const weapons::WallHit& hit, hits::CombatEvents& events
     s.flip = hit.vx < 0 ? MIRROR_X : 0;
     s.timer = STUCK_TICKS;
     if (frame_counter % 2 == 1) {
-        if (BOUNCE_SOUND < shared.sound_table.size()) events.sounds.push_back(shared.sound_table[BOUNCE_SOUND]);
+        shared_sound(events.sounds, BOUNCE_SOUND);
         s.spinning = 1;
         s.step = hit.vx >= 0 ? 1 : -1;
         const std::uint64_t direction = static_cast<std::uint16_t>(hit.mapping - weapons::FIRST_SHOT_MAPPING);
@@ -73,66 +64,71 @@ void Combat::strike_wall(const weapons::WallHit& hit, hits::CombatEvents& events
 }
 
 std::vector<weapons::attacks::PlayerAttack> Combat::player_attacks() const {
+    std::vector<weapons::attacks::PlayerAttack> out;
+    player_attacks(out);
+    return out;
+}
+
+void Combat::player_attacks(std::vector<weapons::attacks::PlayerAttack>& out) const {
     namespace at = weapons::attacks;
-    std::vector<at::PlayerAttack> out;
+    out.clear();
     const auto add = [&](std::uint64_t kind, std::size_t index, const mapping::Box& b, std::uint8_t priority) {
         out.push_back({kind, index, b.x, b.y, b.half_width, b.half_height, priority});
     };
     for (std::size_t i = 0; i < projectiles.size(); ++i) {
         const objects::Projectile& p = projectiles[i];
         if (p.hostile != 0 || p.alive == 0) continue;
-        const bool moving_left = p.vx < 0 || (p.vx == 0 && p.vy < 0);
-        add(at::SHURIKEN, i,
-            placed_box(mappings, p.mapping, p.x, p.y, moving_left != (p.facing != 0), (p.art_word & 0x1000) != 0),
-            p.priority);
+        add(at::SHURIKEN, i, shots::shot_box(mappings, p), p.priority);
     }
     for (std::size_t i = 0; i < weapons.spread_shots.size(); ++i) {
         const weapons::SpreadShot& s = weapons.spread_shots[i];
-        const bool mirror_x = s.steered != 0 ? (s.flip & MIRROR_X) != 0 : s.left != 0;
-        const bool mirror_y = s.steered != 0 && (s.flip & MIRROR_Y) != 0;
-        add(at::SPREAD, i, placed_box(mappings, s.mapping, s.x >> 16, s.y >> 16, mirror_x, mirror_y), s.priority);
+        add(at::SPREAD, i, shots::spread_box(mappings, s), s.priority);
     }
     if (weapons.sword_box) add(at::SWORD, 0, *weapons.sword_box, weapons.priority);
-    return out;
 }
 
 std::vector<std::uint32_t> Combat::held_attacks() const {
     std::vector<std::uint32_t> out;
+    held_attacks(out);
+    return out;
+}
+
+void Combat::held_attacks(std::vector<std::uint32_t>& out) const {
+    out.clear();
     for (const objects::Projectile& p : projectiles) {
         if (p.hostile == 0 && p.alive != 0 && p.strike != 0) out.push_back(p.strike_id);
     }
     for (const weapons::SpreadShot& s : weapons.spread_shots) {
-        if (s.strike != 0) out.push_back(s.strike_id);
+        if (s.strike != 0 && s.age != 0xFFFF) out.push_back(s.strike_id);
     }
     if (weapons.previous_strike) out.push_back(*weapons.previous_strike);
     if (weapons.sword.state == weapons::STRIKE_QUEUED) out.push_back(weapons.sword.strike_id);
-    return out;
 }
 
-hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                          std::int32_t camera_y, const game::terrain::Terrain& terrain) {
+hits::CombatEvents Combat::fresh_events() const {
     hits::CombatEvents events;
-    if (frozen != 0) return events;
-    strike_marks.recoil = static_cast<std::uint8_t>(strike_marks.recoil | events.recoil);
-    events.recoil = 0;
-    update_effects(x, y, facing_left, camera_x, camera_y, terrain, events);
+    events.hits.swap(scratch.events.hits);
+    events.sounds.swap(scratch.events.sounds);
+    events.signals.swap(scratch.events.signals);
+    events.hits.clear();
+    events.sounds.clear();
+    events.signals.clear();
+    // Room for a busy tick, taken once when the storage is new.
+    events.hits.reserve(EVENT_ROOM);
+    events.sounds.reserve(EVENT_ROOM);
+    events.signals.reserve(EVENT_ROOM);
     return events;
 }
 
-hits::CombatEvents Combat::check_player(std::int32_t, std::int32_t, bool, std::int32_t, std::int32_t,
-                                        const hits::HitCandidate&) {
-    return {};
+void Combat::recycle(hits::CombatEvents&& events) const {
+    scratch.events.hits.swap(events.hits);
+    scratch.events.sounds.swap(events.sounds);
+    scratch.events.signals.swap(events.signals);
 }
 
-std::uint8_t Combat::start_player_attack(std::uint8_t, std::int32_t, std::int32_t, bool) { return 2; }
-
-void Combat::start_combo_cut() {}
-
-void Combat::spawn_player_dust(std::int32_t, std::int32_t) {}
-
-std::int32_t Combat::find_nearest_enemy(std::int32_t, std::int32_t, bool) const { return NO_TARGET; }
-
-std::size_t Combat::strike_visible(std::int32_t, std::int32_t, std::uint8_t) { return 0; }
+void Combat::shared_sound(std::vector<std::uint8_t>& sounds, std::uint8_t index) const {
+    if (index < shared.sound_table.size()) sounds.push_back(shared.sound_table[index]);
+}
 
 std::vector<stage_objects::pickups::Drop> Combat::approaching_pickups(std::int32_t x, std::int32_t dx) const {
     std::vector<stage_objects::pickups::Drop> out;

@@ -4,8 +4,7 @@
 // projectiles and effects, the sprite mappings and tile stores they are drawn
 // with, the enemy roster and shared enemy data, the player's weapons, and the
 // player status the game carries from part to part. The per-tick updates are
-// the game's entry points below. The player's strikes, shots and hits on the
-// player are not resolved yet: those steps leave everything as it is.
+// the game's entry points below.
 
 #include <array>
 #include <cstddef>
@@ -14,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -89,6 +89,17 @@ struct Scratch {
     std::vector<enemies::ctx::ShotPoint> shot_points;
     std::vector<std::size_t> adopted;
     std::vector<std::pair<std::uint64_t, std::size_t>> order;
+    // The player's attacks of a tick: as boxes, the strike ids still in
+    // play and those that landed, the walls and spark surfaces shots met,
+    // and the drawing order.
+    std::vector<weapons::attacks::PlayerAttack> attacks;
+    std::vector<std::uint32_t> held;
+    std::vector<std::uint32_t> landed;
+    std::vector<weapons::WallHit> wall_hits;
+    std::vector<weapons::SparkPoint> spark_points;
+    std::vector<std::tuple<std::uint64_t, std::uint8_t, std::size_t>> draw_items;
+    // The storage of the events the game gave back, for the next call.
+    hits::CombatEvents events;
 };
 
 struct Combat {
@@ -225,8 +236,48 @@ struct Combat {
     void strike_wall(const weapons::WallHit& hit, hits::CombatEvents& events);
     // The player's live attacks as boxes.
     std::vector<weapons::attacks::PlayerAttack> player_attacks() const;
+    void player_attacks(std::vector<weapons::attacks::PlayerAttack>& out) const;
     // The ids of the player's attacks still in play, which may still land.
     std::vector<std::uint32_t> held_attacks() const;
+    void held_attacks(std::vector<std::uint32_t>& out) const;
+    // Shurikens in flight, spread shots, spent shurikens, the swing and a
+    // replaced swing's strike: at most 8 together.
+    std::size_t live_attacks() const;
+    // The fan of up to 8 shots at pixel (x, y).
+    void fire_spread(std::int32_t x, std::int32_t y, bool left);
+    // Ends one attack (0 a shuriken, 1 a spread shot, 2 the swing) that hit an
+    // enemy shot or a weapon part.
+    void spend_projectile_attack(std::uint64_t kind, std::size_t index, hits::CombatEvents& events);
+    // Spent shurikens, shots and spread shots, then the swing.
+    void run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x, std::int32_t camera_y,
+                     const game::terrain::Terrain& terrain, hits::CombatEvents& events);
+    void update_spent_shurikens();
+    // The swing's hit box of kind `kind` at its tick `timer`.
+    mapping::Box sword_box(std::uint8_t kind, std::uint16_t timer, bool lingering, std::int32_t x, std::int32_t y,
+                           bool facing_left) const;
+    // A player shot against the stage: walls end it, the spark surface
+    // sparks once per entry.
+    void shuriken_terrain_at(const game::terrain::Terrain& terrain, objects::Projectile& p,
+                             std::vector<weapons::WallHit>& wall_hits,
+                             std::vector<weapons::SparkPoint>& spark_points) const;
+    void spread_terrain_at(const game::terrain::Terrain& terrain, weapons::SpreadShot& s,
+                           std::vector<weapons::WallHit>& wall_hits,
+                           std::vector<weapons::SparkPoint>& spark_points) const;
+    // The spark where an enemy shot met the player or a shield.
+    void shot_spark(std::int32_t x, std::int32_t y, bool blocked, std::int32_t camera_x, std::int32_t camera_y,
+                    hits::CombatEvents& events);
+    // The sparks and spent shurikens of the spark points and wall hits the
+    // terrain tests of a tick found.
+    void settle_shot_hits(hits::CombatEvents& events);
+    // A shot's end: its explosion, or a puff.
+    void end_shot(const objects::Projectile& p, hits::CombatEvents& events);
+    // A player shot's box at `at` against the enemies: the first it may
+    // touch takes a strike, whose id is returned; an enemy that answers 7
+    // turns the shot from direction `turn_from` and the next one is tried.
+    std::optional<std::uint32_t> queue_shot_strike(const mapping::Box& box, std::uint8_t priority, Point at,
+                                                   std::uint8_t damage, objects::Turn& turn, std::uint8_t turn_from);
+    // Appends entry `index` of the shared sound table, if there is one.
+    void shared_sound(std::vector<std::uint8_t>& sounds, std::uint8_t index) const;
     // Starts the player's attack for request 0..9 at pixel (x, y): 0 a swing
     // started, 1 a shuriken thrown, 2 nothing started.
     std::uint8_t start_player_attack(std::uint8_t request, std::int32_t x, std::int32_t y, bool left);
@@ -277,6 +328,12 @@ struct Combat {
     // The enemies of one layer, the most recently activated first.
     void paint_order(std::uint8_t layer, std::vector<std::pair<std::uint64_t, std::size_t>>& out) const;
 
+    // Events for a new call, on the storage of the last ones given back: the
+    // game hands each call's events back once applied, so a tick allocates
+    // nothing for them.
+    hits::CombatEvents fresh_events() const;
+    void recycle(hits::CombatEvents&& events) const;
+
     // The combat part of the asset report.
     std::string report() const;
 };
@@ -286,6 +343,11 @@ struct Combat {
 void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& enemies,
            std::vector<spawns::Spawn>& spawns, std::span<const enemies::Child> children,
            std::vector<std::size_t>& adopted);
+
+// Applies one strike to an enemy now: damage, state, score, the hit record,
+// the hit effect and the sound.
+void land_strike(const enemies::Roster& roster, std::uint16_t code, std::uint16_t score, objects::Enemy& enemy,
+                 const Strike& strike, hits::CombatEvents& events);
 
 // Removes dead projectiles (with `keep_touching`, those touching the player
 // stay), giving their tiles back.

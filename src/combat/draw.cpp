@@ -161,7 +161,4 @@ void Combat::draw_effect(render::Frame& frame, const render::Lines& palettes, st
                  e.y - camera_y, e.facing != 0, one_of(e.kind, ALTERNATE_KINDS));
 }
 
-void Combat::draw_player_attacks(render::Frame&, const render::Lines&, std::span<const render::Tile>, std::int32_t,
-                                 std::int32_t, std::uint8_t) const {}
-
 }  // namespace combat

@@ -141,7 +141,7 @@ enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_le
 
 hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                                           std::int32_t camera_y, const game::terrain::Terrain& terrain) {
-    hits::CombatEvents events;
+    hits::CombatEvents events = fresh_events();
     if (frozen != 0) return events;
     ++frame_counter;
     seconds = static_cast<std::uint32_t>(std::min<std::uint64_t>(frame_counter / 60, std::numeric_limits<std::uint32_t>::max()));
@@ -331,14 +331,5 @@ void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, st
     }
     events.signals.push_back(hits::build(hits::signals::Push{value}));
 }
-
-void Combat::land_strikes(hits::CombatEvents&) {}
-
-void Combat::update_projectiles(bool, const mapping::Box&, std::int32_t, std::int32_t,
-                                const game::terrain::Terrain&, hits::CombatEvents&) {}
-
-void Combat::hit_weapon_parts(std::int32_t, std::int32_t, hits::CombatEvents&) {}
-
-void Combat::shoot_down(hits::CombatEvents&) {}
 
 }  // namespace combat

@@ -54,6 +54,38 @@ inline constexpr std::uint8_t MODE_AUTOMATIC = 2;
 inline constexpr std::array<std::int32_t, 15> SWORD_DX{12, 12, 16, 12, 0, 4, 20, 28, 12, 20, 36, 16, 20, 12, 28};
 inline constexpr std::array<std::int32_t, 15> SWORD_DY{-48, -16, -60, -8, 0, -8, -40, -8, -8, -8, 24, -68, -24, -48, -8};
 
+// A swing of each kind, as the sword routine times it: its length, the tick
+// its swing sound plays (none: NO_SOUND), its damage, the hit sound, the
+// window in which its box is live, the box's mapping and the one or two poses
+// that keep it going. Sounds are positions in the shared sound table.
+inline constexpr std::uint8_t NO_SOUND = 0xFF;
+inline constexpr std::array<std::uint16_t, 15> SWORD_DURATION{15, 15, 15, 15, 32767, 31, 15, 15,
+                                                              15, 15, 15, 15, 15,    15, 15};
+inline constexpr std::array<std::uint16_t, 15> SWORD_SOUND_TICK{4, 4, 4, 4, 4, 20, 4, 8, 4, 8, 8, 4, 8, 4, 8};
+inline constexpr std::array<std::uint8_t, 15> SWORD_SWING_SOUND{4, 4, 4, NO_SOUND, NO_SOUND, 37, 4, 5,
+                                                                5, 5, 5, 4,        5,        4,  5};
+inline constexpr std::array<std::uint8_t, 15> SWORD_DAMAGE{1, 1, 1, 1, 1, 3, 1, 3, 3, 3, 3, 1, 3, 1, 3};
+inline constexpr std::array<std::uint8_t, 15> SWORD_HIT_SOUND{34, 35, 34, 36, 36, 38, 34, 34,
+                                                              34, 34, 34, 34, 34, 34, 34};
+inline constexpr std::array<std::uint16_t, 15> SWORD_ACTIVE_FROM{4, 4, 4, 4, 0, 20, 4, 8, 4, 8, 8, 4, 8, 4, 8};
+inline constexpr std::array<std::uint16_t, 15> SWORD_ACTIVE_TO{11, 7, 11, 7, 32765, 27, 7, 11,
+                                                               7,  11, 11, 11, 11, 11, 11};
+inline constexpr std::array<std::uint16_t, 15> SWORD_BOX_MAPPING{210, 210, 210, 213, 215, 211, 210, 211,
+                                                                 214, 211, 216, 210, 211, 210, 211};
+// The second pose repeats the first where a kind has one.
+inline constexpr std::array<std::array<std::uint32_t, 2>, 15> SWORD_POSES{
+    {{5, 24}, {12, 12}, {18, 37}, {20, 53}, {59, 60}, {29, 29}, {34, 34}, {6, 6}, {13, 13}, {19, 38}, {35, 35},
+     {52, 52}, {55, 55}, {61, 61}, {63, 63}}};
+// The kind-3 swing's own length, after which it lingers while the pose asks.
+inline constexpr std::uint16_t LINGER_AFTER = 15;
+
+// A point where a player shot met the spark surface (material 15).
+struct SparkPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool left = false;
+};
+
 // One shot of the spread fan, or any steered player shot (16.16 motion).
 struct SpreadShot {
     std::uint32_t strike = 0;

@@ -44,6 +44,7 @@ void Game::hand_on(combat::hits::CombatEvents events) {
     run.hits(hits);
     extend_cues(events.sounds);
     apply_signals(events.signals);
+    combat.recycle(std::move(events));
 }
 
 // Down reaches combat with the player's pose (`Combat::set_player_pose`).

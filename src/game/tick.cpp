@@ -211,8 +211,13 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
     const std::uint8_t forced_by_combat = checked.event;
     const bool hurt = checked.hurt != 0;
     const bool killed = checked.killed != 0;
-    auto report_events = checked;
-    hand_on(std::move(checked));
+    // The lists go on to the game; the hurt values stay for the player's report.
+    combat::hits::CombatEvents lists;
+    lists.hits.swap(checked.hits);
+    lists.sounds.swap(checked.sounds);
+    lists.signals.swap(checked.signals);
+    hand_on(std::move(lists));
+    const auto& report_events = checked;
     // 15.6
     if (hurt || killed) {
         if (run.challenge) run.challenge->hurt = true;
@@ -250,6 +255,9 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
     const auto report = hit_report(report_events, static_cast<PlayerEvent>(forced));
     const bool was_airborne = player.grounded == 0;
     player.tick_with(pad_held, pad_pressed, object_terrain, report, hooks);
+    // The weapons' sounds of the attacks the tick started.
+    extend_cues(combat.weapons.sounds);
+    combat.weapons.sounds.clear();
     const std::uint32_t standing = object_terrain.touched;
     if (hooks.cast) {
         ninjutsu.emplace(*hooks.cast);

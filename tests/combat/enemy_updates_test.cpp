@@ -329,9 +329,11 @@ TEST(BodyContact, ShotFallbackAndTheWholeUpdate) {
     Part p;
     combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
     shot.contact = 1;
-    shot.contact_armed = 1;
     shot.contact_damage = 9;
-    shot.alive = 0;  // dead but touching: kept for the player's check
+    // Over the player's box: the shot update arms its contact.
+    shot.x = 160;
+    shot.y = 104;
+    shot.mapping = support::combat_part::BOXED;
     p.c.projectiles.push_back(shot);
     p.tick();
     EXPECT_EQ(p.c.contact_result, hits::HIT_NORMAL);

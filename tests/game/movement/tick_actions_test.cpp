@@ -18,6 +18,13 @@ namespace {
 
 class TickActions : public support::MovementTablesTest {};
 
+// Holding Attack guards when the attack is refused: throws with no
+// shurikens left.
+void refuse_attacks(support::MovementWorld& w) {
+    w.combat.weapons.mode = combat::weapons::MODE_THROW;
+    w.combat.shurikens = 0;
+}
+
 HitReport knock(std::uint8_t kind, std::uint8_t damage, std::uint8_t source = 0, std::int32_t source_x = 0,
                 bool from_above = false) {
     HitReport r;
@@ -96,6 +103,7 @@ TEST_F(TickActions, GuardingPushesBackWhileTheTimerRuns) {
     for (const Row& r : std::vector<Row>{{1, 7}, {2, 15}, {31, 247}, {32, 254}, {200, 254}}) {
         SCOPED_TRACE(static_cast<int>(r.blocked));
         MovementWorld w = on_floor(1);
+        refuse_attacks(w);
         w.tick(mp::ATTACK, mp::ATTACK);
         w.tick(mp::ATTACK);
         ASSERT_EQ(w.player.animator.pose, 3u);
@@ -115,6 +123,7 @@ TEST_F(TickActions, GuardingPushesBackWhileTheTimerRuns) {
 TEST_F(TickActions, TheCrouchGuardCreepsAndIsPushedBackUntilTheTimerRunsOut) {
     const std::uint16_t low_guard = mp::DOWN | mp::ATTACK;
     MovementWorld w = on_floor(1);
+    refuse_attacks(w);
     w.tick(mp::DOWN, mp::DOWN);
     w.tick(low_guard, mp::ATTACK);
     w.tick(low_guard);

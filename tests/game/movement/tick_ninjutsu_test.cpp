@@ -85,10 +85,13 @@ TEST_F(TickNinjutsu, AnAttackTellsCombatTheAirborneFlagAndTheSpeedBeforeTheTick)
     w.player.animator.pose = 16;
     w.player.animator.counter = 768;
     w.player.vy = 700;
+    // A throw with no shurikens left is refused.
+    w.combat.weapons.mode = combat::weapons::MODE_THROW;
+    w.combat.shurikens = 0;
     w.tick(mp::ATTACK, mp::ATTACK);
     EXPECT_TRUE(w.combat.weapons.airborne);
     EXPECT_EQ(w.combat.weapons.throw_lift, 700);
-    // Nothing started (combat refuses until the weapons exist): no throw flag.
+    // Nothing started: no throw flag.
     EXPECT_EQ(w.player.animator.pose, 16u);
 }
 
