@@ -5,6 +5,7 @@
 #include <span>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.hpp"
@@ -18,6 +19,7 @@
 #include "combat/stage_objects/pickups.hpp"
 #include "combat/stage_objects/records.hpp"
 #include "combat/stage_objects/tables.hpp"
+#include "combat/weapons.hpp"
 #include "video/render.hpp"
 
 namespace combat {
@@ -129,6 +131,11 @@ public:
     std::string report() const;
 
 private:
+    // The tick's lists of the player's attacks and of the ones spent on an
+    // object, kept between ticks so that a tick allocates nothing.
+    std::vector<combat::weapons::attacks::PlayerAttack> attack_room_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spent_room_;
+
     // Step 6 of a tick: records near the view become objects.
     void activate(const TickContext& context, std::int32_t view_left, std::int32_t view_width);
     // Record `index` as a new object, or none when it does not activate.

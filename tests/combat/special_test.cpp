@@ -294,7 +294,8 @@ TEST(Riding, AnAttackHandsTheRideToCombatAndTakesItsSounds) {
     EXPECT_EQ(r.s.vy, 512 + 52);
     EXPECT_TRUE(r.c.weapons.airborne);
     EXPECT_EQ(r.c.weapons.throw_lift, -1000);
-    EXPECT_EQ(e.sounds, std::vector<std::uint8_t>{0xA5});
+    // The sound already waiting, then the slash's own.
+    EXPECT_EQ(e.sounds, (std::vector<std::uint8_t>{0xA5, 0xBE}));
     EXPECT_TRUE(r.c.weapons.sounds.empty());
 }
 

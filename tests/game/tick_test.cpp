@@ -176,9 +176,9 @@ TEST(GameTick, TicksAllocateNothingOnceTheListsHaveGrown) {
     // growing the projectile list each time.
     for (; t < 440; ++t) step();
     const support::AllocationCount count;
-    for (; t < 540; ++t) step();
+    for (; t < 740; ++t) step();
     EXPECT_EQ(count.count(), 0u);
-    EXPECT_EQ(g.run.stats.ticks, 540u);
+    EXPECT_EQ(g.run.stats.ticks, 740u);
 }
 
 TEST(GameTick, TheShownScoreCountsUpByTenAndTheHighScoreNeverFalls) {

@@ -42,9 +42,9 @@ struct Pass {
     const TickContext& context;
     const tables::Tables& tables;
     ObjectEvents& events;
-    std::vector<PlayerAttack> attacks;
+    std::vector<PlayerAttack>& attacks;
     // (kind, index) of the shurikens and spread shots already spent this tick.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> spent;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>>& spent;
     // Zero when the player's mapping has none.
     Box player_box;
     std::uint8_t player_layer = 0;
@@ -52,7 +52,9 @@ struct Pass {
     std::int32_t view_left = 0;
     std::int32_t view_width = 320;
 
-    Pass(const TickContext& context, const tables::Tables& tables, ObjectEvents& events);
+    // `attack_room` and `spent_room` are the lists' storage, kept by the caller.
+    Pass(const TickContext& context, const tables::Tables& tables, ObjectEvents& events,
+         std::vector<PlayerAttack>& attack_room, std::vector<std::pair<std::uint64_t, std::uint64_t>>& spent_room);
 
     movement::player::Player& player() const { return context.player; }
     combat::Combat& combat() const { return context.combat; }

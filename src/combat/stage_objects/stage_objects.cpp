@@ -45,10 +45,12 @@ constexpr std::uint16_t CRUMBLING_MAPPINGS[] = {246, 246, 254, 255, 257, 258, 26
 
 namespace pass {
 
-Pass::Pass(const TickContext& tick, const tables::Tables& t, ObjectEvents& out)
-    : context(tick), tables(t), events(out) {
+Pass::Pass(const TickContext& tick, const tables::Tables& t, ObjectEvents& out, std::vector<PlayerAttack>& attack_room,
+           std::vector<std::pair<std::uint64_t, std::uint64_t>>& spent_room)
+    : context(tick), tables(t), events(out), attacks(attack_room), spent(spent_room) {
     combat::Combat& c = tick.combat;
-    attacks = c.player_attacks();
+    c.player_attacks(attacks);
+    spent.clear();
     const std::uint16_t mapping =
         c.player_mapping_index < c.player_mappings.size() ? c.player_mappings[c.player_mapping_index] : 0;
     const auto [x, y] = tick.player.position();
@@ -251,7 +253,7 @@ std::optional<Object> StageObjects::build(std::size_t index, const combat::Comba
 
 ObjectEvents StageObjects::tick(const TickContext& context) {
     ObjectEvents events;
-    pass::Pass pass(context, tables, events);
+    pass::Pass pass(context, tables, events, attack_room_, spent_room_);
     combat::Combat& c = context.combat;
 
     // 3, 4.
