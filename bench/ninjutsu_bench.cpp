@@ -80,6 +80,8 @@ void BM_RidingTick(benchmark::State& state) {
     ride->warnings.triggers.clear();
     constexpr std::array<std::uint16_t, 4> HELD{0x02, 0x00, 0x01, 0x0A};
     std::size_t t = 0;
+    // The first tick takes the room of combat's event lists.
+    benchmark::DoNotOptimize(ride->tick(HELD[0], 0, 0, player, *fight));
     const support::AllocationCount allocations;
     for (auto _ : state) {
         const std::uint16_t held = HELD[(t++ >> 4) & 3];

@@ -98,6 +98,13 @@ SpecialEvents Special::tick(std::uint16_t held, std::uint16_t pressed, std::int3
     // 4.
     const auto [px0, py0] = p.position();
     auto check = c.check_player(px0, py0, p.facing != 0, p.camera_x, p.camera_y, combat::hits::HitCandidate{});
+    // The check's lists go back to combat whichever way the tick ends, so the
+    // next check reuses their room.
+    struct GiveBack {
+        const combat::Combat& combat;
+        combat::hits::CombatEvents& events;
+        ~GiveBack() { combat.recycle(std::move(events)); }
+    } give_back{c, check};
     const bool hurting = check.killed != 0 || (check.hit_kind != combat::hits::HIT_NONE && check.damage != 0);
     events.hurt = hurting;
     events.sounds.insert(events.sounds.end(), check.sounds.begin(), check.sounds.end());
