@@ -68,7 +68,14 @@ struct Window {
 // Return through the logo and the title; once the menu is open, Down picks
 // CONTINUE when it is offered and Return takes it.
 constexpr const char* NEW_GAME = "Return Return Return Return Return Return Return Return Return Return";
-constexpr const char* CONTINUE = "Return Down Return Down Return Down Return Down Return Down Return Down Return";
+// Which key reaches the title first once it takes input depends on how fast
+// the machine runs the logo, and any key opens the menu: alternating Down and
+// Return could land on NEW GAME and confirm it. Returns alone are safe with a
+// saved run (NEW GAME asks first, and Return on the dialog's default declines),
+// two Escapes then close the menu wherever it was, and the last three keys
+// open it on NEW GAME, step to CONTINUE and take it.
+constexpr const char* CONTINUE =
+    "Return Return Return Return Return Return Return Return Escape Escape Return Down Return";
 
 TEST(ContinueWindow, ANewGameLeavesAContinueFileThatReplaysAndContinues) {
     const auto& image = support::game_image();
