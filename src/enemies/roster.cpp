@@ -5,6 +5,7 @@
 #include "enemies/forest/register.hpp"
 #include "enemies/round2/register.hpp"
 #include "enemies/round3/register.hpp"
+#include "enemies/round4/register.hpp"
 #include "enemies/round5/register.hpp"
 #include "enemies/round6/register.hpp"
 #include "enemies/round7/register.hpp"
@@ -28,10 +29,6 @@ std::uint8_t built_in(std::uint16_t code) {
     }
 }
 
-// Round 4 has no registration of its own: its kinds are loaded here, between
-// rounds 3 and 5.
-Result<void> register_round4(rom::Image, Roster&) { return {}; }
-
 }  // namespace
 
 Result<Roster> Roster::load(rom::Image image, stage::id::StageId stage) {
@@ -39,7 +36,7 @@ Result<Roster> Roster::load(rom::Image image, stage::id::StageId stage) {
     TRY(forest::register_kinds(image, roster));
     TRY(round2::register_kinds(image, roster));
     TRY(round3::register_kinds(image, roster));
-    TRY(register_round4(image, roster));
+    TRY(round4::register_kinds(image, roster));
     TRY(round5::register_kinds(image, roster));
     TRY(round6::register_kinds(image, roster));
     TRY(round7::register_kinds(image, roster));

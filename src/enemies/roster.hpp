@@ -45,14 +45,19 @@ struct Roster {
     bool shocks(std::uint16_t code) const;
 };
 
+// Stores a loaded kind for the code; the loader's message otherwise.
+template <class K>
+Result<void> add_kind(Roster& roster, std::uint16_t code, Result<K> kind) {
+    if (!kind) return std::unexpected(std::move(kind.error()));
+    roster.add(code, std::make_shared<const K>(*std::move(kind)));
+    return {};
+}
+
 // Loads kind K from the image and stores it for the code; the loader's
 // message otherwise.
 template <class K>
 Result<void> add_loaded(Roster& roster, rom::Image image, std::uint16_t code) {
-    auto kind = K::load(image);
-    if (!kind) return std::unexpected(std::move(kind.error()));
-    roster.add(code, std::make_shared<const K>(*std::move(kind)));
-    return {};
+    return add_kind(roster, code, K::load(image));
 }
 
 }  // namespace enemies

@@ -175,6 +175,29 @@ Result<std::uint8_t> shot_damage(rom::Image image, std::uint16_t code) {
     return rom::byte(image, rom::address::SHOT_DAMAGE + std::size_t{code});
 }
 
+std::uint8_t aim_angle(const std::array<std::uint16_t, 64>& atan_table, std::int64_t dx, std::int64_t dy) {
+    if (dy == 0) return dx >= 0 ? 0 : 128;
+    if (dx == 0) return dy > 0 ? 64 : 192;
+    const auto ax = static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
+    const auto rise = static_cast<std::uint32_t>(static_cast<std::uint64_t>(dy < 0 ? -dy : dy) * 256u);
+    // DIVU leaves the dividend when the quotient overflows 16 bits.
+    const std::uint64_t quotient = rise / ax;
+    const auto q = static_cast<std::uint16_t>(quotient > 0xFFFF ? rise : quotient);
+    unsigned lo = 0, hi = 63;
+    while (hi - lo != 1) {
+        const unsigned mid = (lo + hi) / 2;
+        if (q < atan_table[mid])
+            hi = mid;
+        else
+            lo = mid;
+    }
+    unsigned angle = lo;
+    if (dx > 0 && dy < 0) angle = 256u - lo;
+    if (dx < 0 && dy > 0) angle = 128u - lo;
+    if (dx < 0 && dy < 0) angle = lo + 128u;
+    return static_cast<std::uint8_t>(angle);
+}
+
 Result<std::vector<MetatileEntry>> metatile_list(rom::Image image, std::size_t address) {
     std::vector<MetatileEntry> out;
     for (std::size_t at = address;; at += 6) {

@@ -157,6 +157,10 @@ Result<std::vector<FrameEntry>> frame_list(rom::Image image, std::size_t list, s
 // with the sign of its axis; (0, 1.0) when dx is 0 and (1.0, 0) when dy is 0.
 std::pair<std::int32_t, std::int32_t> unit_vector(std::int64_t dx, std::int64_t dy);
 
+// The angle toward (dx, dy) in 256ths of a turn, by bisection over the
+// 64-entry arctangent table: 0 points right, 64 down.
+std::uint8_t aim_angle(const std::array<std::uint16_t, 64>& atan_table, std::int64_t dx, std::int64_t dy);
+
 // The damage byte of an object code's shots: the code's low bits are not
 // cleared.
 Result<std::uint8_t> shot_damage(rom::Image image, std::uint16_t code);
