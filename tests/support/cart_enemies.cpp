@@ -184,7 +184,9 @@ EnemyData default_enemy_data() {
     d.forest = forest::default_forest();
     d.round2 = round2::default_round2();
     d.round3 = round3::default_round3();
+    d.round4 = round4::default_round4();
     d.round5 = round5::default_round5();
+    d.round6 = round6::default_round6();
     return d;
 }
 
@@ -236,7 +238,9 @@ void write_enemy_data(Cartridge& cart, const EnemyData& d) {
     forest::write_forest(cart, d.forest);
     round2::write_round2(cart, d.round2);
     round3::write_round3(cart, d.round3);
+    round4::write_round4(cart, d.round4);
     round5::write_round5(cart, d.round5);
+    round6::write_round6(cart, d.round6);
 }
 
 std::vector<std::uint8_t> enemy_data_image(const EnemyData& data) {
@@ -257,7 +261,7 @@ void enemy_data(Cartridge& cart) {
 
 SUPPORT_CARTRIDGE_PRESET("enemy-data",
                          "the combat records, sound and boss-entry presets plus the shared enemy data, forest props, "
-                         "round-6 particle rules and rounds 1, 2, 3 and 5's kinds",
+                         "round-6 particle rules and rounds 1 to 6's kinds",
                          enemy_data);
 
 }  // namespace support::enemies

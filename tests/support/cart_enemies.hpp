@@ -12,8 +12,9 @@
 // shared data reads too (the per-code tables, the drip constants, the impact
 // list at $36878, the sprite mappings, the sound-test rows, the colour words
 // at $43012). Each round's kinds add their constants to the model (round
-// 2's: support/cart_round2.hpp, 3's: support/cart_round3.hpp, 5's:
-// support/cart_round5.hpp, round 1's: support/cart_forest.hpp).
+// 2's: support/cart_round2.hpp, 3's: support/cart_round3.hpp, 4's:
+// support/cart_round4.hpp, 5's: support/cart_round5.hpp, 6's:
+// support/cart_round6.hpp, round 1's: support/cart_forest.hpp).
 
 #include <array>
 #include <cstdint>
@@ -22,7 +23,9 @@
 #include "support/cart_forest.hpp"
 #include "support/cart_round2.hpp"
 #include "support/cart_round3.hpp"
+#include "support/cart_round4.hpp"
 #include "support/cart_round5.hpp"
+#include "support/cart_round6.hpp"
 #include "support/cartridge.hpp"
 
 namespace support::enemies {
@@ -128,7 +131,9 @@ struct EnemyData {
     forest::Forest forest;
     round2::Round2 round2;
     round3::Round3 round3;
+    round4::Round4 round4;
     round5::Round5 round5;
+    round6::Round6 round6;
 };
 
 // Distinct values everywhere; five explosion frames, lists of three and four
