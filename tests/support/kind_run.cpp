@@ -18,7 +18,8 @@ void KindRun::tick() {
     ctx.camera_y = camera_y;
     ctx.pose = pose;
     ctx.context_word = buttons;
-    kind->update(ctx, o, ::combat::spawns::Spawn{}, terrain);
+    ctx.spawn_flags = spawn.flags;
+    kind->update(ctx, o, spawn, terrain);
     updated_y = o.y;
     if (kind->integrates() && o.live()) move(o);
     marker = ctx.marker;

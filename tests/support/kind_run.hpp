@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "combat/objects.hpp"
+#include "combat/spawns.hpp"
 #include "enemies/behavior.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
@@ -32,6 +33,8 @@ struct KindRun {
     // The context word: held buttons low, newly pressed high.
     std::uint32_t buttons = 0;
     std::uint8_t marker = 0;
+    // The object's spawn record; its flags are the context's spawn flags.
+    ::combat::spawns::Spawn spawn;
     // Where the update left the object, before the move.
     std::int32_t updated_y = 0;
 
