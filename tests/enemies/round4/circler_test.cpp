@@ -19,7 +19,7 @@ using enemies::round4::circler::Circler;
 const Circler& circler() { return support::enemies::preset_kind<Circler>(); }
 
 struct CirclerRun : support::enemies::KindRun {
-    explicit CirclerRun(std::uint16_t flags = 0, const Circler& kind = circler()) : KindRun(kind, 300, 100) {
+    explicit CirclerRun(std::uint16_t flags = 0, const Circler& behaviour = circler()) : KindRun(behaviour, 300, 100) {
         spawn.flags = flags;
         o.work[5] = flags | 0x8000;
         player_x = 500;
@@ -73,7 +73,9 @@ TEST(Round4Circler, ShootsAtThePlayerOnTheSixthTickOfEvery128) {
         const std::size_t before = r.h.projectiles.size();
         r.tick();
         if (r.h.projectiles.size() > before) shots.push_back(t);
-        if (t <= 6 && t >= 2) EXPECT_EQ(r.o.mapping, 1006) << t;
+        if (t <= 6 && t >= 2) {
+            EXPECT_EQ(r.o.mapping, 1006) << t;
+        }
     }
     EXPECT_EQ(shots, (std::vector<int>{6, 134}));
     const Projectile& p = r.h.projectiles[0];
@@ -125,10 +127,11 @@ TEST(Round4Circler, KilledItLandsAndExplodesOrInRoundSixFallsAway) {
         EXPECT_EQ(r.o.vx, 0x18000);
         r.until(0xFFFF, 300);
         EXPECT_FALSE(r.o.live());
-        if (falls)
+        if (falls) {
             EXPECT_GT(r.updated_y, 160);
-        else
+        } else {
             EXPECT_GE(r.updated_y, 200);
+        }
         EXPECT_FALSE(r.h.effects.empty());
     }
 }

@@ -38,7 +38,7 @@ const Flotsam& flotsam() {
 }
 
 struct SquadronRun : support::enemies::KindRun {
-    SquadronRun(const Squadron& kind, std::uint16_t flags) : KindRun(kind) {
+    SquadronRun(const Squadron& behaviour, std::uint16_t flags) : KindRun(behaviour) {
         spawn.flags = flags;
         spawn.health_minus_one = 4;
         o.work[0] = flags | 0x8000;

@@ -58,7 +58,7 @@ TEST(Round4Flamer, SwaysChargesAndSpraysFireTimePlusOneFlames) {
 TEST(Round4Flamer, FlamesShowTheFrameOfTheirAge) {
     FlamerRun r;
     r.tick();
-    for (std::uint16_t age : {0, 2, 3, 4}) {
+    for (const std::uint16_t age : {std::uint16_t{0}, std::uint16_t{2}, std::uint16_t{3}, std::uint16_t{4}}) {
         Projectile p = Projectile::enemy_shot();
         p.owner = 0;
         p.age = age;

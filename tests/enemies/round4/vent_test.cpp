@@ -21,7 +21,7 @@ using enemies::round4::vent::Vent;
 const Vent& vent() { return support::enemies::preset_kind<Vent>(); }
 
 struct VentRun : support::enemies::KindRun {
-    explicit VentRun(const Vent& kind = vent(), std::uint16_t flags = 0x0120) : KindRun(kind, 300, 150) {
+    explicit VentRun(const Vent& behaviour = vent(), std::uint16_t flags = 0x0120) : KindRun(behaviour, 300, 150) {
         spawn.flags = flags;
         o.work[4] = flags | 0x8000;
         camera_x = 100;
@@ -139,7 +139,9 @@ TEST(Round4Vent, DestroyedItChangesItsMetatilesAndBursts) {
         for (const auto& s : r.h.signals)
             if (const auto c = combat::hits::read<combat::hits::signals::CellChange>(s)) cells.push_back(*c);
         using Cell = combat::hits::signals::CellChange;
-        EXPECT_EQ(cells, ours ? std::vector<Cell>{{316, 150, 6}, {300 + 0xFFF0, 150, 7}} : std::vector<Cell>{{300, 150, 8}});
+        const std::vector<Cell> expected = ours ? std::vector<Cell>{{316, 150, 6}, {300 + 0xFFF0, 150, 7}}
+                                                : std::vector<Cell>{{300, 150, 8}};
+        EXPECT_EQ(cells, expected);
         EXPECT_FALSE(r.h.effects.empty());
     }
 }
