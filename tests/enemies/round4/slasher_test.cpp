@@ -113,8 +113,11 @@ TEST(Round4Slasher, KilledItFliesAndExplodesWhereItLands) {
         r.o.off_screen = off_screen ? 1 : 0;
         const int ticks = r.until(0xFFFF, 200);
         EXPECT_FALSE(r.o.live());
-        if (off_screen) EXPECT_EQ(ticks, 1);
-        else EXPECT_GT(ticks, 5);
+        if (off_screen) {
+            EXPECT_EQ(ticks, 1);
+        } else {
+            EXPECT_GT(ticks, 5);
+        }
         EXPECT_FALSE(r.h.effects.empty());
     }
 }
