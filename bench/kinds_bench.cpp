@@ -9,11 +9,11 @@
 #include "enemies/roster.hpp"
 #include "enemies/round3/register.hpp"
 #include "enemies/round5/register.hpp"
-#include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
+#include "kind_updates.hpp"
 #include "registration.hpp"
 
 namespace {
@@ -55,47 +55,22 @@ Enemy fresh(std::uint16_t code, std::int32_t variant) {
 void BM_KindUpdate(benchmark::State& state) {
     const auto code = static_cast<std::uint16_t>(state.range(0));
     const auto variant = static_cast<std::int32_t>(state.range(1));
-    const enemies::Behavior* kind = kinds_roster().find(code);
     support::enemies::CtxHarness h;
     support::GridTerrain terrain(1024, 256);
     terrain.fill(64, 64, 32, 16, 1).fill(0, 160, 1024, 64, 3);
     combat::spawns::Spawn spawn;
     spawn.code = code;
-    h.children.reserve(16);
-    h.signals.reserve(64);
-    h.effects.reserve(512);
-    h.projectiles.reserve(16);
-    h.sounds.reserve(64);
-    h.snapshot.resize(4);
     h.graphics_bases[code] = 0x2100;
-    Enemy o = fresh(code, variant);
-    std::uint64_t frame = 0;
-    std::size_t allocations = 0;
-    for (auto _ : state) {
-        const support::AllocationCount count;
-        ++frame;
-        h.children.clear();
-        h.signals.clear();
-        if (h.effects.size() > 400) h.effects.clear();
-        if (h.projectiles.size() > 8) h.projectiles.clear();
-        if (h.sounds.size() > 60) h.sounds.clear();
-        auto ctx = h.ctx();
-        ctx.camera_x = 100;
-        ctx.camera_y = 0;
-        // The player wanders round the object.
-        ctx.player_x = 260 + static_cast<std::int32_t>(frame % 80);
-        ctx.player_y = 120 + static_cast<std::int32_t>(frame % 40);
-        ctx.context_word = (frame % 3 == 0) ? 0x00100000u : 0u;
-        ctx.live_count = 2;
-        ctx.game_flags = 1;
-        kind->update(ctx, o, spawn, terrain);
-        if (kind->integrates() && o.live()) support::enemies::move(o);
-        // Start over once the object is gone or has wandered off.
-        if (!o.live() || o.y > 400 || o.y < -400) o = fresh(code, variant);
-        if (frame > 2) allocations += count.count();
-        benchmark::DoNotOptimize(o);
-    }
-    if (allocations != 0) state.SkipWithError("an update allocated");
+    bench::kind_updates(state, *kinds_roster().find(code), spawn, terrain, h, [&] { return fresh(code, variant); },
+                        [](enemies::ctx::Ctx& ctx, Enemy&, std::uint64_t frame) {
+                            ctx.camera_x = 100;
+                            ctx.camera_y = 0;
+                            // The player wanders round the object.
+                            ctx.player_x = 260 + static_cast<std::int32_t>(frame % 80);
+                            ctx.player_y = 120 + static_cast<std::int32_t>(frame % 40);
+                            ctx.context_word = (frame % 3 == 0) ? 0x00100000u : 0u;
+                            ctx.game_flags = 1;
+                        });
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include "combat/spawns.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/round2/register.hpp"
-#include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
+#include "kind_updates.hpp"
 #include "registration.hpp"
 
 namespace {
@@ -27,53 +27,28 @@ const enemies::Roster& round2_roster() {
     return roster;
 }
 
+Enemy fresh() {
+    Enemy o;
+    o.x = 300;
+    o.y = 160;
+    o.state = combat::objects::ACTIVE;
+    return o;
+}
+
 void BM_Round2Update(benchmark::State& state) {
     const auto code = static_cast<std::uint16_t>(state.range(0));
-    const enemies::Behavior* kind = round2_roster().find(code);
     support::enemies::CtxHarness h;
     support::GridTerrain terrain(1024, 256);
     terrain.fill(0, 160, 1024, 64, 1);
     combat::spawns::Spawn spawn;
     spawn.code = code;
     spawn.flags = 0x0100;
-    h.children.reserve(16);
-    h.signals.reserve(16);
-    h.effects.reserve(256);
-    h.projectiles.reserve(16);
-    h.sounds.reserve(64);
-    h.snapshot.resize(4);
-    Enemy o;
-    o.x = 300;
-    o.y = 160;
-    o.state = combat::objects::ACTIVE;
-    std::uint64_t frame = 0;
-    std::size_t allocations = 0;
-    for (auto _ : state) {
-        const support::AllocationCount count;
-        ++frame;
-        h.children.clear();
-        h.signals.clear();
-        if (h.effects.size() > 200) h.effects.clear();
-        if (h.projectiles.size() > 8) h.projectiles.clear();
-        if (h.sounds.size() > 60) h.sounds.clear();
-        auto ctx = h.ctx();
-        ctx.camera_x = 100 + static_cast<std::int32_t>(frame % 512);
-        ctx.player_x = 280;
-        ctx.player_y = 160;
-        ctx.spawn_flags = spawn.flags;
-        ctx.live_count = 2;
-        kind->update(ctx, o, spawn, terrain);
-        // Start over once the object is gone.
-        if (o.state == combat::objects::DYING && o.lingering == 0) {
-            o = Enemy{};
-            o.x = 300;
-            o.y = 160;
-            o.state = combat::objects::ACTIVE;
-        }
-        if (frame > 2) allocations += count.count();
-        benchmark::DoNotOptimize(o);
-    }
-    if (allocations != 0) state.SkipWithError("an update allocated");
+    bench::kind_updates(state, *round2_roster().find(code), spawn, terrain, h, fresh,
+                        [](enemies::ctx::Ctx& ctx, Enemy&, std::uint64_t frame) {
+                            ctx.camera_x = 100 + static_cast<std::int32_t>(frame % 512);
+                            ctx.player_x = 280;
+                            ctx.player_y = 160;
+                        });
 }
 
 }  // namespace
