@@ -38,7 +38,7 @@ void write_guard(Cartridge& cart, const GuardDef& g) {
     for (std::size_t k = 0; k < g.colour_sets.size(); ++k) cart.words(static_cast<std::uint32_t>(0x136EE + 12 * k), g.colour_sets[k]);
     cart.word(0x13F46, g.flash_colour);
     write_escort(cart, g.escort);
-    cart.words(0x13742, g.boat_palette).words(0x13736, g.entry_colours);
+    cart.words(0x13742, g.boat_palette);
     cart.byte(0x143BB, g.spray_a_life).word(0x143D0, u16(g.spray_a_dx)).word(0x143C6, g.spray_a_y);
     cart.word(0x143B6, g.spray_period).byte(0x14419, g.spray_b_life).word(0x1442E, u16(g.spray_b_dx));
     cart.word(0x14424, g.spray_b_y).word(0x14404, g.wake_from).word(0x1440A, g.wake_to).word(0x14414, g.wake_mask);
@@ -191,7 +191,6 @@ Round4 default_round4() {
     g.escort.rider_dy = -24;
     g.escort.rider_jitter = 1;
     for (std::size_t k = 0; k < 16; ++k) g.boat_palette[k] = static_cast<std::uint16_t>(0x0200 + k);
-    for (std::size_t k = 0; k < 6; ++k) g.entry_colours[k] = static_cast<std::uint16_t>(0x0300 + k);
     g.spray_a_life = 16;
     g.spray_a_dx = -20;
     g.spray_a_y = 200;

@@ -48,8 +48,8 @@ struct GuardDef {
     std::array<std::array<std::uint16_t, 6>, 7> colour_sets{};   // $136EE + 12 k
     std::uint16_t flash_colour = 0;                              // $13F46
     EscortDef escort;
+    // The entry colours at $13736 are colour set 6.
     std::array<std::uint16_t, 16> boat_palette{};                // $13742
-    std::array<std::uint16_t, 6> entry_colours{};                // $13736
     std::uint8_t spray_a_life = 0, spray_b_life = 0;             // $143BB, $14419
     std::int16_t spray_a_dx = 0, spray_b_dx = 0;                 // $143D0, $1442E
     std::uint16_t spray_a_y = 0, spray_b_y = 0, spray_period = 0;  // $143C6, $14424, $143B6

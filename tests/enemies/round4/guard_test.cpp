@@ -83,9 +83,15 @@ TEST(Round4Guard, ComesIntoViewWithItsPaletteEscortsAndSound) {
     EXPECT_EQ(r.o.hit_routine, Guard::HURT);
     EXPECT_EQ(r.o.kill_routine, Guard::KILLED);
     EXPECT_EQ(r.count(signals::RidingStop::TAG), 1u);
+    // The flash counter starts at 0, so the damage colours (health 20: set 3)
+    // go out once before the boat's own line is set.
+    std::vector<PaletteOp> expected;
+    for (std::uint8_t i = 0; i < 6; ++i)
+        expected.push_back(PaletteOp::set_colour(static_cast<std::uint16_t>(0x0300 + 2 * i + 2), 1, static_cast<std::uint8_t>(2 + i)));
     PaletteOp::Colours line{};
     for (std::size_t k = 0; k < 16; ++k) line[k] = static_cast<std::uint16_t>(0x0200 + k);
-    EXPECT_EQ(r.palette(), (std::vector<PaletteOp>{PaletteOp::set_line(line, 1)}));
+    expected.push_back(PaletteOp::set_line(line, 1));
+    EXPECT_EQ(r.palette(), expected);
     EXPECT_EQ(r.h.sounds, (std::vector<std::uint8_t>{music(0x13FF7)}));
     ASSERT_EQ(r.h.effects.size(), 2u);
     EXPECT_EQ(r.h.effects[0].kind, Escort::KIND);
@@ -112,7 +118,8 @@ TEST(Round4Guard, DropsInGlidesWithItsRiderAndSettlesOnTheWater) {
     EXPECT_EQ(r.o.mapping, 978);
     EXPECT_EQ(r.updated_y, 0);
     std::vector<PaletteOp> entry;
-    for (std::uint8_t k = 0; k < 6; ++k) entry.push_back(PaletteOp::set_colour(static_cast<std::uint16_t>(0x0300 + k), 1, static_cast<std::uint8_t>(2 + k)));
+    // The entry colours are colour set 6's.
+    for (std::uint8_t k = 0; k < 6; ++k) entry.push_back(PaletteOp::set_colour(static_cast<std::uint16_t>(0x0600 + 2 * k + 2), 1, static_cast<std::uint8_t>(2 + k)));
     EXPECT_EQ(r.palette(), entry);
     r.until(20, 100);
     EXPECT_GT(r.updated_y, 80);

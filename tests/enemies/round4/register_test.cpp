@@ -109,16 +109,22 @@ TEST(Round4Register, MinesAreReadFirstAndEveryFailureIsTheReadersMessage) {
 }
 
 TEST(Round4Register, AVentPairListWithoutAnEndFailsTheRoster) {
-    support::enemies::round4::Round4 d = support::enemies::round4::default_round4();
-    d.vent.frames.assign(32, {1070, 1});
-    const auto copy = support::enemies::round4::image_with(d);
+    // 32 pairs over whatever follows the list.
+    std::vector<std::uint8_t> copy = image();
+    for (std::uint32_t k = 0; k < 32; ++k) {
+        support::put_word(copy, 0x1715E + 4 * k, 1070);
+        support::put_word(copy, 0x1715E + 4 * k + 2, 1);
+    }
     Roster roster;
     EXPECT_EQ(r4::register_kinds(copy, roster).error(), "unterminated pair list");
     // The kinds before the vent stay registered.
     EXPECT_NE(roster.find(0x60), nullptr);
     EXPECT_EQ(roster.find(0x68), nullptr);
-    d.vent.frames.assign(31, {1070, 1});
-    EXPECT_EQ(r4::vent::Vent::load(support::enemies::round4::image_with(d))->frames.size(), 31u);
+    support::put_word(copy, 0x1715E + 4 * 31, 0x8000);
+    const auto vent = r4::vent::Vent::load(copy);
+    ASSERT_TRUE(vent) << vent.error();
+    EXPECT_EQ(vent->frames.size(), 31u);
+    EXPECT_EQ(vent->puff_life, 31 * 5);
 }
 
 TEST(Round4Register, TheFlotsamsTriggersEndAtANegativeWordOrAfterSixtyFour) {

@@ -109,7 +109,8 @@ TEST(Round4Slasher, KilledItFliesAndExplodesWhereItLands) {
         EXPECT_EQ(r.o.routine, Slasher::FLUNG);
         EXPECT_EQ(r.o.mapping, 1084);
         EXPECT_EQ(r.o.vx, r.h.shared.launch.long_c);
-        EXPECT_EQ(r.o.vy, r.h.shared.launch.long_a);
+        EXPECT_EQ(r.o.vy, r.h.shared.launch.long_a + r.h.shared.launch.word_b);  // moved once
+        EXPECT_EQ(r.o.ay, r.h.shared.launch.word_b);
         r.o.off_screen = off_screen ? 1 : 0;
         const int ticks = r.until(0xFFFF, 200);
         EXPECT_FALSE(r.o.live());

@@ -71,17 +71,19 @@ TEST(Round6Register, LoadFailuresEndInTheReadersMessage) {
     };
     const Case cases[] = {
         {"floor spike", [&](rom::Image i) { return message(r6::spike::Spike::load(i, r6::spike::Spike::FLOOR)); }, 0x17E78, "truncated ROM word at $017e78"},
-        {"waiting spike", [&](rom::Image i) { return message(r6::spike::Spike::load(i, r6::spike::Spike::WAITING)); }, 0x17F9E, "truncated ROM word at $017f9e"},
+        {"waiting spike", [&](rom::Image i) { return message(r6::spike::Spike::load(i, r6::spike::Spike::WAITING)); }, 0x17FDC, "truncated ROM word at $017fdc"},
         {"runner", [&](rom::Image i) { return message(r6::runner::Runner::load(i)); }, 0x1851A, "truncated ROM word at $01851a"},
-        {"dart trap", [&](rom::Image i) { return message(r6::dart_trap::DartTrap::load(i)); }, 0x19BA4, "truncated ROM word at $019ba4"},
+        {"dart trap", [&](rom::Image i) { return message(r6::dart_trap::DartTrap::load(i)); }, 0x19BF8, "truncated ROM byte at $019bf8"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.load(std::span(image()).first(c.cut)), c.expected) << c.name;
         EXPECT_EQ(c.load(image()), "loaded") << c.name;
     }
     Roster roster;
-    EXPECT_EQ(r6::register_kinds(std::span(image()).first(0x19BA4), roster).error(), "truncated ROM word at $019ba4");
-    EXPECT_NE(roster.find(0x9C), nullptr);
+    // The runner's damage lies past the trap's data: the runner fails first.
+    EXPECT_EQ(r6::register_kinds(std::span(image()).first(0x19BF8), roster).error(), "truncated ROM byte at $01fc21");
+    EXPECT_NE(roster.find(0x90), nullptr);
+    EXPECT_EQ(roster.find(0x9C), nullptr);
     EXPECT_EQ(roster.find(0xC8), nullptr);
 }
 

@@ -132,7 +132,7 @@ TEST(Round6Runner, LeapsAGapWithTheGapSpeed) {
 
 TEST(Round6Runner, LooksAroundWhenThePlayerIsOnAnotherLevel) {
     RunnerRun r;
-    r.player_x = 50;  // left of the entry: work[1] negative
+    r.player_x = 0;  // left of the entry, beyond leaping reach: work[1] negative
     r.tick();
     ASSERT_LT(r.o.work[1], 0);
     r.player_y = 100;
