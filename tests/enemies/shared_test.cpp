@@ -305,4 +305,21 @@ TEST(Shared, UnitVector) {
     EXPECT_EQ(enemies::shared::unit_vector(70000, 69999), (P{0x10000, 0xFFFF}));
 }
 
+TEST(Shared, AimAngleBisectsTheArctangentTable) {
+    // A table of steps of 64: the quotient |dy| 256 / |dx| picks the entry.
+    std::array<std::uint16_t, 64> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) table[k] = static_cast<std::uint16_t>(64 * k);
+    struct Case {
+        std::int64_t dx, dy;
+        std::uint8_t angle;
+    };
+    for (const Case& c : {Case{5, 0, 0}, Case{-5, 0, 128}, Case{0, 5, 64}, Case{0, -5, 192}, Case{0, 0, 0},
+                          Case{100, 50, 2}, Case{100, -50, 254}, Case{-100, 50, 126}, Case{-100, -50, 130},
+                          Case{100, 49, 1}, Case{1, 200, 62},
+                          // A quotient past 16 bits leaves the dividend's low word: 65536 reads as 0.
+                          Case{1, 256, 0}, Case{-1, -256, 128}}) {
+        EXPECT_EQ(enemies::shared::aim_angle(table, c.dx, c.dy), c.angle) << c.dx << "," << c.dy;
+    }
+}
+
 }  // namespace
