@@ -15,6 +15,7 @@
 #include "support/grid_terrain.hpp"
 #include "support/preset_kind.hpp"
 
+#include "kind_updates.hpp"
 #include "registration.hpp"
 
 namespace {
@@ -42,36 +43,17 @@ void BM_ForestUpdate(benchmark::State& state) {
     terrain.fill(0, 208, 1024, 32, 1);
     combat::spawns::Spawn spawn;
     spawn.code = code;
-    h.children.reserve(16);
-    h.signals.reserve(64);
-    h.effects.reserve(512);
-    h.projectiles.reserve(16);
-    h.sounds.reserve(64);
     h.snapshot.resize(1);
-    Enemy o = fresh(code);
-    std::uint64_t frame = 0;
-    std::size_t allocations = 0;
-    for (auto _ : state) {
-        const support::AllocationCount count;
-        ++frame;
-        h.signals.clear();
-        if (h.effects.size() > 400) h.effects.clear();
-        if (h.projectiles.size() >= 8) h.projectiles.clear();
-        if (h.sounds.size() > 60) h.sounds.clear();
-        auto ctx = h.ctx();
-        ctx.camera_x = 100;
-        ctx.player_x = 260 + static_cast<std::int32_t>(frame % 80);
-        ctx.player_y = 150 + static_cast<std::int32_t>(frame % 60);
-        ++o.age;
-        if (o.cooldown != 0) --o.cooldown;
-        // Now and then a strike lands, so the hurt paths run too.
-        if (frame % 97 == 0) o.hit_result = combat::objects::HIT_HURT;
-        forest().update(ctx, o, spawn, terrain);
-        if (!o.live() || o.y > 400 || o.y < -400) o = fresh(code);
-        if (frame > 2) allocations += count.count();
-        benchmark::DoNotOptimize(o);
-    }
-    if (allocations != 0) state.SkipWithError("an update allocated");
+    bench::kind_updates(state, forest(), spawn, terrain, h, [&] { return fresh(code); },
+                        [](enemies::ctx::Ctx& ctx, Enemy& o, std::uint64_t frame) {
+                            ctx.camera_x = 100;
+                            ctx.player_x = 260 + static_cast<std::int32_t>(frame % 80);
+                            ctx.player_y = 150 + static_cast<std::int32_t>(frame % 60);
+                            ++o.age;
+                            if (o.cooldown != 0) --o.cooldown;
+                            // Now and then a strike lands, so the hurt paths run too.
+                            if (frame % 97 == 0) o.hit_result = combat::objects::HIT_HURT;
+                        });
 }
 
 // The leader's arena: two gates and three boulders waiting, sliding, falling
