@@ -1,7 +1,9 @@
 // One frame of the developer panel with its busiest tabs shown (Controls
-// with 24 binding buttons, Tools with the plot and the cheats): at most 2 ms
-// of CPU including Dear ImGui's conversion to geometry. The hand-over's
-// thumbnail step with nothing changed uploads nothing.
+// with 24 binding buttons, Tools with the plot and the cheats, Art packs,
+// the Gallery with its picture): at most 2 ms of CPU including Dear ImGui's
+// conversion to geometry; an idle gallery draws nothing. The hand-over's
+// thumbnail step with nothing changed uploads nothing; a gallery redraw of a
+// stage part costs at most 5 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +68,9 @@ void panel_frames(benchmark::State& state, std::string_view tab) {
             desktop::panel::PanelInfo info;
             info.ticks = 1234;
             NullCanvas canvas;
+            std::size_t redraws = 0;
             const auto frame = [&] {
+                if (panel.gallery.prepare(support::game_image(), tools.stages)) ++redraws;
                 auto drawn = gui->draw(canvas, [&](desktop::gui::Ui& ui) {
                     benchmark::DoNotOptimize(panel.show(ui, scene, &tools, settings, info));
                 });
@@ -76,17 +80,39 @@ void panel_frames(benchmark::State& state, std::string_view tab) {
                 frame();
                 select(*gui, tab);
             }
+            const std::size_t before = redraws;
             for (auto _ : state) frame();
+            // Shown and idle, the gallery draws nothing.
+            if (redraws != before) state.SkipWithError("an idle gallery drew its picture again");
         }
     }
 }
 
 void BM_PanelFrameControls(benchmark::State& state) { panel_frames(state, "Controls"); }
+void BM_PanelFrameArtPacks(benchmark::State& state) { panel_frames(state, "Art packs"); }
+void BM_PanelFrameGallery(benchmark::State& state) { panel_frames(state, "Gallery"); }
 void BM_PanelFrameTools(benchmark::State& state) { panel_frames(state, "Tools"); }
 void BM_PanelFrameSaves(benchmark::State& state) { panel_frames(state, "Saves"); }
 BENCHMARK(BM_PanelFrameControls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelFrameArtPacks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelFrameGallery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PanelFrameTools)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PanelFrameSaves)->Unit(benchmark::kMicrosecond);
+
+// The gallery's stage page redrawn at a new camera each time: at most 5 ms.
+void BM_GalleryRedrawStagePart(benchmark::State& state) {
+    const std::vector<devtools::Substage> stages{{{1, 1, 0}, 1}};
+    desktop::gallery::Gallery gallery;
+    gallery.shown = true;
+    if (!gallery.prepare(support::game_image(), stages)) state.SkipWithError(gallery.error.c_str());
+    std::int32_t x = 0;
+    for (auto _ : state) {
+        x ^= 8;
+        gallery.viewer->camera.first = x;
+        if (!gallery.prepare(support::game_image(), stages)) state.SkipWithError("no redraw after a camera move");
+    }
+}
+BENCHMARK(BM_GalleryRedrawStagePart)->Unit(benchmark::kMillisecond);
 
 // Eight filled slots already uploaded: a pass compares and sends nothing.
 void BM_PanelThumbnailsUnchanged(benchmark::State& state) {

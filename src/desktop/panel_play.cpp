@@ -16,26 +16,13 @@ namespace desktop::panel {
 namespace {
 
 using widgets::combo;
+using widgets::input_text;
 using widgets::subdued;
 using widgets::text;
 using widgets::wrapped;
 
 constexpr float THUMB_SHOWN_WIDTH = 280;
 constexpr float THUMB_SHOWN_HEIGHT = 196;
-
-// Grows the string as Dear ImGui asks, so a name may be typed at any length.
-int resize_text(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* s = static_cast<std::string*>(data->UserData);
-        s->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = s->data();
-    }
-    return 0;
-}
-
-bool input_text(const char* label, std::string& s) {
-    return ImGui::InputText(label, s.data(), s.capacity() + 1, ImGuiInputTextFlags_CallbackResize, resize_text, &s);
-}
 
 bool checkbox(const char* label, bool value, bool& changed_to) {
     bool v = value;

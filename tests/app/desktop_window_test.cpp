@@ -11,11 +11,17 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "art_pack/png.hpp"
+#include "cart/assets/stage_assets.hpp"
+#include "game/devtools/save_state.hpp"
 #include "support/game_fixture.hpp"
 #include "support/process.hpp"
+#include "support/viewer_fixture.hpp"
 #include "support/xvfb.hpp"
 #include "support/xwd.hpp"
+#include "video/viewer.hpp"
 
 namespace {
 
@@ -33,8 +39,10 @@ using Pixel = std::array<std::uint8_t, 3>;
 // Shell functions every script uses: `start ARGS...` runs the program in
 // the background (stdout and stderr to files), waits for its window and
 // focuses it; `wait_err TEXT N` waits until standard error holds N lines
-// with TEXT; `shot N` presses F12 and waits for the Nth screenshot; `quit`
-// presses Escape and reports the exit status. Every step has a time limit.
+// with TEXT; `shot N` presses F12 and waits for the Nth screenshot; `click X
+// Y` moves the pointer there and presses the left button long enough for a
+// GUI frame to see it held; `quit` presses Escape and reports the exit
+// status. Every step has a time limit.
 constexpr const char* PRELUDE = R"sh(
 prog="$1"; dir="$2"
 start() {
@@ -56,6 +64,14 @@ wait_err() {
 shot() {
   timeout 10 xdotool key F12
   wait_err "Screenshot saved: " "$1"
+}
+click() {
+  timeout 10 xdotool mousemove --window "$wid" "$1" "$2"
+  sleep 0.3
+  timeout 10 xdotool mousedown 1
+  sleep 0.15
+  timeout 10 xdotool mouseup 1
+  sleep 0.3
 }
 quit() {
   timeout 10 xdotool windowfocus --sync "$wid"
@@ -279,10 +295,15 @@ quit
     EXPECT_NE(layout.find("Size=720,620", window), std::string::npos) << layout;
 }
 
-TEST_F(DesktopWindow, F5WithThePanelOpenSavesTheSlot) {
+// The fresh layout's places, in window pixels: the tabs and the Saves
+// tab's thumbnail box.
+constexpr int SAVES_TAB_X = 346, ART_TAB_X = 258, TAB_Y = 144;
+constexpr std::uint32_t THUMB_LEFT = 322, THUMB_TOP = 194, THUMB_W = 280, THUMB_H = 196;
+
+TEST_F(DesktopWindow, F5WithThePanelOpenSavesTheSlotAndTheSavesTabShowsIt) {
     const auto& image = support::game_image();
     support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
-    const auto run = script(R"sh(
+    const auto run = script(fmt::format(R"sh(
 start --play --devtools --rom "$dir/game.bin"
 timeout 10 xdotool key F5
 i=0
@@ -292,13 +313,113 @@ until timeout 10 xdotool getwindowname "$wid" | grep -q saved; do
 done
 sleep 0.5
 echo "name $(timeout 10 xdotool getwindowname "$wid")"
+click {} {}
+sleep 0.5
+timeout 10 xwd -silent -id "$wid" -out "$dir/saves.xwd"
 kill -INT "$pid"
 wait "$pid"
 echo "status $?"
-)sh");
+)sh",
+                                        SAVES_TAB_X, TAB_Y),
+                            {{"TAVREL_ART_PACKS", (dir_ / "packs").string()}});
     EXPECT_NE(run.out.find("name Tavrel | saved slot 1 (1-1 part 0)\n"), std::string::npos) << run.out << err();
     // The thumbnail went to the GUI while the panel was drawn, without error.
     EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err();
+
+    const std::string bytes = support::read_file(dir_ / "config" / "saves" / "slot-1.kqs");
+    ASSERT_TRUE(bytes.starts_with("KQSAVE02")) << bytes.size();
+    const auto state = devtools::SaveState::decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), devtools::rom_key(image));
+    ASSERT_TRUE(state.has_value()) << state.error();
+    EXPECT_EQ(state->stage, (stage::id::StageId{1, 1, 0}));
+    ASSERT_EQ(state->thumbnail.size(), devtools::THUMB_BYTES);
+
+    // The Saves tab shows that thumbnail in its 280 x 196 box: the box's mean
+    // colour is the thumbnail's (scaling moves colours, not their mean), and
+    // the panel's background lies beside it.
+    const auto shown = support::read_xwd(dir_ / "saves.xwd");
+    ASSERT_TRUE(shown.has_value()) << shown.error();
+    std::array<double, 3> thumb{}, box{};
+    for (std::size_t i = 0; i < state->thumbnail.size(); ++i) thumb[i % 3] += state->thumbnail[i];
+    for (std::uint32_t y = THUMB_TOP + 2; y < THUMB_TOP + THUMB_H - 2; ++y) {
+        for (std::uint32_t x = THUMB_LEFT + 2; x < THUMB_LEFT + THUMB_W - 2; ++x) {
+            for (std::size_t c = 0; c < 3; ++c) box[c] += shown->at(x, y)[c];
+        }
+    }
+    const double box_pixels = double{THUMB_W - 4} * (THUMB_H - 4);
+    for (std::size_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(box[c] / box_pixels, thumb[c] / (devtools::THUMB_WIDTH * devtools::THUMB_HEIGHT), 6.0) << c;
+    }
+    const Pixel beside = shown->at(THUMB_LEFT + THUMB_W + 20, THUMB_TOP + THUMB_H / 2);
+    EXPECT_TRUE(std::abs(beside[0] - 19) <= 6 && std::abs(beside[1] - 20) <= 6 && std::abs(beside[2] - 24) <= 6)
+        << int{beside[0]} << "," << int{beside[1]} << "," << int{beside[2]};
+}
+
+TEST_F(DesktopWindow, ThePanelWithoutAConfigurationFolderWritesNoLayout) {
+    fs::create_directories(dir_ / "work");
+    const auto run = script(R"sh(
+cd "$dir/work"
+start --demo --devtools
+sleep 1
+kill -INT "$pid"
+wait "$pid"
+echo "status $?"
+)sh",
+                            {{"TAVREL_CONFIG", "\x01unset"},
+                             {"HOME", "\x01unset"},
+                             {"XDG_CONFIG_HOME", "\x01unset"},
+                             {"TAVREL_ART_PACKS", (dir_ / "packs").string()}});
+    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    EXPECT_NE(err().find("settings: no config directory; set TAVREL_CONFIG to persist\n"), std::string::npos) << err();
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+        EXPECT_NE(entry.path().filename(), "imgui.ini") << entry.path();
+    }
+}
+
+// The Art packs tab: a pack folder copied in while the tab is open is
+// listed, choosing it loads it (the setting names its folder) and the game
+// picture shows its painted texels.
+TEST_F(DesktopWindow, ArtPacksTabListsANewPackAndLoadsTheChosenOne) {
+    const auto& image = support::game_image();
+    support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
+    const viewer::Viewer part(
+        std::make_shared<const assets::StageAssets>(*assets::StageAssets::load_stage(image, {1, 1, 0})),
+        viewer::View::Scene);
+    const auto pack = support::stage_pack(part, 2, true);
+    pack.write(dir_ / "packs" / "painted");
+    pack.write(dir_ / "spare");
+    // Both packs are called "Test": the list orders them by folder, so once
+    // "late" is listed it is the entry under "Original".
+    const auto run = script(fmt::format(R"sh(
+start --play --devtools --rom "$dir/game.bin"
+click {0} {1}
+shot 1
+cp -r "$dir/spare" "$dir/packs/late"
+sleep 2.5
+click 270 272
+click 270 337
+i=0
+until grep -q "pack = late" "$dir/config/settings.ini" 2>/dev/null; do
+  i=$((i + 1)); [ $i -gt 100 ] && break
+  sleep 0.05
+done
+sleep 0.5
+shot 2
+kill -INT "$pid"
+wait "$pid"
+echo "status $?"
+)sh",
+                                        ART_TAB_X, TAB_Y),
+                            {{"TAVREL_ART_PACKS", (dir_ / "packs").string()}});
+    const auto shots = decoded_screenshots(run, 2);
+    ASSERT_EQ(shots.size(), 2u);
+    const std::string settings = support::read_file(dir_ / "config" / "settings.ini");
+    EXPECT_NE(settings.find("\npack = late\n"), std::string::npos) << settings;
+    const auto magenta = [](const art_pack::DecodedPng& png) {
+        return std::count_if(png.pixels.begin(), png.pixels.end(),
+                             [](const auto& p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; });
+    };
+    EXPECT_GT(magenta(shots[1]), magenta(shots[0]) + 1000) << magenta(shots[0]) << " " << magenta(shots[1]);
 }
 
 TEST_F(DesktopWindow, EscapeEndsTheDemoWithTheSummaryLine) {

@@ -4,10 +4,12 @@
 
 #include "desktop/panel.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/assets/player_animation.hpp"
 #include "game/devtools/devtools.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
@@ -398,6 +401,104 @@ TEST_F(PanelFrames, WithoutAGameTheTabsSaySo) {
     EXPECT_FALSE(has(text, "God mode")) << text;
     EXPECT_FALSE(has(text, "Powered up")) << text;
     EXPECT_FALSE(has(text, "Presentation:")) << text;
+}
+
+TEST_F(PanelFrames, ArtPacksTabWithAndWithoutSubstages) {
+    Scene scene = game_scene();
+    settings::Settings s;
+    PanelInfo info;
+    info.art_status = "Using original artwork.";
+    std::string text = frame("Art packs", scene, nullptr, s, info);
+    for (const std::string_view part :
+         {"Active artwork: Original", "Pack folder", "Drop ZIP files or pack folders here. New packs appear automatically.",
+          "Artwork", "Refresh list", "Reload artwork",
+          "Edit folder packs and reload to see changes. Missing artwork uses the original graphics.",
+          "Create a pack: easy mode",
+          "Export assembled player frames and a stage's tile sheets, ready to paint in any PNG editor. Animation "
+          "and alignment are already mapped.",
+          "Start play mode to select a stage and export its artwork.", "Using original artwork."}) {
+        EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+    }
+    EXPECT_FALSE(has(text, "Export easy mode template"));
+
+    auto t = tools();
+    t.stages = {{{1, 1, 0}, 3}, {{3, 2, 0}, 2}};
+    panel_.art.template_name = "a/b";
+    desktop::panel::Actions actions;
+    text = frame("Art packs", scene, &t, s, info, &actions);
+    for (const std::string_view part :
+         {"1-1", "Part", "Artwork size", "4x", "New template name", "a/b",
+          "Exports into the pack folder. Existing artwork is never overwritten.", "Export easy mode template"}) {
+        EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+    }
+    EXPECT_FALSE(has(text, "Start play mode"));
+    EXPECT_FALSE(has(text, "##"));
+    EXPECT_FALSE(actions.art.has_value());
+    // A refusal shows under the export controls.
+    panel_.art.message = "Choose a folder name inside the art-packs folder.";
+    text = frame("Art packs", scene, &t, s, info);
+    EXPECT_TRUE(has(text, "Choose a folder name inside the art-packs folder.")) << text;
+}
+
+TEST_F(PanelFrames, TheArtListRefreshesOnlyWhileItsTabIsDrawn) {
+    Scene scene = game_scene();
+    settings::Settings s;
+    PanelInfo info;
+    const auto long_ago = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+    panel_.art.refreshed = long_ago;
+    frame("Audio", scene, nullptr, s, info);
+    EXPECT_EQ(panel_.art.refreshed, long_ago);
+    frame("Art packs", scene, nullptr, s, info);
+    EXPECT_GT(panel_.art.refreshed, long_ago);
+}
+
+TEST_F(PanelFrames, GalleryTabPagesAndControls) {
+    Scene scene = game_scene();
+    auto t = tools();
+    t.stages = {{{1, 1, 0}, 1}};
+    settings::Settings s;
+    PanelInfo info;
+    auto& gallery = panel_.gallery;
+    std::string text = frame("Gallery", scene, &t, s, info);
+    for (const std::string_view part : {"Browse stage art and animations with the active art pack. This preview has "
+                                        "its own camera and animation clock.",
+                                        "1-1", "Part", "Preview", "Stage"}) {
+        EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+    }
+    EXPECT_TRUE(gallery.shown);
+    EXPECT_FALSE(has(text, "Camera X"));  // nothing loaded yet
+
+    ASSERT_TRUE(gallery.prepare(support::game_image(), t.stages)) << gallery.error;
+    text = frame("Gallery", scene, &t, s, info);
+    EXPECT_TRUE(has(text, "Camera X")) << text;
+    EXPECT_TRUE(has(text, "Camera Y")) << text;
+
+    gallery.page = desktop::gallery::SPRITE_PAGE;
+    text = frame("Gallery", scene, &t, s, info);
+    EXPECT_TRUE(has(text, "Loading player animations...")) << text;
+    ASSERT_TRUE(gallery.prepare(support::game_image(), t.stages)) << gallery.error;
+    text = frame("Gallery", scene, &t, s, info);
+    const auto& first = gallery.player->tables->animations[0];
+    EXPECT_TRUE(has(text, fmt::format("State 0 ({} frames)", first.frames->size()))) << text;
+    EXPECT_TRUE(has(text, "Animate")) << text;
+    EXPECT_TRUE(has(text, "Face left")) << text;
+    EXPECT_FALSE(has(text, "Loading player animations...")) << text;
+    gallery.animate = false;
+    gallery.animation_frame = 1000;
+    text = frame("Gallery", scene, &t, s, info);
+    // The slider holds the frame to the animation's last.
+    EXPECT_EQ(gallery.animation_frame, static_cast<std::int32_t>(first.frames->size()) - 1);
+
+    gallery.page = desktop::gallery::PALETTE_PAGE;
+    ASSERT_TRUE(gallery.prepare(support::game_image(), t.stages));
+    text = frame("Gallery", scene, &t, s, info);
+    for (const std::string_view part : {"Palettes", "Palette 0", "Palette 1", "Palette 2", "Palette 3"}) {
+        EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+    }
+    EXPECT_FALSE(has(text, "##")) << text;
+
+    frame("Audio", scene, &t, s, info);
+    EXPECT_FALSE(gallery.shown);
 }
 
 }  // namespace
