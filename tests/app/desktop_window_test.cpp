@@ -422,6 +422,58 @@ echo "status $?"
     EXPECT_GT(magenta(shots[1]), magenta(shots[0]) + 1000) << magenta(shots[0]) << " " << magenta(shots[1]);
 }
 
+// The Gallery's sprite page: the player frame on the plain background inside
+// the picture box; its palette page: the first line's swatches in the stage's
+// colours, 30 pixels apart.
+TEST_F(DesktopWindow, GalleryShowsTheSpritePageAndThePaletteSwatches) {
+    const auto& image = support::game_image();
+    support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
+    const auto run = script(R"sh(
+start --play --devtools --rom "$dir/game.bin"
+click 424 144
+click 270 301
+click 270 366
+timeout 10 xdotool mousemove --window "$wid" 900 600
+sleep 0.5
+timeout 10 xwd -silent -id "$wid" -out "$dir/sprite.xwd"
+click 270 301
+click 270 392
+timeout 10 xdotool mousemove --window "$wid" 900 600
+sleep 0.5
+timeout 10 xwd -silent -id "$wid" -out "$dir/palettes.xwd"
+kill -INT "$pid"
+wait "$pid"
+echo "status $?"
+)sh",
+                            {{"TAVREL_ART_PACKS", (dir_ / "packs").string()}});
+    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    const auto sprite = support::read_xwd(dir_ / "sprite.xwd");
+    const auto palettes = support::read_xwd(dir_ / "palettes.xwd");
+    ASSERT_TRUE(sprite.has_value()) << sprite.error();
+    ASSERT_TRUE(palettes.has_value()) << palettes.error();
+
+    // The picture box of the fresh layout: 285 x 200 at (42, 401); the frame
+    // at (160, 156) of 320 x 224 lands near (184, 540).
+    const Pixel background{24, 26, 31};
+    for (const auto& [x, y] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {45, 404}, {323, 404}, {45, 597}, {323, 597}, {184, 420}, {120, 540}, {250, 540}, {184, 590}}) {
+        EXPECT_EQ(sprite->at(x, y), background) << x << "," << y;
+    }
+    std::size_t painted = 0;
+    for (std::uint32_t y = 500; y < 546; ++y) {
+        for (std::uint32_t x = 164; x < 205; ++x) painted += sprite->at(x, y) != background;
+    }
+    EXPECT_GT(painted, 0u);
+    EXPECT_NE(sprite->at(40, 500), background);  // the panel beside the box
+
+    const auto part = assets::StageAssets::load_stage(image, {1, 1, 0});
+    ASSERT_TRUE(part.has_value()) << part.error();
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        const render::Color c = part->palettes[0][i];
+        EXPECT_EQ(palettes->at(52 + 30 * i, 639), (Pixel{c.r, c.g, c.b})) << i;
+    }
+}
+
 TEST_F(DesktopWindow, EscapeEndsTheDemoWithTheSummaryLine) {
     const auto run = script(R"sh(
 start --demo
