@@ -41,8 +41,9 @@ using Pixel = std::array<std::uint8_t, 3>;
 // focuses it; `wait_err TEXT N` waits until standard error holds N lines
 // with TEXT; `shot N` presses F12 and waits for the Nth screenshot; `click X
 // Y` moves the pointer there and presses the left button long enough for a
-// GUI frame to see it held; `quit` presses Escape and reports the exit
-// status. Every step has a time limit.
+// GUI frame to see it held; `quit` presses Escape and `stop` interrupts the
+// program (as closing the window does), each reporting the exit status.
+// Every step has a time limit.
 constexpr const char* PRELUDE = R"sh(
 prog="$1"; dir="$2"
 start() {
@@ -72,6 +73,11 @@ click() {
   sleep 0.15
   timeout 10 xdotool mouseup 1
   sleep 0.3
+}
+stop() {
+  kill -INT "$pid"
+  wait "$pid"
+  echo "status $?"
 }
 quit() {
   timeout 10 xdotool windowfocus --sync "$wid"
@@ -316,9 +322,7 @@ echo "name $(timeout 10 xdotool getwindowname "$wid")"
 click {} {}
 sleep 0.5
 timeout 10 xwd -silent -id "$wid" -out "$dir/saves.xwd"
-kill -INT "$pid"
-wait "$pid"
-echo "status $?"
+stop
 )sh",
                                         SAVES_TAB_X, TAB_Y),
                             {{"TAVREL_ART_PACKS", (dir_ / "packs").string()}});
@@ -361,9 +365,7 @@ TEST_F(DesktopWindow, ThePanelWithoutAConfigurationFolderWritesNoLayout) {
 cd "$dir/work"
 start --demo --devtools
 sleep 1
-kill -INT "$pid"
-wait "$pid"
-echo "status $?"
+stop
 )sh",
                             {{"TAVREL_CONFIG", "\x01unset"},
                              {"HOME", "\x01unset"},
@@ -405,9 +407,7 @@ until grep -q "pack = late" "$dir/config/settings.ini" 2>/dev/null; do
 done
 sleep 0.5
 shot 2
-kill -INT "$pid"
-wait "$pid"
-echo "status $?"
+stop
 )sh",
                                         ART_TAB_X, TAB_Y),
                             {{"TAVREL_ART_PACKS", (dir_ / "packs").string()}});
@@ -441,9 +441,7 @@ click 270 392
 timeout 10 xdotool mousemove --window "$wid" 900 600
 sleep 0.5
 timeout 10 xwd -silent -id "$wid" -out "$dir/palettes.xwd"
-kill -INT "$pid"
-wait "$pid"
-echo "status $?"
+stop
 )sh",
                             {{"TAVREL_ART_PACKS", (dir_ / "packs").string()}});
     ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
@@ -490,9 +488,7 @@ quit
 TEST_F(DesktopWindow, InterruptEndsTheRunLikeClosingTheWindow) {
     const auto run = script(R"sh(
 start --demo
-kill -INT "$pid"
-wait "$pid"
-echo "status $?"
+stop
 )sh");
     EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
     EXPECT_EQ(out().rfind("Engine demo: ticks=", 0), 0u) << out();

@@ -177,6 +177,19 @@ TEST_F(ArtPanelTest, TheListRefreshesEveryTwoSeconds) {
     EXPECT_FALSE(art.refresh_if_due(start + std::chrono::milliseconds(3999)));
 }
 
+TEST_F(ArtPanelTest, AFolderThatCannotBeListedKeepsTheListAndSaysSo) {
+    add_pack(packs() / "kept");
+    ArtPanel art(packs());
+    ASSERT_EQ(art.library.entries().size(), 1u);
+    fs::remove_all(packs());
+    support::write_file(packs(), "not a folder");
+    ASSERT_TRUE(art.refresh_if_due(art.refreshed + std::chrono::seconds(2)));
+    ASSERT_EQ(art.library.errors().size(), 1u);
+    EXPECT_TRUE(art.library.errors()[0].starts_with("Could not read pack folder: ")) << art.library.errors()[0];
+    ASSERT_EQ(art.library.entries().size(), 1u);
+    EXPECT_EQ(art.library.entries()[0].label(), "Test (kept)");
+}
+
 TEST_F(ArtPanelTest, TheDefaultTemplateNameCarriesTheStartTime) {
     const auto before = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
