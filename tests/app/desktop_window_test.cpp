@@ -264,8 +264,8 @@ quit
 TEST_F(DesktopWindow, DevtoolsPanelShowsOverThePictureUntilF1AndKeepsItsLayout) {
     const auto run = script(R"sh(
 start --demo --devtools
-timeout 10 xwd -silent -id "$wid" -out "$dir/panel.xwd"
 shot 1
+timeout 10 xwd -silent -id "$wid" -out "$dir/panel.xwd"
 timeout 10 xdotool key F1
 sleep 0.5
 timeout 10 xwd -silent -id "$wid" -out "$dir/game.xwd"
@@ -394,8 +394,8 @@ TEST_F(DesktopWindow, ArtPacksTabListsANewPackAndLoadsTheChosenOne) {
     // "late" is listed it is the entry under "Original".
     const auto run = script(fmt::format(R"sh(
 start --play --devtools --rom "$dir/game.bin"
-click {0} {1}
 shot 1
+click {0} {1}
 cp -r "$dir/spare" "$dir/packs/late"
 sleep 2.5
 click 270 272
@@ -424,12 +424,14 @@ stop
 
 // The Gallery's sprite page: the player frame on the plain background inside
 // the picture box; its palette page: the first line's swatches in the stage's
-// colours, 30 pixels apart.
+// colours, 30 pixels apart. The screenshot first makes sure the window shows
+// pictures before anything is clicked.
 TEST_F(DesktopWindow, GalleryShowsTheSpritePageAndThePaletteSwatches) {
     const auto& image = support::game_image();
     support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
     const auto run = script(R"sh(
 start --play --devtools --rom "$dir/game.bin"
+shot 1
 click 424 144
 click 270 301
 click 270 366
