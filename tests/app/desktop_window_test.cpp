@@ -68,11 +68,11 @@ shot() {
 }
 click() {
   timeout 10 xdotool mousemove --window "$wid" "$1" "$2"
-  sleep 0.3
+  sleep 0.5
   timeout 10 xdotool mousedown 1
-  sleep 0.15
+  sleep 0.25
   timeout 10 xdotool mouseup 1
-  sleep 0.3
+  sleep 0.5
 }
 stop() {
   kill -INT "$pid"
@@ -441,7 +441,7 @@ timeout 10 xwd -silent -id "$wid" -out "$dir/sprite.xwd"
 click 270 301
 click 270 392
 timeout 10 xdotool mousemove --window "$wid" 900 600
-sleep 0.5
+sleep 1
 timeout 10 xwd -silent -id "$wid" -out "$dir/palettes.xwd"
 stop
 )sh",
