@@ -30,8 +30,7 @@ constexpr std::uint16_t PHASE_CHANGE_HEALTH = 10;
 constexpr std::uint8_t RUBBLE_LANDING_SOUND = 37;
 constexpr std::int32_t RUBBLE_FALL = 0x1000;
 
-std::int32_t& at(Enemy& o, std::size_t word) { return o.work[word]; }
-std::int32_t at(const Enemy& o, std::size_t word) { return o.work[word]; }
+using work::at;
 
 std::int32_t script_of(const Enemy& o) { return at(o, work::STEP) >> 8; }
 

@@ -107,7 +107,7 @@ constexpr std::size_t IMPACT_SPARKS = 4;
 // Charge, trail and impact points of one tick; the shot cap keeps them far below this.
 constexpr std::size_t MAX_POINTS = 32;
 
-std::int32_t& at(Enemy& o, std::size_t word) { return o.work[word]; }
+using work::at;
 
 struct Point {
     std::int32_t x = 0, y = 0;

@@ -31,7 +31,7 @@ constexpr std::int32_t NEAR = 127;
 constexpr std::uint32_t RUBBLE_CAP = 16;
 constexpr std::int32_t RUBBLE_FALL = 0x1000;
 
-std::int32_t& at(Enemy& o, std::size_t word) { return o.work[word]; }
+using work::at;
 
 bool in_script(const Enemy& o, std::int32_t script) { return (o.work[work::STEP] >> 8) == script; }
 

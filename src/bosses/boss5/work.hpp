@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "combat/objects.hpp"
+
 namespace bosses::boss5 {
 
 namespace work {
@@ -36,6 +38,10 @@ inline constexpr std::size_t SWEEP_ANGLE = 2;
 inline constexpr std::size_t SWEEP_PHASE = 3;
 inline constexpr std::size_t BEAM_COUNT = 4;
 inline constexpr std::size_t PART_FACING = 5;
+
+// A work word of the object.
+inline std::int32_t& at(combat::objects::Enemy& object, std::size_t word) { return object.work[word]; }
+inline std::int32_t at(const combat::objects::Enemy& object, std::size_t word) { return object.work[word]; }
 
 }  // namespace work
 
