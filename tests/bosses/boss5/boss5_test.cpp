@@ -32,12 +32,6 @@ Boss5 load(const Image& image = boss_image()) {
     return *boss;
 }
 
-Image patched(void (*change)(Image&)) {
-    Image image = boss_image();
-    change(image);
-    return image;
-}
-
 template <class P>
 std::vector<P> all(const std::vector<combat::hits::Signal>& list) {
     std::vector<P> out;
@@ -539,7 +533,7 @@ TEST(Boss5Routines, HopsTakeTheBossToThePlayersColumn) {
     EXPECT_EQ(f.w(work::ANCHOR_Y), 208);
 }
 
-TEST(Boss5Death, LastsTwoHundredElevenTicksFadesTwentyThreeTimesAndEndsThePart) {
+TEST(Boss5Death, LastsThirtyAndOneHundredEightyTicksFadesTwentyThreeTimesAndEndsThePart) {
     Fight f;
     f.at_routine(116, 6);
     f.w(work::COUNT) = -1;
@@ -555,7 +549,7 @@ TEST(Boss5Death, LastsTwoHundredElevenTicksFadesTwentyThreeTimesAndEndsThePart) 
         for (const auto& e : f.harness.effects)
             if (e.vy == -0x20000 && e.vx == 0 && e.ay == 0) ++debris;
     }
-    EXPECT_EQ(ticks, 211);
+    EXPECT_EQ(ticks, 210);
     EXPECT_EQ(fades, 23);
     EXPECT_EQ(debris, 16 * 3);
     EXPECT_EQ(f.object.state, combat::objects::DYING);

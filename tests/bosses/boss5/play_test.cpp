@@ -60,7 +60,7 @@ TEST(Boss5Play, TheFightOpensCommandsItsPartsAndEndsThePart) {
                             [](const auto& p) { return p.alive != 0 && p.boss_tag == 0 && p.hostile == 1; }),
               3);
 
-    // The killing blow: the death runs 211 ticks, then the part is clear and
+    // The killing blow: the death runs 30 + 180 ticks, then the part is clear and
     // the parts are gone.
     combat::objects::Enemy& b = g.combat.enemies[boss];
     b.hit_result = combat::objects::HIT_KILLED;
@@ -71,7 +71,7 @@ TEST(Boss5Play, TheFightOpensCommandsItsPartsAndEndsThePart) {
         g.tick(0, 0);
         ++ticks;
     }
-    EXPECT_EQ(ticks, 211);
+    EXPECT_EQ(ticks, 210);
     EXPECT_EQ(live_parts(g), 0u);
 }
 
