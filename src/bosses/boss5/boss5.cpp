@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/try.hpp"
+#include "base/wrap.hpp"
 #include "bosses/boss5/work.hpp"
 #include "enemies/ctx.hpp"
 
@@ -32,7 +33,7 @@ constexpr std::int32_t RUBBLE_FALL = 0x1000;
 
 using work::at;
 
-std::int32_t script_of(const Enemy& o) { return at(o, work::STEP) >> 8; }
+std::int32_t script_of(const Enemy& o) { return wrap::asr(at(o, work::STEP), 8); }
 
 Result<std::vector<std::uint8_t>> script(rom::Image image, std::size_t k) {
     const std::uint32_t from = TRY(rom::pointer(image, SCRIPT_POINTERS + 4 * k));
@@ -86,7 +87,7 @@ std::string Boss5::label(std::uint16_t) const { return "Boss5 $30654 (+ core, pa
 
 void Boss5::enter(Enemy& o) const {
     const std::int32_t step = at(o, work::STEP);
-    const std::int32_t s = step >> 8;
+    const std::int32_t s = wrap::asr(step, 8);
     const auto i = static_cast<std::size_t>(step & 0xFF);
     if (s >= 0 && s < static_cast<std::int32_t>(SCRIPT_COUNT) && i < scripts[static_cast<std::size_t>(s)].size()) {
         o.routine = scripts[static_cast<std::size_t>(s)][i];
@@ -208,8 +209,8 @@ void Boss5::rubble_fall(enemies::ctx::Ctx& ctx, const game::terrain::Terrain& te
 }
 
 void Boss5::place(Enemy& o) const {
-    o.x = at(o, work::ANCHOR_X) + (o.facing != 0 ? -4 : 4);
-    o.y = at(o, work::ANCHOR_Y) + 176;
+    o.x = wrap::add32(at(o, work::ANCHOR_X), o.facing != 0 ? -4 : 4);
+    o.y = wrap::add32(at(o, work::ANCHOR_Y), 176);
 }
 
 }  // namespace bosses::boss5

@@ -337,7 +337,7 @@ void MechPart::lower(enemies::ctx::Ctx& ctx, Enemy& o, const SnapshotEntry& pare
 void MechPart::aim(const enemies::ctx::Ctx& ctx, Projectile& shot) const {
     const auto sx = static_cast<std::uint16_t>(shot.x), sy = static_cast<std::uint16_t>(shot.y);
     const auto tx = static_cast<std::uint16_t>(ctx.player_x);
-    const auto ty = static_cast<std::uint16_t>(ctx.player_y - 16);
+    const auto ty = static_cast<std::uint16_t>(wrap::sub32(ctx.player_y, 16));
     std::uint32_t a = 0;
     if (tx == sx) {
         a = 32;

@@ -33,7 +33,7 @@ constexpr std::int32_t RUBBLE_FALL = 0x1000;
 
 using work::at;
 
-bool in_script(const Enemy& o, std::int32_t script) { return (o.work[work::STEP] >> 8) == script; }
+bool in_script(const Enemy& o, std::int32_t script) { return wrap::asr(o.work[work::STEP], 8) == script; }
 
 void mode(enemies::ctx::Ctx& ctx, std::uint8_t m) { ctx.boss.forced_event = m; }
 
@@ -94,7 +94,7 @@ bool Boss5::routine(enemies::ctx::Ctx& ctx, Enemy& o) const {
             else
                 ctx.fade_palette(BODY_LINE, hurt_palette);
         }
-        if (c + 1 >= 60) advance(o);
+        if (c >= 59) advance(o);
         break;
     case 32:
     case 36:
@@ -104,7 +104,8 @@ bool Boss5::routine(enemies::ctx::Ctx& ctx, Enemy& o) const {
     case 40: {
         at(o, work::HOP_PAUSE) = 0;
         o.routine = 44;
-        const auto column = static_cast<std::uint32_t>(o.x + 256) ^ static_cast<std::uint32_t>(ctx.player_x + 256);
+        const auto column = static_cast<std::uint32_t>(wrap::add32(o.x, 256)) ^
+                            static_cast<std::uint32_t>(wrap::add32(ctx.player_x, 256));
         if (column < 64) advance(o);
         break;
     }
@@ -134,7 +135,7 @@ bool Boss5::routine(enemies::ctx::Ctx& ctx, Enemy& o) const {
         break;
     case 80:
         mode(ctx, MODE_FIGHT);
-        if (c + 1 >= waits[ctx.boss.level & 3u]) advance(o);
+        if (std::int64_t{c} + 1 >= waits[ctx.boss.level & 3u]) advance(o);
         break;
     case 92:
     case 96:
@@ -216,8 +217,8 @@ bool Boss5::hop(enemies::ctx::Ctx& ctx, Enemy& o) const {
 
 void Boss5::hop_column(enemies::ctx::Ctx& ctx, Enemy& o) const {
     const bool hopping = hop(ctx, o);
-    const std::int32_t m = wrap::add32(o.x, 256) >> 6;
-    const std::int32_t p = wrap::add32(ctx.player_x, 256) >> 6;
+    const std::int32_t m = wrap::asr(wrap::add32(o.x, 256), 6);
+    const std::int32_t p = wrap::asr(wrap::add32(ctx.player_x, 256), 6);
     if (hopping && m != p) {
         at(o, work::ANCHOR_X) = wrap::add32(at(o, work::ANCHOR_X), p > m ? 1 : -1);
         o.facing = p > m ? 1 : 0;
@@ -283,8 +284,8 @@ void Boss5::death(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
         }
         const std::uint16_t p = draw(ctx.random);
         const std::uint16_t q = draw(ctx.random);
-        particles(ctx, o.x + static_cast<std::int32_t>(p & 0x7Fu) - 64, o.y - static_cast<std::int32_t>(q & 0x7Fu) + 96,
-                  4);
+        particles(ctx, wrap::add32(o.x, static_cast<std::int32_t>(p & 0x7Fu) - 64),
+                  wrap::add32(o.y, 96 - static_cast<std::int32_t>(q & 0x7Fu)), 4);
         at(o, work::SHAKE) = SHAKE_TICKS;
     }
     if (c == 31 || c == 63 || c == 95) ctx.sounds.push_back(blast_sound);
