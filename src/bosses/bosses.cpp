@@ -9,6 +9,7 @@
 #include "base/try.hpp"
 #include "bosses/boss3/parts.hpp"
 #include "bosses/boss4/boss4.hpp"
+#include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/register.hpp"
 
 namespace bosses {
@@ -127,6 +128,7 @@ Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_inde
     // routines differ does not load the part; its fight is still drawn by
     // the stand-in.
     if (round_index == 3) TRY(boss4::Boss4::load(image));
+    if (round_index == 4) return boss5::fight(image);
     const BossName& n = NAMES[round_index];
     return std::make_shared<const StandIn>(fmt::format("{} ${:05X}{}", n.name, n.routine, n.remark));
 }

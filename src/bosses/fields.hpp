@@ -26,12 +26,16 @@
 //     frame list               frame_cycle
 //     tile-attribute word      art_word
 //     box kind, explicit box   box_mode, box
+//     lifetime word as a tag   boss_tag (round-5 boss: 0, 1, 2, 4)
 //   Effect
 //     live                     alive
 //     dx, dy                   origin_x, origin_y
 //     life                     count
 //     x and y fractions        x_fraction, y_fraction
 //     tile_flags               art_word
+//     byte before kind         stage
+//     16-bit flags word        flags
+//     two timer words          timers
 //   Ctx
 //     attack points            shot_points
 //     vulnerable flag          player_box (present)
@@ -44,11 +48,9 @@
 //               shine_step, toggle
 //   Projectile  the flip byte, the kind and mark bytes, the motion block,
 //               the signed horizontal speed word, heading flag and heading,
-//               the trail record, the missile id, the sway state, param_a,
-//               param_b, the link word, the delay counter, the phase word,
-//               the catch and struck bytes, the terrain-contact,
+//               the trail record, the missile id, the sway state, the link
+//               word, the catch and struck bytes, the terrain-contact,
 //               terrain-ignoring, deflected, second deflection and flicker
 //               flags, the shoot-down class, the sound flag and byte
-//   Effect      the 16-bit and 32-bit flags words, the two timer words, the
-//               frame word, the program-step byte, part_state, flash,
+//   Effect      the 32-bit flags word, the frame word, part_state, flash,
 //               part_flags, the byte after kind, flip

@@ -277,6 +277,17 @@ struct Projectile {
     std::uint8_t bounce = 0;
     std::uint8_t show_effect = 0;
     std::uint8_t check_terrain = 0;
+    // Boss fields. `boss_tag` is the code a boss keeps in the cartridge's
+    // lifetime word to tell its shots apart (the combat never ends a shot by
+    // it); the phase word holds a landed or hit flag in its low byte and an
+    // index in its high byte; `launch_age` is the age at which a held shot
+    // was let go.
+    std::uint16_t boss_tag = 0;
+    std::uint16_t param_a = 0;
+    std::uint16_t param_b = 0;
+    std::uint16_t delay = 0;
+    std::uint16_t phase = 0;
+    std::uint16_t launch_age = 0;
 
     // An enemy shot before the firing behaviour names its own fields: alive,
     // hostile, no lifetime limit, ending on touching the player, no break effect.
@@ -319,6 +330,10 @@ struct Effect {
     std::uint8_t mark = 0;
     // A boss part's role byte; 20 marks a piece that is drawn but is no part.
     std::uint8_t role = 0;
+    // Words a boss leaves on its pieces for their owner: two timer words and
+    // a flags word.
+    std::array<std::uint16_t, 2> timers{};
+    std::uint16_t flags = 0;
 
     // An effect as pushed: on layer 1, alive, every other field 0.
     static constexpr Effect pushed(std::uint8_t kind) {

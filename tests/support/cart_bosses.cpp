@@ -1,6 +1,7 @@
 #include "support/cart_bosses.hpp"
 
 #include "support/cart_boss4.hpp"
+#include "support/cart_boss5.hpp"
 
 namespace support::bosses {
 
@@ -194,20 +195,22 @@ void write_entry(Cartridge& cart, const Entry& e) {
 
 namespace {
 
-// The gunboat's record and code come with the "boss4" preset.
+// The gunboat's record and code come with the "boss4" preset, the walking
+// machine's record and data with "boss5".
 void boss_entry(Cartridge& cart) {
     cart.preset("boss4");
+    cart.preset("boss5");
     const Entry e = default_entry();
     for (std::size_t i = 0; i < e.records.size(); ++i)
-        if (i != boss4::ROUND_INDEX) write_record(cart, i, e.records[i]);
+        if (i != boss4::ROUND_INDEX && i != boss5::ROUND_INDEX) write_record(cart, i, e.records[i]);
     write_palette_sets(cart, e.palette_sets);
 }
 
 }  // namespace
 
 SUPPORT_CARTRIDGE_PRESET("boss-entry",
-                         "the boss4 preset plus the other boss records, Boss_Jumps for round indexes 0..7 and the boss "
-                         "palette sets",
+                         "the boss4 and boss5 presets plus the other boss records, Boss_Jumps for round indexes 0..7 "
+                         "and the boss palette sets",
                          boss_entry);
 
 }  // namespace support::bosses

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "bosses/bosses.hpp"
 #include "cart/rom.hpp"
 #include "enemies/behavior.hpp"
+#include "enemies/ctx.hpp"
 
 namespace bosses::boss5::parts {
 
@@ -57,6 +59,22 @@ struct LaunchPoint {
     friend bool operator==(const LaunchPoint&, const LaunchPoint&) = default;
 };
 
+// The upper part's sweep after `steps` steps from angle 256 toward the side
+// `facing` gives (1024 units a turn): out to one end, over to the other and
+// back to the middle, where it ends.
+struct Sweep {
+    std::int32_t angle = 256;
+    // 0 out, 1 over, 2 back.
+    std::int32_t phase = 0;
+    bool ended = false;
+
+    friend bool operator==(const Sweep&, const Sweep&) = default;
+};
+Sweep sweep_after(std::uint32_t facing, std::int32_t steps);
+
+// The mapping of the first pair whose key is `value` or more; 0 for none.
+std::uint16_t lookup(std::span<const Frame> frames, std::uint32_t value, std::uint16_t otherwise);
+
 class MechPart final : public enemies::Behavior {
 public:
     FrameList charge_frames;
@@ -89,6 +107,16 @@ public:
     std::uint8_t hit_by(const combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 0; }
     // A part places itself on its parent; the combat does not move it.
     bool integrates() const override { return false; }
+
+private:
+    void upper(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const enemies::ctx::SnapshotEntry& parent) const;
+    void sweep_step(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const enemies::ctx::SnapshotEntry& parent,
+                    std::int32_t steps) const;
+    void end_sweep(combat::objects::Enemy& object) const;
+    void beams(enemies::ctx::Ctx& ctx) const;
+    void lower(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const enemies::ctx::SnapshotEntry& parent,
+               const game::terrain::Terrain& terrain) const;
+    void aim(const enemies::ctx::Ctx& ctx, combat::objects::Projectile& shot) const;
 };
 
 }  // namespace bosses::boss5::parts
