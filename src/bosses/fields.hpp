@@ -26,6 +26,7 @@
 //     frame list               frame_cycle
 //     tile-attribute word      art_word
 //     box kind, explicit box   box_mode, box
+//     sway state               sway
 //   Effect
 //     live                     alive
 //     dx, dy                   origin_x, origin_y
@@ -44,7 +45,7 @@
 //               shine_step, toggle
 //   Projectile  the flip byte, the kind and mark bytes, the motion block,
 //               the signed horizontal speed word, heading flag and heading,
-//               the trail record, the missile id, the sway state, param_a,
+//               the trail record, the missile id, param_a,
 //               param_b, the link word, the delay counter, the phase word,
 //               the catch and struck bytes, the terrain-contact,
 //               terrain-ignoring, deflected, second deflection and flicker
