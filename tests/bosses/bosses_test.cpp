@@ -122,6 +122,8 @@ TEST(Fight, EveryRoundIndexHasAStandInWithItsBossesLabel) {
         ASSERT_TRUE(fight) << fight.error();
         const enemies::Behavior& boss = **fight;
         EXPECT_EQ(boss.label(0x100), labels[i]);
+        // The flyer fights (tests/bosses/boss2).
+        if (i == 1) continue;
         EXPECT_TRUE(boss.stand_in());
         EXPECT_FALSE(boss.touches_player());
         combat::objects::Enemy object;
