@@ -147,15 +147,16 @@ TEST_F(Flyer, StartsCameraRelativeAndSpiralsIntoTheHover) {
     const std::int32_t cx = e.home_x;
     const std::int32_t cy = camera_y + b2::HOME_Y;
     std::int32_t spin = 0;
-    const int spiral = run_while([&] {
-        if (e.routine != SPIRAL) return false;
-        // Guarded and on the circle, whose radius shrinks by 2 a tick.
+    int spiral = 0;
+    while (e.routine == SPIRAL && spiral < 100) {
         EXPECT_EQ(e.work[SPIN], spin);
+        tick();
+        ++spiral;
+        spin += 8;
+        // On the circle, whose radius shrinks by 2 a tick.
         EXPECT_LE(std::abs(e.x - cx), b2::SPIRAL_RADIUS * 17 / 16 + 1);
         EXPECT_LE(std::abs(e.y - cy), b2::SPIRAL_RADIUS);
-        spin += 8;
-        return true;
-    });
+    }
     EXPECT_EQ(spiral, b2::SPIRAL_END / 8);
     EXPECT_EQ(e.state, combat::objects::ACTIVE);
     EXPECT_EQ(e.routine, HOVER);
@@ -654,7 +655,8 @@ TEST_F(Flyer, TheFatalHitWrecksTheBossWhichFallsBouncesAndEndsThePart) {
         landed = landed || e.y == b2::WRECK_FLOOR;
         return e.routine == WRECK;
     });
-    EXPECT_EQ(wreck_sounds, 1);
+    // The fall starts at position 4 of each of the wreck animation's two frames.
+    EXPECT_EQ(wreck_sounds, 2);
     EXPECT_GT(debris, 0);
     EXPECT_TRUE(landed);
     EXPECT_EQ(e.vy, 0);
