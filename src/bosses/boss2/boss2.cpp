@@ -36,8 +36,6 @@ void row_toward(Enemy& e, std::int32_t target) {
 }
 void still(Enemy& e) { e.vx = e.vy = e.ax = e.ay = 0; }
 
-std::uint16_t step_random(Ctx& ctx) { return ctx.random = static_cast<std::uint16_t>(5u * ctx.random + 1u); }
-
 // x eases toward `target` by a sixteenth of the distance, with its fraction.
 void ease_x(Enemy& e, std::int32_t target) {
     const std::int64_t at = std::int64_t{e.x} * 0x10000 + e.x_fraction;
@@ -63,6 +61,8 @@ void bob(const Ctx& ctx, Enemy& e) {
 }
 
 }  // namespace
+
+std::uint16_t step_random(Ctx& ctx) { return ctx.random = static_cast<std::uint16_t>(5u * ctx.random + 1u); }
 
 bool shots_in_flight(const Ctx& ctx) {
     return std::ranges::any_of(ctx.projectiles, [](const combat::objects::Projectile& p) {

@@ -36,8 +36,6 @@ Effect timed(std::int32_t x, std::int32_t y, std::uint16_t mapping, std::uint16_
     return e;
 }
 
-std::uint16_t step_random(Ctx& ctx) { return ctx.random = static_cast<std::uint16_t>(5u * ctx.random + 1u); }
-
 }  // namespace
 
 void Boss2::take_hit(Ctx& ctx, Enemy& e) const {
