@@ -58,7 +58,8 @@ void Boss2::keep_shots(Ctx& ctx, const Enemy& e) const {
             fx.art_word = wrap::signed16(ctx.boss.burst_tile);
             ctx.effects.push_back(fx);
         } else if (p.mapping == d_.shell.mapping) {
-            const auto frame = static_cast<std::uint16_t>(((p.age / d_.shell_period) % d_.shell_frames) * 4u);
+            const std::uint32_t shown = std::uint32_t{p.age} / d_.shell_period % d_.shell_frames;
+            const auto frame = static_cast<std::uint16_t>(shown * 4u);
             p.art_word = static_cast<std::int16_t>(static_cast<std::uint16_t>(d_.shell.art_word) + frame);
             if (p.sway.on != 0) {
                 p.y = wrap::add32(p.sway.base_y, wrap::asr(ctx.shared.sine.values[p.sway.phase & 0x3FF], 10));

@@ -9,6 +9,8 @@
 #include "game/game.hpp"
 #include "support/cart_boss2.hpp"
 #include "support/game_fixture.hpp"
+#include "support/process.hpp"
+#include "support/cartridge.hpp"
 
 namespace {
 
@@ -49,6 +51,19 @@ TEST(Boss2Play, TheRound2BossPartPlaysThroughTheGameTick) {
     render::Frame frame;
     g.draw(frame);
     EXPECT_NE(boss.mapping, 0);
+}
+
+// The boss part as a user plays it headless: the fight runs to the end of the
+// tape without an error.
+TEST(Boss2Play, HeadlessPlayOfTheBossPartRunsTheFight) {
+    const support::TempDir dir;
+    const std::string rom = (dir.path() / "boss2.bin").string();
+    const auto& image = support::preset_image("combat-ready");
+    support::write_file(rom, std::string(image.begin(), image.end()));
+    const auto r = support::run_native({"--headless", "--play", "--rom", rom, "--frames", "400", "--round", "2",
+                                        "--substage", "3", "--part", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Game: round=2-3 part=1 ticks=400 ")) << r.out;
 }
 
 }  // namespace
