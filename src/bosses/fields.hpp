@@ -27,6 +27,7 @@
 //     tile-attribute word      art_word
 //     box kind, explicit box   box_mode, box
 //     lifetime word as a tag   boss_tag (round-5 boss: 0, 1, 2, 4)
+//     sway state               sway
 //   Effect
 //     live                     alive
 //     dx, dy                   origin_x, origin_y
@@ -48,8 +49,8 @@
 //               shine_step, toggle
 //   Projectile  the flip byte, the kind and mark bytes, the motion block,
 //               the signed horizontal speed word, heading flag and heading,
-//               the trail record, the missile id, the sway state, the link
-//               word, the catch and struck bytes, the terrain-contact,
+//               the trail record, the missile id, the link word, the catch
+//               and struck bytes, the terrain-contact,
 //               terrain-ignoring, deflected, second deflection and flicker
 //               flags, the shoot-down class, the sound flag and byte
 //   Effect      the 32-bit flags word, the frame word, part_state, flash,

@@ -195,6 +195,16 @@ struct FlipPeriod {
     friend bool operator==(const FlipPeriod&, const FlipPeriod&) = default;
 };
 
+// A falling shell swaying about a line, moved by its owner: y is the base
+// plus the sine of the phase.
+struct Sway {
+    std::uint8_t on = 0;
+    std::int32_t base_y = 0;
+    std::uint16_t phase = 0;
+
+    friend bool operator==(const Sway&, const Sway&) = default;
+};
+
 // A steered turn through the spread shot's 28 directions.
 struct Turn {
     std::uint8_t active = 0;
@@ -238,6 +248,7 @@ struct Projectile {
     mapping::Box box;
     FlipPeriod flip_period;
     Turn turn;
+    Sway sway;
     // Bit 0 on, high half the period.
     std::uint32_t smoke = 0;
     std::int16_t smoke_mapping = 0;

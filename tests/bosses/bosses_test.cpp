@@ -122,8 +122,9 @@ TEST(Fight, EveryRoundIndexHasItsBossesLabelAndTheUnportedOnesAStandIn) {
         ASSERT_TRUE(fight) << fight.error();
         const enemies::Behavior& boss = **fight;
         EXPECT_EQ(boss.label(0x100), labels[i]);
-        // Round index 4's walking machine fights (tests/bosses/boss5).
-        if (i == 4) continue;
+        // Round 2's flyer (tests/bosses/boss2) and round 5's walking machine
+        // (tests/bosses/boss5) fight.
+        if (i == 1 || i == 4) continue;
         EXPECT_TRUE(boss.stand_in());
         EXPECT_FALSE(boss.touches_player());
         combat::objects::Enemy object;

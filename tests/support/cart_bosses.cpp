@@ -1,5 +1,6 @@
 #include "support/cart_bosses.hpp"
 
+#include "support/cart_boss2.hpp"
 #include "support/cart_boss4.hpp"
 #include "support/cart_boss5.hpp"
 
@@ -195,22 +196,24 @@ void write_entry(Cartridge& cart, const Entry& e) {
 
 namespace {
 
-// The gunboat's record and code come with the "boss4" preset, the walking
-// machine's record and data with "boss5".
+// The flyer's, the gunboat's and the walking machine's records and data come
+// with the "boss2", "boss4" and "boss5" presets.
 void boss_entry(Cartridge& cart) {
+    cart.preset("boss2");
     cart.preset("boss4");
     cart.preset("boss5");
     const Entry e = default_entry();
     for (std::size_t i = 0; i < e.records.size(); ++i)
-        if (i != boss4::ROUND_INDEX && i != boss5::ROUND_INDEX) write_record(cart, i, e.records[i]);
+        if (i != boss2::ROUND_INDEX && i != boss4::ROUND_INDEX && i != boss5::ROUND_INDEX)
+            write_record(cart, i, e.records[i]);
     write_palette_sets(cart, e.palette_sets);
 }
 
 }  // namespace
 
 SUPPORT_CARTRIDGE_PRESET("boss-entry",
-                         "the boss4 and boss5 presets plus the other boss records, Boss_Jumps for round indexes 0..7 "
-                         "and the boss palette sets",
+                         "the boss2, boss4 and boss5 presets plus the other boss records, Boss_Jumps for round "
+                         "indexes 0..7 and the boss palette sets",
                          boss_entry);
 
 }  // namespace support::bosses

@@ -6,10 +6,11 @@
 // on every stage part, so `write_stages` writes the default of it into every
 // stage image. The "boss-entry" preset adds the boss records, Boss_Jumps and
 // the boss palette sets to the stage preset, whose substage 3 of every round
-// is a boss part; it builds on the "boss4" preset (support/cart_boss4.hpp),
-// which writes round index 3's record with the gunboat's code, and on the
-// "boss5" preset (support/cart_boss5.hpp), round index 4's with the walking
-// machine's data.
+// is a boss part; it builds on the "boss2" preset (support/cart_boss2.hpp),
+// which writes round index 1's record with the flyer's data, the "boss4"
+// preset (support/cart_boss4.hpp), round index 3's with the gunboat's code,
+// and the "boss5" preset (support/cart_boss5.hpp), round index 4's with the
+// walking machine's data.
 
 #include <array>
 #include <cstdint>
