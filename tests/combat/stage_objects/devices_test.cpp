@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "combat/stage_objects.hpp"
@@ -139,7 +140,7 @@ TEST(Trigger, EnteredWithUpThenReportsEveryTick) {
 }
 
 TEST(FusedBlock, LitByATouchBurstsWhenTheFuseRunsOut) {
-    for (const std::uint16_t fuse : {0, 2}) {
+    for (const std::uint16_t fuse : std::initializer_list<std::uint16_t>{0, 2}) {
         World w = with(9, fuse);
         w.tick();
         EXPECT_EQ(first(w).state, 0) << "waits for a touch";
@@ -358,7 +359,9 @@ TEST(MovingTrap, StopsAtItsWindowWithASound) {
         const auto events = w.tick();
         sounds += static_cast<int>(events.sounds.size());
         EXPECT_GE(first(w).x, 100) << i;
-        if (!events.sounds.empty()) EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{sound(37)});
+        if (!events.sounds.empty()) {
+            EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{sound(37)});
+        }
     }
     EXPECT_EQ(first(w).vx, 0);
     EXPECT_EQ(sounds, 1);
@@ -448,7 +451,7 @@ Stroke run_crusher(World& w, int ticks) {
 }
 
 TEST(Crusher, FastStrokeSoundPauseAndSlowReturn) {
-    for (const std::uint16_t param : {0, 1}) {
+    for (const std::uint16_t param : std::initializer_list<std::uint16_t>{0, 1}) {
         World w;
         w.record(12, X, Y, param);
         const bool down = param == 0;
