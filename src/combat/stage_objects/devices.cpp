@@ -26,12 +26,6 @@ constexpr std::uint16_t SMOKING_MAPPING = 248;
 // The player's pose whose push depends on its counter and jump budget.
 constexpr std::uint32_t PUSH_POSE = 25;
 
-// The object's box and the player's, both with positive half sizes.
-bool sized(const Pass& pass, const Object& o) {
-    const Box& p = pass.player_box;
-    return o.hitbox[2] > 0 && o.hitbox[3] > 0 && p.half_width > 0 && p.half_height > 0;
-}
-
 void stand_on_top(Pass& pass, const Object& o) {
     pass.player().y = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.y) << 8);
 }
@@ -49,8 +43,8 @@ bool mounted(Pass& pass, Object& o, std::vector<debris::DeviceParticle>& particl
             pass.events.mounted_hit = true;
         return true;
     }
-    if (o.state != 0 || !pass.on_player_layer(o.layer) || !sized(pass, o)) return true;
-    if (!placed(o.hitbox, d, o.y).overlaps(pass.player_box)) return true;
+    if (o.state != 0 || !pass.on_player_layer(o.layer) || !touching(placed(o.hitbox, d, o.y), pass.player_box))
+        return true;
     o.state = 1;
     o.mapping = 0;
     o.solid = false;
