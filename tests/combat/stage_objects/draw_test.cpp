@@ -135,31 +135,23 @@ TEST(StageObjectsDraw, DeviceThrowOffsAndLaserRooms) {
     o.laser.emitter_x1 = 120 + 40;
     o.laser.emitter_y = 128 + 50;
 
+    // The same objects drawn on a fresh frame's layer n.
+    const auto drawn = [&](std::uint8_t n) {
+        Drawn again;
+        again.w.objects = o;
+        again.w.combat().mappings = d.w.combat().mappings;
+        again.w.combat().resident_tiles = d.w.combat().resident_tiles;
+        again.layer(n);
+        return again.seen();
+    };
     // Particles last first, the smoke of even steps in front, then the room.
     const std::vector<Drawn::Seen> back{{12, 29, 72, false}, {11, 28, 72, false}, {13, 38, 72, true}, {21, 58, 72, false}};
-    d.layer(1);
-    EXPECT_EQ(d.seen(), back);
-    Drawn zero;
-    zero.w.objects = o;
-    zero.w.combat().mappings = d.w.combat().mappings;
-    zero.w.combat().resident_tiles = d.w.combat().resident_tiles;
-    zero.layer(0);
-    EXPECT_EQ(zero.seen(), back);
-    Drawn bursts;
-    bursts.w.objects = o;
-    bursts.w.combat().mappings = d.w.combat().mappings;
-    bursts.w.combat().resident_tiles = d.w.combat().resident_tiles;
-    bursts.layer(4);
-    EXPECT_EQ(bursts.seen(), (std::vector<Drawn::Seen>{{30, 48, 72, false}}));
+    EXPECT_EQ(drawn(1), back);
+    EXPECT_EQ(drawn(0), back);
+    EXPECT_EQ(drawn(4), (std::vector<Drawn::Seen>{{30, 48, 72, false}}));
     // Layers 9 and above: the emitters, mirrored, on the screen.
-    for (const std::uint8_t n : std::initializer_list<std::uint8_t>{9, 12}) {
-        Drawn front;
-        front.w.objects = o;
-        front.w.combat().mappings = d.w.combat().mappings;
-        front.w.combat().resident_tiles = d.w.combat().resident_tiles;
-        front.layer(n);
-        EXPECT_EQ(front.seen(), (std::vector<Drawn::Seen>{{22, 34, 42, false}, {22, 24, 42, false}})) << int{n};
-    }
+    for (const std::uint8_t n : std::initializer_list<std::uint8_t>{9, 12})
+        EXPECT_EQ(drawn(n), (std::vector<Drawn::Seen>{{22, 34, 42, false}, {22, 24, 42, false}})) << int{n};
 }
 
 TEST(StageObjectsDraw, SpritesLastFirstUpToPriority2) {
