@@ -8,6 +8,7 @@
 #include "combat/hits.hpp"
 #include "game/game.hpp"
 #include "video/render.hpp"
+#include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"
 
 namespace {
@@ -59,10 +60,8 @@ std::vector<std::uint8_t> laser_image() {
     const std::uint32_t substages = *rom::raw_pointer(image, 0x27178);  // 1-1
     const std::uint32_t list = *rom::raw_pointer(image, substages);     // part 0
     const std::uint16_t record[] = {15, 0xF800, 0x1000, 0xF800, 0x1000, 0, 0, 0};
-    for (std::size_t i = 0; i < std::size(record); ++i) {
-        image[list + 2 * i] = static_cast<std::uint8_t>(record[i] >> 8);
-        image[list + 2 * i + 1] = static_cast<std::uint8_t>(record[i]);
-    }
+    for (std::uint32_t i = 0; i < std::size(record); ++i) support::put_word(image, list + 2 * i, record[i]);
+    support::force_release_crc(image);
     return image;
 }
 

@@ -131,6 +131,7 @@ TEST(StageObjectsDraw, DeviceThrowOffsAndLaserRooms) {
     laser.room = room;
     o.objects = {laser};
     o.laser.emitter_mapping = 22;
+    o.laser.emitter_art = 0;
     o.laser.emitter_x0 = 120 + 30;
     o.laser.emitter_x1 = 120 + 40;
     o.laser.emitter_y = 128 + 50;
