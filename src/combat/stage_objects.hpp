@@ -15,9 +15,11 @@
 #include "combat/hits.hpp"
 #include "combat/stage_objects/debris.hpp"
 #include "combat/stage_objects/hazards.hpp"
+#include "combat/stage_objects/laser.hpp"
 #include "combat/stage_objects/object.hpp"
 #include "combat/stage_objects/pickups.hpp"
 #include "combat/stage_objects/records.hpp"
+#include "combat/stage_objects/sprite.hpp"
 #include "combat/stage_objects/tables.hpp"
 #include "combat/weapons.hpp"
 #include "video/render.hpp"
@@ -76,22 +78,6 @@ struct ObjectEvents {
     friend bool operator==(const ObjectEvents&, const ObjectEvents&) = default;
 };
 
-// One sprite of a short list drawn by `draw_sprites`.
-struct Sprite {
-    // Stage pixels.
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint16_t mapping = 0;
-    // The tile attribute word added to the mapping's pieces.
-    std::uint16_t art = 0;
-    // Bit 0 mirrors horizontally.
-    std::uint8_t flip = 0;
-    // The frame's sprite priority while drawing it; 2 ends the list.
-    std::uint8_t priority = 0;
-
-    friend bool operator==(const Sprite&, const Sprite&) = default;
-};
-
 // Draws `sprites` from the last to the first, up to one of priority 2.
 void draw_sprites(render::Frame& frame, const combat::Combat& combat, const render::Lines& palettes,
                   std::span<const render::Tile> tiles, std::int32_t camera_x, std::int32_t camera_y,
@@ -107,9 +93,13 @@ public:
     std::vector<hazards::FloorFire> floor_fires;
     std::vector<std::uint8_t> flammable;
     std::vector<debris::Debris> debris;
+    std::vector<debris::DeviceParticle> particles;
+    std::vector<debris::BarrelSmoke> smoke;
+    std::vector<debris::BarrelBurst> bursts;
     tables::Tables tables;
     std::uint64_t ticks = 0;
     std::uint32_t spawned = 0;  // bit i: record i became an object
+    laser::Constants laser;
     bool shuriken_pickups_off = false;
     bool boss_part = false;
     stage::id::StageId stage;
@@ -135,11 +125,20 @@ private:
     // object, kept between ticks so that a tick allocates nothing.
     std::vector<combat::weapons::attacks::PlayerAttack> attack_room_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> spent_room_;
+    // What a laser room's update made, and the sprites of a room being drawn.
+    laser::Outputs laser_out_;
+    mutable std::vector<Sprite> sprite_room_;
 
     // Step 6 of a tick: records near the view become objects.
-    void activate(const TickContext& context, std::int32_t view_left, std::int32_t view_width);
+    void activate(pass::Pass& pass);
     // Record `index` as a new object, or none when it does not activate.
-    std::optional<Object> build(std::size_t index, const combat::Combat& combat) const;
+    std::optional<Object> build(std::size_t index, const pass::Pass& pass) const;
+    // Every laser room's sprites of layers 0 and 1, or its overlay.
+    void draw_rooms(render::Frame& frame, const combat::Combat& combat, const render::Lines& palettes,
+                    std::span<const render::Tile> tiles, std::int32_t camera_x, std::int32_t camera_y,
+                    bool overlay) const;
+    // A laser object's update: whether it stays.
+    bool update_laser(pass::Pass& pass, Object& o);
     // One object's update: whether it stays.
     bool update(pass::Pass& pass, Object& o);
 };

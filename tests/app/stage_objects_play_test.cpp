@@ -1,5 +1,6 @@
 // Stage objects in headless play, as a user runs it: a lift placed under the
-// hero's landing spot starts when stood on and carries the hero up.
+// hero's landing spot starts when stood on and carries the hero up; a laser
+// room around the idle hero locks on, sets off its alarm and hurts.
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,21 @@ std::vector<std::uint8_t> lift_image() {
     return image;
 }
 
+// The same image with that record a laser room whose window holds the part.
+std::vector<std::uint8_t> laser_image() {
+    std::vector<std::uint8_t> image = support::preset_image("combat-ready");
+    const std::uint32_t record = long_at(image, long_at(image, 0x27178));
+    const std::uint16_t words[] = {15, 0xF800, 0x1000, 0xF800, 0x1000, 0, 0, 0};
+    for (std::size_t i = 0; i < std::size(words); ++i) put_word(image, record + 2 * i, words[i]);
+    support::force_release_crc(image);
+    return image;
+}
+
 struct Row {
     std::int64_t tick = 0;
     std::int64_t y = 0;
     bool grounded = false;
+    std::int64_t health = 0;
 };
 
 std::vector<Row> trace_rows(const std::string& csv) {
@@ -50,8 +62,8 @@ std::vector<Row> trace_rows(const std::string& csv) {
         std::vector<std::string> cells;
         std::istringstream fields(line);
         for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
-        if (cells.size() < 8) continue;
-        rows.push_back({std::stoll(cells[0]), std::stoll(cells[3]), cells[7] == "true"});
+        if (cells.size() < 12) continue;
+        rows.push_back({std::stoll(cells[0]), std::stoll(cells[3]), cells[7] == "true", std::stoll(cells[11])});
     }
     return rows;
 }
@@ -88,6 +100,48 @@ TEST(StageObjectsPlay, ALiftCarriesTheHeroUp) {
     EXPECT_EQ(rows.back().y, 400 * 256 + 128);
     EXPECT_EQ(rows[landed + 2 + steps].y, rows.back().y) << "arrived, the lift holds";
     EXPECT_TRUE(rows.back().grounded);
+}
+
+// The headless summary line of 900 idle ticks on `image`, and the trace.
+struct Idle {
+    std::string out;
+    std::vector<Row> rows;
+    std::string report;
+};
+
+Idle idle_run(const std::vector<std::uint8_t>& image) {
+    const support::TempDir dir;
+    const std::string rom = (dir / "image.bin").string();
+    const std::string tape = (dir / "idle.tape").string();
+    const std::string trace = (dir / "trace.csv").string();
+    const std::string report = (dir / "report.txt").string();
+    support::write_file(rom, std::string(image.begin(), image.end()));
+    support::write_file(tape, "0 * 900\n");
+    const auto result = support::run_native(
+        {"--headless", "--play", "--rom", rom, "--input-script", tape, "--trace", trace, "--asset-report", report});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return {result.out, trace_rows(support::read_file(trace)), support::read_file(report)};
+}
+
+TEST(StageObjectsPlay, ALaserRoomLocksOnAndHurtsTheIdleHero) {
+    const Idle laser = idle_run(laser_image());
+    EXPECT_TRUE(laser.out.starts_with("Game: round=1-1 part=0 ticks=900 ")) << laser.out;
+    EXPECT_NE(laser.report.find("type 15 window x -2048..4096 y -2048..4096 at (0,0) param $0000\n"), std::string::npos);
+    ASSERT_EQ(laser.rows.size(), 900u);
+    // The head appears, tracks and charges for well over 128 ticks before
+    // the alarm's damage reaches the hero: its health falls, or, when it has
+    // none to lose, the run ends in a game over that the same idle run
+    // without the room does not reach.
+    if (laser.rows.front().health > 0) {
+        std::size_t hurt = 0;
+        while (hurt < laser.rows.size() && laser.rows[hurt].health >= laser.rows.front().health) ++hurt;
+        ASSERT_LT(hurt, laser.rows.size()) << "the alarm never hurt the hero";
+        EXPECT_GT(hurt, 16u + 128u);
+    } else {
+        EXPECT_NE(laser.out.find(" mode=GameOver"), std::string::npos) << laser.out;
+        const Idle plain = idle_run(support::preset_image("combat-ready"));
+        EXPECT_NE(plain.out.find(" mode=Game\n"), std::string::npos) << plain.out;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "cart/rom.hpp"
 #include "combat/hits.hpp"
 #include "game/game.hpp"
+#include "video/render.hpp"
+#include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"
 
 namespace {
@@ -46,6 +51,50 @@ TEST(GameObjects, KeptSignalsBecomePickupsAndCellChanges) {
     melee.tick_objects(0);
     ASSERT_EQ(melee.stage_objects.pickups.size(), 1u);
     EXPECT_EQ(melee.stage_objects.pickups[0].kind, 5);
+}
+
+// The game image with 1-1 part 0's first stage-object record made a laser
+// room whose window holds the whole part.
+std::vector<std::uint8_t> laser_image() {
+    std::vector<std::uint8_t> image = support::game_image();
+    const std::uint32_t substages = *rom::raw_pointer(image, 0x27178);  // 1-1
+    const std::uint32_t list = *rom::raw_pointer(image, substages);     // part 0
+    const std::uint16_t record[] = {15, 0xF800, 0x1000, 0xF800, 0x1000, 0, 0, 0};
+    for (std::uint32_t i = 0; i < std::size(record); ++i) support::put_word(image, list + 2 * i, record[i]);
+    support::force_release_crc(image);
+    return image;
+}
+
+TEST(GameObjects, LaserRoomAlarmFlashesAndHurts) {
+    auto loaded = game::Game::load_stage(laser_image(), {1, 1, 0});
+    ASSERT_TRUE(loaded) << loaded.error();
+    game::Game g = std::move(*loaded);
+    const auto& k = g.stage_objects.laser;
+    const std::uint8_t room_sound = g.stage_objects.tables.sounds.at(k.room_sound);
+    const std::uint8_t alarm_sound = g.stage_objects.tables.sounds.at(k.alarm_start_sound);
+    bool room_heard = false;
+    std::optional<int> alarm;
+    render::Frame frame(render::WIDTH);
+    for (int t = 0; t < 900 && !alarm; ++t) {
+        g.cues.clear();
+        g.tick(0, 0);
+        if (t % 60 == 0) g.draw(frame);
+        room_heard = room_heard || std::ranges::count(g.cues, room_sound) > 0;
+        if (std::ranges::count(g.cues, alarm_sound) > 0) alarm = t;
+    }
+    ASSERT_TRUE(room_heard);
+    ASSERT_TRUE(alarm) << "the head never locked on a player standing still";
+    ASSERT_EQ(g.stage_objects.objects.front().kind, 15);
+    // Lines 1 to 3 flash; the laser damage waits for the next hit check.
+    for (std::size_t line = 1; line < 4; ++line) {
+        for (const std::uint16_t colour : g.viewer.state.cram[line]) EXPECT_EQ(colour, k.flash_colour) << line;
+    }
+    EXPECT_GE(g.combat.laser_damage, k.alarm_damage);
+    const std::uint8_t health = g.combat.health;
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.laser_damage, 0);
+    EXPECT_LT(g.combat.health, health);
+    g.draw(frame);
 }
 
 TEST(GameObjects, EnemyUpdateGetsTheActivityWindowAndTheBlink) {

@@ -129,6 +129,87 @@ void write_tables(Cartridge& cart, const ObjectTables& t, Written& out) {
     sequence(cart, 0x37516, t.fire_anim);
 }
 
+void write_laser(Cartridge& cart, const LaserTables& l) {
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        cart.word(0x265B6 + 8 * k, l.bracket_art[k]).word(0x265B8 + 8 * k, u16(l.bracket_dx[k]));
+        cart.word(0x265BA + 8 * k, u16(l.bracket_dy[k]));
+    }
+    cart.byte(0x2A057, l.room_sound).byte(0x2A19B, l.alarm_start_sound).byte(0x269C1, l.fire_sound);
+    cart.byte(0x2A18D, l.alarm_damage).byte(0x2A167, l.flash_level_byte).word(0x2A178, l.flash_colour);
+    cart.byte(0x2A1B9, l.alarm_length).byte(0x2A1E5, l.flash_mask);
+    cart.word(0x265D8, l.bracket_art_base).word(0x26614, u16(l.bracket_time));
+    cart.word(0x2677E, u16(l.bracket_x)).word(0x2678A, u16(l.bracket_y));
+    cart.word(0x266C6, l.scan_mapping).word(0x266D4, l.scan_art).word(0x266FA, u16(l.scan_offset));
+    cart.word(0x26774, l.head_art);
+    signed_words(cart, 0x267B4, l.head_mappings);
+    cart.word(0x2687E, l.head_blink).word(0x267EE, u16(l.head_left)).word(0x267F6, u16(l.head_width));
+    cart.word(0x2680A, u16(l.head_top)).word(0x26812, u16(l.head_height));
+    cart.word(0x2683A, u16(l.lock_height)).word(0x26852, u16(l.lock_range));
+    cart.word(0x268BA, l.beam_idle_mapping).word(0x268C0, l.beam_art).word(0x268EE, l.beam_mapping);
+    signed_words(cart, 0x26A28, l.charge_mappings);
+    cart.word(0x26976, u16(l.beam_x)).word(0x26986, u16(l.beam_y)).word(0x26996, u16(l.warmup));
+    cart.word(0x26B32, l.spark_mapping).word(0x26B38, l.spark_art).word(0x26B52, u16(l.spark_rise));
+    cart.longword(0x26B76, l.spark_gravity).word(0x26BA2, u16(l.spark_band));
+    cart.word(0x262C2, u16(l.orbit_radius)).word(0x262C8, u16(l.orbit_life)).word(0x262CE, l.orbit_mapping);
+    cart.word(0x26A8E, u16(l.orbit_rise));
+    cart.word(0x26BB0, l.emitter_mapping).word(0x26BB6, l.emitter_art).word(0x26BDE, u16(l.emitter_y));
+    cart.word(0x2A070, u16(l.emitter_x0)).word(0x2A08C, u16(l.emitter_x1));
+}
+
+// Distinct values, brackets sliding out toward the four corners.
+LaserTables default_laser() {
+    LaserTables l;
+    l.bracket_art = {0x2500, 0x2508, 0x2510, 0x2518};
+    l.bracket_dx = {-2, 2, -2, 2};
+    l.bracket_dy = {-1, -1, 1, 1};
+    l.room_sound = 30;
+    l.alarm_start_sound = 31;
+    l.fire_sound = 32;
+    l.alarm_damage = 3;
+    l.flash_level_byte = 7;
+    l.flash_colour = 0x0EEE;
+    l.alarm_length = 24;
+    l.flash_mask = 4;
+    l.bracket_art_base = 480;
+    l.bracket_time = 12;
+    l.bracket_x = 16;
+    l.bracket_y = 24;
+    l.scan_mapping = 481;
+    l.scan_art = 0x4520;
+    l.scan_offset = 8;
+    l.head_art = 0x4530;
+    l.head_mappings = {482, 483, 484, 485};
+    l.head_blink = 0x0800;
+    l.head_left = 32;
+    l.head_width = 256;
+    l.head_top = 16;
+    l.head_height = 160;
+    l.lock_height = 32;
+    l.lock_range = 4;
+    l.beam_idle_mapping = 486;
+    l.beam_art = 0x4540;
+    l.beam_mapping = 487;
+    l.charge_mappings = {488, 489, 490, 491};
+    l.beam_x = 160;
+    l.beam_y = 40;
+    l.warmup = 20;
+    l.spark_mapping = 492;
+    l.spark_art = 0x4550;
+    l.spark_rise = 200;
+    l.spark_gravity = 0x4000;
+    l.spark_band = 224;
+    l.orbit_radius = 24;
+    l.orbit_life = 40;
+    l.orbit_mapping = 493;
+    l.orbit_rise = -8;
+    l.emitter_mapping = 499;
+    l.emitter_art = 0x4560;
+    l.emitter_y = 136;
+    l.emitter_x0 = 136;
+    l.emitter_x1 = 424;
+    return l;
+}
+
 ObjectTables default_tables() {
     ObjectTables t;
     for (std::size_t k = 0; k < 6; ++k)
@@ -265,6 +346,7 @@ Combat default_combat() {
         c.mappings[lift] = one_piece(0x2010, {0, 4, 24, 4});
     c.stage_objects = default_stage_objects();
     c.tables = default_tables();
+    c.laser = default_laser();
     c.flammable_index = {{3, 1}, {4, 2}};
     c.flammable_lists = {{1, {5, 9, 0, 11, 12, 13, 14, 15}}, {2, {1, 2, 3, 4, 5, 6, 7, 8}}};
     return c;
@@ -305,9 +387,30 @@ Written write_combat(Cartridge& cart, const Combat& combat) {
         cart.pointer(STAGE_OBJECTS + 4 * d, cart.place(table));
     }
     write_tables(cart, combat.tables, out);
+    write_laser(cart, combat.laser);
     for (const auto& [offset, index] : combat.flammable_index) cart.byte(FLAMMABLE_INDEX + offset, index);
     for (const auto& [index, list] : combat.flammable_lists) cart.bytes(FLAMMABLE_LISTS + 8u * index, list);
     return out;
+}
+
+std::vector<std::pair<std::uint32_t, unsigned>> laser_read_order() {
+    std::vector<std::pair<std::uint32_t, unsigned>> order;
+    const auto words = [&](std::initializer_list<std::uint32_t> at) {
+        for (const std::uint32_t a : at) order.emplace_back(a, 2);
+    };
+    const auto bytes = [&](std::initializer_list<std::uint32_t> at) {
+        for (const std::uint32_t a : at) order.emplace_back(a, 1);
+    };
+    for (std::uint32_t k = 0; k < 4; ++k) words({0x265B6 + 8 * k, 0x265B8 + 8 * k, 0x265BA + 8 * k});
+    bytes({0x2A057, 0x2A19B, 0x269C1, 0x2A18D, 0x2A167});
+    words({0x2A178});
+    bytes({0x2A1B9, 0x2A1E5});
+    words({0x265D8, 0x26614, 0x2677E, 0x2678A, 0x266C6, 0x266D4, 0x266FA, 0x26774, 0x267B4, 0x267B6, 0x267B8,
+           0x267BA, 0x2687E, 0x267EE, 0x267F6, 0x2680A, 0x26812, 0x2683A, 0x26852, 0x268BA, 0x268C0, 0x268EE,
+           0x26A28, 0x26A2A, 0x26A2C, 0x26A2E, 0x26976, 0x26986, 0x26996, 0x26B32, 0x26B38, 0x26B52});
+    order.emplace_back(0x26B76, 4);
+    words({0x26BA2, 0x262C2, 0x262C8, 0x262CE, 0x26A8E, 0x26BB0, 0x26BB6, 0x26BDE, 0x2A070, 0x2A08C});
+    return order;
 }
 
 void combat_records(Cartridge& cart) {

@@ -143,6 +143,39 @@ struct ObjectTables {
     std::vector<std::uint16_t> fire_anim;
 };
 
+// The laser rooms' stored values: a byte or word at each address the rooms'
+// routines read (flash_level is stored one lower, as the routine adds one).
+struct LaserTables {
+    std::array<std::uint16_t, 4> bracket_art{};
+    std::array<std::int16_t, 4> bracket_dx{}, bracket_dy{};
+    std::uint8_t room_sound = 0, alarm_start_sound = 0, fire_sound = 0, alarm_damage = 0, flash_level_byte = 0;
+    std::uint16_t flash_colour = 0;
+    std::uint8_t alarm_length = 0, flash_mask = 0;
+    std::uint16_t bracket_art_base = 0;
+    std::int16_t bracket_time = 0, bracket_x = 0, bracket_y = 0;
+    std::uint16_t scan_mapping = 0, scan_art = 0;
+    std::int16_t scan_offset = 0;
+    std::uint16_t head_art = 0;
+    std::array<std::int16_t, 4> head_mappings{};
+    std::uint16_t head_blink = 0;
+    std::int16_t head_left = 0, head_width = 0, head_top = 0, head_height = 0, lock_height = 0, lock_range = 0;
+    std::uint16_t beam_idle_mapping = 0, beam_art = 0, beam_mapping = 0;
+    std::array<std::int16_t, 4> charge_mappings{};
+    std::int16_t beam_x = 0, beam_y = 0, warmup = 0;
+    std::uint16_t spark_mapping = 0, spark_art = 0;
+    std::int16_t spark_rise = 0;
+    std::uint32_t spark_gravity = 0;
+    std::int16_t spark_band = 0, orbit_radius = 0, orbit_life = 0;
+    std::uint16_t orbit_mapping = 0;
+    std::int16_t orbit_rise = 0;
+    std::uint16_t emitter_mapping = 0, emitter_art = 0;
+    std::int16_t emitter_y = 0, emitter_x0 = 0, emitter_x1 = 0;
+};
+
+// Every laser-room read as (address, bytes), in the loader's order, for tests
+// that cut an image short.
+std::vector<std::pair<std::uint32_t, unsigned>> laser_read_order();
+
 struct Combat {
     // By object code / 4.
     std::array<CodeDef, 64> codes;
@@ -153,6 +186,7 @@ struct Combat {
     // table pointer written at all.
     std::map<std::pair<unsigned, unsigned>, std::vector<std::vector<ObjectRecord>>> stage_objects;
     ObjectTables tables;
+    LaserTables laser;
     // Flammable metatiles: the index byte by 2 round + substage, and the
     // 8-byte lists by index (1 and 2 fit before the index bytes).
     std::map<unsigned, std::uint8_t> flammable_index;
@@ -164,7 +198,8 @@ struct Combat {
 // naming mappings 300..307 (particles, some all high priority) and 310..325
 // (frames); the lifts' mappings 244 and 262 (box (0, 4, 24, 4)); stage
 // objects for every substage of the default stages (1-2's first long is zero,
-// 2-2's parts share part 0's list); every table filled.
+// 2-2's parts share part 0's list); every table filled, the laser rooms'
+// constants too.
 Combat default_combat();
 
 // Where things went, for tests that cut or corrupt an image.

@@ -15,10 +15,20 @@ const stage_objects::tables::Tables& default_tables() {
     return tables;
 }
 
+const stage_objects::laser::Constants& default_laser() {
+    static const stage_objects::laser::Constants laser = [] {
+        auto l = stage_objects::laser::Constants::load(combat::default_build().image);
+        if (!l) throw std::runtime_error(l.error());
+        return *l;
+    }();
+    return laser;
+}
+
 }  // namespace
 
 World::World() {
     objects.tables = default_tables();
+    objects.laser = default_laser();
     // Distinct commands, so a test can tell which sound index played.
     for (std::size_t i = 0; i < objects.tables.sounds.size(); ++i)
         objects.tables.sounds[i] = static_cast<std::uint8_t>(0x9D + i);

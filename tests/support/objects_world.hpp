@@ -21,8 +21,8 @@ struct World {
     std::int32_t camera_y = 0;
     std::uint64_t anim_phase = 0;
 
-    // Stage 1-1 part 0, no records, the default build's tables with sound
-    // index i playing command $9D + i.
+    // Stage 1-1 part 0, no records, the default build's tables and laser
+    // constants, with sound index i playing command $9D + i.
     World();
 
     ::combat::Combat& combat() { return part.c; }

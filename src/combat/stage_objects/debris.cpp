@@ -47,4 +47,62 @@ void tick_debris(std::vector<Debris>& debris, const tables::Tables& tables) {
     pass::compact(debris);
 }
 
+namespace {
+
+// Every cycle of a burst piece starts with this mapping.
+constexpr std::uint16_t BURST_MAPPING = 924;
+// The pieces are pulled upward.
+constexpr std::int32_t BURST_LIFT = -0x8000;
+
+void restart(BarrelBurst& b) {
+    b.mapping = BURST_MAPPING;
+    b.x = b.start_x;
+    b.y = b.start_y;
+    b.vx = wrap::shl32(b.launch_vx, 16);
+    b.vy = wrap::shl32(b.launch_vy, 16);
+    b.ay = BURST_LIFT;
+}
+
+void grow_when_even(BarrelBurst& b) {
+    if (b.timer % 2 == 0) b.mapping = static_cast<std::uint16_t>(b.mapping + 1u);
+}
+
+// The end of a cycle: false when it was the last.
+bool end_cycle(BarrelBurst& b) {
+    if (--b.cycles == 0) return false;
+    restart(b);
+    b.timer = b.period - 1;
+    grow_when_even(b);
+    return true;
+}
+
+}  // namespace
+
+void tick_bursts(std::vector<BarrelBurst>& bursts) {
+    pass::retain(bursts, [](BarrelBurst& b) {
+        b.previous_mapping = b.mapping;
+        if (b.timer != 0) {
+            if (--b.timer == 0) return end_cycle(b);
+        } else {
+            restart(b);
+            b.timer = b.period - 1;
+            if (b.timer == 0) return end_cycle(b);
+        }
+        grow_when_even(b);
+        return true;
+    });
+}
+
+void tick_particles(std::vector<DeviceParticle>& particles) {
+    pass::retain(particles, [](DeviceParticle& p) { return --p.life > 0; });
+}
+
+void tick_smoke(std::vector<BarrelSmoke>& smoke, const tables::Tables& tables) {
+    pass::retain(smoke, [&](BarrelSmoke& s) {
+        if (s.step >= tables.smoke_anim.size()) return false;
+        s.mapping = tables.smoke_anim[s.step++];
+        return true;
+    });
+}
+
 }  // namespace stage_objects::debris

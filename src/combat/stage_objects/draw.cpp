@@ -57,10 +57,16 @@ void StageObjects::draw_list(render::Frame& frame, const combat::Combat& combat,
         });
         backwards(debris, [&](const debris::Debris& d) { paint.draw(d.mapping, d.x, d.y); });
         backwards(floor_fires, [&](const hazards::FloorFire& f) { paint.draw(f.mapping, f.x, f.y); });
+        backwards(particles, [&](const debris::DeviceParticle& p) { paint.draw(p.mapping, p.x, p.y); });
+        backwards(smoke, [&](const debris::BarrelSmoke& puff) {
+            if (puff.step % 2 == 0) paint.draw(puff.mapping, puff.x, puff.y, 1);
+        });
+        draw_rooms(frame, combat, palettes, tiles, camera_x, camera_y, false);
         break;
     case 4:
         backwards(bombs, [&](const hazards::Bomb& b) { paint.draw(b.mapping, b.x, b.y); });
         backwards(flames, [&](const hazards::Flame& f) { paint.draw(f.mapping, f.x, f.y, 0, 0, f.flipped); });
+        backwards(bursts, [&](const debris::BarrelBurst& b) { paint.draw(b.mapping, b.x, b.y); });
         break;
     case 6:
         backwards(objects, [&](const Object& o) {
@@ -70,9 +76,25 @@ void StageObjects::draw_list(render::Frame& frame, const combat::Combat& combat,
     case 7:
         backwards(pickups, [&](const pickups::Pickup& p) { paint.draw(p.mapping, p.x, p.y, p.layer); });
         break;
-    default: break;
+    default:
+        if (layer >= 9) draw_rooms(frame, combat, palettes, tiles, camera_x, camera_y, true);
+        break;
     }
     frame.mark_high_sprites(false);
+}
+
+void StageObjects::draw_rooms(render::Frame& frame, const combat::Combat& combat, const render::Lines& palettes,
+                              std::span<const render::Tile> tiles, std::int32_t camera_x, std::int32_t camera_y,
+                              bool overlay) const {
+    for (const Object& o : objects) {
+        if (!o.room) continue;
+        sprite_room_.clear();
+        if (overlay)
+            laser::overlay_sprites(*o.room, laser, camera_x, camera_y, sprite_room_);
+        else
+            laser::room_sprites(*o.room, laser, camera_x, camera_y, sprite_room_);
+        draw_sprites(frame, combat, palettes, tiles, camera_x, camera_y, sprite_room_);
+    }
 }
 
 }  // namespace stage_objects

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include "combat/stage_objects/laser.hpp"
 
 namespace stage_objects {
 
@@ -17,6 +20,8 @@ struct Object {
     std::int32_t y0 = 0;
     std::int32_t y1 = 0;
     std::uint64_t step = 0;
+    // A laser object's room.
+    std::optional<laser::Room> room;
     // Stage pixels.
     std::int32_t x = 0;
     std::int32_t y = 0;

@@ -62,6 +62,13 @@ struct Pass {
     std::int32_t py() const { return movement::player::pixel(context.player.y); }
     std::uint32_t pose() const { return context.player.animator.pose; }
 
+    // The player's pose is one that lifts and traps spare.
+    bool exempt() const;
+    // The player is pinned: the lethal-hit bookkeeping, and the player dies
+    // in pose 41.
+    void crush();
+    // Whether `layer` is the player's.
+    bool on_player_layer(bool layer) const { return (layer ? 1 : 0) == player_layer; }
     // Appends the command of sound-effect index n; index 0 and indexes past
     // the table play nothing.
     void play(std::size_t n);
@@ -74,6 +81,9 @@ struct Pass {
     std::array<std::int32_t, 4> hitbox(std::uint16_t mapping) const { return hitbox_of(combat(), mapping); }
 };
 
+// Reads and clears an object's touched flag.
+inline bool take_touch(Object& o) { return std::exchange(o.touched, false); }
+
 // The kinds' updates: each answers whether the object stays.
 bool moving_platform(Pass& pass, Object& o);
 bool lift(Pass& pass, Object& o);
@@ -84,6 +94,12 @@ bool bouncer(Pass& pass, Object& o);
 bool rising_platform(Pass& pass, Object& o);
 bool collapsing_floor(Pass& pass, Object& o);
 bool item_box(Pass& pass, Object& o, StageObjects& objects);
+bool mounted(Pass& pass, Object& o, std::vector<debris::DeviceParticle>& particles);
+bool trigger(Pass& pass, Object& o);
+bool fused_block(Pass& pass, Object& o, StageObjects& objects);
+bool falling_debris(Pass& pass, Object& o, StageObjects& objects);
+bool moving_trap(Pass& pass, Object& o);
+bool crusher(Pass& pass, Object& o);
 
 // Step 10: every pickup; taken and faded ones are dropped.
 void tick_pickups(Pass& pass, std::vector<pickups::Pickup>& pickups, std::vector<debris::Debris>& debris);

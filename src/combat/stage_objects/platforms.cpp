@@ -18,16 +18,6 @@ constexpr std::size_t START_SOUND = 57;
 constexpr std::size_t ARRIVAL_SOUND = 37;
 constexpr std::size_t BOUNCE_SOUND = 39;
 
-// Poses a lift neither starts for nor crushes (the cartridge's own list).
-constexpr std::uint32_t EXEMPT_POSES[] = {30, 41, 42, 43, 46, 54, 62};
-// The pose the player dies in when crushed.
-constexpr std::uint32_t CRUSHED_POSE = 41;
-
-bool exempt(std::uint32_t pose) {
-    return std::find(std::begin(EXEMPT_POSES), std::end(EXEMPT_POSES), pose) != std::end(EXEMPT_POSES);
-}
-
-bool take_touch(Object& o) { return std::exchange(o.touched, false); }
 
 // The distance from the object's top down to the player's feet, sign kept.
 std::int64_t feet_above(const Pass& pass, const Object& o) { return std::int64_t{pass.py()} - o.y; }
@@ -38,22 +28,35 @@ std::int32_t top(const Object& o, std::int32_t v, std::int32_t pixels) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(at - std::int64_t{pixels} * 256));
 }
 
-// The player is pinned under a lift: the lethal-hit bookkeeping, and the
-// player dies in pose 41.
-void crush(Pass& pass) {
-    combat::Combat& c = pass.combat();
-    c.health = 0;
-    c.player_dead = 1;
-    c.weapons.shield = 0;
-    pass.player().start_death(CRUSHED_POSE);
-    pass.events.crushed = true;
-}
 
 bool stage_solid(const Pass& pass, std::int32_t x, std::int32_t y) {
     return game::terrain::solid(static_cast<std::uint8_t>(pass.context.terrain.material_at(x, y) & 0x0F));
 }
 
 }  // namespace
+
+namespace {
+
+// Poses a lift neither starts for nor crushes, nor a trap (the cartridge's
+// own list).
+constexpr std::uint32_t EXEMPT_POSES[] = {30, 41, 42, 43, 46, 54, 62};
+// The pose the player dies in when crushed.
+constexpr std::uint32_t CRUSHED_POSE = 41;
+
+}  // namespace
+
+bool Pass::exempt() const {
+    return std::find(std::begin(EXEMPT_POSES), std::end(EXEMPT_POSES), pose()) != std::end(EXEMPT_POSES);
+}
+
+void Pass::crush() {
+    combat::Combat& c = combat();
+    c.health = 0;
+    c.player_dead = 1;
+    c.weapons.shield = 0;
+    player().start_death(CRUSHED_POSE);
+    events.crushed = true;
+}
 
 bool moving_platform(Pass& pass, Object& o) {
     o.vx = o.vy = 0;
@@ -83,7 +86,7 @@ bool moving_platform(Pass& pass, Object& o) {
 bool lift(Pass& pass, Object& o) {
     o.vy = 0;
     std::int32_t b = 0;
-    const bool is_exempt = exempt(pass.pose());
+    const bool is_exempt = pass.exempt();
     if (!is_exempt) {
         const bool arrived = (o.param & 0x80u) != 0;
         const bool waiting = (o.param & 1u) != 0;
@@ -118,7 +121,7 @@ bool lift(Pass& pass, Object& o) {
         auto& pose = pass.player().animator.pose;
         if (pose < 5) pose += 7;
         pass.player().head_bump = 1;
-        if (!is_exempt && stage_solid(pass, x, pass.py() - 48)) crush(pass);
+        if (!is_exempt && stage_solid(pass, x, pass.py() - 48)) pass.crush();
     }
     return true;
 }

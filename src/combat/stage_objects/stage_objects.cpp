@@ -107,6 +107,7 @@ Result<StageObjects> StageObjects::load(rom::Image image, stage::id::StageId sta
     s.flammable = TRY(hazards::flammable_metatiles(image, stage));
     s.boss_part = (TRY(combat::spawns::mode_flags(image, stage)) & MODE_BOSS) != 0;
     s.tables = TRY(tables::Tables::load(image));
+    s.laser = TRY(laser::Constants::load(image));
     s.stage = stage;
     return s;
 }
@@ -121,24 +122,27 @@ Result<bool> StageObjects::enter_part(rom::Image image, stage::id::StageId next)
     return false;
 }
 
-void StageObjects::activate(const TickContext& context, std::int32_t view_left, std::int32_t view_width) {
+void StageObjects::activate(pass::Pass& pass) {
+    const TickContext& context = pass.context;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if ((spawned & bit(i)) != 0) continue;
         const records::Record& r = records[i];
         // The mounted object waits for the console's own view.
         const bool plain = r.kind == KIND_MOUNTED;
-        if (!near_view(r, plain ? context.camera_x : view_left, plain ? CONSOLE_WIDTH : view_width,
+        if (!near_view(r, plain ? context.camera_x : pass.view_left, plain ? CONSOLE_WIDTH : pass.view_width,
                        context.camera_y))
             continue;
         if (objects.size() >= MAX_LIVE) return;
-        if (const auto object = build(i, context.combat)) {
-            objects.push_back(*object);
+        if (auto object = build(i, pass)) {
+            objects.push_back(std::move(*object));
             spawned |= bit(i);
+            if (r.kind == KIND_LASER) pass.play(laser.room_sound);
         }
     }
 }
 
-std::optional<Object> StageObjects::build(std::size_t index, const combat::Combat& combat) const {
+std::optional<Object> StageObjects::build(std::size_t index, const pass::Pass& pass) const {
+    const combat::Combat& combat = pass.combat();
     const records::Record& r = records[index];
     Object o;
     o.record = index;
@@ -231,6 +235,17 @@ std::optional<Object> StageObjects::build(std::size_t index, const combat::Comba
         o.material = 1;
         break;
     }
+    case KIND_LASER: {
+        // A room is made only for a player inside it.
+        const std::int32_t px = pass.px();
+        const std::int32_t py = pass.py();
+        if (px < r.x0 || px > r.x1 || py < r.y0 || py > r.y1) return std::nullopt;
+        o.mapping = 262;
+        o.material = 0;
+        o.solid = false;
+        o.room = laser::make_room(laser);
+        break;
+    }
     case KIND_RISING_PLATFORM:
         o.mapping = (r.param & 0x100u) != 0 ? 265 : 264;
         o.material = 7;
@@ -243,8 +258,8 @@ std::optional<Object> StageObjects::build(std::size_t index, const combat::Comba
         o.material = 1;
         break;
     default:
-        // Kinds 7 and 14 do not exist, the laser rooms wait for the player to
-        // step inside, and anything above 17 is no stage object.
+        // Kinds 7 and 14 do not exist, and anything above 17 is no stage
+        // object.
         return std::nullopt;
     }
     o.hitbox = box.value_or(pass::hitbox_of(combat, o.mapping));
@@ -259,8 +274,10 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
     // 3, 4.
     pass::tick_bombs(pass, *this);
     pass::tick_flames(flames, tables);
+    // 5.
+    debris::tick_bursts(bursts);
     // 6, 7.
-    if (ticks % 2 == 0) activate(context, pass.view_left, pass.view_width);
+    if (ticks % 2 == 0) activate(pass);
     ++ticks;
     // 8. A lift keeps a touch until its own update takes it.
     for (Object& o : objects) {
@@ -273,6 +290,9 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
     if (!boss_part) pass::tick_pickups(pass, pickups, debris);
     debris::tick_debris(debris, tables);
     pass::tick_floor_fires(pass, *this);
+    // 13, 14.
+    debris::tick_particles(particles);
+    debris::tick_smoke(smoke, tables);
     // 15. Shots spent on objects leave the combat state.
     for (combat::objects::Projectile& p : c.projectiles) {
         if (p.alive == 0 && p.keep_contact == 0) p.contact_armed = 0;
@@ -283,6 +303,9 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
     for (Object& o : objects) pass::move(o);
     for (pickups::Pickup& p : pickups) pass::move(p);
     for (debris::Debris& d : debris) pass::move(d);
+    for (debris::DeviceParticle& p : particles) pass::move(p);
+    for (debris::BarrelSmoke& puff : smoke) puff.y = wrap::sub32(puff.y, 1);
+    for (debris::BarrelBurst& b : bursts) pass::move(b);
     for (hazards::Flame& f : flames) pass::move(f);
     // 17. The first flame on the player's layer that reaches the player.
     for (const hazards::Flame& f : flames) {
@@ -296,6 +319,17 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
             c.object_contact.kind = 0;
         }
         break;
+    }
+    // 18. The first burst piece that reaches a player off the priority layer.
+    if (c.object_contact.kind == combat::hits::HitCandidate::NONE && pass.player_layer == 0) {
+        for (const debris::BarrelBurst& b : bursts) {
+            if (b.previous_mapping == 0) continue;
+            if (!pass::touching(pass::placed(pass.hitbox(b.previous_mapping), b.x, b.y), pass.player_box)) continue;
+            c.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(b.x);
+            c.object_contact.damage = 1;
+            c.object_contact.kind = 0;
+            break;
+        }
     }
     // 19.
     const std::int64_t left = pass.view_left;
@@ -318,13 +352,42 @@ bool StageObjects::update(pass::Pass& pass, Object& o) {
     case KIND_BOUNCER: return pass::bouncer(pass, o);
     case KIND_RISING_PLATFORM: return pass::rising_platform(pass, o);
     case KIND_COLLAPSING_FLOOR: return pass::collapsing_floor(pass, o);
-    // The devices and traps (kinds 4, 5, 9 to 12) hold still for now, and the
-    // mechanical hands have no update.
+    case KIND_MOUNTED: return pass::mounted(pass, o, particles);
+    case KIND_TRIGGER: return pass::trigger(pass, o);
+    case KIND_FUSED_BLOCK: return pass::fused_block(pass, o, *this);
+    case KIND_FALLING_DEBRIS: return pass::falling_debris(pass, o, *this);
+    case KIND_MOVING_TRAP: return pass::moving_trap(pass, o);
+    case KIND_CRUSHER: return pass::crusher(pass, o);
+    case KIND_LASER: return update_laser(pass, o);
+    // The mechanical hands have no update.
     default: return true;
     }
 }
 
-void StageObjects::place_mech_hands(const std::optional<std::array<std::int32_t, 4>>&, combat::Combat&) {}
+bool StageObjects::update_laser(pass::Pass& pass, Object& o) {
+    if (!o.room) return false;
+    const TickContext& context = pass.context;
+    combat::Combat& c = context.combat;
+    const laser::View view{.px = pass.px(),
+                           .py = pass.py(),
+                           .camera_x = context.camera_x,
+                           .camera_y = context.camera_y,
+                           .ticks = ticks,
+                           .random = c.random,
+                           .x0 = o.x0,
+                           .x1 = o.x1,
+                           .y0 = o.y0,
+                           .y1 = o.y1};
+    laser_out_.clear();
+    const bool stays = laser::update_laser(*o.room, laser, tables.sine, view, laser_out_);
+    for (const std::uint8_t n : laser_out_.sounds) pass.play(n);
+    pass.events.palette_ops.insert(pass.events.palette_ops.end(), laser_out_.palette_ops.begin(),
+                                   laser_out_.palette_ops.end());
+    c.laser_damage = std::max(c.laser_damage, laser_out_.laser_damage);
+    // A room that wound down frees its record for the next visit.
+    if (!stays) spawned &= ~bit(o.record);
+    return stays;
+}
 
 std::string StageObjects::report() const {
     std::string out = fmt::format("Stage objects ($27178): {} records\n", records.size());

@@ -169,6 +169,9 @@ struct Player {
     std::uint8_t head_blocked = 0;
     // Set when a lift pushes the head into a ceiling.
     std::uint8_t head_bump = 0;
+    // Set by a moving trap that shoves the player; the movement leaves them be.
+    std::uint8_t pushed = 0;
+    std::array<std::uint8_t, 3> push_marks{};
 
     // Guard, drop-through and special sequences.
     std::uint8_t guard = 0;

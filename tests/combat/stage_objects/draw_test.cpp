@@ -113,6 +113,48 @@ TEST(StageObjectsDraw, BackLayersPickupsAndHazards) {
     }
 }
 
+TEST(StageObjectsDraw, DeviceThrowOffsAndLaserRooms) {
+    Drawn d;
+    for (const std::uint16_t m : std::initializer_list<std::uint16_t>{11, 12, 13, 14, 20, 22, 30}) d.mapping(m);
+    auto& o = d.w.objects;
+    o.particles = {{.x = 40, .y = 100, .mapping = 11}, {.x = 41, .y = 100, .mapping = 12}};
+    o.smoke = {{.step = 2, .x = 50, .y = 100, .mapping = 13}, {.step = 3, .x = 51, .y = 100, .mapping = 14}};
+    o.bursts = {{.x = 60, .y = 100, .mapping = 30}};
+    stage_objects::laser::Room room;
+    room.head_phase = 1;
+    room.head_hidden = false;
+    room.head_x = 70 << 16;
+    room.head_y = 100 << 16;
+    room.head_mapping = 20;
+    room.head_art = 1;
+    Object laser = object(15, 262, 0);
+    laser.room = room;
+    o.objects = {laser};
+    o.laser.emitter_mapping = 22;
+    o.laser.emitter_art = 0;
+    o.laser.emitter_x0 = 120 + 30;
+    o.laser.emitter_x1 = 120 + 40;
+    o.laser.emitter_y = 128 + 50;
+
+    // The same objects drawn on a fresh frame's layer n.
+    const auto drawn = [&](std::uint8_t n) {
+        Drawn again;
+        again.w.objects = o;
+        again.w.combat().mappings = d.w.combat().mappings;
+        again.w.combat().resident_tiles = d.w.combat().resident_tiles;
+        again.layer(n);
+        return again.seen();
+    };
+    // Particles last first, the smoke of even steps in front, then the room.
+    const std::vector<Drawn::Seen> back{{12, 29, 72, false}, {11, 28, 72, false}, {13, 38, 72, true}, {21, 58, 72, false}};
+    EXPECT_EQ(drawn(1), back);
+    EXPECT_EQ(drawn(0), back);
+    EXPECT_EQ(drawn(4), (std::vector<Drawn::Seen>{{30, 48, 72, false}}));
+    // Layers 9 and above: the emitters, mirrored, on the screen.
+    for (const std::uint8_t n : std::initializer_list<std::uint8_t>{9, 12})
+        EXPECT_EQ(drawn(n), (std::vector<Drawn::Seen>{{22, 34, 42, false}, {22, 24, 42, false}})) << int{n};
+}
+
 TEST(StageObjectsDraw, SpritesLastFirstUpToPriority2) {
     Drawn d;
     for (const std::uint16_t m : std::initializer_list<std::uint16_t>{1, 2, 3}) d.mapping(m);

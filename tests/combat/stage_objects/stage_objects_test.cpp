@@ -199,8 +199,9 @@ TEST(StageObjectsActivation, InitialValues) {
         {2, 0x0305, 255, 0x0305, 7, 0, false, true, 5, 0, {0, -4, 32, 4}},
         {2, 0x0F05, 264, 0x0F05, 7, 0, false, true, 5, 0, none},
         {3, 0x0002, 257, 0x0002, 7, 1, false, true, 64, 0, none},
-        {4, 0x0100, 243, 0x0100, 0, 0, false, true, 512, 0, none},
-        {4, 0x00FF, 242, 0x00FF, 0, 0, true, true, 512, 0, none},
+        // 512 ticks of life, one of them spent by the update of the activation's tick.
+        {4, 0x0100, 243, 0x0100, 0, 0, false, true, 511, 0, none},
+        {4, 0x00FF, 242, 0x00FF, 0, 0, true, true, 511, 0, none},
         {5, 0x0007, 0, 0x0007, 0, 0, false, true, 0, 0, {0, -4, 8, 4}},
         {6, 0x0000, 256, 0x0000, 1, 0, false, true, 0, 0, none},
         {8, 0x8003, 412, 0x0003, 7, 0, true, true, 0, 0, body},
@@ -247,7 +248,7 @@ TEST(StageObjectsActivation, InitialValues) {
 TEST(StageObjectsTick, TouchFlagsFollowTheStandingMask) {
     World w;
     w.record(1, 50, 60);  // a waiting lift (record 0: its bit is still clear)
-    w.record(4, 50, 60);  // no update yet: its flag stays as the tick set it
+    w.record(5, 50, 60, 0x0100);  // an inert trigger: its flag stays as the tick set it
     EXPECT_TRUE(w.tick(on(0) | on(1)).lift_started);
     ASSERT_EQ(w.objects.objects.size(), 2u);
     EXPECT_TRUE(w.object(1)->touched);
@@ -261,7 +262,7 @@ TEST(StageObjectsTick, TouchFlagsFollowTheStandingMask) {
 
 TEST(StageObjectsTick, MotionSaturates) {
     World w;
-    w.record(4, 50, 60);
+    w.record(5, 50, 60, 0x0100);  // an inert trigger sets no velocity
     w.tick();
     Object& o = w.objects.objects[0];
     o.vy = std::numeric_limits<std::int32_t>::max() - 1;
@@ -286,7 +287,7 @@ TEST(StageObjectsTick, HiddenFarFromTheView) {
                         {100, 367, false}, {100, 368, true}, {100, -143, false}, {100, -144, true}};
     for (const Row& row : rows) {
         World w;
-        w.record(4, 100, 100);
+        w.record(5, 100, 100, 0x0100);
         w.tick();
         w.objects.objects[0].x = row.x;
         w.objects.objects[0].y = row.y;
