@@ -6,8 +6,10 @@
 // on every stage part, so `write_stages` writes the default of it into every
 // stage image. The "boss-entry" preset adds the boss records, Boss_Jumps and
 // the boss palette sets to the stage preset, whose substage 3 of every round
-// is a boss part; it builds on the "boss4" preset (support/cart_boss4.hpp),
-// which writes round index 3's record with the gunboat's code.
+// is a boss part; it builds on the "boss1" and "boss4" presets
+// (support/cart_boss1.hpp, support/cart_boss4.hpp), which write round index
+// 0's and 3's records with the walker's data and the gunboat's code, and on
+// the "boss-palettes" preset, which writes the palette sets alone.
 
 #include <array>
 #include <cstdint>
@@ -81,8 +83,8 @@ struct Entry {
     std::vector<std::vector<Palette>> palette_sets;
 };
 
-// Records with the real routines' addresses; two palette sets, of two
-// palettes and of one.
+// Records with the real routines' addresses; three palette sets, of two
+// palettes, of one and of three.
 Entry default_entry();
 // Record `index` and its Boss_Jumps entry.
 void write_record(Cartridge& cart, std::size_t index, const RecordDef& record);
