@@ -110,7 +110,7 @@ TEST(BossRecord, OnlyBossPartsHaveOne) {
     EXPECT_EQ(outside.error(), "2-1 part 7: combat part outside recovered sections");
 }
 
-TEST(Fight, EveryRoundIndexHasAStandInWithItsBossesLabel) {
+TEST(Fight, EveryRoundIndexHasItsBossesLabelAndTheUnportedOnesAStandIn) {
     const std::vector<std::string> labels = {
         "Boss1 $2A518", "Boss2 $2B104",  "Boss3_Hydra $2BFF2", "Boss4 $2D9E8", "Boss5 $30654 (+ core, part C)",
         "Boss6 $31BB0", "Boss7 $33102", "Boss7 $33102"};
@@ -122,6 +122,11 @@ TEST(Fight, EveryRoundIndexHasAStandInWithItsBossesLabel) {
         ASSERT_TRUE(fight) << fight.error();
         const enemies::Behavior& boss = **fight;
         EXPECT_EQ(boss.label(0x100), labels[i]);
+        // Round index 0's walker has its own tests.
+        if (i == 0) {
+            EXPECT_FALSE(boss.stand_in());
+            continue;
+        }
         EXPECT_TRUE(boss.stand_in());
         EXPECT_FALSE(boss.touches_player());
         combat::objects::Enemy object;
