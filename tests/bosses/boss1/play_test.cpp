@@ -53,6 +53,17 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
         }
     }
     EXPECT_EQ(walking, 28);
+    {
+        // The next player check reports the event an intro tick forced, once.
+        game::Game copy = g;
+        copy.combat.forced_event = 6;
+        const auto [x, y] = copy.player.position();
+        const combat::hits::HitCandidate none;
+        auto first = copy.combat.check_player(x, y, false, copy.player.camera_x, copy.player.camera_y, none);
+        EXPECT_EQ(first.event, 6);
+        auto second = copy.combat.check_player(x, y, false, copy.player.camera_x, copy.player.camera_y, none);
+        EXPECT_EQ(second.event, 0);
+    }
 
     // It walks up to the player and swings attack A, showing weapon A.
     const std::int32_t start_x = boss().x;
