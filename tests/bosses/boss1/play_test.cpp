@@ -12,6 +12,7 @@
 #include "game/game.hpp"
 #include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"
+#include "support/process.hpp"
 
 namespace {
 
@@ -100,6 +101,21 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
     for (const std::uint16_t c : g.viewer.state.cram[1]) EXPECT_EQ(c, 0x0FFF);
     EXPECT_EQ(g.viewer.state.cram[2][0], 0x0EAA);
     EXPECT_EQ(g.viewer.state.cram[2][7], 0x0EEE);
+}
+
+TEST(Boss1Play, TheExecutablePlaysTheBossPartAlikeTwice) {
+    const support::TempDir dir;
+    const std::string rom = (dir / "walker.bin").string();
+    const Image image = boss_at(448);
+    support::write_file(rom, std::string(image.begin(), image.end()));
+    const std::vector<std::string> args{"--headless", "--play", "--rom", rom, "--frames", "600", "--round", "1",
+                                        "--substage", "3", "--part", "0", "--mute"};
+    const auto first = support::run_native(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(first.out.starts_with("Game: round=1-3 part=0 ticks=600 ")) << first.out;
+    EXPECT_EQ(first.err, "ROM: USA (1993 retail) \u2014 native 60 Hz timing\n");
+    const auto second = support::run_native(args);
+    EXPECT_EQ(second.out, first.out);
 }
 
 }  // namespace
