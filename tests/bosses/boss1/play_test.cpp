@@ -47,13 +47,19 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
     int walking = 0;
     for (int t = 2; t <= 40 && walking == 0; ++t) {
         g.tick(0, 0);
-        if (boss().routine == b1::WALK) {
-            walking = t;
-        } else {
-            EXPECT_EQ(g.combat.forced_event, 6) << t;
+        EXPECT_EQ(g.combat.forced_event, 6) << t;
+        // The player's check takes it a tick later: the player stands frozen.
+        if (t >= 3) {
+            EXPECT_EQ(g.player.frozen, 1) << t;
         }
+        if (boss().routine == b1::WALK) walking = t;
     }
     EXPECT_EQ(walking, 28);
+    g.tick(0, 0);
+    EXPECT_EQ(g.player.frozen, 1);
+    EXPECT_EQ(g.combat.forced_event, 0);
+    g.tick(0, 0);
+    EXPECT_EQ(g.player.frozen, 0);
     {
         // The next player check reports the event an intro tick forced, once.
         game::Game copy = g;
