@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/try.hpp"
+#include "bosses/boss1/boss1.hpp"
 #include "bosses/boss2/boss2.hpp"
 #include "bosses/boss3/parts.hpp"
 #include "bosses/boss4/boss4.hpp"
@@ -125,6 +126,7 @@ Result<std::optional<BossRecord>> record(rom::Image image, stage::id::StageId st
 
 Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_index) {
     if (round_index >= ROUND_INDEXES) return fail(fmt::format("no boss handler for round index {}", round_index));
+    if (round_index == 0) return boss1::fight(image);
     if (round_index == 1) return std::make_shared<const boss2::Boss2>(TRY(boss2::Boss2::load(image)));
     // The gunboat's constants are read and checked now, so an image whose
     // routines differ does not load the part; its fight is still drawn by

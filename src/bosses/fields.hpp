@@ -45,8 +45,8 @@
 //     everything else a boss   boss (the BossBlock)
 //
 // Names with no field yet, to be added by the boss that first needs them:
-//   Enemy       step, the anchor word, phase_bits, counters, shine,
-//               shine_step, toggle
+//   Enemy       the anchor word, phase_bits, counters, shine, shine_step,
+//               toggle
 //   Projectile  the flip byte, the kind and mark bytes, the motion block,
 //               the signed horizontal speed word, heading flag and heading,
 //               the trail record, the missile id, the link word, the catch

@@ -125,6 +125,9 @@ struct Combat {
     std::uint8_t contact_result = hits::HIT_NONE;
     std::uint16_t contact_word = 0;
     StrikeMarks strike_marks;
+    // The event a boss forces on the player in the last enemy update, kept
+    // for the next player check to report.
+    std::uint8_t forced_event = 0;
     ambient::DripState drip_state;
     std::size_t view_width = 320;
     std::int32_t view_left = 0;

@@ -214,6 +214,7 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
     behaviour_contact = ctx.contact;
     events.pending_hit = ctx.hit_value;
     events.marker = ctx.marker;
+    forced_event = ctx.boss.forced_event;
 
     const mapping::Box argument_box = mapping::mapping_hitbox(mappings, player_mapping, x, y, facing_left);
     for (const hits::Signal& signal : s.signals) {

@@ -113,6 +113,8 @@ struct Enemy {
     std::uint8_t hit_result = HIT_NONE;
     std::uint8_t state = WAITING;
     std::uint8_t sub_state = 0;
+    // Free for the behaviour: a boss keeps the step of its current routine.
+    std::uint8_t step = 0;
 
     // A waiting object at the spawn's position with the spawn's health. Its
     // mapping is the loader's to choose (the behaviour's or the placeholder).

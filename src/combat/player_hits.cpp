@@ -41,6 +41,8 @@ hits::CombatEvents Combat::check_player(std::int32_t x, std::int32_t y, bool fac
     events.marker = strike_marks.marker != 0 ? strike_marks.marker : object_marker;
     object_marker = 0;
     strike_marks = {};
+    events.event = forced_event;
+    forced_event = 0;
     events.pending_hit = pending_hit;
     pending_hit.reset();
     hits::HitCandidate body{contact_value, contact_damage, contact_result, contact_word};

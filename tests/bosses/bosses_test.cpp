@@ -122,9 +122,12 @@ TEST(Fight, EveryRoundIndexHasItsBossesLabelAndTheUnportedOnesAStandIn) {
         ASSERT_TRUE(fight) << fight.error();
         const enemies::Behavior& boss = **fight;
         EXPECT_EQ(boss.label(0x100), labels[i]);
-        // Round 2's flyer (tests/bosses/boss2) and round 5's walking machine
-        // (tests/bosses/boss5) fight.
-        if (i == 1 || i == 4) continue;
+        // Round 1's walker, round 2's flyer and round 5's walking machine
+        // fight (tests/bosses/boss1, boss2, boss5).
+        if (i == 0 || i == 1 || i == 4) {
+            EXPECT_FALSE(boss.stand_in());
+            continue;
+        }
         EXPECT_TRUE(boss.stand_in());
         EXPECT_FALSE(boss.touches_player());
         combat::objects::Enemy object;

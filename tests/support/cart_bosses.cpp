@@ -1,5 +1,6 @@
 #include "support/cart_bosses.hpp"
 
+#include "support/cart_boss1.hpp"
 #include "support/cart_boss2.hpp"
 #include "support/cart_boss4.hpp"
 #include "support/cart_boss5.hpp"
@@ -159,7 +160,9 @@ Entry default_entry() {
         for (std::size_t c = 0; c < p.size(); ++c) p[c] = static_cast<std::uint16_t>((seed + 2 * c) & 0x0EEE);
         return p;
     };
-    e.palette_sets = {{palette(0x0200), palette(0x0400)}, {palette(0x0600)}};
+    e.palette_sets = {{palette(0x0200), palette(0x0400)},
+                      {palette(0x0600)},
+                      {palette(0x0800), palette(0x0A00), palette(0x0C00)}};
     return e;
 }
 
@@ -196,24 +199,30 @@ void write_entry(Cartridge& cart, const Entry& e) {
 
 namespace {
 
-// The flyer's, the gunboat's and the walking machine's records and data come
-// with the "boss2", "boss4" and "boss5" presets.
+void palette_sets(Cartridge& cart) { write_palette_sets(cart, default_entry().palette_sets); }
+
+// The walker's, the flyer's, the gunboat's and the walking machine's records
+// and data come with the "boss1", "boss2", "boss4" and "boss5" presets.
 void boss_entry(Cartridge& cart) {
     cart.preset("boss2");
     cart.preset("boss4");
     cart.preset("boss5");
+    cart.preset("boss1");
+    cart.preset("boss-palettes");
     const Entry e = default_entry();
     for (std::size_t i = 0; i < e.records.size(); ++i)
-        if (i != boss2::ROUND_INDEX && i != boss4::ROUND_INDEX && i != boss5::ROUND_INDEX)
+        if (i != boss1::ROUND_INDEX && i != boss2::ROUND_INDEX && i != boss4::ROUND_INDEX &&
+            i != boss5::ROUND_INDEX)
             write_record(cart, i, e.records[i]);
-    write_palette_sets(cart, e.palette_sets);
 }
 
 }  // namespace
 
+SUPPORT_CARTRIDGE_PRESET("boss-palettes", "the boss palette table at $362A4 and its three sets", palette_sets);
+
 SUPPORT_CARTRIDGE_PRESET("boss-entry",
-                         "the boss2, boss4 and boss5 presets plus the other boss records, Boss_Jumps for round "
-                         "indexes 0..7 and the boss palette sets",
+                         "the boss1, boss2, boss4 and boss5 presets plus the other boss records, Boss_Jumps for "
+                         "round indexes 0..7 and the boss palette sets",
                          boss_entry);
 
 }  // namespace support::bosses

@@ -6,11 +6,13 @@
 // on every stage part, so `write_stages` writes the default of it into every
 // stage image. The "boss-entry" preset adds the boss records, Boss_Jumps and
 // the boss palette sets to the stage preset, whose substage 3 of every round
-// is a boss part; it builds on the "boss2" preset (support/cart_boss2.hpp),
-// which writes round index 1's record with the flyer's data, the "boss4"
-// preset (support/cart_boss4.hpp), round index 3's with the gunboat's code,
-// and the "boss5" preset (support/cart_boss5.hpp), round index 4's with the
-// walking machine's data.
+// is a boss part; it builds on the "boss1" preset (support/cart_boss1.hpp),
+// which writes round index 0's record with the walker's data, the "boss2"
+// preset (support/cart_boss2.hpp), round index 1's with the flyer's data, the
+// "boss4" preset (support/cart_boss4.hpp), round index 3's with the gunboat's
+// code, the "boss5" preset (support/cart_boss5.hpp), round index 4's with the
+// walking machine's data, and on the "boss-palettes" preset, which writes the
+// palette sets alone.
 
 #include <array>
 #include <cstdint>
@@ -84,8 +86,8 @@ struct Entry {
     std::vector<std::vector<Palette>> palette_sets;
 };
 
-// Records with the real routines' addresses; two palette sets, of two
-// palettes and of one.
+// Records with the real routines' addresses; three palette sets, of two
+// palettes, of one and of three.
 Entry default_entry();
 // Record `index` and its Boss_Jumps entry.
 void write_record(Cartridge& cart, std::size_t index, const RecordDef& record);
