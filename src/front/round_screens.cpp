@@ -49,8 +49,10 @@ void draw_block(render::Frame& frame, const text::Font& font, std::span<const st
 
 StageClear::StageClear(std::unique_ptr<modes::Mode> held) : held_(std::move(held)) {
     audio_.reserve(AUDIO_ROOM);
-    const game::Game* g = game();
+    game::Game* g = game_mut();
     if (!g) return;
+    // The count's extra lives queue their cue in the game.
+    g->cues.reserve(game::CUE_LIMIT);
     const rom::Image image = *g->rom;
     if (auto title = text::TextBlock::read(image, CLEAR_TITLE)) tally_texts_[0] = std::move(*title);
     if (auto sheet = text::TextBlock::read(image, TALLY_SHEET)) tally_texts_[1] = std::move(*sheet);
@@ -90,7 +92,6 @@ void StageClear::begin(std::uint16_t state, std::uint16_t timer) {
             const auto r = static_cast<std::uint8_t>(stage_->round - 1u);
             card_ = build_card(*g->rom, r);
             motion_ = CardMotion::read(*g->rom, r);
-            if (card_) animate_card(*card_, motion_, *g->rom, r, 0);
         }
     }
 }
@@ -168,6 +169,7 @@ std::optional<modes::ModeChange> StageClear::tick(const input::Input& input) {
     case CARD_FADE:
         if (!faded) return std::nullopt;
         if (returns_game_) {
+            if (!held_) return std::nullopt;
             if (game::Game* held = game_mut()) {
                 held->entered_fade = render::Fade::In(0);
                 held->pending_music = held->current_music;

@@ -81,8 +81,8 @@ struct CardMotion {
     static CardMotion read(rom::Image image, std::uint8_t r);
 };
 
-// The card picture of round index r (0-based), absent when r is 7 or more
-// or anything it needs cannot be read.
+// The card picture of round index r (0-based) as it stands when the card
+// starts, absent when r is 7 or more or anything it needs cannot be read.
 std::optional<vdp::Vdp> build_card(rom::Image image, std::uint8_t r);
 // Pan, markers and the animated map area at `elapsed` ticks into the card.
 void animate_card(vdp::Vdp& card, const CardMotion& motion, rom::Image image, std::uint8_t r, std::uint32_t elapsed);

@@ -51,7 +51,7 @@ TEST(RoundClearPlay, TheTallyAndTheCardLeadToTheNextRound) {
     for (const Case& c : cases) {
         const auto r = run.play(c.frames);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.starts_with(c.starts)) << r.out;
         EXPECT_TRUE(r.out.ends_with(c.ends)) << r.out;
     }

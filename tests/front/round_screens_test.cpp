@@ -145,11 +145,12 @@ TEST(RoundScreens, ASubstageInTheSameRoundFollowsTheFadeWithNoTallyOrCard) {
     auto g = fx::boxed_game(fx::full_image(), {1, 1, 1});
     g->threw = true;
     g->damaged = true;
+    (void)g->take_audio();
     auto m = StageClear::suspend(std::move(g));
     const Outcome r = run_plain(m);
     EXPECT_EQ(r.lengths.size(), 1u);
     EXPECT_EQ(r.lengths.at(0), 14u);
-    EXPECT_TRUE(r.audio.empty());
+    EXPECT_TRUE(r.audio.empty()) << "no music of the round screens";
     const game::Game* next = replaced(r).game();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->stage, (stage::id::StageId{1, 2, 0}));

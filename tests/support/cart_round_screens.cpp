@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "support/cart_front.hpp"
 
 namespace support::round_screens {
@@ -17,6 +19,7 @@ constexpr std::uint32_t TALLY_SHEET = 0xECCC;
 constexpr std::uint32_t PORTRAIT_BANK = 0x2C;
 constexpr std::uint32_t PORTRAIT_MAP = 0xF40E;
 constexpr std::uint32_t PALETTE_SETS = 0x41F1A;
+constexpr std::uint32_t FIRST_CARD_ART = 0x3A1D4;
 constexpr std::array<std::uint32_t, 3> CARD_ART{0xBE8C, 0xC1FC, 0xD372};
 constexpr std::uint32_t CARD_MAP = 0xE90E;
 constexpr std::uint32_t CARD_LZ_MAP = 0xE950;
@@ -68,10 +71,10 @@ void tally(Cartridge& c) {
 void card(Cartridge& c) {
     for (std::size_t b = 0; b < CARD_ART.size(); ++b) {
         Bytes block;
-        push_word(block, CARD_TILES[b]);
+        push_word(block, CARD_TILES[b + 1]);
         push_word(block, CARD_ART_TILES - 1);
         c.bytes(CARD_ART[b], block);
-        c.corlith(CARD_ART[b] + 4, tiles(CARD_ART_TILES, static_cast<unsigned>(b), card_pixel));
+        c.corlith(CARD_ART[b] + 4, tiles(CARD_ART_TILES, static_cast<unsigned>(b + 1), card_pixel));
     }
     Bytes map = front::header(MAP_VRAM, MAP_BASE, MAP_WIDTH, MAP_HEIGHT);
     for (unsigned i = 0; i < MAP_WIDTH * MAP_HEIGHT; ++i) map.push_back(map_byte(i));
@@ -143,8 +146,19 @@ void round_screens_preset(Cartridge& c) {
     card(c);
 }
 
+std::vector<std::uint8_t> with_first_card_art(std::vector<std::uint8_t> image) {
+    Bytes block;
+    push_word(block, CARD_TILES[0]);
+    push_word(block, CARD_ART_TILES - 1);
+    const Bytes art = encode_corlith(tiles(CARD_ART_TILES, 0, card_pixel));
+    block.insert(block.end(), art.begin(), art.end());
+    std::copy(block.begin(), block.end(), image.begin() + FIRST_CARD_ART);
+    force_release_crc(image);
+    return image;
+}
+
 std::vector<std::uint8_t> short_game(std::uint16_t rounds) {
-    std::vector<std::uint8_t> image = preset_image("round-screens");
+    std::vector<std::uint8_t> image = with_first_card_art(preset_image("round-screens"));
     const std::uint32_t record = static_cast<std::uint32_t>(image[ROUND_TABLE]) << 24 |
                                  static_cast<std::uint32_t>(image[ROUND_TABLE + 1]) << 16 |
                                  static_cast<std::uint32_t>(image[ROUND_TABLE + 2]) << 8 | image[ROUND_TABLE + 3];

@@ -6,8 +6,10 @@
 // frames and texts. It builds on "game" (the font, the stage tables, the
 // sound-test rows).
 //
-// The card's first art block sits at $3A1D4, inside the font's glyphs: the
-// preset leaves those bytes to the font, which decode as a block of their own.
+// The card's first art block sits at $3A1D4, where the cartridge's font ends;
+// the builder's font is longer and its glyphs there do not decode, so the
+// preset leaves those bytes to the font and with_first_card_art() patches the
+// block into a copy (the glyphs it covers change shape).
 //
 // The contents are simple functions of position, exported so tests can tell
 // which byte went where.
@@ -43,8 +45,9 @@ inline constexpr std::uint16_t PORTRAIT_HEIGHT = 2;
 inline constexpr std::array<std::uint8_t, 4> PORTRAIT_LINES{60, 61, 62, 63};
 std::uint8_t portrait_pixel(unsigned r, unsigned k, unsigned x, unsigned y);
 
-// Card art: blocks at $BE8C, $C1FC, $D372 to these tiles, 4 tiles each.
-inline constexpr std::array<std::uint16_t, 3> CARD_TILES{0x010, 0x020, 0x030};
+// Card art: blocks at $3A1D4 (patched in), $BE8C, $C1FC, $D372 to these
+// tiles, 4 tiles each.
+inline constexpr std::array<std::uint16_t, 4> CARD_TILES{0x008, 0x010, 0x020, 0x030};
 inline constexpr std::uint16_t CARD_ART_TILES = 4;
 std::uint8_t card_pixel(unsigned block, unsigned k, unsigned x, unsigned y);
 // The byte map at $E90E and the corlith one at $E950, both on plane B.
@@ -86,8 +89,10 @@ std::string card_subtitle(unsigned r);
 // Everything above: the "round-screens" preset.
 void round_screens_preset(Cartridge& c);
 
-// The preset's image with `rounds` rounds whose first has one substage, so
-// that clearing 1-1 ends round 1 (CRC forced again).
+// A copy of `image` with the card's art block at $3A1D4 (CRC forced again).
+std::vector<std::uint8_t> with_first_card_art(std::vector<std::uint8_t> image);
+// The preset's image with the first card art, and with `rounds` rounds whose
+// first has one substage, so that clearing 1-1 ends round 1.
 std::vector<std::uint8_t> short_game(std::uint16_t rounds = 2);
 
 }  // namespace support::round_screens

@@ -10,7 +10,10 @@
 
 namespace support::round_screens {
 
-const std::vector<std::uint8_t>& full_image() { return preset_image("round-screens"); }
+const std::vector<std::uint8_t>& full_image() {
+    static const std::vector<std::uint8_t> image = with_first_card_art(preset_image("round-screens"));
+    return image;
+}
 
 const std::vector<std::uint8_t>& short_image() {
     static const std::vector<std::uint8_t> image = short_game();

@@ -12,7 +12,7 @@
 
 namespace support::round_screens {
 
-// The preset's image, and short_game() built once.
+// The preset's image with the first card art, and short_game(), built once.
 const std::vector<std::uint8_t>& full_image();
 const std::vector<std::uint8_t>& short_image();
 

@@ -106,6 +106,7 @@ std::optional<vdp::Vdp> build_card(rom::Image image, std::uint8_t r) {
     if (r >= CARD_ROUNDS) return std::nullopt;
     auto built = card(image, r);
     if (!built) return std::nullopt;
+    animate_card(*built, CardMotion::read(image, r), image, r, 0);
     return std::move(*built);
 }
 

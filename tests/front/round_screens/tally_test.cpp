@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,8 +185,9 @@ TEST(TallySheet, NumbersThatDoNotFitAreLeftOut) {
     const auto sheet = screen(m).sheet();
     ASSERT_EQ(sheet.size(), 144u);
     EXPECT_EQ(std::string(sheet.begin() + 138, sheet.begin() + 142), " 300");
-    EXPECT_EQ(std::vector<std::uint8_t>(sheet.begin(), sheet.begin() + 16),
-              std::vector<std::uint8_t>(fx::sheet().begin(), fx::sheet().begin() + 16));
+    const auto labels = fx::sheet();
+    EXPECT_TRUE(std::equal(sheet.begin(), sheet.begin() + 16, labels.begin()));
+    EXPECT_EQ(std::string(sheet.begin() + 64, sheet.begin() + 72), "        ") << "a score of 0";
 }
 
 TEST(BossPortrait, RoundsOneToSixFromTheirOwnArt) {
