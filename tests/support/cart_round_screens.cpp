@@ -68,7 +68,7 @@ void tally(Cartridge& c) {
     c.bytes(PALETTE_SETS + 4 * 0x46, PORTRAIT_LINES);
 }
 
-void card(Cartridge& c) {
+void card(Cartridge& c, std::span<const Piece> pieces) {
     for (std::size_t b = 0; b < CARD_ART.size(); ++b) {
         Bytes block;
         push_word(block, CARD_TILES[b + 1]);
@@ -95,12 +95,12 @@ void card(Cartridge& c) {
         c.pointer(CARD_SUBTITLES + 4 * r, c.place(line_block(CARD_SUBTITLE_VRAM, card_subtitle(r))));
     }
     Bytes mapping{0, 0, 8, 8};
-    for (std::size_t i = 0; i < MARKER_PIECES.size(); ++i) {
-        mapping.push_back(static_cast<std::uint8_t>(MARKER_PIECES[i].x));
-        mapping.push_back(static_cast<std::uint8_t>(MARKER_PIECES[i].y));
-        push_word(mapping, MARKER_PIECES[i].tile);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        mapping.push_back(static_cast<std::uint8_t>(pieces[i].x));
+        mapping.push_back(static_cast<std::uint8_t>(pieces[i].y));
+        push_word(mapping, pieces[i].tile);
         mapping.push_back(0);  // 1x1
-        mapping.push_back(i + 1 == MARKER_PIECES.size() ? 1 : 0);
+        mapping.push_back(i + 1 == pieces.size() ? 1 : 0);
     }
     c.sprite_mapping(MARKER_MAPPING, mapping);
     for (unsigned k = 0; k < 4; ++k) {
@@ -108,6 +108,15 @@ void card(Cartridge& c) {
         for (unsigned i = 0; i < 4; ++i) frame.push_back(frame_byte(k, i));
         c.pointer(CARD_FRAMES + 4 * k, c.place(frame));
     }
+}
+
+Bytes first_card_art() {
+    Bytes block;
+    push_word(block, CARD_TILES[0]);
+    push_word(block, CARD_ART_TILES - 1);
+    const Bytes art = encode_corlith(tiles(CARD_ART_TILES, 0, card_pixel));
+    block.insert(block.end(), art.begin(), art.end());
+    return block;
 }
 
 }  // namespace
@@ -143,18 +152,19 @@ std::string card_subtitle(unsigned r) { return fmt::format("LAND OF {}", static_
 void round_screens_preset(Cartridge& c) {
     c.preset("game");
     tally(c);
-    card(c);
+    card(c, MARKER_PIECES);
 }
 
 std::vector<std::uint8_t> with_first_card_art(std::vector<std::uint8_t> image) {
-    Bytes block;
-    push_word(block, CARD_TILES[0]);
-    push_word(block, CARD_ART_TILES - 1);
-    const Bytes art = encode_corlith(tiles(CARD_ART_TILES, 0, card_pixel));
-    block.insert(block.end(), art.begin(), art.end());
+    const Bytes block = first_card_art();
     std::copy(block.begin(), block.end(), image.begin() + FIRST_CARD_ART);
     force_release_crc(image);
     return image;
+}
+
+void card_tables(Cartridge& c, std::span<const Piece> pieces, bool first_art) {
+    if (first_art) c.bytes(FIRST_CARD_ART, first_card_art());
+    card(c, pieces);
 }
 
 std::vector<std::uint8_t> short_game(std::uint16_t rounds) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,10 @@ constexpr std::uint8_t frame_byte(unsigned k, unsigned i) { return static_cast<s
 // The card's texts of round index r.
 std::string card_title(unsigned r);
 std::string card_subtitle(unsigned r);
+
+// The card's tables with mapping 880 made of `pieces`, and, when asked, the
+// first art block (a cartridge without the font).
+void card_tables(Cartridge& c, std::span<const Piece> pieces, bool first_art);
 
 // Everything above: the "round-screens" preset.
 void round_screens_preset(Cartridge& c);

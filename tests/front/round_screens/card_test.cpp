@@ -118,6 +118,38 @@ TEST(RoundCardPicture, TheMapCyclesFourFramesEveryThirtyTwoTicks) {
     }
 }
 
+TEST(RoundCardPicture, MarkersPastTheEightiethSpriteAreDropped) {
+    // Twelve pieces a marker: round 7's seven markers need 84 slots.
+    std::vector<fx::Piece> pieces;
+    for (std::int8_t k = 0; k < 12; ++k) pieces.push_back({static_cast<std::int8_t>(8 * k), 0, static_cast<std::uint16_t>(k)});
+    support::Cartridge c;
+    fx::card_tables(c, pieces, true);
+    const Image image = c.image();
+    const auto card = round_screens::build_card(image, 6);
+    ASSERT_TRUE(card);
+    for (std::size_t n = 0; n < 79; ++n) EXPECT_EQ(static_cast<std::size_t>(card->sprites[n][1] & 0x7F), n + 1);
+    EXPECT_EQ(card->sprites[79][1] & 0x7F, 0) << "the last slot ends the list";
+    EXPECT_EQ(card->sprites[79][2], fx::marker(6)[2] + 0x2000 + 7) << "marker 7's eighth piece is the last kept";
+    auto moved = *card;
+    round_screens::animate_card(moved, round_screens::CardMotion::read(image, 6), image, 6, 200);
+    EXPECT_EQ(moved.sprites[79][3], (fx::marker(6)[0] + 56 - 80 + 128) & 0x1FF);
+}
+
+TEST(RoundCard, ASkipBeforeTheSecondSecondNeverPans) {
+    auto m = StageClear::round_card(fx::boxed_game(fx::full_image(), {1, 1, 0}));
+    for (int t = 0; t < 100; ++t) ASSERT_FALSE(m->tick(NONE));
+    ASSERT_FALSE(m->tick(input::Input{0x20, 0x20}));
+    EXPECT_EQ(screen(m).state(), 7);
+    std::optional<modes::ModeChange> change;
+    for (int t = 0; t < 60 && !change; ++t) {
+        change = m->tick(NONE);
+        if (!change) {
+            EXPECT_EQ(screen(m).card()->hscroll[0][1], 0);
+        }
+    }
+    EXPECT_TRUE(change);
+}
+
 TEST(RoundCard, TextsAndPictureOfTheComingRound) {
     auto g = fx::boxed_game(fx::full_image(), {2, 1, 0});
     const render::Color ink = g->font->colors[1];
