@@ -19,8 +19,7 @@ using round_screens::StageClear;
 // A round cleared with every bonus, ticked up to `state`.
 std::unique_ptr<modes::Mode> screen_at(std::uint16_t state) {
     auto m = StageClear::suspend(fx::boxed_game(fx::short_image(), {1, 1, 1}));
-    auto& s = dynamic_cast<StageClear&>(*m);
-    while (s.state() < state) (void)m->tick({});
+    while (fx::screen(m).state() < state) (void)m->tick({});
     (void)m->take_audio();
     return m;
 }
@@ -35,7 +34,7 @@ void ticks(benchmark::State& state, std::uint16_t screen_state) {
             benchmark::DoNotOptimize(m->tick({}));
             allocations += count.count();
         }
-        if (dynamic_cast<StageClear&>(*m).state() != screen_state) {
+        if (fx::screen(m).state() != screen_state) {
             state.PauseTiming();
             m = screen_at(screen_state);
             state.ResumeTiming();

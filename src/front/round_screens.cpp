@@ -138,12 +138,7 @@ std::optional<modes::ModeChange> StageClear::tick(const input::Input& input) {
     case COUNTING:
         return count();
     case FINISHED:
-        if (skip || timer_ < 2) {
-            state_ = SHEET_FADE;
-            fade_ = render::Fade::Out(0);
-        } else {
-            --timer_;
-        }
+        fade_out_after(skip, SHEET_FADE);
         return std::nullopt;
     case SHEET_FADE:
         if (!faded) return std::nullopt;
@@ -159,12 +154,7 @@ std::optional<modes::ModeChange> StageClear::tick(const input::Input& input) {
             animate_card(*card_, motion_, *g->rom, static_cast<std::uint8_t>(stage_->round - 1u),
                          (CARD_TICKS - timer_) & 0xFFFFu);
         }
-        if (skip || timer_ < 2) {
-            state_ = CARD_FADE;
-            fade_ = render::Fade::Out(0);
-        } else {
-            --timer_;
-        }
+        fade_out_after(skip, CARD_FADE);
         return std::nullopt;
     case CARD_FADE:
         if (!faded) return std::nullopt;
@@ -180,6 +170,15 @@ std::optional<modes::ModeChange> StageClear::tick(const input::Input& input) {
         return std::nullopt;
     default:
         return std::nullopt;
+    }
+}
+
+void StageClear::fade_out_after(bool skip, std::uint16_t fading) {
+    if (skip || timer_ < 2) {
+        state_ = fading;
+        fade_ = render::Fade::Out(0);
+    } else {
+        --timer_;
     }
 }
 

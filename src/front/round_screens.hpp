@@ -142,6 +142,9 @@ private:
     // The next stage's game, or the ending when it cannot be loaded.
     std::optional<modes::ModeChange> load(stage::id::StageId stage);
     std::optional<modes::ModeChange> count();
+    // A timed state ends on a skip or when its timer runs out; the fade-out
+    // state `fading` follows.
+    void fade_out_after(bool skip, std::uint16_t fading);
     void draw_tally(render::Frame& frame, const text::Font* font) const;
     void draw_card(render::Frame& frame, const text::Font* font) const;
 

@@ -33,7 +33,7 @@ constexpr render::Color BLACK{0, 0, 0};
 
 std::uint8_t music_row(std::uint8_t row) { return fx::short_image()[rom::address::MUSIC_ROWS + 16u * row]; }
 
-StageClear& screen(std::unique_ptr<modes::Mode>& m) { return dynamic_cast<StageClear&>(*m); }
+using fx::screen;
 
 // Health 8 of 8 and two ninjutsu casts: 30000, 10000, 4000, 10000 and 50000.
 std::unique_ptr<game::Game> worked_example(const Image& image, stage::id::StageId stage) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cart/stage/id.hpp"
+#include "front/round_screens.hpp"
 #include "game/game.hpp"
 
 namespace support::round_screens {
@@ -21,5 +22,10 @@ const std::vector<std::uint8_t>& short_image();
 // throws.
 ::game::Game game_on(const std::vector<std::uint8_t>& image, stage::id::StageId stage);
 std::unique_ptr<::game::Game> boxed_game(const std::vector<std::uint8_t>& image, stage::id::StageId stage);
+
+// The round screen a mode is.
+inline ::round_screens::StageClear& screen(std::unique_ptr<modes::Mode>& m) {
+    return dynamic_cast<::round_screens::StageClear&>(*m);
+}
 
 }  // namespace support::round_screens

@@ -22,7 +22,7 @@ using Image = std::vector<std::uint8_t>;
 
 constexpr input::Input NONE{};
 
-StageClear& screen(std::unique_ptr<modes::Mode>& m) { return dynamic_cast<StageClear&>(*m); }
+using fx::screen;
 
 std::uint16_t vram_word(const vdp::Vdp& v, std::size_t at) {
     return static_cast<std::uint16_t>(v.vram[at] << 8 | v.vram[at + 1]);

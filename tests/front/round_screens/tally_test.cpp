@@ -24,7 +24,7 @@ using Image = std::vector<std::uint8_t>;
 
 constexpr input::Input NONE{};
 
-StageClear& screen(std::unique_ptr<modes::Mode>& m) { return dynamic_cast<StageClear&>(*m); }
+using fx::screen;
 
 void tick_to(std::unique_ptr<modes::Mode>& m, std::uint16_t state) {
     for (int t = 0; t < 3000 && screen(m).state() < state; ++t) ASSERT_FALSE(m->tick(NONE));
