@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cart/stage/sections.hpp"
+#include "front/round_screens.hpp"
+#include "game/game.hpp"
 #include "support/cart_round_screens.hpp"
 #include "support/cartridge.hpp"
 #include "support/process.hpp"
+#include "support/round_screens_fixture.hpp"
 
 namespace {
 
@@ -31,11 +35,29 @@ struct RoundClearRun {
         support::write_file(tape, "2 * 120\n0 * 1880\n");
     }
 
-    support::RunResult play(unsigned frames) const {
-        return support::run_native({"--headless", "--play", "--rom", rom, "--round", "1", "--substage", "1", "--part", "1",
-                                    "--input-script", tape, "--frames", std::to_string(frames)});
+    support::RunResult play(unsigned frames, std::vector<std::string> extra = {}) const {
+        std::vector<std::string> args{"--headless", "--play",       "--rom", rom, "--round", "1", "--substage", "1", "--part",
+                                      "1",          "--input-script", tape, "--frames", std::to_string(frames)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return support::run_native(args);
     }
 };
+
+// The score column of each trace row of round 1, then the first of round 2.
+std::vector<std::uint32_t> round_one_scores(const std::string& trace) {
+    std::istringstream in(trace);
+    std::string line;
+    std::getline(in, line);  // header
+    std::vector<std::uint32_t> out;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+        out.push_back(static_cast<std::uint32_t>(std::stoul(cells.at(12))));
+        if (cells.at(9) == "2") break;
+    }
+    return out;
+}
 
 TEST(RoundClearPlay, TheTallyAndTheCardLeadToTheNextRound) {
     const RoundClearRun run;
@@ -55,6 +77,23 @@ TEST(RoundClearPlay, TheTallyAndTheCardLeadToTheNextRound) {
         EXPECT_TRUE(r.out.starts_with(c.starts)) << r.out;
         EXPECT_TRUE(r.out.ends_with(c.ends)) << r.out;
     }
+}
+
+TEST(RoundClearPlay, TheTallysBonusesReachTheNextRoundsScore) {
+    const RoundClearRun run;
+    const std::string trace = (run.dir / "trace.csv").string();
+    const auto r = run.play(1500, {"--trace", trace});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const game::Game cleared = support::round_screens::game_on(support::round_screens::short_image(), {1, 1, 1});
+    const auto bonuses = round_screens::bonuses(cleared);
+    ASSERT_TRUE(bonuses.perfect);
+    std::uint32_t total = 0;
+    for (const std::uint32_t b : bonuses.values) total += b;
+    // The count adds at most 1000 a tick to the held game's score.
+    const auto scores = round_one_scores(support::read_file(trace));
+    ASSERT_GT(scores.size(), 2u);
+    for (std::size_t t = 1; t < scores.size(); ++t) EXPECT_LE(scores[t] - scores[t - 1], 1000u) << t;
+    EXPECT_EQ(scores.back(), scores.front() + total);
 }
 
 }  // namespace
