@@ -1,6 +1,5 @@
 #include "front/screens.hpp"
 
-#include "front/ending.hpp"
 #include "front/router.hpp"
 #include "game/game.hpp"
 
@@ -130,29 +129,6 @@ void Title::menu_event(const menu::MenuEvent& event) {
 }
 
 }  // namespace front_end
-
-namespace round_screens {
-
-std::unique_ptr<modes::Mode> StageClear::suspend(std::unique_ptr<modes::Mode> game) {
-    // The tally is not in place: the next stage follows at once; without one,
-    // or when it cannot be loaded, the ending.
-    const auto step = [](std::unique_ptr<modes::Mode>& holder, const input::Input&) -> std::optional<modes::ModeChange> {
-        game::Game* g = holder ? holder->game_mut() : nullptr;
-        if (!g) return std::nullopt;
-        g->flags = static_cast<std::uint8_t>(g->flags & ~game::STAGE_CLEAR);
-        if (const auto next = g->next_stage()) {
-            if (auto loaded = g->load_next(*next)) return front_end::replace_game(holder, std::move(*loaded));
-        }
-        return modes::ModeChange{modes::change::Replace{ending::Ending::create(*g)}};
-    };
-    return std::make_unique<front_end::SuspendStandIn>("StageClear", std::move(game), step);
-}
-
-std::unique_ptr<modes::Mode> StageClear::round_card(std::unique_ptr<modes::Mode> holding_game) {
-    return std::make_unique<front_end::StandIn>("RoundCard", std::move(holding_game));
-}
-
-}  // namespace round_screens
 
 namespace game_over {
 

@@ -15,6 +15,7 @@
 #include "front/practice_screen.hpp"
 #include "front/profile/data.hpp"
 #include "front/profile/screen.hpp"
+#include "front/round_screens.hpp"
 #include "front/screen.hpp"
 #include "front/title_screen.hpp"
 #include "game/modes/mode.hpp"
@@ -116,17 +117,6 @@ private:
 };
 
 }  // namespace front_end
-
-namespace round_screens {
-
-struct StageClear {
-    // The round-clear screen over the game whose stage was cleared.
-    static std::unique_ptr<modes::Mode> suspend(std::unique_ptr<modes::Mode> game);
-    // The mode holding a game, wrapped in the round card shown before a round.
-    static std::unique_ptr<modes::Mode> round_card(std::unique_ptr<modes::Mode> holding_game);
-};
-
-}  // namespace round_screens
 
 namespace game_over {
 

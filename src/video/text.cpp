@@ -101,7 +101,7 @@ Result<TextBlock> TextBlock::read(rom::Image image, std::uint32_t address) {
     return block;
 }
 
-std::string blank_zeros(std::int32_t value, std::uint16_t digits) {
+std::string blank_zeros(std::uint32_t value, std::uint16_t digits) {
     std::string s = fmt::format("{:0{}}", value, digits);
     if (s.size() > digits) s.erase(0, s.size() - digits);
     for (char& ch : s) {

@@ -69,6 +69,6 @@ constexpr std::uint16_t vram_address(std::uint32_t command) {
 }
 
 // `value` in decimal, cut to its last `digits` characters, leading zeros blank.
-std::string blank_zeros(std::int32_t value, std::uint16_t digits);
+std::string blank_zeros(std::uint32_t value, std::uint16_t digits);
 
 }  // namespace text

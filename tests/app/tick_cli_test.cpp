@@ -174,14 +174,15 @@ TEST(TickCommandLine, ClearingASubstageGoesOnWithTheNextOne) {
 
 TEST(TickCommandLine, ClearingARoundsLastSubstageGoesOnWithTheNextRound) {
     // Round 1 with two substages: its second is the last, and its last part's
-    // exit clears the round.
+    // exit clears the round; the next round follows the tally and the card.
     std::vector<std::uint8_t> image = support::game_image();
     const auto record = rom::pointer(image, stage::id::ROUND_TABLE);
     ASSERT_TRUE(record) << record.error();
     support::put_word(image, *record, 2);
     support::force_release_crc(image);
     const TapeRun run(image);
-    const auto r = run.play("0x02 * 600\n", {"--round", "1", "--substage", "2", "--part", "2", "--trace", run.trace("round")});
+    const auto r = run.play("0x02 * 600\n", {"--round", "1", "--substage", "2", "--part", "2", "--frames", "2000", "--trace",
+                                             run.trace("round")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("round=2-1 part=0 "), std::string::npos) << r.out;
     const auto rows = rows_of(run.trace("round"));

@@ -350,8 +350,11 @@ TEST(Ending, TheModeStackEntersItAfterTheLastStageAndDropsTheContinueFile) {
     modes::Modes m(std::move(g));
     m.enable_progress(file, image());
     m.tick(NONE);
-    ASSERT_EQ(m.name(), "StageClear");
-    m.tick(NONE);
+    // The round screen fades the game out first.
+    for (int t = 0; t < 14; ++t) {
+        ASSERT_EQ(m.name(), "Game");
+        m.tick(NONE);
+    }
     ASSERT_EQ(m.name(), "Ending");
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(m.game(), nullptr);

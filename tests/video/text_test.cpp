@@ -219,11 +219,12 @@ TEST(TextBlockRead, VramAddressOfWriteCommands) {
 
 TEST(BlankZeros, FormatsCounters) {
     struct Case {
-        std::int32_t value;
+        std::uint32_t value;
         std::uint16_t digits;
         const char* text;
     };
     const Case cases[] = {
+        {4294967295u, 10, "4294967295"}, {500, 4, " 500"},
         {7, 3, "  7"}, {12345, 3, "345"}, {0, 4, "    "}, {100, 3, "100"}, {1005, 3, "  5"},
         {42, 0, ""},   {5, 1, "5"},       {0, 0, ""},
     };

@@ -1,0 +1,31 @@
+#pragma once
+
+// Games on the "round-screens" images for the round screens' tests: the full
+// game, and the short one whose round 1 has a single substage.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cart/stage/id.hpp"
+#include "front/round_screens.hpp"
+#include "game/game.hpp"
+
+namespace support::round_screens {
+
+// The preset's image with the first card art, and short_game(), built once.
+const std::vector<std::uint8_t>& full_image();
+const std::vector<std::uint8_t>& short_image();
+
+// A copy of the game at the start of `stage` on `image`, an image that lives
+// as long as the process (loaded once per image and stage); a load failure
+// throws.
+::game::Game game_on(const std::vector<std::uint8_t>& image, stage::id::StageId stage);
+std::unique_ptr<::game::Game> boxed_game(const std::vector<std::uint8_t>& image, stage::id::StageId stage);
+
+// The round screen a mode is.
+inline ::round_screens::StageClear& screen(std::unique_ptr<modes::Mode>& m) {
+    return dynamic_cast<::round_screens::StageClear&>(*m);
+}
+
+}  // namespace support::round_screens
