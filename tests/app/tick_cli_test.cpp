@@ -12,6 +12,7 @@
 
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
+#include "combat/spawns.hpp"
 #include "game/game.hpp"
 #include "game/input.hpp"
 #include "support/cart_game.hpp"
@@ -300,6 +301,44 @@ TEST(TickCommandLine, ThrownShurikensFlyRightAndKillTheKomuso) {
     std::size_t scored = 0;
     while (rows[scored][SCORE] == "0") ++scored;
     EXPECT_GT(scored, 160u);
+}
+
+TEST(TickCommandLine, ScoringPastTheExtraLifeThresholdGivesALifeAndItsCue) {
+    // Level 0 gives a life every 1000 points here, and the komuso is worth
+    // 1250: killing it with the two throws above crosses the first threshold
+    // only.
+    auto image = support::game_image();
+    support::put_word(image, support::game_tables::EXTRA_LIFE_STEPS, 0x0001);
+    support::put_word(image, combat::spawns::SCORES + KOMUSO, 0x1250);
+    support::force_release_crc(image);
+    const TapeRun run(image);
+    const auto r = run.play(TWO_THROWS, {"--trace", run.trace("extra")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = rows_of(run.trace("extra"));
+    EXPECT_EQ(changes(rows, SCORE), (std::vector<std::string>{"0", "1250"}));
+    EXPECT_EQ(changes(rows, LIVES), (std::vector<std::string>{"3", "4"}));
+    std::size_t scored = 0;
+    while (scored < rows.size() && rows[scored][SCORE] == "0") ++scored;
+    ASSERT_LT(scored + 1, rows.size());
+    // The game checks the threshold early in its tick, before the objects
+    // score: the life comes on the tick after the kill.
+    EXPECT_EQ(rows[scored][LIVES], "3");
+    EXPECT_EQ(rows[scored + 1][LIVES], "4");
+
+    // The extra-life cue, the command byte at $5C56, is queued with the life;
+    // the next threshold is a step further.
+    const auto cue = rom::byte(image, 0x5C56);
+    ASSERT_TRUE(cue);
+    Replay replay(image, TWO_THROWS);
+    std::vector<std::size_t> cued;
+    for (std::size_t t = 0; t < rows.size(); ++t) {
+        const auto audio = replay.tick(rows[t]);
+        if (std::find(audio.begin(), audio.end(), *cue) != audio.end()) cued.push_back(t);
+        if (t == scored + 1) {
+            EXPECT_EQ(replay.game.extra_life, (std::pair<std::uint32_t, std::uint32_t>{2000, 1000}));
+        }
+    }
+    EXPECT_EQ(cued, (std::vector<std::size_t>{scored + 1}));
 }
 
 // The longest run of ticks after `from` in which the x column stays put.
