@@ -5,11 +5,17 @@
 
 #include <algorithm>
 #include <sstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
+#include "combat/spawns.hpp"
+#include "game/game.hpp"
+#include "game/input.hpp"
+#include "support/cart_game.hpp"
 #include "support/cart_ninjutsu.hpp"
 #include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"
@@ -65,6 +71,51 @@ std::vector<std::string> changes(const std::vector<std::vector<std::string>>& ro
     std::vector<std::string> out;
     for (const auto& r : rows)
         if (out.empty() || out.back() != r.at(c)) out.push_back(r.at(c));
+    return out;
+}
+
+// The game the executable plays, run in-process on the same tape, for what
+// the trace does not show (shurikens, shots, enemies, sound cues). Each tick
+// checks the trace row the executable wrote for it against the game's values,
+// so what the test reads here is what the executable played.
+struct Replay {
+    game::Game game;
+    input::Tape tape;
+    std::uint64_t t = 0;
+
+    Replay(const std::vector<std::uint8_t>& image, const std::string& text)
+        : game(load(image)), tape(parse(text)) {}
+
+    static game::Game load(const std::vector<std::uint8_t>& image) {
+        auto g = game::Game::load_stage(image, stage::id::StageId{1, 1, 0});
+        if (!g) throw std::runtime_error(g.error());
+        return std::move(*g);
+    }
+    static input::Tape parse(const std::string& text) {
+        auto tape = input::parse_tape(text);
+        if (!tape) throw std::runtime_error(tape.error());
+        return std::move(*tape);
+    }
+
+    // The next tick, its sound bytes, and its row compared.
+    std::vector<std::uint8_t> tick(const std::vector<std::string>& row) {
+        static_cast<void>(game.tick(tape.at(t)));
+        EXPECT_EQ(row.at(TICK), std::to_string(t));
+        EXPECT_EQ(row.at(X), std::to_string(game.player.x)) << t;
+        EXPECT_EQ(row.at(Y), std::to_string(game.player.y)) << t;
+        EXPECT_EQ(row.at(HEALTH), std::to_string(game.combat.health)) << t;
+        EXPECT_EQ(row.at(SCORE), std::to_string(game.combat.stage_score)) << t;
+        EXPECT_EQ(row.at(LIVES), std::to_string(game.combat.lives)) << t;
+        ++t;
+        return game.take_audio();
+    }
+};
+
+// The player's shots in flight.
+std::vector<combat::objects::Projectile> player_shots(const game::Game& g) {
+    std::vector<combat::objects::Projectile> out;
+    for (const auto& p : g.combat.projectiles)
+        if (p.hostile == 0) out.push_back(p);
     return out;
 }
 
@@ -196,6 +247,99 @@ TEST(TickCommandLine, FramesBeyondTheTapeRunWithoutButtons) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("ticks=30 "), std::string::npos) << r.out;
     EXPECT_EQ(lines(support::read_file(run.trace("long"))).size(), 31u);
+}
+
+// The enemy of the part's spawn record `code`.
+const combat::objects::Enemy* enemy_of(const game::Game& g, std::uint16_t code) {
+    for (const auto& e : g.combat.enemies)
+        if (e.spawn < g.combat.spawns.size() && g.combat.spawns[e.spawn].code == code) return &e;
+    return nullptr;
+}
+
+constexpr std::uint16_t KOMUSO = 0x24;
+
+// Walking right for 100 ticks brings the komuso at x 384 into view, 160 px
+// ahead: too far for the sword, so Attack throws. The player stands and
+// throws again 60 ticks later.
+const std::string TWO_THROWS = "0x02 * 100\n0x20\n0 * 59\n0x20\n0 * 60\n";
+
+TEST(TickCommandLine, ThrownShurikensFlyRightAndKillTheKomuso) {
+    const TapeRun run;
+    const auto r = run.play(TWO_THROWS, {"--trace", run.trace("throw")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = rows_of(run.trace("throw"));
+    ASSERT_EQ(rows.size(), 221u);
+
+    Replay replay(support::game_image(), TWO_THROWS);
+    const std::uint16_t ammo = support::game_tables::AMMO[0];
+    std::vector<std::int32_t> flight;
+    std::optional<std::uint16_t> health_after_first;
+    for (std::size_t t = 0; t < rows.size(); ++t) {
+        replay.tick(rows[t]);
+        const auto& g = replay.game;
+        const auto shots = player_shots(g);
+        const int thrown = t < 100 ? 0 : t < 160 ? 1 : 2;
+        EXPECT_EQ(g.combat.shurikens, ammo - thrown) << t;
+        if (thrown == 0) {
+            EXPECT_TRUE(shots.empty()) << t;
+        } else if (thrown == 1 && !shots.empty()) {
+            flight.push_back(shots.front().x);
+        }
+        if (t == 159) health_after_first = enemy_of(g, KOMUSO)->health;
+    }
+    // The first star leaves the hand on the press and flies right, 8 px a
+    // tick, until it strikes the komuso, which survives that first hit.
+    ASSERT_GE(flight.size(), 2u);
+    for (std::size_t i = 1; i < flight.size(); ++i) EXPECT_EQ(flight[i], flight[i - 1] + 8) << i;
+    EXPECT_LT(flight.back(), 384);
+    EXPECT_EQ(health_after_first, 1);
+    // The second kills it: its BCD score, $0190, shows in the trace.
+    const auto* komuso = enemy_of(replay.game, KOMUSO);
+    ASSERT_NE(komuso, nullptr);
+    EXPECT_EQ(komuso->health, 0);
+    EXPECT_EQ(komuso->state, combat::objects::DYING);
+    EXPECT_EQ(changes(rows, SCORE), (std::vector<std::string>{"0", "190"}));
+    std::size_t scored = 0;
+    while (rows[scored][SCORE] == "0") ++scored;
+    EXPECT_GT(scored, 160u);
+}
+
+TEST(TickCommandLine, ScoringPastTheExtraLifeThresholdGivesALifeAndItsCue) {
+    // Level 0 gives a life every 1000 points here, and the komuso is worth
+    // 1250: killing it with the two throws above crosses the first threshold
+    // only.
+    auto image = support::game_image();
+    support::put_word(image, support::game_tables::EXTRA_LIFE_STEPS, 0x0001);
+    support::put_word(image, combat::spawns::SCORES + KOMUSO, 0x1250);
+    support::force_release_crc(image);
+    const TapeRun run(image);
+    const auto r = run.play(TWO_THROWS, {"--trace", run.trace("extra")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = rows_of(run.trace("extra"));
+    EXPECT_EQ(changes(rows, SCORE), (std::vector<std::string>{"0", "1250"}));
+    EXPECT_EQ(changes(rows, LIVES), (std::vector<std::string>{"3", "4"}));
+    std::size_t scored = 0;
+    while (scored < rows.size() && rows[scored][SCORE] == "0") ++scored;
+    ASSERT_LT(scored + 1, rows.size());
+    // The game checks the threshold early in its tick, before the objects
+    // score: the life comes on the tick after the kill.
+    EXPECT_EQ(rows[scored][LIVES], "3");
+    EXPECT_EQ(rows[scored + 1][LIVES], "4");
+
+    // The extra-life cue, the command byte at $5C56, is queued with the life;
+    // the next threshold is a step further.
+    const auto cue = rom::byte(image, 0x5C56);
+    ASSERT_TRUE(cue);
+    Replay replay(image, TWO_THROWS);
+    std::vector<std::size_t> cued;
+    for (std::size_t t = 0; t < rows.size(); ++t) {
+        const auto audio = replay.tick(rows[t]);
+        if (std::find(audio.begin(), audio.end(), *cue) != audio.end()) cued.push_back(t);
+        if (t == scored + 1) {
+            EXPECT_EQ(replay.game.extra_life, (std::pair<std::uint32_t, std::uint32_t>{2000, 1000}));
+        }
+    }
+    EXPECT_EQ(cued, (std::vector<std::size_t>{scored + 1}));
 }
 
 // The longest run of ticks after `from` in which the x column stays put.

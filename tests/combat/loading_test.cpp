@@ -13,6 +13,7 @@
 #include "cart/stage/sections.hpp"
 #include "combat/combat.hpp"
 #include "support/cart_combat_ready.hpp"
+#include "support/cart_game.hpp"
 #include "support/cart_stage.hpp"
 #include "support/cart_video.hpp"
 #include "support/cartridge.hpp"
@@ -152,6 +153,14 @@ TEST(LoadStage, WeaponsShieldAndPartValues) {
     std::vector<std::uint16_t> ids;
     for (const auto& [id, pieces] : c.shield.mappings) ids.push_back(id);
     EXPECT_EQ(ids, (std::vector<std::uint16_t>{98, 99, 134, 135}));
+
+    // Level 0's lives and health and the first starting shuriken count.
+    namespace tables = support::game_tables;
+    EXPECT_EQ(c.lives, tables::LIVES[0][0]);
+    EXPECT_EQ(c.health, tables::LIVES[0][1]);
+    EXPECT_EQ(c.full_health, tables::LIVES[0][1]);
+    EXPECT_EQ(c.shurikens, tables::AMMO[0]);
+    EXPECT_EQ(c.full_shurikens, tables::AMMO[0]);
 
     EXPECT_EQ(c.contact_result, combat::hits::HIT_NONE);
     EXPECT_EQ(c.contact_word, 0);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "game/game.hpp"
+#include "support/cart_game.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
 
@@ -26,15 +27,13 @@ TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
     // The enemy at (384, 416) behaves as a plain target with the shuriken's box.
     auto target = std::make_shared<support::enemies::ScriptedBehavior>();
     g.combat.roster.add(0x24, target);
-    g.combat.shurikens = 5;
-    g.combat.health = 5;
     // The shuriken's mapping with a plain 8 by 8 box.
     auto& star = g.combat.mappings.at(202);
     star.box_x = star.box_y = 0;
     star.box_half_width = star.box_half_height = 4;
     for (int t = 0; t < 30; ++t) g.tick(0, 0);
     g.tick(ATTACK, ATTACK);
-    ASSERT_EQ(g.combat.shurikens, 4);
+    ASSERT_EQ(g.combat.shurikens, support::game_tables::AMMO[0] - 1);
     ASSERT_EQ(g.combat.projectiles.size(), 1u);
     auto& enemy = g.combat.enemies[1];
     enemy.state = combat::objects::ACTIVE;
@@ -56,7 +55,6 @@ TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
 
 TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
     game::Game g = combat_ready_game();
-    g.combat.health = 5;
     for (int t = 0; t < 30; ++t) g.tick(0, 0);
     combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
     shot.mapping = 202;
@@ -72,7 +70,7 @@ TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
     g.combat.projectiles.push_back(shot);
     g.tick(0, 0);  // the shot update finds it touching the player
     g.tick(0, 0);  // the player's check takes the hit
-    EXPECT_EQ(g.combat.health, 4);
+    EXPECT_EQ(g.combat.health, support::game_tables::LIVES[0][1] - 1);
     EXPECT_EQ(g.combat.player_hurt, 1);
     EXPECT_EQ(g.combat.invulnerable_ticks, 80);
     EXPECT_TRUE(g.combat.projectiles.empty());

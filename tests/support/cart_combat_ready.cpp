@@ -22,7 +22,8 @@ std::uint32_t place_block(Cartridge& cart, const Block& block) {
 }
 
 void combat_ready(Cartridge& cart) {
-    for (const char* name : {"stage", "combat-records", "enemy-data", "player-frames", "hud", "sound"}) cart.preset(name);
+    for (const char* name : {"stage", "combat-records", "enemy-data", "player-frames", "hud", "sound", "option-tables"})
+        cart.preset(name);
 
     cart.art_table(RESIDENT_BANK, RESIDENT.size());
     for (std::size_t i = 0; i < RESIDENT.size(); ++i)
@@ -35,15 +36,15 @@ void combat_ready(Cartridge& cart) {
     cart.words(SPREAD_VELOCITIES, SPREAD_WORDS);
     cart.words(DIRECTIONS, direction_words());
     cart.byte(NINJUTSU_ADDRESS, NINJUTSU_COUNT);
-
 }
 
 }  // namespace
 
 SUPPORT_CARTRIDGE_PRESET("combat-ready",
-                         "stage, combat records, enemy data, the hero's frames, HUD and sound, plus the resident, powered "
-                         "and alternate object art, the fixed art blocks, weapon constants, ninjutsu count, the "
-                         "magics' root blocks: what a part's combat state loads",
+                         "stage, combat records, enemy data, the hero's frames, HUD, sound and the option tables (the "
+                         "start lives, health and shurikens), plus the resident, powered and alternate object art, the "
+                         "fixed art blocks, weapon constants, ninjutsu count, the magics' root blocks: what a part's "
+                         "combat state loads",
                          combat_ready);
 
 std::array<std::uint16_t, 28> direction_words() {

@@ -2,7 +2,9 @@
 
 // The "combat-ready" preset: every table a stage part's combat state reads
 // when it loads, on top of the stage, combat records, enemy data, the hero's
-// frames, the HUD (whose art is the first fixed block) and sound: the
+// frames, the HUD (whose art is the first fixed block), sound and the option
+// tables (a part starts with level 0's lives and health and the first
+// starting shuriken count, support/cart_game.hpp): the
 // resident and powered object art, the other blocks at fixed
 // addresses, the weapon constants, the ninjutsu count and the ninjutsu
 // magics' root blocks.

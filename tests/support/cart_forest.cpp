@@ -1,5 +1,6 @@
 #include "support/cart_forest.hpp"
 
+#include "support/cart_addresses.hpp"
 #include "support/cart_enemies.hpp"
 
 namespace support::enemies::forest {
@@ -66,6 +67,28 @@ void write_samurai(Cartridge& cart, const SamuraiDef& s) {
     cart.byte(SHOT_DAMAGE + 50, s.shot_damage).longword(0x1C160, s.leader_vx).word(0x1C16C, s.leader_ax);
     cart.word(0x1C176, s.leader_lifetime).word(0x1C14E, u16(s.leader_dx));
     cart.word(0x1C65A, s.entry_x).word(0x1C69A, s.leader_trigger).word(0x1C6E4, s.stop);
+}
+
+// Every frame the kinds show: one 8x8 piece over a box 24 wide and 48 high,
+// centred on the object's position.
+void write_frames(Cartridge& cart, const Forest& d) {
+    std::vector<std::uint16_t> numbers(d.ninja.throw_mappings.begin(), d.ninja.throw_mappings.end());
+    numbers.insert(numbers.end(), {d.ninja.crouch_mapping, d.ninja.knock_mapping, d.komuso.knock_mapping});
+    numbers.insert(numbers.end(), d.ninja.mappings.begin(), d.ninja.mappings.end());
+    numbers.insert(numbers.end(), d.komuso.mappings.begin(), d.komuso.mappings.end());
+    numbers.insert(numbers.end(), d.leaper.mappings.begin(), d.leaper.mappings.end());
+    numbers.insert(numbers.end(), d.samurai.mapping_table.begin(), d.samurai.mapping_table.end());
+    for (const std::uint16_t n : numbers) {
+        if (n == 0 || n >= address::SPRITE_MAPPING_COUNT) continue;
+        // The box header, then the piece: x, y, its tile word (tile n of
+        // palette 1), size 8x8 and the end mark.
+        const std::vector<std::uint8_t> bytes{0,      0,      12,
+                                              24,     u8(-4), u8(-8),
+                                              static_cast<std::uint8_t>(0x20 | (n >> 8)),
+                                              static_cast<std::uint8_t>(n),
+                                              0x00,   0x01};
+        cart.sprite_mapping(n, bytes);
+    }
 }
 
 }  // namespace
@@ -173,6 +196,7 @@ void write_forest(Cartridge& cart, const Forest& d) {
     write_komuso(cart, d.komuso);
     write_leaper(cart, d.leaper);
     write_samurai(cart, d.samurai);
+    write_frames(cart, d);
 }
 
 std::vector<std::uint8_t> image_with(const Forest& data) {

@@ -4,7 +4,9 @@
 // cartridge stores them at the addresses the forest's loader reads: the
 // ninja's, the komuso's and the leaping enemy's words and longs, the
 // samurai's mapping table at $1BA1E with the index bytes and frame lists
-// that name its entries, and the two shot-damage bytes (codes 39 and 50).
+// that name its entries, and the two shot-damage bytes (codes 39 and 50);
+// every mapping those name is a sprite mapping of one piece over a box
+// (0, 0, 12, 24), so the kinds can be hit and drawn.
 // The ninja's throw origin is the round-2 rider's muzzle at $1D1CE.
 //
 // Part of the enemy data (support/cart_enemies.hpp), like the other rounds'.

@@ -77,7 +77,7 @@ void Props::gate(combat::objects::Effect& e, const combat::mapping::Mappings& ma
             e.stage = 1;
             e.count = slide_time;
         }
-        // No shove on the tick the slide starts, nor while it waits.
+        // The tick the slide starts has no contact check.
         if (e.stage == 1) return;
     } else if (e.stage == 1) {
         e.count = wrap::add32(e.count, -1);
