@@ -46,7 +46,7 @@ constexpr Word WORDS[] = {
     {0x2BBD6, 6}, {0x2BCFE, 11}, {0x2BCEC, 0x0320},
     {0x2BC42, 24}, {0x2BBF0, 320}, {0x2BC16, 0x0150}, {0x2BC32, 250},
     {0x2B6AC, 290}, {0x2B696, 0x0608}, {0x2B69C, 2}, {0x2B75C, 0x0610},
-    {0x26120, 12}, {0x2B6E4, 4}, {0x262C8, 20}, {0x262CE, 0x0330}, {0x2B6DC, 3},
+    {0x26120, 12}, {0x2B6E4, 4}, {0x2B6DC, 3},
     {0x2B818, 10}, {0x2B8DC, 60}, {0x2B920, 1}, {0x2B918, 6},
     {0x26510, 0x0340}, {0x26516, 2}, {0x26536, w(-2)}, {0x2653E, 15}, {0x2651C, 5},
     {0x2B9BA, w(DIVE_DEPTH)}, {0x2B9D6, w(SPREAD_DELAY)}, {0x2BA3C, w(DIVE_TOP)}, {0x2BA74, w(DIVE_REST)},
@@ -103,7 +103,9 @@ void install_data(Cartridge& cart) {
 namespace {
 
 void flyer(Cartridge& cart) {
-    cart.preset("stage");
+    // The sparks' life and tile words ($262C8, $262CE) are the ones the laser
+    // rooms' orbiting sparks read: the combat records write them.
+    cart.preset("combat-records");
     bosses::RecordDef record = bosses::default_entry().records[ROUND_INDEX];
     record.routine = ROUTINE;
     bosses::write_record(cart, ROUND_INDEX, record);

@@ -286,7 +286,8 @@ TEST_F(Flyer, TheBombingRunDropsOneBombEachPassAndReturnsToTheHover) {
         ++sparks;
         // The sparks follow the boss.
         EXPECT_EQ(fx.origin_x, e.x);
-        EXPECT_EQ(fx.mapping, 0x0330);
+        // The tile word at $262CE, shared with the laser rooms' orbiting sparks.
+        EXPECT_EQ(fx.mapping, 493);
     }
     EXPECT_GT(sparks, 0);
     EXPECT_EQ(e.routine, BOMB_RUN);
