@@ -145,7 +145,7 @@ TEST(KaruraRules, FeatherHeadings) {
 TEST(KaruraRules, AFastFallingFeatherCatchesTheAir) {
     const Rules r = plain_rules();
     const support::GridTerrain terrain(64, 64);
-    for (std::uint16_t seed : {0, 1, 2, 7}) {
+    for (const std::uint16_t seed : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{7}}) {
         auto e = combat::objects::Effect::pushed(15);
         e.vx = 0x8000;
         e.vy = 0x41234;
