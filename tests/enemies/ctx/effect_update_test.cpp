@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/cart_enemies.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"
 
@@ -388,20 +389,26 @@ TEST_F(EffectUpdate, Flicker) {
     EXPECT_TRUE(h.effects.empty());
 }
 
-TEST_F(EffectUpdate, ParticlesStayUntilTheirKindIsPorted) {
+// The bird's particles take the mapping the rules answer, or go.
+TEST_F(EffectUpdate, TheBirdsParticlesFollowTheirRules) {
     support::enemies::CtxHarness h(data);
-    for (const std::uint8_t kind : std::initializer_list<std::uint8_t>{14, 15, 16}) {
+    for (const std::uint8_t kind : std::initializer_list<std::uint8_t>{14, 15, 16, 16}) {
         Effect e = at(kind);
-        e.mapping = static_cast<std::uint16_t>(800 + kind);
         e.vy = 0x10000;
         h.effects.push_back(e);
     }
+    h.effects.back().ticks = 11;  // past its last frame
     tick(h);
     ASSERT_EQ(h.effects.size(), 3u);
-    for (const Effect& e : h.effects) {
-        EXPECT_EQ(e.mapping, 800 + e.kind);
-        EXPECT_EQ(e.y, Y + 1);
-    }
+    const auto k = support::enemies::default_enemy_data().karura;
+    // The spark's first frame byte is 0: stopped and unseen.
+    EXPECT_EQ(h.effects[0].mapping, 0);
+    EXPECT_EQ(h.effects[0].y, Y);
+    // A feather falling straight down shows the downward heading.
+    EXPECT_EQ(h.effects[1].mapping, 631 + k.heading_frames[96 / 4]);
+    EXPECT_EQ(h.effects[1].y, Y + 1);
+    EXPECT_EQ(h.effects[2].mapping, k.feather_frames[0]);
+    EXPECT_EQ(h.effects[2].y, Y + 1);
     EXPECT_TRUE(h.signals.empty());
 }
 
