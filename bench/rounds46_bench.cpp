@@ -82,7 +82,8 @@ BENCHMARK(BM_Rounds46Update)
     ->Arg(0x8C)
     ->Arg(0x90)
     ->Arg(0x9C)
-    ->Arg(0xC8);
+    ->Arg(0xC8)
+    ->Arg(0xF8);
 using bench::registration;
 BENCHMARK_CAPTURE(registration, round4, &enemies::round4::register_kinds)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(registration, round6, &enemies::round6::register_kinds)->Unit(benchmark::kMicrosecond);

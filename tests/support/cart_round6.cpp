@@ -39,6 +39,38 @@ void write_runner(Cartridge& cart, const RunnerDef& r) {
     cart.word(0x185E0, r.kill_routine);
 }
 
+void write_bird(Cartridge& cart, const BirdDef& k) {
+    cart.word(0x34B00, u16(k.last_turn[0])).word(0x34B02, u16(k.last_turn[1]));
+    cart.bytes(0x35850, k.bob_offsets).bytes(0x35876, k.flap_frames).bytes(0x3589C, k.dive_frames);
+    cart.bytes(0x3590A, k.dive_turns).bytes(0x35976, k.glide_steps);
+    for (std::size_t i = 0; i < k.death_shudder.size(); ++i)
+        cart.byte(static_cast<std::uint32_t>(0x359E8 + i), static_cast<std::uint8_t>(k.death_shudder[i]));
+    cart.bytes(0x381FC, k.ring_tiles).bytes(0x3827C, k.ring_frames).word(0x3645C, k.segments_minus_one);
+    cart.word(0x34C8E, k.tile_word).word(0x3563C, k.palette_set).word(0x35642, k.flash_length);
+}
+
+BirdDef default_bird() {
+    BirdDef k;
+    k.last_turn = {-4096, 0};
+    for (std::size_t i = 0; i < 38; ++i) {
+        k.bob_offsets[i] = static_cast<std::uint8_t>(2 * (i % 5));
+        k.flap_frames[i] = static_cast<std::uint8_t>(10 + i % 3);
+        k.death_shudder[i] = static_cast<std::int8_t>(i % 2 == 0 ? 2 : -2);
+    }
+    for (std::size_t i = 0; i < k.dive_frames.size(); ++i) k.dive_frames[i] = static_cast<std::uint8_t>(13 + i % 4);
+    k.dive_turns.fill(1);
+    for (std::size_t i = 0; i < k.glide_steps.size(); ++i) k.glide_steps[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t p = 0; p < 128; ++p) {
+        k.ring_frames[p] = static_cast<std::uint8_t>(20 + p / 16);
+        k.ring_tiles[p] = static_cast<std::uint8_t>(p / 32);
+    }
+    k.segments_minus_one = 1;
+    k.tile_word = 0x2470;
+    k.palette_set = 2;
+    k.flash_length = 8;
+    return k;
+}
+
 }  // namespace
 
 Round6 default_round6() {
@@ -80,6 +112,7 @@ Round6 default_round6() {
     r.kill_routine = 64;
     d.trigger_distance = 64;
     d.dart_trap = {4, 1140, 3, 38};
+    d.karura = default_bird();
     return d;
 }
 
@@ -89,6 +122,7 @@ void write_round6(Cartridge& cart, const Round6& d) {
     write_runner(cart, d.runner);
     cart.byte(0x19BF8, d.dart_trap.speed_byte).word(0x19BA4, d.dart_trap.mapping).byte(0x19BAA, d.dart_trap.damage);
     cart.byte(0x19BFF, d.dart_trap.sound).word(0x17FDC, d.trigger_distance);
+    write_bird(cart, d.karura);
 }
 
 std::vector<std::uint8_t> image_with(const Round6& data) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Round 6's enemy constants for synthetic cartridges (the spikes, the runner
-// and the dart trap), at the addresses their loaders read. Part of the enemy
+// Round 6's enemy constants for synthetic cartridges (the spikes, the runner,
+// the dart trap and the Karura), at the addresses their loaders read. Part of the enemy
 // data (support/cart_enemies.hpp), like the other rounds'.
 
 #include <array>
@@ -57,12 +57,34 @@ struct DartTrapDef {
     std::uint8_t damage = 0, sound = 0;                          // $19BAA, $19BFF
 };
 
+struct BirdDef {
+    // The last (cosine, sine) pair of the half-turn table, at $34B00; the
+    // 64 before it are the bosses' (support/cart_bosses.hpp).
+    std::array<std::int16_t, 2> last_turn{};
+    std::array<std::uint8_t, 38> bob_offsets{};     // $35850
+    std::array<std::uint8_t, 38> flap_frames{};     // $35876
+    std::array<std::uint8_t, 109> dive_frames{};    // $3589C
+    std::array<std::uint8_t, 108> dive_turns{};     // $3590A
+    std::array<std::uint8_t, 114> glide_steps{};    // $35976
+    std::array<std::int8_t, 38> death_shudder{};    // $359E8
+    std::array<std::uint8_t, 128> ring_tiles{};     // $381FC
+    std::array<std::uint8_t, 128> ring_frames{};    // $3827C
+    std::uint16_t segments_minus_one = 0;           // $3645C
+    // Its sounds are the commands of sound-test rows the sound preset
+    // writes: effect rows 53, 20 and 13, voice rows 5 and 2, music row 22.
+    std::uint16_t tile_word = 0;                    // $34C8E
+    // The boss palette set of the health colours ($3563C) and the flash
+    // length ($35642).
+    std::uint16_t palette_set = 0, flash_length = 0;
+};
+
 struct Round6 {
     SpikeDef floor_spike;    // $17E02
     SpikeDef waiting_spike;  // $17F28
     std::uint16_t trigger_distance = 0;  // $17FDC, the second spike's
     RunnerDef runner;
     DartTrapDef dart_trap;
+    BirdDef karura;
 };
 
 Round6 default_round6();

@@ -50,4 +50,58 @@ TEST(Round6Play, TheSpikeShootsOutAndTheTrapsDartsFly) {
     EXPECT_TRUE(c.enemies[0].live());  // it cannot be killed
 }
 
+// The 6-1 part with its first spawn replaced by the Karura.
+std::vector<std::uint8_t> karura_image() {
+    std::vector<std::uint8_t> image = support::preset_image("combat-ready");
+    const auto list = static_cast<std::uint32_t>(*combat::spawns::object_selection(image, StageId{6, 1, 0}));
+    const std::array<std::uint16_t, 4> spawn{0x00C0, 0x0080, 0x0000, 0x00F8};
+    for (std::uint32_t w = 0; w < 4; ++w) support::put_word(image, list + 32 + 2 * w, spawn[w]);
+    return image;
+}
+
+TEST(Round6Play, TheKaruraAppearsInItsRingThenSwoops) {
+    const auto image = karura_image();
+    auto loaded = combat::Combat::load_stage(image, StageId{6, 1, 0});
+    ASSERT_TRUE(loaded) << loaded.error();
+    combat::Combat c = std::move(*loaded);
+    support::GridTerrain terrain(1024, 512);
+    const auto bird = [&]() -> const combat::objects::Enemy* {
+        for (const auto& e : c.enemies)
+            if (e.live() && c.spawns[e.spawn].code == 0xF8) return &e;
+        return nullptr;
+    };
+    bool appear_sound = false;
+    int first = -1, swooping = -1;
+    std::size_t ring = 0;
+    for (int t = 0; t < 400 && swooping < 0; ++t) {
+        auto events = c.update_objects(100, 150, false, 0, 0, terrain);
+        c.update_attacks(100, 150, false, 0, 0, terrain);
+        appear_sound = appear_sound || std::ranges::find(events.sounds, 0xD2) != events.sounds.end();
+        const combat::objects::Enemy* b = bird();
+        if (b == nullptr) continue;
+        if (first < 0) {
+            first = t;
+            EXPECT_EQ(b->x, 160);
+            EXPECT_EQ(b->y, 112);
+        }
+        if (b->routine == 32) {
+            // Neither strikes nor touches reach it while it appears.
+            EXPECT_EQ(c.roster.hit(0xF8, *b), 0);
+            ring = std::max<std::size_t>(ring, static_cast<std::size_t>(std::ranges::count_if(
+                                                   c.effects, [](const auto& e) { return e.kind == 12; })));
+        }
+        if (b->routine == 4) swooping = t;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(appear_sound);
+    EXPECT_EQ(ring, 16u);
+    EXPECT_EQ(swooping - first, 176);
+    const combat::objects::Enemy* b = bird();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(c.roster.hit(0xF8, *b), 3);
+    const std::int32_t x = b->x;
+    for (int t = 0; t < 30; ++t) c.update_objects(100, 150, false, 0, 0, terrain);
+    EXPECT_NE(bird()->x, x);
+}
+
 }  // namespace

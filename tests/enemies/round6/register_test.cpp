@@ -33,7 +33,8 @@ TEST(Round6Register, EveryKindUnderItsCodeWithItsLabelAndAnswers) {
     };
     for (const Kind& k : {Kind{0x8C, "Enemy8C $17E02", false, 0, 1}, Kind{0x90, "Enemy90 $17F28", false, 0, 1},
                           Kind{0x9C, "Enemy9C $185B8", true, 0, 3},
-                          Kind{0xC8, "EnemyC8 $19B0A (+ dart $19B80)", true, 0, 0}}) {
+                          Kind{0xC8, "EnemyC8 $19B0A (+ dart $19B80)", true, 0, 0},
+                          Kind{0xF8, "EnemyF8 $34BEE (Karura)", true, 0, 0}}) {
         const enemies::Behavior* b = roster.find(k.code);
         ASSERT_NE(b, nullptr) << k.label;
         EXPECT_EQ(b->label(0x10), k.label);
@@ -52,8 +53,6 @@ TEST(Round6Register, EveryKindUnderItsCodeWithItsLabelAndAnswers) {
         EXPECT_EQ(b->hit_by(o, k.code, 1), k.later) << k.label;
         EXPECT_EQ(b->hit(o), k.later) << k.label;
     }
-    // The Karura's code is not this round's registration's.
-    EXPECT_EQ(roster.find(0xF8), nullptr);
     // Through the roster a spike's 1 becomes 5.
     Enemy spike;
     spike.routine = 4;
@@ -85,6 +84,11 @@ TEST(Round6Register, LoadFailuresEndInTheReadersMessage) {
     EXPECT_NE(roster.find(0x90), nullptr);
     EXPECT_EQ(roster.find(0x9C), nullptr);
     EXPECT_EQ(roster.find(0xC8), nullptr);
+    // The Karura's tables come last.
+    Roster late;
+    EXPECT_EQ(r6::register_kinds(std::span(image()).first(0x34A10), late).error(), "truncated ROM word at $034a10");
+    EXPECT_NE(late.find(0xC8), nullptr);
+    EXPECT_EQ(late.find(0xF8), nullptr);
 }
 
 TEST(Round6Contact, BoxesOverlapStrictlyWithTheObjectsMirrors) {
