@@ -28,6 +28,12 @@
 //     box kind, explicit box   box_mode, box
 //     lifetime word as a tag   boss_tag (round-5 boss: 0, 1, 2, 4)
 //     sway state               sway
+//   Projectile (round-7 boss)
+//     kind byte                kind
+//     link word                link
+//     catch byte               caught
+//     struck byte              struck
+//     flip byte                flip
 //   Effect
 //     live                     alive
 //     dx, dy                   origin_x, origin_y
@@ -37,6 +43,9 @@
 //     byte before kind         stage
 //     16-bit flags word        flags
 //     two timer words          timers
+//     frame word               frame
+//     byte after kind          kind_arg
+//     flip                     facing
 //   Ctx
 //     attack points            shot_points
 //     vulnerable flag          player_box (present)
@@ -45,13 +54,11 @@
 //     everything else a boss   boss (the BossBlock)
 //
 // Names with no field yet, to be added by the boss that first needs them:
-//   Enemy       the anchor word, phase_bits, counters, shine, shine_step,
-//               toggle
-//   Projectile  the flip byte, the kind and mark bytes, the motion block,
+//   Enemy       the anchor word (the round-7 boss keeps phase_bits,
+//               counters, shine, shine_step and toggle in its work area)
+//   Projectile  the mark byte, the motion block,
 //               the signed horizontal speed word, heading flag and heading,
-//               the trail record, the missile id, the link word, the catch
-//               and struck bytes, the terrain-contact,
+//               the trail record, the missile id, the terrain-contact,
 //               terrain-ignoring, deflected, second deflection and flicker
 //               flags, the shoot-down class, the sound flag and byte
-//   Effect      the 32-bit flags word, the frame word, part_state, flash,
-//               part_flags, the byte after kind, flip
+//   Effect      the 32-bit flags word, part_state, flash, part_flags

@@ -301,6 +301,15 @@ struct Projectile {
     std::uint16_t delay = 0;
     std::uint16_t phase = 0;
     std::uint16_t launch_age = 0;
+    // The round-7 boss's words: the kind byte that tells its weapons apart,
+    // the link word of an attached piece, the catch byte a hook sets when it
+    // has caught the player, the struck byte a strike sets on a weapon, and
+    // the flip byte.
+    std::uint8_t kind = 0;
+    std::uint32_t link = 0;
+    std::uint8_t caught = 0;
+    std::uint8_t struck = 0;
+    std::uint8_t flip = 0;
 
     // An enemy shot before the firing behaviour names its own fields: alive,
     // hostile, no lifetime limit, ending on touching the player, no break effect.
@@ -347,6 +356,10 @@ struct Effect {
     // a flags word.
     std::array<std::uint16_t, 2> timers{};
     std::uint16_t flags = 0;
+    // The round-7 boss's shadows number their trail in the frame word and
+    // keep a byte after the kind.
+    std::uint16_t frame = 0;
+    std::uint8_t kind_arg = 0;
 
     // An effect as pushed: on layer 1, alive, every other field 0.
     static constexpr Effect pushed(std::uint8_t kind) {
