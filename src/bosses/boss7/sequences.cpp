@@ -1,0 +1,387 @@
+#include <algorithm>
+#include <optional>
+
+#include "base/wrap.hpp"
+#include "bosses/boss7/boss7.hpp"
+#include "bosses/boss7/common.hpp"
+#include "bosses/boss7/objects.hpp"
+#include "bosses/boss7/work.hpp"
+#include "enemies/ctx.hpp"
+
+namespace bosses::boss7 {
+
+namespace {
+
+using combat::objects::Enemy;
+using combat::objects::Projectile;
+namespace signals = combat::hits::signals;
+using work::at;
+
+constexpr std::uint16_t HOOK_PARAM = 0x2000;
+constexpr std::uint16_t PIECE_PARAM = 8192;
+constexpr std::size_t TRAIL_ENTRIES = 3;
+constexpr std::int32_t REEL_OFFSET = 32, REEL_LEFT = 40, REEL_RIGHT = 280;
+
+// The frame an animation shows `tick` ticks after it starts, with the ticks
+// left on it and the mapping of the frame before (0 for the first).
+struct At {
+    const Frame* frame = nullptr;
+    std::uint32_t ticks_left = 0;
+    std::uint16_t previous = 0;
+};
+
+At frame_at(const Animation& a, std::uint32_t tick) {
+    std::uint32_t start = 0;
+    std::uint16_t previous = 0;
+    for (const Frame& f : a) {
+        if (tick < start + f.duration) return {&f, start + f.duration - tick, previous};
+        start += f.duration;
+        previous = f.mapping;
+    }
+    return {};
+}
+
+std::uint32_t total(const Animation& a) {
+    std::uint32_t t = 0;
+    for (const Frame& f : a) t += f.duration;
+    return t;
+}
+
+bool age_bit1(const Enemy& o) { return (o.age & 2u) != 0; }
+
+}  // namespace
+
+void Boss7::run_program(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    std::uint32_t state = work::bits(o, work::OBJECT_STATE);
+    const std::uint32_t number = program::number(state);
+    if (number == 0) return;
+    const std::uint32_t c = state & 0xFFFFu;
+    const std::uint32_t origin = work::bits(o, work::OBJECT_ORIGIN);
+    const std::int32_t ox = static_cast<std::int16_t>(origin & 0xFFFFu);
+    const std::int32_t oy = static_cast<std::int32_t>(origin) >> 16;
+    const bool m = (state & program::MIRRORED) != 0;
+    std::int32_t& step = at(o, work::PROGRAM_STEP);
+    bool done = false;
+    switch (number) {
+    case program::SWORD_TRAIL: {
+        const Animation& first = animation(static_cast<std::uint32_t>(k<0x1E4BC>()));
+        const Animation& second = animation(static_cast<std::uint32_t>(k<0x1E57C>()));
+        const std::uint32_t t1 = total(first), t2 = total(second);
+        if (c < t1) {
+            const At f = frame_at(first, c);
+            const std::uint16_t mapping = (c & 1u) != 0 || f.frame == nullptr ? 0 : f.frame->mapping;
+            objects::attach_behind(ctx, ox, oy, mapping, f.previous, trail_damage);
+            break;
+        }
+        if (c == t1) ctx.effect_sound(trail_sound());
+        const std::uint32_t c2 = c - t1;
+        if (const At f = frame_at(second, c2); f.frame != nullptr)
+            objects::attach_behind(ctx, ox, oy, f.frame->mapping, f.previous, trail_damage);
+        const auto list = trail_list();
+        for (std::size_t i = 0; i < TRAIL_ENTRIES; ++i) {
+            const auto lag = static_cast<std::uint32_t>(i + 1);
+            if (c2 < lag) continue;
+            const At f = frame_at(second, c2 - lag);
+            if (f.frame == nullptr) continue;
+            objects::attach_behind(ctx, wrap::add32(ox, list[i].first), wrap::add32(oy, list[i].second),
+                                   f.frame->mapping, f.previous, echo_damage);
+        }
+        done = c2 >= t2 + TRAIL_ENTRIES;
+        break;
+    }
+    case program::ENERGY: {
+        std::uint16_t mapping = 0;
+        if (age_bit1(o)) {
+            const At f = frame_at(animation(static_cast<std::uint32_t>(k<0x1EFD0>())), c);
+            if (f.frame == nullptr) {
+                done = true;
+                break;
+            }
+            mapping = f.frame->mapping;
+            if (mapping == w<0x1F042>() && f.ticks_left == 1) {
+                energy(ctx, ox, oy, m ? 8 : 0, false);
+                ctx.effect_sound(b<0x1F076>());
+            }
+        }
+        objects::attach(ctx, ox, oy, mapping, static_cast<std::uint32_t>(step), PIECE_PARAM, m, weapon_damage);
+        step = mapping;
+        break;
+    }
+    case program::CHAIN: {
+        const bool recoiling = o.mapping == w<0x33FD2>();
+        bool thrown = recoiling;
+        if (!recoiling) {
+            std::uint16_t mapping = 0;
+            if (age_bit1(o)) {
+                const At f = frame_at(animation(static_cast<std::uint32_t>(k<0x1F2E4>())), c);
+                if (f.frame == nullptr) thrown = true;
+                else mapping = f.frame->mapping;
+            }
+            if (!thrown) {
+                objects::attach(ctx, ox, oy, mapping, static_cast<std::uint32_t>(step), PIECE_PARAM, m, chain_damage);
+                step = mapping;
+            }
+        }
+        if (!thrown) break;
+        set_flags(o, flag::STRUCK);
+        Projectile hook = Projectile::enemy_shot();
+        hook.owner = ctx.current;
+        hook.x = wrap::add32(ox, m ? k<0x1F342>() : wrap::neg32(k<0x1F342>()));
+        hook.y = wrap::add32(oy, k<0x1F366>());
+        hook.vx = m ? k<0x1F346>() : wrap::neg32(k<0x1F346>());
+        const auto f = static_cast<std::uint8_t>(m ? 1 : 0);
+        hook.mapping = w<0x1F414>();
+        hook.frame_cycle = std::array<combat::objects::CycleFrame, 4>{
+            {{w<0x1F414>(), f, 0}, {w<0x1F424>(), f, 0}, {w<0x1F414>(), f, 0}, {w<0x1F424>(), f, 0}}};
+        hook.link = (m ? 0x10000u : 0u) + static_cast<std::uint32_t>(step);
+        hook.param_a = HOOK_PARAM;
+        hook.contact_damage = chain_damage;
+        if (ctx.shoot_capped(std::move(hook), objects::SHOT_CAP))
+            state = (state & ~0xF0000u) | (program::HOOK << 16);
+        else
+            done = true;
+        break;
+    }
+    case program::HOOK: {
+        const auto it = std::find_if(ctx.projectiles.begin(), ctx.projectiles.end(), [&](const Projectile& p) {
+            return p.owner == ctx.current && (p.mapping == w<0x1F414>() || p.mapping == w<0x1F424>());
+        });
+        if (it == ctx.projectiles.end()) {
+            done = true;
+            break;
+        }
+        if (it->caught == 0) break;
+        const std::size_t pose = ctx.pose.value_or(1);
+        if (pose > 73 || marked(pose) || o.mapping == w<0x33FD2>()) {
+            it->alive = 0;
+            done = true;
+            break;
+        }
+        const std::int32_t x = m ? wrap::add32(it->x, REEL_OFFSET) : wrap::sub32(it->x, REEL_OFFSET);
+        const std::int32_t target =
+            std::clamp(x, wrap::add32(ctx.camera_x, REEL_LEFT), wrap::add32(ctx.camera_x, REEL_RIGHT));
+        ctx.signals.push_back(combat::hits::build(signals::ShovePlayer{wrap::sub32(target, ctx.player_x)}));
+        break;
+    }
+    default:
+        if (age_bit1(o)) {
+            combat::objects::Effect e = combat::objects::Effect::pushed(DEBRIS_KIND);
+            e.x = ox;
+            e.y = oy;
+            e.mapping = static_cast<std::uint16_t>(effect_mapping() + (o.age & 1u));
+            e.art_word = 0x2000;
+            ctx.effects.push_back(e);
+        }
+        done = static_cast<std::int64_t>(c) + 1 >= effect_ticks();
+        break;
+    }
+    state = (state & ~0xFFFFu) | std::min<std::uint32_t>(c + 1, 0xFFFF);
+    if (done) {
+        state &= ~0xF0000u;
+        set_flags(o, flag::STRUCK);
+    }
+    work::set_bits(o, work::OBJECT_STATE, state);
+}
+
+void Boss7::weapons(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    if (!has(o, flag::weapon(1) | flag::weapon(2) | flag::weapon(3))) return;
+    const bool interrupted = o.mapping == w<0x33FD2>() || (ctx.pose && *ctx.pose > 64 && *ctx.pose != 66);
+    const bool bit1 = age_bit1(o);
+    const Animation& strike = animation(static_cast<std::uint32_t>(k<0x33B42>()));
+    const std::uint16_t strike_last = strike.empty() ? 0 : strike.back().mapping;
+    for (std::uint32_t kind = 1; kind <= 3; ++kind) {
+        const std::uint32_t mark = flag::weapon(kind);
+        if (!has(o, mark)) continue;
+        const auto find = [&] {
+            return std::find_if(ctx.projectiles.begin(), ctx.projectiles.end(), [&](const Projectile& p) {
+                return p.owner == ctx.current && p.kind == kind;
+            });
+        };
+        bool clear = interrupted;
+        if (!clear && bit1) {
+            switch (kind) {
+            case 1: clear = o.mapping == start_mapping(); break;
+            case 2: clear = o.mapping != strike_last; break;
+            default:
+                clear = o.mapping != w<0x337AE>() && o.mapping != static_cast<std::uint16_t>(w<0x337AE>() + 1u);
+                break;
+            }
+        }
+        if (clear) {
+            // A weapon whose mark is gone is taken back with it, so that no
+            // unseen weapon keeps striking the player.
+            set_flags(o, 0, mark);
+            if (const auto it = find(); it != ctx.projectiles.end()) ctx.projectiles.erase(it);
+            continue;
+        }
+        auto it = find();
+        if (bit1 && it != ctx.projectiles.end() && it->struck != 0) {
+            if (kind <= 2) play_byte(ctx, weapon_sound(kind));
+            if (kind == 2) {
+                const std::int32_t wx = it->x, wy = it->y;
+                ctx.projectiles.erase(it);
+                set_flags(o, flag::STRUCK, mark);
+                burst(ctx, wx, wy);
+                continue;
+            }
+        }
+        if (it == ctx.projectiles.end()) {
+            Projectile p = Projectile::enemy_shot();
+            p.owner = ctx.current;
+            p.kind = static_cast<std::uint8_t>(kind);
+            p.param_a = kind == 1 ? 0x3000 : 0x2000;
+            p.flip = o.facing;
+            p.contact_damage = weapon_damage;
+            p.x = o.x;
+            p.y = o.y;
+            if (!ctx.shoot_capped(std::move(p), objects::SHOT_CAP)) {
+                set_flags(o, 0, mark);
+                continue;
+            }
+            it = find();
+            if (it == ctx.projectiles.end()) continue;
+        }
+        Projectile& p = *it;
+        const auto found = ctx.mappings.find(p.mapping);
+        combat::mapping::Box box;
+        if (found != ctx.mappings.end()) {
+            const bool left = p.vx < 0 || p.flip != 0;
+            box.x = left ? wrap::neg32(found->second.box_x) : found->second.box_x;
+            box.y = (p.param_a & 0x1000u) != 0 ? wrap::neg32(found->second.box_y) : found->second.box_y;
+            box.half_width = static_cast<std::int32_t>(found->second.box_half_width);
+            box.half_height = static_cast<std::int32_t>(found->second.box_half_height);
+        }
+        if (kind == 1) {
+            box.half_width = wrap::add32(box.half_width, 16);
+            box.half_height = wrap::add32(box.half_height, 32);
+        }
+        p.box_mode = 2;
+        p.box = box;
+        if (!bit1) {
+            p.mapping = 0;
+            continue;
+        }
+        std::int32_t dx = 0, dy = 0;
+        if (kind <= 2) {
+            dx = spread[2 * kind];
+            dy = spread[2 * kind + 1];
+        }
+        p.x = wrap::add32(o.x, o.facing != 0 ? wrap::neg32(dx) : dx);
+        p.y = wrap::add32(o.y, dy);
+        p.struck = 0;
+        p.mapping = weapon_mapping(kind, o.age);
+    }
+}
+
+void Boss7::burst(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
+    const bool mirrored = ctx.boss.side != 0;
+    const std::uint16_t mapping = burst_frames.empty() ? 0 : burst_frames.front().first;
+    for (const BurstPiece& piece : burst_list()) {
+        const auto angle = static_cast<std::uint32_t>(piece.angle);
+        const auto shift = static_cast<unsigned>(piece.shift) & 31u;
+        const std::int32_t cos = ctx.shared.sine.values[(angle + 256u) & 1023u];
+        const std::int32_t sin = ctx.shared.sine.values[angle & 1023u];
+        combat::objects::Effect e = combat::objects::Effect::pushed(DEBRIS_KIND);
+        e.x = x;
+        e.y = y;
+        const std::int32_t vx = wrap::shl32(cos, shift);
+        e.vx = mirrored ? wrap::neg32(vx) : vx;
+        e.vy = wrap::shl32(sin, shift);
+        e.mapping = mapping;
+        e.art_word = 0x2000;
+        e.timers = {static_cast<std::uint16_t>(burst_frames.size()), 0};
+        ctx.effects.push_back(e);
+    }
+}
+
+void Boss7::shadows(enemies::ctx::Ctx& ctx, const Enemy& o) const {
+    const std::int32_t h = k<0x37D6A>();
+    const std::int32_t speed = k<0x37D8E>();
+    const std::uint16_t shown = (o.age & 1u) == 0 ? w<0x37D72>() : 0;
+    for (std::size_t i = 0; i < ctx.effects.size(); ++i) {
+        if (ctx.effects[i].kind != SHADOW_KIND || ctx.effects[i].alive == 0) continue;
+        const bool held = (ctx.effects[i].flags & 2u) != 0;
+        const std::int32_t base = held ? ctx.effects[i].origin_y : wrap::sub32(ctx.effects[i].origin_y, h);
+        std::optional<std::int32_t> trail;
+        bool moves = false;
+        bool mapping_kept = false;
+        auto release = [&](combat::objects::Effect& e) {
+            e.stage = 12;
+            if ((e.flags & 4u) != 0) {
+                e.flags = static_cast<std::uint16_t>(e.flags & ~4u);
+                e.stage = 16;
+                e.vy = speed;
+            }
+        };
+        combat::objects::Effect& e = ctx.effects[i];
+        switch (e.stage) {
+        case 0: {
+            const std::int32_t sx = wrap::sub32(e.x, ctx.camera_x), sy = wrap::sub32(e.y, ctx.camera_y);
+            if (sx < -15 || sx > 336 || sy < -15 || sy > 240) {
+                e.alive = 0;
+                continue;
+            }
+            if (held) {
+                e.stage = 8;
+            } else {
+                e.stage = 4;
+                e.vy = speed;
+            }
+            moves = true;
+            mapping_kept = true;
+            break;
+        }
+        case 4:
+            if (e.y > base) {
+                moves = true;
+            } else {
+                e.y = base;
+                e.vy = 0;
+                trail = base;
+                release(e);
+            }
+            break;
+        case 8:
+            trail = e.y;
+            release(e);
+            break;
+        case 12: release(e); break;
+        default:
+            if (e.y <= wrap::sub32(base, h)) {
+                e.alive = 0;
+                e.mapping = shown;
+                const std::int32_t anchor = e.origin_x;
+                const auto next = static_cast<std::uint16_t>(e.frame + 1u);
+                for (combat::objects::Effect& other : ctx.effects) {
+                    if (other.kind == SHADOW_KIND && other.origin_x == anchor && other.frame == next) {
+                        other.flags = static_cast<std::uint16_t>(other.flags | 4u);
+                        break;
+                    }
+                }
+                continue;
+            }
+            moves = true;
+            break;
+        }
+        const std::int32_t x_before = ctx.effects[i].x;
+        if (moves) {
+            combat::objects::Effect& m = ctx.effects[i];
+            if (!mapping_kept) m.mapping = shown;
+            m.vy = combat::objects::accelerate(m.vy, m.ay);
+            m.vx = combat::objects::accelerate(m.vx, m.ax);
+            combat::objects::advance(m.x, m.x_fraction, m.vx);
+            combat::objects::advance(m.y, m.y_fraction, m.vy);
+        }
+        if (trail) {
+            combat::objects::Effect t = combat::objects::Effect::pushed(SHADOW_KIND);
+            t.kind_arg = 1;
+            t.origin_x = t.x = x_before;
+            t.origin_y = t.y = *trail;
+            t.art_word = 0x2000;
+            t.frame = static_cast<std::uint16_t>(ctx.effects[i].frame + 1u);
+            ctx.effects.push_back(t);
+        }
+    }
+}
+
+}  // namespace bosses::boss7
