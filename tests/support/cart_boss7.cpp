@@ -15,7 +15,6 @@ constexpr std::uint32_t BOXES = 0x1EA6E;
 constexpr std::uint32_t OFFSET_PAIR = 0x1EDF8;
 constexpr std::uint32_t ENERGY_TABLE = 0x1F194;
 constexpr std::uint32_t SPREAD = 0x1EF4E;
-constexpr std::uint32_t REACTIONS = 0x344EC;
 constexpr std::uint32_t START_PALETTE = 0x36582;
 constexpr std::uint32_t FLASH_PALETTE = 0x36562;
 constexpr std::uint32_t SHOT_DAMAGES = 0x1FBF6;
@@ -28,17 +27,60 @@ constexpr std::uint32_t DEATH_ANIMATION = 0x38ED0;
 constexpr std::uint32_t DASH_SPEED = 0x34484;
 constexpr std::uint32_t DASH_MAPPING = 0x344AC;
 
+constexpr std::uint32_t FINAL_ARENA_PLANE_A = 0x406FA;
+constexpr std::uint32_t FINAL_ARENA_PLANE_B = 0x40780;
+constexpr std::uint32_t FINAL_ARENA_LINE = 0x34F6;
+
 using ::bosses::boss7::CONSTANTS;
+
+void push_word(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+// A compressed plane map of `width` × `height` word cells, `first` in its
+// first half and the next tile after, placed by one VDP command; it packs
+// small enough for the room the cartridge leaves it.
+std::vector<std::uint8_t> arena_map(std::uint32_t command, std::uint8_t width, std::uint8_t height,
+                                    std::uint16_t first) {
+    std::vector<std::uint8_t> out;
+    push_word(out, 0);
+    out.push_back(static_cast<std::uint8_t>(width - 1));
+    out.push_back(static_cast<std::uint8_t>(height - 1));
+    out.push_back(0);
+    out.push_back(0);
+    push_word(out, static_cast<std::uint16_t>(command >> 16));
+    push_word(out, static_cast<std::uint16_t>(command));
+    push_word(out, 0);
+    std::vector<std::uint8_t> cells;
+    for (std::size_t i = 0; i < std::size_t{width} * height; ++i)
+        push_word(cells, static_cast<std::uint16_t>(first + (i >= 140 ? 1 : 0)));
+    const std::vector<std::uint8_t> stream = pack_corlith(cells, 0);
+    out.insert(out.end(), stream.begin(), stream.end());
+    return out;
+}
+
+// The arena the first art swap draws: its two plane maps and colour line.
+void write_arena(Cartridge& cart) {
+    cart.bytes(FINAL_ARENA_PLANE_A, arena_map(0x40000003, 20, 14, 0x10));
+    cart.bytes(FINAL_ARENA_PLANE_B, arena_map(0x60000003, 8, 4, 0x20));
+    std::array<std::uint16_t, 16> line{};
+    for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<std::uint16_t>(0x0002 * i);
+    cart.words(FINAL_ARENA_LINE, line);
+}
 using ::bosses::boss7::Read;
 
 void arena(Cartridge& cart) {
-    cart.preset("stage");
+    // Round 1's boss reads the same 74 pose bytes at $344EC; its preset
+    // writes them.
+    cart.preset("boss1");
     for (const std::size_t index : ROUND_INDEXES) {
         bosses::RecordDef record = bosses::default_entry().records[index];
         record.routine = ROUTINE;
         bosses::write_record(cart, index, record);
     }
     write_data(cart, default_data());
+    write_arena(cart);
 }
 
 std::uint16_t u16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
@@ -61,7 +103,6 @@ Data default_data() {
     d.energy_directions = {0, 16, 32, 48, 64, 80, 96, 112, 127};
     for (std::size_t k = 0; k < d.energy_frames.size(); ++k) d.energy_frames[k] = static_cast<std::uint8_t>(0xC0 + k);
     d.spread = {10, -20, 24, -40, 12, -8, 0, 0};
-    for (std::size_t i = 0; i < d.reactions.size(); ++i) d.reactions[i] = (i == 20 || i == 33 || i == 34) ? 1 : 0;
     for (std::size_t i = 0; i < 16; ++i) {
         d.start_palette[i] = u16(static_cast<std::int32_t>(0x0202 + 0x0020 * i));
         d.flash_palette[i] = u16(static_cast<std::int32_t>(0x0EEE - 0x0002 * i));
@@ -154,7 +195,7 @@ void write_data(Cartridge& cart, const Data& d) {
     cart.bytes(ENERGY_TABLE, d.energy_directions).bytes(ENERGY_TABLE + 9, d.energy_frames);
     for (std::size_t k = 0; k < d.spread.size(); ++k)
         cart.byte(static_cast<std::uint32_t>(SPREAD + k), static_cast<std::uint8_t>(d.spread[k]));
-    cart.bytes(REACTIONS, d.reactions).words(START_PALETTE, d.start_palette).words(FLASH_PALETTE, d.flash_palette);
+    cart.words(START_PALETTE, d.start_palette).words(FLASH_PALETTE, d.flash_palette);
     for (std::size_t i = 0; i < d.damages.size(); ++i)
         cart.byte(DAMAGE_INDEXES[i], d.damages[i].first).byte(SHOT_DAMAGES + d.damages[i].first, d.damages[i].second);
     for (std::size_t k = 0; k < d.pieces_small.size(); ++k)
@@ -187,8 +228,9 @@ void write_data(Cartridge& cart, const Data& d) {
 }
 
 SUPPORT_CARTRIDGE_PRESET("boss7",
-                         "the stage preset plus round indexes 6 and 7's boss records, their Boss_Jumps entries to "
-                         "$33102 and the swordsman's animations, tables and constants",
+                         "the boss1 preset plus round indexes 6 and 7's boss records, their Boss_Jumps entries to "
+                         "$33102, the swordsman's animations, tables and constants, and the arena its art swap "
+                         "draws",
                          arena);
 
 }  // namespace support::boss7

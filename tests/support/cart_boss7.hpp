@@ -2,9 +2,12 @@
 
 // The round-7 boss's data for synthetic cartridges: its 24 animations, the
 // volley list, the tables and the routine's constants. The "boss7" preset is
-// the stage preset (whose 7-3 boss part is the swordsman's arena) with round
-// indexes 6 and 7's boss records, their Boss_Jumps entries to $33102 and
-// this data. The sound bytes it reads sit in the sound-test rows of the
+// the "boss1" preset (the stage preset, whose 7-3 boss part is the
+// swordsman's arena, with round 1's boss, whose pose bytes at $344EC this
+// boss reads too: poses 3 and 40 are marked) with round indexes 6 and 7's
+// boss records, their Boss_Jumps entries to $33102, this data, and the arena
+// the first art swap draws (two plane maps and a colour line at their fixed
+// addresses). The sound bytes it reads sit in the sound-test rows of the
 // "sound" preset and are left as they are.
 
 #include <array>
@@ -41,7 +44,6 @@ struct Data {
     std::array<std::int8_t, 2> offset_pair{};
     std::array<std::uint8_t, 9> energy_directions{}, energy_frames{};
     std::array<std::int8_t, 8> spread{};
-    std::array<std::uint8_t, 74> reactions{};
     std::array<std::uint16_t, 16> start_palette{}, flash_palette{};
     // Index byte and the shot-damage byte it names, in load order.
     std::array<std::pair<std::uint8_t, std::uint8_t>, 6> damages{};

@@ -209,8 +209,8 @@ void boss_entry(Cartridge& cart) {
     cart.preset("boss2");
     cart.preset("boss4");
     cart.preset("boss5");
-    cart.preset("boss7");
     cart.preset("boss1");
+    cart.preset("boss7");
     cart.preset("boss-palettes");
     const Entry e = default_entry();
     for (std::size_t i = 0; i < e.records.size(); ++i)

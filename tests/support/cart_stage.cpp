@@ -363,6 +363,7 @@ Stages default_stages() {
                                            static_cast<std::uint8_t>(59), static_cast<std::uint8_t>(67)};
         stages.rounds[r].boss_art = {{0x500, 5}, {0x508, static_cast<std::uint16_t>(r % 5)}};
     }
+    stages.extra_boss_art = {{{0x500, 5}}, {{0x508, 3}}};
     // Substages 1 and 3 share their palette sets and music rows; keep them equal.
     for (auto& round : stages.rounds)
         for (std::size_t p = 0; p < round.substages[2].parts.size() && p < round.substages[0].parts.size(); ++p) {
@@ -421,11 +422,14 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
     push_long(object_art, stages.object_art_offset);
     cart.art_bank(address::OBJECT_ART_BANK, cart.place(object_art));
 
-    // Boss art per round.
+    // Boss art per round, then the sets past the rounds.
     Bytes boss_table;
-    for (const RoundDef& round : stages.rounds) {
+    std::vector<const std::vector<std::pair<std::uint16_t, std::uint16_t>>*> sets;
+    for (const RoundDef& round : stages.rounds) sets.push_back(&round.boss_art);
+    for (const auto& set : stages.extra_boss_art) sets.push_back(&set);
+    for (std::size_t i = 0; i < sets.size(); ++i) {
         Bytes list;
-        for (const auto& [first, k] : round.boss_art) {
+        for (const auto& [first, k] : *sets[i]) {
             push_word(list, first);
             push_word(list, k);
             push_word(list, 0);
@@ -434,7 +438,7 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
         push_word(list, 0);
         push_word(list, 0);
         const std::uint32_t list_at = cart.place(list);
-        out.boss_art_lists.push_back(list_at);
+        if (i < stages.rounds.size()) out.boss_art_lists.push_back(list_at);
         Bytes entry;
         push_long(entry, header_table);
         push_long(entry, list_at);

@@ -132,6 +132,9 @@ struct CorridorDef {
 
 struct Stages {
     std::vector<RoundDef> rounds;
+    // Boss art sets after the rounds' own: the two the final boss swaps in
+    // (indexes 7 and 8), entries as in `RoundDef::boss_art`.
+    std::vector<std::vector<std::pair<std::uint16_t, std::uint16_t>>> extra_boss_art;
     // Camera rows at $1A0C: x min, x max, y min, stride (+12).
     std::array<std::array<std::int16_t, 3>, 4> camera_rows{};
     std::array<std::uint16_t, 4> strides{32, 32, 32, 32};

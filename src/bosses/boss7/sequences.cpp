@@ -216,7 +216,7 @@ void Boss7::weapons(enemies::ctx::Ctx& ctx, Enemy& o) const {
         }
         auto it = find();
         if (bit1 && it != ctx.projectiles.end() && it->struck != 0) {
-            if (kind <= 2) play_byte(ctx, weapon_sound(kind));
+            if (kind <= 2) ctx.sounds.push_back(weapon_sound(kind));
             if (kind == 2) {
                 const std::int32_t wx = it->x, wy = it->y;
                 ctx.projectiles.erase(it);

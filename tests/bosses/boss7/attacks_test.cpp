@@ -228,7 +228,7 @@ TEST(Boss7Programs, TheChainThrowsTheHookThatReelsThePlayerIn) {
     f.tick();
     // Reeled to the hook less 32, within the camera's 40..280.
     EXPECT_EQ(all<signals::ShovePlayer>(f.harness.signals), (std::vector<signals::ShovePlayer>{{118 - 200}}));
-    f.pose = 33;
+    f.pose = 40;
     f.tick();
     EXPECT_EQ(f.harness.projectiles[0].alive, 0);
     EXPECT_EQ(bosses::boss7::program::number(static_cast<std::uint32_t>(f.object.work[work::OBJECT_STATE])), 0u);

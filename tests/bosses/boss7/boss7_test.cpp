@@ -33,8 +33,8 @@ TEST(Boss7Load, ReadsTheRecordOfThePreset) {
     EXPECT_EQ(b.energy_table[2].direction, 32);
     EXPECT_EQ(b.energy_table[2].mapping, 0x300 + 0xC2);
     EXPECT_EQ(b.spread[3], -40);
-    EXPECT_EQ(b.reactions[20], 1);
-    EXPECT_EQ(b.reactions[21], 0);
+    EXPECT_EQ(b.reactions[40], 1);
+    EXPECT_EQ(b.reactions[20], 0);
     EXPECT_EQ(b.start_palette[1], 0x0222);
     EXPECT_EQ(b.flash_palette[2], 0x0EEA);
     EXPECT_EQ(b.point_table[1].byte_b, -8);

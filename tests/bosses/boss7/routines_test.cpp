@@ -198,7 +198,7 @@ TEST(Boss7Decide, CaughtPlayerAndLunge) {
 
 TEST(Boss7Parry, TheSecondMarkedParryInARowTakesTheDefault) {
     Fight f;
-    f.pose = 33;
+    f.pose = 40;
     const std::uint8_t clank = f.harness.shared.sound_table[f.boss.b<0x3439F>()];
     // First: the parry chosen by height (boss 152 − player 160 + 27 = 19, below 24).
     f.object.hit_result = combat::objects::HIT_DEFLECTED;
@@ -233,7 +233,7 @@ TEST(Boss7Parry, HeightAndUnmarkedPosesPickTheParry) {
         std::int32_t before, after;
     };
     // Unmarked poses never count; a strike from below takes the high parry.
-    const Case cases[] = {{5, 160, 4 * 7, 1, 1}, {5, 200, 4 * 8, 1, 1}, {33, 200, 4 * 8, 0, 1}};
+    const Case cases[] = {{5, 160, 4 * 7, 1, 1}, {5, 200, 4 * 8, 1, 1}, {40, 200, 4 * 8, 0, 1}};
     for (const Case& c : cases) {
         Fight f;
         f.pose = c.pose;
@@ -249,6 +249,7 @@ TEST(Boss7Parry, HeightAndUnmarkedPosesPickTheParry) {
 TEST(Boss7Hit, ARealHitCostsStaminaAndAFastSeriesKnocksBack) {
     Fight f(routine::ATTACK);
     f.object.work[work::SUB] = 99;
+    f.object.work[work::STAMINA] = 20;
     set<0x345B9>(f.boss, 2);
     f.object.health = 0x4000 - 5;
     f.object.state = combat::objects::FLASHING;
@@ -430,9 +431,9 @@ TEST(Boss7Guard, PushesThePlayerAwayWhileGuarding) {
         std::int32_t guard;
     };
     const Case cases[] = {
-        {33, 100, 1, {2}, 4},
-        {33, 100, 0, {-2}, 4},
-        {33, 111, 1, {}, 4},
+        {40, 100, 1, {2}, 4},
+        {40, 100, 0, {-2}, 4},
+        {40, 111, 1, {}, 4},
         {29, 100, 1, {2}, 1},
         {29, 120, 1, {}, 1},
         {29, 130, 1, {}, 0},
