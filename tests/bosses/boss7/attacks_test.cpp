@@ -374,3 +374,44 @@ TEST(Boss7AfterImages, FollowAFastBossEveryThirdTick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Boss7Attacks, TheCloseAttackStartsTheSwordTrailAndLunges) {
+    Fight f = attack(0, 0);
+    const std::uint16_t swing = f.boss.w<0x333B6>(), step = f.boss.w<0x333D4>();
+    set<0x333DC>(f.boss, 2);
+    set<0x333FC>(f.boss, 1);
+    f.boss.animations[1] = {{swing, 1}, {step, 2}, {0x100, 3}};
+    f.object.work[work::ANIMATION] = 4;
+    f.object.work[work::FLAGS] = static_cast<std::int32_t>(flag::RESTART);
+    f.tick();
+    const auto state = static_cast<std::uint32_t>(f.object.work[work::OBJECT_STATE]);
+    EXPECT_EQ(bosses::boss7::program::number(state), 1u);
+    const std::int32_t x = 160 + f.boss.k<0x1E49E>(), y = 152 - f.boss.k<0x1E4B0>();
+    EXPECT_EQ(static_cast<std::uint32_t>(f.object.work[work::OBJECT_ORIGIN]),
+              (static_cast<std::uint32_t>(y) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu));
+    // The step frame: the speed (against the facing) with 2 ticks left, none with 1.
+    f.tick();
+    EXPECT_EQ(f.object.vx, -f.boss.k<0x333E4>());
+    f.tick();
+    EXPECT_EQ(f.object.vx, 0);
+    // At the animation's end the boss jumps.
+    for (int t = 0; t < 4; ++t) f.tick();
+    EXPECT_EQ(f.object.work[work::SUB], 12);
+    EXPECT_EQ(f.object.work[work::ANIMATION], f.boss.k<0x333A8>());
+}
+
+TEST(Boss7Attacks, APendingDashWaitsUntilThePlayerIsNear) {
+    Fight f = attack(0, flag::PENDING);
+    f.object.vx = -0x30000;
+    f.player_x = 160 + 100;
+    f.tick();
+    EXPECT_EQ(f.object.vx, -0x30000);
+    f.player_x = 160 + 50;
+    f.tick();
+    EXPECT_EQ(f.object.vx, 0);
+    EXPECT_EQ(flags(f.object) & flag::PENDING, 0u);
+}
+
+}  // namespace

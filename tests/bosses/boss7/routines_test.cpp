@@ -457,3 +457,79 @@ TEST(Boss7Guard, PushesThePlayerAwayWhileGuarding) {
 }
 
 }  // namespace
+
+namespace {
+
+std::int32_t sub_of(const Enemy& o) { return o.work[work::SUB]; }
+
+TEST(Boss7PhaseChange, RetreatsOnceThenFadesWhiteAndArmsItself) {
+    Fight near(routine::PHASE_CHANGE);
+    near.object.work[work::FLAGS] = static_cast<std::int32_t>(flag::SECOND_PHASE | flag::STAMINA_PHASE);
+    near.player_x = 150;
+    near.tick();
+    EXPECT_EQ(near.object.routine, routine::ATTACK);
+    EXPECT_EQ(sub_of(near.object), 12);
+    EXPECT_EQ(near.object.facing, 0);
+    EXPECT_NE(flags(near.object) & flag::RETREAT_USED, 0u);
+
+    Fight f(routine::PHASE_CHANGE);
+    set<0x1EF02>(f.boss, 4);
+    f.object.work[work::FLAGS] =
+        static_cast<std::int32_t>(flag::SECOND_PHASE | flag::STAMINA_PHASE | flag::RETREAT_USED);
+    f.player_x = 150;
+    f.tick();
+    EXPECT_EQ(sub_of(f.object), 4);
+    EXPECT_EQ(f.object.mapping, f.boss.w<0x33D46>());
+    EXPECT_EQ(flags(f.object) & (flag::SECOND_PHASE | flag::RETREAT_USED), 0u);
+    EXPECT_EQ(f.object.work[work::TIMER], 2);
+    ASSERT_EQ(f.harness.effects.size(), 1u);
+    EXPECT_EQ(f.harness.effects[0].kind, 13);
+    EXPECT_EQ(f.harness.effects[0].stage, 2);
+    EXPECT_EQ(f.harness.effects[0].kind_arg, 1);
+    EXPECT_EQ(f.harness.effects[0].origin_x, 160);
+    EXPECT_EQ(f.harness.sounds, (std::vector<std::uint8_t>{f.harness.shared.sound_table[5]}));
+
+    // Fifteen white levels up and fifteen down, two ticks each.
+    f.harness.signals.clear();
+    int up = 0;
+    while (sub_of(f.object) == 4 && up < 100) {
+        f.tick();
+        ++up;
+    }
+    EXPECT_EQ(up, 30);
+    EXPECT_EQ(count_op(f.harness.signals, PaletteOp::WHITEN), 45u);
+    f.harness.signals.clear();
+    f.harness.sounds.clear();
+    int down = 0;
+    while (sub_of(f.object) == 8 && down < 100) {
+        f.tick();
+        ++down;
+    }
+    EXPECT_EQ(down, 30);
+    EXPECT_EQ(count_op(f.harness.signals, PaletteOp::STEP_TO_STAGE), 30u);
+    const auto ops = palette_ops(f.harness.signals);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), PaletteOp::step_line(f.boss.flash_palette, 1)), 15);
+    EXPECT_EQ(sub_of(f.object), 12);
+    EXPECT_EQ(f.object.mapping, f.boss.w<0x33E8E>());
+    EXPECT_NE(f.harness.effects[0].flags & 4u, 0u);
+    EXPECT_EQ(f.harness.sounds, (std::vector<std::uint8_t>{f.harness.shared.sound_table[6]}));
+    EXPECT_EQ(bosses::boss7::program::number(static_cast<std::uint32_t>(f.object.work[work::OBJECT_STATE])), 5u);
+
+    // The effect program ran its first tick with the fade's last; three more,
+    // then its end arms the boss on the next.
+    f.harness.signals.clear();
+    int armed = 0;
+    while (f.object.routine == routine::PHASE_CHANGE && armed < 100) {
+        f.tick();
+        ++armed;
+    }
+    EXPECT_EQ(armed, 4);
+    EXPECT_EQ(f.object.routine, routine::DECIDE);
+    EXPECT_NE(flags(f.object) & flag::ARMED, 0u);
+    EXPECT_EQ(all<signals::BossArt>(f.harness.signals), (std::vector<signals::BossArt>{{8}}));
+    EXPECT_GE(std::count_if(f.harness.effects.begin(), f.harness.effects.end(),
+                            [](const combat::objects::Effect& e) { return e.kind == 12; }),
+              1);
+}
+
+}  // namespace
