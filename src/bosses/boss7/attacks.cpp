@@ -30,11 +30,6 @@ void Boss7::play_byte(enemies::ctx::Ctx& ctx, std::uint8_t index) const {
     if (index < sound_bytes.size()) ctx.sounds.push_back(sound_bytes[index]);
 }
 
-void Boss7::mode5(enemies::ctx::Ctx& ctx) const {
-    if (ctx.pose && (*ctx.pose == 41 || *ctx.pose == 42 || *ctx.pose == 43 || *ctx.pose == 46)) return;
-    ctx.boss.forced_event = 5;
-}
-
 void Boss7::cap_speeds(Enemy& o) {
     constexpr std::int32_t CAP = 0x80000;
     if (o.vx > CAP || o.vx < -CAP) {

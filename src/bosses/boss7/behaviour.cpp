@@ -82,7 +82,8 @@ void Boss7::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn
         e.x = o.x;
         e.y = o.y;
         e.mapping = o.mapping;
-        e.timers[0] = 6;
+        // The effect update counts an after-image's life down in `count`.
+        e.count = 6;
         e.art_word = 0x2000;
         e.facing = o.facing;
         ctx.effects.push_back(e);
@@ -247,6 +248,10 @@ void Boss7::to_decide(Enemy& o) const {
     o.routine = routine::DECIDE;
     at(o, work::TIMER) = decide_time();
     work::set_bits(o, work::FLAGS, work::bits(o, work::FLAGS) | flag::RESTART);
+}
+
+void Boss7::mode5(enemies::ctx::Ctx& ctx) const {
+    if (!caught_pose(ctx)) ctx.boss.forced_event = 5;
 }
 
 void Boss7::run_routine(enemies::ctx::Ctx& ctx, Enemy& o) const {

@@ -368,7 +368,7 @@ TEST(Boss7AfterImages, FollowAFastBossEveryThirdTick) {
     EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 1, 2}));
     const Effect& e = f.harness.effects[0];
     EXPECT_EQ(e.mapping, 0x345);
-    EXPECT_EQ(e.timers[0], 6);
+    EXPECT_EQ(e.count, 6);
     EXPECT_EQ(e.facing, 1);
     EXPECT_EQ(e.art_word, 0x2000);
 }
