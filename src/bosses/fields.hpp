@@ -34,6 +34,11 @@
 //     catch byte               caught
 //     struck byte              struck
 //     flip byte                flip
+//   Projectile (the gunboat)
+//     signed horizontal speed  step_x
+//     tile flags               art_word
+//     heading flag             heading_set
+//     trail record             trail
 //   Effect
 //     live                     alive
 //     dx, dy                   origin_x, origin_y
@@ -45,6 +50,8 @@
 //     two timer words          timers
 //     frame word               frame
 //     byte after kind          kind_arg
+//     part_state, flash        timers[0], timers[1] (the gunboat's parts)
+//     part_flags               flags
 //     flip                     facing
 //   Ctx
 //     attack points            shot_points
@@ -56,9 +63,7 @@
 // Names with no field yet, to be added by the boss that first needs them:
 //   Enemy       the anchor word (the round-7 boss keeps phase_bits,
 //               counters, shine, shine_step and toggle in its work area)
-//   Projectile  the mark byte, the motion block,
-//               the signed horizontal speed word, heading flag and heading,
-//               the trail record, the missile id, the terrain-contact,
+//   Projectile  the mark byte, the terrain-contact,
 //               terrain-ignoring, deflected, second deflection and flicker
 //               flags, the shoot-down class, the sound flag and byte
-//   Effect      the 32-bit flags word, part_state, flash, part_flags
+//   Effect      the 32-bit flags word

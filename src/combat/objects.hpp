@@ -310,6 +310,17 @@ struct Projectile {
     std::uint8_t caught = 0;
     std::uint8_t struck = 0;
     std::uint8_t flip = 0;
+    // The gunboat's shot fields (its kind byte is `kind`: 0 a shell, 1 a
+    // bomb, 2 the rest): the missile id word (0x8000..0x80FF while the boss
+    // steers it), the heading (1024ths of a half turn, kept to 0x7F0) and
+    // whether it is set, the motion kind with its four values, and the trail
+    // record's five values on missiles. The combat keeps them as data.
+    std::optional<std::array<std::int32_t, 5>> trail;
+    std::array<std::int32_t, 4> motion{};
+    std::uint16_t motion_kind = 0;
+    std::uint16_t missile_id = 0;
+    std::uint16_t heading = 0;
+    std::uint8_t heading_set = 0;
 
     // An enemy shot before the firing behaviour names its own fields: alive,
     // hostile, no lifetime limit, ending on touching the player, no break effect.
