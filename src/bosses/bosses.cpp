@@ -129,10 +129,7 @@ Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_inde
     if (round_index >= ROUND_INDEXES) return fail(fmt::format("no boss handler for round index {}", round_index));
     if (round_index == 0) return boss1::fight(image);
     if (round_index == 1) return std::make_shared<const boss2::Boss2>(TRY(boss2::Boss2::load(image)));
-    // The gunboat's constants are read and checked now, so an image whose
-    // routines differ does not load the part; its fight is still drawn by
-    // the stand-in.
-    if (round_index == 3) TRY(boss4::Boss4::load(image));
+    if (round_index == 3) return boss4::fight(image);
     if (round_index == 4) return boss5::fight(image);
     if (round_index >= 6) return boss7::fight(image);
     const BossName& n = NAMES[round_index];

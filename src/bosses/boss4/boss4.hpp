@@ -11,11 +11,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "base/result.hpp"
 #include "bosses/boss4/parts.hpp"
 #include "cart/rom.hpp"
+#include "enemies/behavior.hpp"
+#include "enemies/ctx.hpp"
+#include "enemies/roster.hpp"
 
 namespace bosses::boss4 {
 
@@ -189,7 +194,38 @@ inline constexpr std::array<std::uint32_t, 11> SOUNDS = {0x2DD9B, 0x2F0FB, 0x2E6
 inline constexpr std::uint32_t PALETTES = 0x42062;
 inline constexpr std::uint32_t PALETTE_INDEX = 0x4320F;
 
-struct Boss4 {
+// Where the fight keeps its state in the boss object's work area; the hit
+// mode is the object's `step` byte and the tick count its `timer_b`.
+namespace work {
+inline constexpr std::size_t TIMER = 0;
+inline constexpr std::size_t PHASE = 1;
+inline constexpr std::size_t SWAY_X = 2;
+inline constexpr std::size_t SWAY_X_PHASE = 3;
+inline constexpr std::size_t SWAY_Y = 4;
+inline constexpr std::size_t SWAY_Y_PHASE = 5;
+inline constexpr std::size_t FLASH = 6;
+inline constexpr std::size_t DRIFT = 7;
+inline constexpr std::size_t REACH_VALUE = 8;
+inline constexpr std::size_t REACH_X = 9;
+inline constexpr std::size_t REACH_Y = 10;
+inline constexpr std::size_t BOX_FROM_PART = 11;
+inline constexpr std::size_t POOL = 12;
+}  // namespace work
+
+// The effect fields a part keeps its state in.
+inline std::uint16_t& part_state(combat::objects::Effect& e) { return e.timers[0]; }
+inline std::uint16_t& part_flash(combat::objects::Effect& e) { return e.timers[1]; }
+// Bit 3 destroyed, bit 11 shielded (not a hit target).
+inline constexpr std::uint16_t DESTROYED = 0x0008;
+inline constexpr std::uint16_t SHIELDED = 0x0800;
+
+// Missile ids the boss still steers.
+inline constexpr std::uint16_t STEERED_FIRST = 0x8000;
+inline constexpr std::uint16_t STEERED_LAST = 0x80FF;
+inline constexpr std::uint32_t SHOT_CAP = 8;
+inline constexpr std::uint32_t ROUTINE = 0x2D9E8;
+
+struct Boss4 final : enemies::Behavior {
     parts::Parts parts;
     std::array<Spread, 4> spreads{};
     effects::Effects effects;
@@ -223,6 +259,82 @@ struct Boss4 {
     std::array<std::array<Missile, 3>, 3> missiles{};
 
     static Result<Boss4> load(rom::Image image);
+
+    std::string label(std::uint16_t code) const override;
+    void activate(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object,
+                  const combat::spawns::Spawn& spawn) const override;
+    void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+                const game::terrain::Terrain& terrain) const override;
+    std::uint8_t hit(const combat::objects::Enemy& object) const override;
+    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
+    bool integrates() const override { return false; }
+    bool touches_player() const override { return false; }
+
+    // One step of the object's routine.
+    void routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+
+    // Attacks.
+    void launch_missile(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t group,
+                        std::size_t index) const;
+    void aim_missile(enemies::ctx::Ctx& ctx, combat::objects::Projectile& p) const;
+    void missile_exhaust(enemies::ctx::Ctx& ctx, const combat::objects::Projectile& p) const;
+    // Water contact and steering of the boss's own shots.
+    void steer_shots(enemies::ctx::Ctx& ctx) const;
+    void cannon(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void shell2(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void bombs(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void strafe(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void steam(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void charge_end_step(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void charge_flash(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void start_spread_charge(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void place_launcher(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void spread_step(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+
+    // Parts, wreck and effects.
+    void build_parts(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object,
+                     const std::vector<parts::Spec>& chain) const;
+    // Steps the listed parts one pixel toward their offsets; true while any moved.
+    static bool approach(std::vector<combat::objects::Effect>& effects, std::span<const parts::Pair> offsets,
+                         std::size_t n);
+    void start_rise(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, std::size_t i) const;
+    void step_parts(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    // Wrecks the part at list position `at`.
+    void wreck(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t at,
+               std::uint8_t debris) const;
+    // The contact rule against a box centred at (x, y) of an object at
+    // `tested_y`.
+    void contact(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::int32_t half_width,
+                 std::int32_t half_height, std::int32_t tested_y, std::uint8_t damage) const;
+    static void strike(enemies::ctx::Ctx& ctx, std::uint8_t damage, std::int32_t from_x);
+    // An explosion with a sound of the shared table.
+    void explode_with(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint8_t sound) const;
+    void smoke(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, std::int32_t extra_y) const;
+    void debris(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void plumes_step(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void splash_step(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    static void cells(enemies::ctx::Ctx& ctx, std::uint16_t tile, std::uint32_t s0, std::uint32_t s1,
+                      std::uint32_t s2);
+    static void draw_hull(enemies::ctx::Ctx& ctx, std::uint32_t layout);
+    void restore_hit_palette(enemies::ctx::Ctx& ctx) const;
+
+private:
+    void hits(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void epilogue(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void hit_mode_step(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void register_boxes(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
 };
+
+// The boss behaviour of round index 3.
+Result<enemies::SharedBehavior> fight(rom::Image image);
+
+// Retires the boss's shots that are still steered missiles.
+void retire_steered(enemies::ctx::Ctx& ctx);
+// Whether any weighted shot is in the list.
+bool shots_out(const enemies::ctx::Ctx& ctx);
+// Owned by the object being run.
+bool owned(const enemies::ctx::Ctx& ctx, const combat::objects::Projectile& p);
+// T(p): the product shifted right by 14, as a signed word.
+std::int32_t scaled(std::int64_t product);
 
 }  // namespace bosses::boss4
