@@ -79,6 +79,8 @@ void install_code(Cartridge& cart) {
     cart.words(0x2DE78, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     cart.byte(0x2DF69, 0x2A);
     cart.byte(0x2E451, VOICE_ROW);
+    // The first hull's entry: 40 ticks of settling, then it steams in.
+    cart.word(0x2DC7A, ENTRY_TICKS);
 }
 
 namespace {

@@ -19,6 +19,8 @@ inline constexpr std::uint16_t MAPPING_BASE = 0x0400;
 // The voices-table row the byte at $2E451 selects.
 inline constexpr std::uint8_t VOICE_ROW = 9;
 inline constexpr std::uint32_t COLOURS = 0x2ED8C;  // where Func_02EF80's LEA points
+// Routine 0's countdown (signed $2DC7A).
+inline constexpr std::uint16_t ENTRY_TICKS = 40;
 
 void install_code(Cartridge& cart);
 

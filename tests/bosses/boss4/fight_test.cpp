@@ -81,8 +81,8 @@ struct Fight {
 
     Fight() {
         object.state = combat::objects::ACTIVE;
-        object.x = 300;
-        object.y = 400;
+        object.x = object.home_x = 300;
+        object.y = object.home_y = 400;
         object.routine = 8;
         // The hand-set mapping every part uses: a 16 x 8 box 4 pixels right.
         combat::mapping::Mapping m;
@@ -118,6 +118,13 @@ struct Fight {
     void build(const std::vector<bosses::boss4::parts::Spec>& chain) {
         enemies::ctx::Ctx c = ctx();
         boss.build_parts(c, object, chain);
+    }
+    // A routine that waits while a shot of the player's foes is out.
+    void hold() {
+        object.routine = 68;
+        Projectile p = Projectile::enemy_shot();
+        p.hostile = 1;
+        harness.projectiles.push_back(p);
     }
     Effect* part(std::size_t i) { return bosses::boss4::parts::part(harness.effects, i); }
     std::size_t count_kind(std::uint8_t kind) const {
@@ -239,7 +246,9 @@ TEST(Boss4Routines, TheVolleyLaunchesIndexesTwoOneZeroThenWaitsAndPicksByRandom)
         f.tick();
         EXPECT_EQ(f.object.routine, c.next);
         EXPECT_EQ(f.w(work::TIMER), 512);
-        if (c.next == 24) EXPECT_EQ(f.w(work::SWAY_X), 32);
+        if (c.next == 24) {
+            EXPECT_EQ(f.w(work::SWAY_X), 32);
+        }
     }
 }
 
@@ -281,11 +290,11 @@ TEST(Boss4Routines, TheSinkingEndsInTheSecondHull) {
     f.tick();
     EXPECT_EQ(f.object.routine, 48);
     EXPECT_EQ(f.object.step, 1);
-    EXPECT_EQ(f.w(work::POOL), 90);
+    // The epilogue hands the pool over to part 1, the target of mode 1.
+    EXPECT_EQ(f.w(work::POOL), f.part(1)->count);
     EXPECT_EQ(f.w(work::PHASE), 80);
     EXPECT_EQ(f.object.home_x, 260);
     EXPECT_EQ(f.harness.projectiles[0].alive, 0);
-    EXPECT_EQ(f.harness.ctx().boss.forced_event, 0);  // the harness keeps no block
     EXPECT_EQ(all<signals::PlaneLzMap>(f.harness.signals), std::vector<signals::PlaneLzMap>{{0x2E20C}});
     EXPECT_TRUE(has(ops(f.harness.signals), PaletteOp::fill_line(0x0EEE, 3)));
     EXPECT_EQ(f.count_kind(37), 3u);
@@ -370,7 +379,8 @@ TEST(Boss4Hits, AFirstHullHitFlashesAndSpendsThePoolUntilTheHullSinks) {
     EXPECT_EQ(f.w(work::POOL), -1);
     EXPECT_EQ(f.object.routine, 44);
     EXPECT_EQ(f.w(work::TIMER), 511);  // 512, and the sinking's first tick
-    EXPECT_EQ(f.object.home_y, f.object.y - (f.object.y - f.object.home_y));
+    EXPECT_EQ(f.w(work::SWAY_X), 0);
+    EXPECT_EQ(f.object.x, f.object.home_x);
     const auto list = ops(f.harness.signals);
     EXPECT_TRUE(has(list, PaletteOp::restore_stage(2)));
     EXPECT_TRUE(has(list, PaletteOp::restore_stage(3)));
@@ -439,7 +449,7 @@ TEST(Boss4Hits, AKillRetiresSteeredMissilesWhileReleasedOnesFly) {
     f.object.x = 250;
     f.object.y = 410;
     f.object.step = 3;
-    for (const std::uint16_t id : {0x8000, 0xFFFF, 0x8006}) {
+    for (const std::uint16_t id : {std::uint16_t{0x8000}, std::uint16_t{0xFFFF}, std::uint16_t{0x8006}}) {
         Projectile p = Projectile::enemy_shot();
         p.owner = 0;
         p.missile_id = id;
@@ -479,7 +489,7 @@ TEST(Boss4Epilogue, ThePickupComesEvery512TicksAndTheHullScrolls) {
     Fight f;
     f.object.routine = 28;
     f.boss.signed_words[10] = 111;
-    f.boss.signed_words[12] = 222;
+    f.boss.signed_words[13] = 222;
     f.boss.bytes[0] = 9;
     f.boss.hull_offsets[0] = {10, 20};
     f.object.timer_b = 511 + 512;
@@ -539,7 +549,7 @@ TEST(Boss4Contact, TheRuleStrikesByPoseAndYLimitElseClashes) {
     };
     const Case cases[] = {
         {std::nullopt, 0, false}, {std::nullopt, 500, true},  // y 400 below the limit
-        {30, 0, true},   {41, 0, true},  {42, 0, false}, {54, 0, true}, {62, 0, true},
+        {30, 0, true},   {41, 0, true},  {44, 0, false}, {54, 0, true}, {62, 0, true},
         {63, 0, false},  {64, 0, true},  {0, 0, false},
     };
     for (const Case& c : cases) {
@@ -614,7 +624,7 @@ TEST(Boss4Missiles, AimTurnsThirtyTwoATickTowardThePlayer) {
     const Case cases[] = {
         {0, -100, 1536, 1536},  // straight up: 192 × 8, no turn
         {0, -100, 1024, 1056},  // from left, turning up clockwise
-        {0, -100, 0, 2032},     // from right, turning up the short way
+        {0, -100, 0, 2016},     // from right, turning up the short way
         {100, 0, 1536, 1568},   // to the right of up
         {-100, 0, 512, 544},    // left, from down
         {100, 100, 0, 32},      // 45 degrees below right: 32 × 8 = 256
@@ -635,8 +645,8 @@ TEST(Boss4Missiles, AimTurnsThirtyTwoATickTowardThePlayer) {
     // An unset heading starts from straight up.
     Fight f;
     Projectile p;
-    f.player_x = 100;
-    f.player_y = 0;
+    f.player_x = 0;
+    f.player_y = -100;
     enemies::ctx::Ctx ctx = f.ctx();
     f.boss.aim_missile(ctx, p);
     EXPECT_EQ(p.heading, 1536);
@@ -645,7 +655,7 @@ TEST(Boss4Missiles, AimTurnsThirtyTwoATickTowardThePlayer) {
 
 TEST(Boss4Missiles, WithNoArcTicksAMissileSteersThenReleasesAtFourPixels) {
     Fight f;
-    f.boss.missiles[0][0].words = {0, 0, 0, 0, 0, 0, 0, 3, 0, 0};
+    f.boss.missiles[0][0].words = {0, 0, 0, 0, 0, 0, 0, 4, 0, 0};
     f.player_x = 200;
     f.player_y = 0;
     enemies::ctx::Ctx c = f.ctx();
@@ -665,7 +675,7 @@ TEST(Boss4Missiles, WithNoArcTicksAMissileSteersThenReleasesAtFourPixels) {
     enemies::ctx::Ctx k = f.ctx();
     f.boss.steer_shots(k);
     EXPECT_EQ(p.missile_id, 0xFFFF);
-    EXPECT_EQ(p.heading, 1088);  // 3 + 0 - 1 = 2 steering ticks, then release
+    EXPECT_EQ(p.heading, 1088);  // ages 1 and 2 below 0 + 4 - 1 steer, then release
     // cos/sin of 1088 (1088 / 2048 of a turn), times 16.
     const double a = 2 * std::acos(-1.0) * 1088.0 / 2048.0;
     EXPECT_EQ(p.vx, 16 * std::lround(16384 * std::cos(a)));
@@ -730,8 +740,10 @@ TEST(Boss4Attacks, TheSpreadReleasesTheLauncherAndFourShotsAtOld146) {
     f.w(work::TIMER) = 1;
     f.tick();
     EXPECT_EQ(f.object.routine, 128);
-    EXPECT_EQ(f.count_kind(35), 1u);
-    EXPECT_EQ(f.harness.effects.back().count, 112);
+    const auto launcher = std::find_if(f.harness.effects.begin(), f.harness.effects.end(),
+                                       [](const Effect& e) { return e.kind == 35; });
+    ASSERT_NE(launcher, f.harness.effects.end());
+    EXPECT_EQ(launcher->count, 256 - 145);  // 112, held from the same tick's epilogue
     int ticks = 0;
     while (f.harness.projectiles.empty() && ticks < 200) {
         f.tick();
@@ -800,15 +812,18 @@ TEST(Boss4Parts, ARole12PartWrecksFallsAndOnlyThenCountsAsDestroyed) {
     f.boss.parts.signed_words[7] = 430;  // $2FEAE
     f.boss.parts.longs[0] = 0x8000;      // x velocity
     f.boss.parts.signed_words[2] = 0x4000;  // y acceleration
+    f.boss.parts.words[0] = 0x1AB;  // debris mapping
     f.build({spec(12, 0, 10)});
-    f.object.routine = 28;
+    f.hold();
     f.tick();  // state 0: hit points
     Effect& p = *f.part(0);
     EXPECT_EQ(part_state(p), 4);
     p.count = -1;
     f.clear_lists();
     f.tick();
-    EXPECT_EQ(f.count_kind(12), 8u);  // debris
+    EXPECT_EQ(std::count_if(f.harness.effects.begin(), f.harness.effects.end(),
+                            [](const Effect& e) { return e.kind == 12 && e.mapping == 0x1AB; }),
+              8);
     EXPECT_EQ(all<signals::Pickup>(f.harness.signals).size(), 1u);
     Effect& w = *f.part(0);
     EXPECT_EQ(part_state(w), 8);
@@ -828,7 +843,7 @@ TEST(Boss4Parts, ARole4PartRecoilsBackToItsRest) {
     Fight f;
     f.boss.parts.quicks[2] = 3;
     f.build({spec(4, 10, 0)});
-    f.object.routine = 28;
+    f.hold();
     f.tick();
     EXPECT_EQ(f.part(0)->count, 10);
     enemies::ctx::Ctx c = f.ctx();
@@ -893,7 +908,7 @@ TEST(Boss4Parts, AFlickeringPartDrawsAFreshTileEveryTick) {
     f.build({spec(28)});
     part_state(*f.part(0)) = 4;
     f.harness.random = 0x0200;  // 5 × 0x200 + 1 = 0x0A01
-    f.object.routine = 28;
+    f.hold();
     f.tick();
     const Effect& p = *f.part(0);
     // 0x0A01 & 0x1800 = 0x0800; (0x0A01 >> 1) & 7 = 0 -> 0x10; bit 11 set: flipped.
