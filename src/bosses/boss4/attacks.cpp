@@ -17,12 +17,9 @@ using combat::objects::Enemy;
 using combat::objects::Projectile;
 using combat::hits::PaletteOp;
 
-constexpr std::uint16_t WHITE = 0x0EEE;
 constexpr std::uint16_t UP = 1536;
 constexpr std::int32_t WATER = 455;
 constexpr std::int32_t FOUR = 4 << 16;
-
-std::uint16_t draw(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
 
 std::int32_t sine(const enemies::ctx::Ctx& ctx, std::int32_t a) {
     return ctx.shared.sine.values[(static_cast<std::uint32_t>(a) >> 1) & 0x3FFu];

@@ -10,10 +10,6 @@ namespace bosses::boss4 {
 
 namespace {
 
-std::int32_t sign8(std::uint32_t v) {
-    return static_cast<std::int32_t>(static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)));
-}
-
 Result<ByteByteWord> byte_byte_word(rom::Image image, std::size_t addr) {
     const std::uint32_t l = TRY(rom::pointer(image, addr));
     return ByteByteWord{sign8(l >> 24), sign8(l >> 16), l & 0xFFFF};

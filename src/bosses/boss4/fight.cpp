@@ -24,14 +24,11 @@ using combat::objects::Projectile;
 using combat::hits::PaletteOp;
 namespace signals = combat::hits::signals;
 
-constexpr std::uint16_t WHITE = 0x0EEE;
 constexpr std::int32_t X_CAP = 432;
 constexpr std::uint64_t POSE_MASK = 0x40404E0040000000ull;
 
 std::int32_t& at(Enemy& o, std::size_t w) { return o.work[w]; }
 std::int32_t at(const Enemy& o, std::size_t w) { return o.work[w]; }
-
-std::int32_t sign8(std::uint32_t v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
 
 // One axis of the sway: the phase moves by the speed byte, the position is
 // home plus the amplitude times the sine of the phase.

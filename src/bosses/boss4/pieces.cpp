@@ -20,8 +20,6 @@ namespace signals = combat::hits::signals;
 constexpr std::int32_t FOUR = 4 << 16;
 constexpr std::uint16_t COLOUR_LINE = 0x6000;
 
-std::uint16_t draw(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
-std::int32_t sign8(std::uint32_t v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
 std::int32_t sign16(std::uint32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
 std::uint16_t art(const Effect& e) { return static_cast<std::uint16_t>(e.art_word); }
 void set_art(Effect& e, std::uint32_t w) { e.art_word = wrap::signed16(static_cast<std::uint16_t>(w & 0xFFFF)); }

@@ -15,12 +15,7 @@ using combat::objects::Effect;
 using combat::objects::Enemy;
 using combat::hits::PaletteOp;
 
-constexpr std::uint16_t WHITE = 0x0EEE;
 constexpr std::uint8_t BOSS_MODE = 6;
-
-std::uint16_t draw(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
-
-std::int32_t sign8(std::uint32_t v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
 
 // Adds n times the sign of the distance while the value differs from v.
 void toward(std::int32_t& value, std::int32_t v, std::int32_t n) {
