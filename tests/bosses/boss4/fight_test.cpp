@@ -928,4 +928,91 @@ TEST(Boss4Effects, TheHullInstallAndCellsAreTagFiveThenTagFour) {
     EXPECT_EQ(combat::hits::read<signals::PlaneLzMap>(f.harness.signals[1])->address, 0x2E20C);
 }
 
+TEST(Boss4Routines, ShellingFiresFromPartOneOnlyWhileItStands) {
+    struct Case {
+        std::uint16_t state;
+        std::size_t shells;
+        std::uint16_t next;
+    };
+    for (const Case c : {Case{4, 1, 56}, Case{12, 0, 60}}) {
+        Fight f;
+        f.boss.parts.signed_words[11] = 2;  // recoil x
+        f.boss.parts.neg_2e65e = -1;        // recoil y
+        f.boss.words[3] = 0x77;
+        f.build({spec(16), spec(12, 5, 6)});
+        part_state(*f.part(1)) = c.state;
+        f.part(1)->count = 10;
+        f.object.routine = 56;
+        f.object.step = 1;
+        f.w(work::TIMER) = 0x111;  // the new t's low byte is 16
+        f.tick();
+        EXPECT_EQ(f.harness.projectiles.size(), c.shells) << c.state;
+        EXPECT_EQ(f.object.routine, c.next);
+        if (c.shells == 1) {
+            EXPECT_EQ(f.harness.projectiles[0].mapping, 0x77);
+            EXPECT_EQ(f.harness.projectiles[0].shot_kind, 0);
+            EXPECT_EQ(f.part(1)->origin_x, 7);
+            EXPECT_EQ(f.part(1)->origin_y, 5);
+        } else {
+            EXPECT_EQ(f.w(work::TIMER), 64);
+        }
+    }
+}
+
+TEST(Boss4Attacks, TheStrafePushesItsFlashAndAShotOnTheWater) {
+    Fight f;
+    f.boss.w_2eb8c = 0x44;
+    f.object.home_x = 500;
+    enemies::ctx::Ctx c = f.ctx();
+    f.boss.strafe(c, f.object);
+    ASSERT_EQ(f.harness.effects.size(), 1u);
+    const Effect& e = f.harness.effects[0];
+    EXPECT_EQ(e.kind, 12);
+    EXPECT_EQ(e.count, 6);
+    EXPECT_EQ(e.x, 412);
+    EXPECT_EQ(e.y, 436);
+    EXPECT_EQ(e.vx, -11 * 65536);
+    EXPECT_EQ(e.mapping, 0x44);
+    ASSERT_EQ(f.harness.projectiles.size(), 1u);
+    const Projectile& p = f.harness.projectiles[0];
+    EXPECT_EQ(p.x, 180);
+    EXPECT_EQ(p.y, 456);
+    EXPECT_EQ(p.mapping, 213);
+    EXPECT_EQ(p.contact_damage, 1);
+    EXPECT_EQ(p.missile_id, 16);
+    EXPECT_EQ(p.motion, (std::array<std::int32_t, 4>{0, -16, 16, 16}));
+}
+
+TEST(Boss4Parts, ARisingPartClimbsOnItsLinksTakesItsMappingAndSettles) {
+    Fight f;
+    f.boss.parts.pairs_words = {-40, 0x2AB, 0, 0};  // part 0 rises to y - 40, then shows 0x2AB
+    f.boss.parts.signed_words[4] = 3;               // $30040: ticks of each half
+    f.boss.parts.moveq_3005c_plus_one = 2;
+    f.boss.parts.words[3] = 0x66;  // link mapping
+    f.boss.parts.words[4] = 0x99;  // mapping while rising
+    f.boss.parts.signed_words[0] = 1000;  // no splashes
+    f.build({spec(24, 0, 16)});
+    f.hold();
+    {
+        enemies::ctx::Ctx c = f.ctx();
+        f.boss.start_rise(c, f.object, 0);
+    }
+    EXPECT_EQ(f.w(work::REACH_Y), 360);
+    EXPECT_EQ(f.w(work::REACH_VALUE), 0x2AB);
+    f.tick();
+    EXPECT_EQ(f.part(0)->mapping, 0x99);
+    EXPECT_EQ(part_state(*f.part(0)), 8);
+    EXPECT_EQ(std::count_if(f.harness.effects.begin(), f.harness.effects.end(),
+                            [](const Effect& e) { return e.kind == 37 && e.role == 20 && e.mapping == 0x66; }),
+              2);
+    EXPECT_LT(f.part(0)->y, 416);  // easing up toward 360
+    f.tick();
+    f.tick();
+    EXPECT_EQ(f.part(0)->mapping, 0x2AB);
+    EXPECT_EQ(part_state(*f.part(0)), 12);
+    for (int n = 0; n < 3; ++n) f.tick();
+    EXPECT_EQ(part_state(*f.part(0)), 0);
+    EXPECT_EQ(f.count_kind(37), 1u);  // the links are gone
+}
+
 }  // namespace
