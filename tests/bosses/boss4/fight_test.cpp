@@ -1015,4 +1015,26 @@ TEST(Boss4Parts, ARisingPartClimbsOnItsLinksTakesItsMappingAndSettles) {
     EXPECT_EQ(f.count_kind(37), 1u);  // the links are gone
 }
 
+TEST(Boss4Attacks, TheChargeFlashUploadsCellsFourTimesThenShieldsPartOne) {
+    Fight f;
+    f.boss.parts.moveqs[1] = 2;  // part 1's rest offset after the charge
+    f.build({spec(4), spec(8, 0, 0)});
+    f.part(1)->flags = 0;
+    f.object.routine = 40;
+    f.w(work::TIMER) = 40;
+    f.object.home_x = 100;
+    for (int n = 0; n < 40; ++n) f.tick();
+    EXPECT_EQ(f.w(work::TIMER), 0);
+    EXPECT_EQ(all<signals::PlaneFill>(f.harness.signals).size(), 24u);  // t 32, 24, 16, 8
+    EXPECT_EQ(f.object.home_x, 100 + 19);                                  // even t 38 .. 2
+    f.harness.random = 1;  // 6: even, back to routine 8
+    f.tick();
+    f.tick();
+    EXPECT_EQ(f.object.routine, 40);
+    EXPECT_EQ(f.part(1)->origin_x, 2);
+    f.tick();
+    EXPECT_EQ(f.object.routine, 8);
+    EXPECT_NE(f.part(1)->flags & bosses::boss4::SHIELDED, 0);
+}
+
 }  // namespace
