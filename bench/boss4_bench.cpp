@@ -59,7 +59,7 @@ void BM_Boss4Update(benchmark::State& state) {
         combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
         p.owner = 0;
         p.hostile = 1;
-        p.shot_kind = 2;
+        p.kind = 2;
         p.missile_id = static_cast<std::uint16_t>(bosses::boss4::STEERED_FIRST + k % 3);
         p.trail = std::array<std::int32_t, 5>{};
         p.age = 2;

@@ -39,7 +39,7 @@ Projectile shot(const enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, st
     p.y = y;
     p.mapping = mapping;
     p.contact_damage = damage;
-    p.shot_kind = 2;
+    p.kind = 2;
     p.hostile = 1;
     p.alive = 1;
     return p;
@@ -94,7 +94,7 @@ void Boss4::aim_missile(enemies::ctx::Ctx& ctx, Projectile& p) const {
     const std::uint16_t q = words_2f8da[(h >> 9) & 3u];
     p.art_word = wrap::signed16(static_cast<std::uint16_t>((static_cast<std::uint16_t>(p.art_word) & ~0x1000u) | (q & 0x1000u)));
     const bool left = p.step_x < 0 || (p.step_x == 0 && p.vx < 0);
-    p.facing = static_cast<std::uint8_t>(((q >> 11) & 1u) ^ (left ? 1u : 0u));
+    p.flip = static_cast<std::uint8_t>(((q >> 11) & 1u) ^ (left ? 1u : 0u));
 }
 
 void Boss4::missile_exhaust(enemies::ctx::Ctx& ctx, const Projectile& p) const {
@@ -111,9 +111,9 @@ void Boss4::missile_exhaust(enemies::ctx::Ctx& ctx, const Projectile& p) const {
 void Boss4::steer_shots(enemies::ctx::Ctx& ctx) const {
     for (Projectile& p : ctx.projectiles) {
         if (!owned(ctx, p) || p.alive == 0) continue;
-        if (p.shot_kind != 2 && p.y > WATER) {
+        if (p.kind != 2 && p.y > WATER) {
             p.alive = 0;
-            if (p.shot_kind == 1) ctx.effects.push_back(splash(ctx, 23, p.x, WATER + 1, 32));
+            if (p.kind == 1) ctx.effects.push_back(splash(ctx, 23, p.x, WATER + 1, 32));
             continue;
         }
         if (!p.trail) continue;
@@ -155,7 +155,7 @@ void Boss4::steer_shots(enemies::ctx::Ctx& ctx) const {
             p.vx = cosine(ctx, h) * 16;
             p.vy = sine(ctx, h) * 16;
             const std::uint16_t q = words_2f8da[(static_cast<std::uint32_t>(h) >> 9) & 3u];
-            p.facing = static_cast<std::uint8_t>(((q >> 11) & 1u) ^ (cosine(ctx, h) < 0 ? 1u : 0u));
+            p.flip = static_cast<std::uint8_t>(((q >> 11) & 1u) ^ (cosine(ctx, h) < 0 ? 1u : 0u));
             p.missile_id = 0xFFFF;
             missile_exhaust(ctx, p);
         }
@@ -184,7 +184,7 @@ void Boss4::shell2(enemies::ctx::Ctx& ctx, const Enemy& o) const {
     Projectile p = shot(ctx, wrap::add32(o.x, negated[2]), wrap::add32(o.y, signed_words[7]), words[3], high_bytes[2]);
     p.step_x = signed_words[8];
     p.vy = wrap::shl32(signed_words[9], 16);
-    p.shot_kind = 0;
+    p.kind = 0;
     ctx.shoot_capped(std::move(p), SHOT_CAP);
 }
 
@@ -199,7 +199,7 @@ void Boss4::bombs(enemies::ctx::Ctx& ctx, Enemy& o) const {
     p.vx = (o.x < ctx.player_x ? speed : -speed) << 16;
     p.vy = (r >= 0 ? -1 : -3) * 65536;
     p.ay = signed_words[6];
-    p.shot_kind = 1;
+    p.kind = 1;
     ctx.shoot_capped(std::move(p), SHOT_CAP);
 }
 

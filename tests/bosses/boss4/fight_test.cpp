@@ -189,7 +189,7 @@ TEST(Boss4Routines, TheFirstBurstFiresThreeShellsNotFour) {
     const Projectile& shell = f.harness.projectiles.front();
     EXPECT_EQ(shell.mapping, 0x155);
     EXPECT_EQ(shell.step_x, -6);
-    EXPECT_EQ(shell.shot_kind, 2);
+    EXPECT_EQ(shell.kind, 2);
     EXPECT_EQ(f.count_kind(12), 3u);  // a muzzle flash with each
 }
 
@@ -694,7 +694,7 @@ TEST(Boss4Missiles, ShotsMeetingTheWaterAreRetired) {
         Fight f;
         Projectile p = Projectile::enemy_shot();
         p.owner = 0;
-        p.shot_kind = c.kind;
+        p.kind = c.kind;
         p.x = 150;
         p.y = 456;
         if (c.trail) p.trail = std::array<std::int32_t, 5>{};
@@ -727,7 +727,7 @@ TEST(Boss4Attacks, BombsDropOneEveryEightCallsWithASoundEveryFourth) {
     EXPECT_EQ(f.harness.projectiles.size(), 8u);
     EXPECT_EQ(sounds, 2u);
     for (const Projectile& p : f.harness.projectiles) {
-        EXPECT_EQ(p.shot_kind, 1);
+        EXPECT_EQ(p.kind, 1);
         EXPECT_EQ(p.y, 360);
         EXPECT_TRUE(p.vx == -2 * 65536 || p.vx == -4 * 65536);  // the player is left
     }
@@ -950,7 +950,7 @@ TEST(Boss4Routines, ShellingFiresFromPartOneOnlyWhileItStands) {
         EXPECT_EQ(f.object.routine, c.next);
         if (c.shells == 1) {
             EXPECT_EQ(f.harness.projectiles[0].mapping, 0x77);
-            EXPECT_EQ(f.harness.projectiles[0].shot_kind, 0);
+            EXPECT_EQ(f.harness.projectiles[0].kind, 0);
             EXPECT_EQ(f.part(1)->origin_x, 7);
             EXPECT_EQ(f.part(1)->origin_y, 5);
         } else {
