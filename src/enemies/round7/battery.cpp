@@ -50,12 +50,7 @@ void Battery::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn
     const std::uint32_t flags = spawn.flags;
     switch (o.routine) {
     case START:
-        o.flash_timer = 0;
-        stop(o);
-        o.art_word = art_word;
-        o.mapping = mapping;
-        o.hit_routine = HURT;
-        o.kill_routine = KILLED;
+        mount(o, art_word, mapping, HURT, KILLED);
         o.work[3] = static_cast<std::int32_t>(2 * (flags & 0xF0u) + 32);
         o.work[4] = static_cast<std::int32_t>(((flags & 0xF00u) >> 2) + 64);
         o.routine = SERIES;
@@ -81,14 +76,8 @@ void Battery::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn
     case SERIES_PAUSE:
         if (dec(o.work[0]) < 0) o.routine = SERIES;
         return;
-    case HURT:
-        o.work[5] = wrap::add32(hurt_ticks, -1);
-        o.routine = HURT_PAUSE;
-        if (o.work[5] < 0) o.routine = o.previous_routine;
-        return;
-    case HURT_PAUSE:
-        if (dec(o.work[5]) < 0) o.routine = o.previous_routine;
-        return;
+    case HURT: start_hurt_pause(o, o.work[5], hurt_ticks, HURT_PAUSE); return;
+    case HURT_PAUSE: count_hurt_pause(o, o.work[5]); return;
     default:
         ctx.explode(wrap::add32(o.x, blast_dx), wrap::add32(o.y, blast_dy), ctx.shared.explosion_c);
         finish(o);

@@ -95,12 +95,7 @@ void BeamCannon::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& sp
     ctx.process_hit(o);
     switch (o.routine) {
     case START:
-        o.flash_timer = 0;
-        stop(o);
-        o.art_word = art_word;
-        o.mapping = mapping;
-        o.hit_routine = HURT;
-        o.kill_routine = KILLED;
+        mount(o, art_word, mapping, HURT, KILLED);
         o.work[2] = static_cast<std::int32_t>(spawn.flags & 0xF0u) + rest_base;
         o.work[3] = fire_ticks;
         o.work[0] = o.work[2];

@@ -85,6 +85,29 @@ constexpr std::int64_t distance(std::int32_t a, std::int32_t b) {
     return d < 0 ? -d : d;
 }
 
+// The first tick of the fixed guns: tick count 0, no motion, their own art
+// word and mapping, and the routines hits send them to.
+inline void mount(combat::objects::Enemy& o, std::uint16_t art_word, std::uint16_t mapping, std::uint16_t hit_routine,
+                  std::uint16_t kill_routine) {
+    o.flash_timer = 0;
+    stop(o);
+    o.art_word = art_word;
+    o.mapping = mapping;
+    o.hit_routine = hit_routine;
+    o.kill_routine = kill_routine;
+}
+
+// A hurt pause of `ticks` updates counted in `counter`, in `pause_routine`;
+// the interrupted routine resumes as the count goes below 0.
+inline void start_hurt_pause(combat::objects::Enemy& o, std::int32_t& counter, std::int32_t ticks,
+                             std::uint16_t pause_routine) {
+    counter = wrap::add32(ticks, -1);
+    o.routine = counter < 0 ? o.previous_routine : pause_routine;
+}
+inline void count_hurt_pause(combat::objects::Enemy& o, std::int32_t& counter) {
+    if (dec(counter) < 0) o.routine = o.previous_routine;
+}
+
 inline std::uint16_t step_b(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
 
 inline std::int32_t sine(const ctx::Ctx& ctx, std::uint32_t k) { return ctx.shared.sine.values[k & 0x3FFu]; }

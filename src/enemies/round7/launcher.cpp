@@ -61,12 +61,7 @@ void Launcher::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spaw
     ctx.process_hit(o);
     switch (o.routine) {
     case START: {
-        o.flash_timer = 0;
-        stop(o);
-        o.art_word = art_word;
-        o.mapping = mapping;
-        o.hit_routine = HURT;
-        o.kill_routine = KILLED;
+        mount(o, art_word, mapping, HURT, KILLED);
         const auto wait = static_cast<std::int32_t>(spawn.flags & 0xFFFu);
         o.work[1] = wait;
         o.routine = WAIT;
@@ -95,14 +90,8 @@ void Launcher::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spaw
         slide(ctx, o);
         return;
     case SLIDE: slide(ctx, o); return;
-    case HURT:
-        o.work[4] = wrap::add32(hurt_ticks, -1);
-        o.routine = HURT_PAUSE;
-        if (o.work[4] < 0) o.routine = o.previous_routine;
-        return;
-    case HURT_PAUSE:
-        if (dec(o.work[4]) < 0) o.routine = o.previous_routine;
-        return;
+    case HURT: start_hurt_pause(o, o.work[4], hurt_ticks, HURT_PAUSE); return;
+    case HURT_PAUSE: count_hurt_pause(o, o.work[4]); return;
     case KILLED:
         o.vx = with_whole(o.vx, death_vx);
         o.vy = with_whole(o.vy, death_vy);

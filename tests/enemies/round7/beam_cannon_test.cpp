@@ -7,7 +7,12 @@
 #include "support/kind_run.hpp"
 #include "support/preset_kind.hpp"
 
+#include "sounds.hpp"
+
 namespace {
+
+using round7_sounds::heard;
+using round7_sounds::until_sound;
 
 using combat::objects::Effect;
 using combat::objects::Projectile;
@@ -31,23 +36,17 @@ struct CannonRun : support::enemies::KindRun {
             }
         return found;
     }
+    // After its first tick, firing with its beam in `phase` and `left`
+    // ticks of firing to go.
+    void firing(std::int32_t phase, std::int32_t left = 100) {
+        tick();
+        o.work[5] = phase;
+        o.routine = 16;
+        o.work[0] = left;
+    }
     std::uint16_t segment_mapping() const {
         const auto s = segment();
         return s ? s->mapping : 0;
-    }
-    bool heard(std::uint8_t index) const {
-        for (const std::uint8_t s : h.sounds)
-            if (s == h.shared.sound_table[index]) return true;
-        return false;
-    }
-    // Ticks until the sound is heard; the ticks it took.
-    int until_sound(std::uint8_t index, int limit = 300) {
-        for (int t = 1; t <= limit; ++t) {
-            h.sounds.clear();
-            tick();
-            if (heard(index)) return t;
-        }
-        return -1;
     }
 };
 
@@ -59,7 +58,7 @@ TEST(Round7BeamCannon, SpawnFlagsBitsFourToSevenShiftTheRest) {
     // The first tick sets the rest; it counts down to -1 from there.
     for (const Case& c : {Case{0x0000, 42}, Case{0x0010, 58}, Case{0x0F2F, 74}}) {
         CannonRun r(c.flags);
-        EXPECT_EQ(r.until_sound(42), c.charge_tick) << c.flags;
+        EXPECT_EQ(until_sound(r, 42), c.charge_tick) << c.flags;
         EXPECT_EQ(r.o.routine, 8);
         EXPECT_EQ(r.o.art_word, std::optional<std::uint16_t>{0x2400});
         EXPECT_EQ(r.o.hit_routine, 20);
@@ -69,7 +68,7 @@ TEST(Round7BeamCannon, SpawnFlagsBitsFourToSevenShiftTheRest) {
 
 TEST(Round7BeamCannon, ChargesHoldsAndLaysABeamThatOpensHoldsAndCloses) {
     CannonRun r;
-    r.until_sound(42);
+    until_sound(r, 42);
     // Charge frames on even tick counts, the resting frame on odd ones.
     std::vector<std::uint16_t> frames;
     std::size_t sparkles = 0;
@@ -81,7 +80,7 @@ TEST(Round7BeamCannon, ChargesHoldsAndLaysABeamThatOpensHoldsAndCloses) {
     }
     EXPECT_EQ(frames, (std::vector<std::uint16_t>{1311, 1310, 1312, 1310, 1313, 1310, 1314, 1310, 1316, 1310, 1316, 1310}));
     EXPECT_EQ(sparkles, 1u);  // tick counts divisible by 8
-    EXPECT_EQ(r.until_sound(41), 23);
+    EXPECT_EQ(until_sound(r, 41), 23);
     EXPECT_EQ(r.o.routine, 16);
     EXPECT_EQ(r.o.work[5], 1);
     std::vector<std::uint16_t> beam{r.segment_mapping()};
@@ -102,10 +101,7 @@ TEST(Round7BeamCannon, ChargesHoldsAndLaysABeamThatOpensHoldsAndCloses) {
 TEST(Round7BeamCannon, ASegmentHasItsBoxAndLivesTwoTicks) {
     CannonRun r;
     r.o.priority = 1;
-    r.tick();
-    r.o.work[5] = 2;
-    r.o.routine = 16;
-    r.o.work[0] = 100;
+    r.firing(2);
     r.tick();
     const auto s = r.segment();
     ASSERT_TRUE(s);
@@ -134,10 +130,7 @@ TEST(Round7BeamCannon, ASegmentHasItsBoxAndLivesTwoTicks) {
 
 TEST(Round7BeamCannon, ASegmentRefusedAtTheCapLeavesTheTickWithoutBeam) {
     CannonRun r;
-    r.tick();
-    r.o.work[5] = 2;
-    r.o.routine = 16;
-    r.o.work[0] = 100;
+    r.firing(2);
     r.tick();
     for (int k = 0; k < 7; ++k) r.h.projectiles.push_back(Projectile::enemy_shot());
     r.tick();  // the old segment goes, the new one is the eighth
@@ -168,10 +161,7 @@ TEST(Round7BeamCannon, AHurtPausesFourteenTicksAndResumesTheCountdown) {
 
 TEST(Round7BeamCannon, KilledWhileHoldingTheBeamClosesItThenSmouldersAndBursts) {
     CannonRun r;
-    r.tick();
-    r.o.work[5] = 2;
-    r.o.routine = 16;
-    r.o.work[0] = 100;
+    r.firing(2);
     r.tick();
     EXPECT_EQ(r.segment_mapping(), 1303 + (r.o.work[7] & 1));
     r.o.hit_result = combat::objects::HIT_KILLED;
@@ -187,8 +177,8 @@ TEST(Round7BeamCannon, KilledWhileHoldingTheBeamClosesItThenSmouldersAndBursts) 
         r.h.sounds.clear();
         r.tick();
         ++ticks;
-        burn += r.heard(43) ? 1 : 0;
-        bursts += r.heard(44) ? 1 : 0;
+        burn += heard(r.h, 43) ? 1 : 0;
+        bursts += heard(r.h, 44) ? 1 : 0;
     }
     EXPECT_FALSE(r.o.live());
     EXPECT_EQ(bursts, 4);  // burst_count 3 counts down to -1
@@ -197,10 +187,7 @@ TEST(Round7BeamCannon, KilledWhileHoldingTheBeamClosesItThenSmouldersAndBursts) 
 
 TEST(Round7BeamCannon, OffScreenItKeepsNoTimeButRenewsItsBeam) {
     CannonRun r;
-    r.tick();
-    r.o.work[5] = 2;
-    r.o.routine = 16;
-    r.o.work[0] = 5;
+    r.firing(2, 5);
     r.o.off_screen = 1;
     const std::uint16_t t = r.o.flash_timer;
     r.ticks(10);
@@ -263,10 +250,7 @@ TEST(Round7BeamCannon, AnEmptyOpeningGoesStraightToHolding) {
     empty.beam_start.clear();
     CannonRun r;
     r.kind = &empty;
-    r.tick();
-    r.o.work[5] = 1;
-    r.o.routine = 16;
-    r.o.work[0] = 100;
+    r.firing(1);
     r.tick();
     EXPECT_EQ(r.o.work[5], 2);
     EXPECT_EQ(r.segment_mapping(), 1304);  // tick count 1 is odd

@@ -6,7 +6,12 @@
 #include "support/kind_run.hpp"
 #include "support/preset_kind.hpp"
 
+#include "sounds.hpp"
+
 namespace {
+
+using round7_sounds::heard;
+using round7_sounds::until_sound;
 
 using combat::objects::BreakEffect;
 using combat::objects::Projectile;
@@ -21,20 +26,6 @@ const Launcher& launcher() { return support::enemies::preset_kind<Launcher>(); }
 
 struct LauncherRun : support::enemies::KindRun {
     explicit LauncherRun(std::uint16_t flags = 0x005) : KindRun(launcher(), 200, 120) { spawn.flags = flags; }
-    bool heard(std::uint8_t index) const {
-        for (const std::uint8_t s : h.sounds)
-            if (s == h.shared.sound_table[index]) return true;
-        return false;
-    }
-    // The updates until the sound, counting from 1.
-    int until_sound(std::uint8_t index, int limit = 300) {
-        for (int t = 1; t <= limit; ++t) {
-            h.sounds.clear();
-            tick();
-            if (heard(index)) return t;
-        }
-        return -1;
-    }
 };
 
 TEST(Round7Launcher, ActsOnlyInsideItsWindow) {
@@ -54,17 +45,17 @@ TEST(Round7Launcher, ActsOnlyInsideItsWindow) {
 TEST(Round7Launcher, ChargesInItsSixthUpdateWithFlags5) {
     for (const std::uint16_t flags : {std::uint16_t{0x005}, std::uint16_t{0xF005}}) {
         LauncherRun r(flags);
-        EXPECT_EQ(r.until_sound(46), 6) << flags;
+        EXPECT_EQ(until_sound(r, 46), 6) << flags;
         EXPECT_EQ(r.o.routine, 8);
         EXPECT_EQ(r.o.work[1], 5);
     }
     LauncherRun now(0x000);
-    EXPECT_EQ(now.until_sound(46), 1);
+    EXPECT_EQ(until_sound(now, 46), 1);
 }
 
 TEST(Round7Launcher, FiresAVolleyRecoilingAndSlidingBackToItsPlace) {
     LauncherRun r;
-    r.until_sound(46);
+    until_sound(r, 46);
     std::vector<int> shots;
     std::int32_t rightmost = 200, leftmost = 200;
     for (int t = 1; t <= 54; ++t) {
@@ -100,14 +91,14 @@ TEST(Round7Launcher, FiresAVolleyRecoilingAndSlidingBackToItsPlace) {
 
 TEST(Round7Launcher, TheNextChargeFollowsTheVolleyAfterTheFlagsWait) {
     LauncherRun r;
-    r.until_sound(46);
+    until_sound(r, 46);
     int ended = 0;
     for (int t = 1; t <= 80 && ended == 0; ++t) {
         r.tick();
         if (r.o.routine == 4) ended = t;
     }
     ASSERT_GT(ended, 0);
-    EXPECT_EQ(r.until_sound(46), 6);
+    EXPECT_EQ(until_sound(r, 46), 6);
 }
 
 TEST(Round7Launcher, ARefusedShotStillRecoilsSilently) {
@@ -179,7 +170,7 @@ TEST(Round7Launcher, KilledItIsFlungThenBurstsAndExplodesOnTheGround) {
     for (int t = 0; t < 8; ++t) {
         r.h.sounds.clear();
         r.tick();
-        bursts += r.heard(47) ? 1 : 0;
+        bursts += heard(r.h, 47) ? 1 : 0;
     }
     EXPECT_EQ(bursts, 2);
     EXPECT_TRUE(r.o.live());
