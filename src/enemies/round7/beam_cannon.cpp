@@ -1,9 +1,10 @@
 #include "enemies/round7/beam_cannon.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "base/try.hpp"
-#include "enemies/round7/common.hpp"
 
 namespace enemies::round7::beam_cannon {
 
@@ -77,6 +78,7 @@ Result<BeamCannon> BeamCannon::load(rom::Image image) {
     b.burst_count = TRY(rom::word_i(image, 0x1ADEA));
     b.burst_sound = TRY(rom::byte(image, 0x1AE01));
     b.sparkle_frames = TRY(rom::sequence(image, 0x1B0B6));
+    b.sparkle_runs = runs(b.sparkle_frames, 4);
     b.sparkle_art = TRY(rom::word(image, 0x1AF30));
     b.sparkle_dy = TRY(rom::word_i(image, 0x1AEDE));
     b.sparkle_dx = TRY(rom::word_i(image, 0x1AEF4));
@@ -237,18 +239,18 @@ void BeamCannon::charge(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
         }
         n = steps < 3 ? 0 : steps - 3;
     }
-    Frames frames = runs(sparkle_frames, 4);
+    // The frames cut to n ticks in all, on the stack: a sparkle a few ticks
+    // must not allocate.
+    std::array<Frame, rom::MAX_SEQUENCE_WORDS> frames{};
     std::uint32_t left = n;
     std::size_t kept = 0;
-    for (Frame& f : frames) {
+    for (const Frame& f : sparkle_runs) {
         const std::uint32_t given = std::min<std::uint32_t>(left, f.ticks);
-        if (given == 0) break;
-        f.ticks = static_cast<std::uint16_t>(given);
+        if (given == 0 || kept == frames.size()) break;
+        frames[kept++] = {f.mapping, static_cast<std::uint16_t>(given)};
         left -= given;
-        ++kept;
     }
-    frames.resize(kept);
-    animate(ctx, sx, sy, motion, sparkle_art, 3, frames, 0);
+    animate(ctx, sx, sy, motion, sparkle_art, 3, std::span(frames).first(kept), 0);
 }
 
 void BeamCannon::beam(ctx::Ctx& ctx, Enemy& o) const {

@@ -16,6 +16,7 @@
 #include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "enemies/round7/beam_cleanup.hpp"
+#include "enemies/round7/common.hpp"
 #include "enemies/round7/kind.hpp"
 
 namespace enemies::round7::beam_cannon {
@@ -28,6 +29,8 @@ public:
     std::vector<std::uint16_t> beam_start;
     std::vector<std::uint16_t> beam_end;
     std::vector<std::uint16_t> sparkle_frames;
+    // The sparkle frames as a frame list of 4 ticks a word.
+    Frames sparkle_runs;
     std::int32_t charge_steps = 0;
     std::int32_t rest_base = 0;
     std::int32_t fire_ticks = 0;
