@@ -18,7 +18,6 @@ void ended(Cartridge& cart, std::uint32_t at, std::vector<std::uint16_t> words) 
 }
 
 void write_flyer(Cartridge& cart, const FlyerDef& f) {
-    cart.word(0x34B00, u16(f.sway_last));
     cart.words(0x37B8C, f.smoke);
     cart.word(0x1C772, f.mapping).word(0x1CA9E, f.wreck_mapping).word(0x1C780, f.entry_height);
     cart.word(0x1C78C, f.trigger_width).word(0x1C7A4, u16(f.drop_speed)).word(0x1C7B4, f.brake_height);

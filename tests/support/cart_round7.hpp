@@ -16,8 +16,8 @@ namespace support::enemies::round7 {
 
 struct FlyerDef {
     // The sway is the first word of each half-turn pair the boss entry
-    // writes at $34A00; the 65th word follows that table.
-    std::int16_t sway_last = -512;                                // $34B00
+    // writes at $34A00, and the word after that table the Karura's data
+    // writes at $34B00.
     std::array<std::uint16_t, 12> smoke{};                        // $37B8C
     std::uint16_t mapping = 1360, wreck_mapping = 1362;           // $1C772, $1CA9E
     std::uint16_t entry_height = 32, trigger_width = 48;          // $1C780, $1C78C

@@ -21,7 +21,8 @@ using enemies::round7::flyer::Flyer;
 // vx limits 0xFFFD and 3; shots of mapping 1365 at (3, 2) px, damage 7,
 // sound 49; the wreck sinks at 0.5 px from sway index 32, smokes every 6
 // ticks, 10 on the ground, where it lies 40 ticks. Its sway is the boss
-// entry's half-turn table (first words 256 - 4 j) and -512 at index 64.
+// entry's half-turn table (first words 256 - 4 j) and the Karura's last
+// turn word, -4096, at index 64.
 const Flyer& flyer() {
     static const Flyer f = *Flyer::read(support::preset_image("enemy-data"));
     return f;
@@ -215,7 +216,7 @@ TEST(Round7Flyer, AWreckSwaysSinksSmokesAndBlowsUpAfterLanding) {
         r.tick();
         indexes.push_back(r.o.work[1]);
         const std::int32_t i = r.o.work[1];
-        EXPECT_EQ(r.o.x, centre + (i == 64 ? -2 : i == 0 ? 1 : 0)) << i;
+        EXPECT_EQ(r.o.x, centre + (i == 64 ? -16 : i == 0 ? 1 : 0)) << i;
         if (r.h.effects.size() > before) ++puffs;
     }
     EXPECT_EQ(*std::min_element(indexes.begin(), indexes.end()), 0);
