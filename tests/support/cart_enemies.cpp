@@ -187,6 +187,7 @@ EnemyData default_enemy_data() {
     d.round4 = round4::default_round4();
     d.round5 = round5::default_round5();
     d.round6 = round6::default_round6();
+    d.round7 = round7::default_round7();
     return d;
 }
 
@@ -241,6 +242,7 @@ void write_enemy_data(Cartridge& cart, const EnemyData& d) {
     round4::write_round4(cart, d.round4);
     round5::write_round5(cart, d.round5);
     round6::write_round6(cart, d.round6);
+    round7::write_round7(cart, d.round7);
 }
 
 std::vector<std::uint8_t> enemy_data_image(const EnemyData& data) {

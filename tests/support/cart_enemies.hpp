@@ -14,7 +14,8 @@
 // at $43012). Each round's kinds add their constants to the model (round
 // 2's: support/cart_round2.hpp, 3's: support/cart_round3.hpp, 4's:
 // support/cart_round4.hpp, 5's: support/cart_round5.hpp, 6's:
-// support/cart_round6.hpp, round 1's: support/cart_forest.hpp).
+// support/cart_round6.hpp, 7's: support/cart_round7.hpp, round 1's:
+// support/cart_forest.hpp).
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "support/cart_round4.hpp"
 #include "support/cart_round5.hpp"
 #include "support/cart_round6.hpp"
+#include "support/cart_round7.hpp"
 #include "support/cartridge.hpp"
 
 namespace support::enemies {
@@ -134,6 +136,7 @@ struct EnemyData {
     round4::Round4 round4;
     round5::Round5 round5;
     round6::Round6 round6;
+    round7::Round7 round7;
 };
 
 // Distinct values everywhere; five explosion frames, lists of three and four
