@@ -56,7 +56,7 @@
 // Names with no field yet, to be added by the boss that first needs them:
 //   Enemy       the anchor word (the round-7 boss keeps phase_bits,
 //               counters, shine, shine_step and toggle in its work area)
-//   Projectile  the mark byte, the motion block,
+//   Projectile  the motion block,
 //               the signed horizontal speed word, heading flag and heading,
 //               the trail record, the missile id, the terrain-contact,
 //               terrain-ignoring, deflected, second deflection and flicker

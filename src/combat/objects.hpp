@@ -310,6 +310,9 @@ struct Projectile {
     std::uint8_t caught = 0;
     std::uint8_t struck = 0;
     std::uint8_t flip = 0;
+    // A byte a boss leaves on its shots for its own use (the round-3 boss
+    // marks its head's strike with 1).
+    std::uint8_t mark = 0;
 
     // An enemy shot before the firing behaviour names its own fields: alive,
     // hostile, no lifetime limit, ending on touching the player, no break effect.
