@@ -10,6 +10,7 @@
 #include "support/cart_boss3.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
+#include "support/signal_lists.hpp"
 #include "support/grid_terrain.hpp"
 
 namespace {
@@ -35,17 +36,9 @@ Hydra load(const Image& image = boss_image()) {
 
 template <class P>
 std::vector<P> all(const std::vector<combat::hits::Signal>& list) {
-    std::vector<P> out;
-    for (const auto& s : list)
-        if (auto p = combat::hits::read<P>(s)) out.push_back(*p);
-    return out;
+    return support::payloads<P>(list);
 }
-
-std::vector<PaletteOp> palette_ops(const std::vector<combat::hits::Signal>& list) {
-    std::vector<PaletteOp> out;
-    for (const auto& p : all<signals::Palette>(list)) out.push_back(p.op);
-    return out;
-}
+using support::palette_ops;
 
 std::vector<std::int32_t> plane_commands(const std::vector<combat::hits::Signal>& list) {
     std::vector<std::int32_t> out;
