@@ -9,6 +9,7 @@
 #include "base/try.hpp"
 #include "bosses/boss1/boss1.hpp"
 #include "bosses/boss2/boss2.hpp"
+#include "bosses/boss3/hydra.hpp"
 #include "bosses/boss3/parts.hpp"
 #include "bosses/boss4/boss4.hpp"
 #include "bosses/boss5/boss5.hpp"
@@ -129,6 +130,7 @@ Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_inde
     if (round_index >= ROUND_INDEXES) return fail(fmt::format("no boss handler for round index {}", round_index));
     if (round_index == 0) return boss1::fight(image);
     if (round_index == 1) return std::make_shared<const boss2::Boss2>(TRY(boss2::Boss2::load(image)));
+    if (round_index == 2) return boss3::fight(image);
     if (round_index == 3) return boss4::fight(image);
     if (round_index == 4) return boss5::fight(image);
     if (round_index >= 6) return boss7::fight(image);

@@ -39,6 +39,8 @@
 //     tile flags               art_word
 //     heading flag             heading_set
 //     trail record             trail
+//   Projectile (the round-3 boss)
+//     mark byte                mark
 //   Effect
 //     live                     alive
 //     dx, dy                   origin_x, origin_y
@@ -63,7 +65,7 @@
 // Names with no field yet, to be added by the boss that first needs them:
 //   Enemy       the anchor word (the round-7 boss keeps phase_bits,
 //               counters, shine, shine_step and toggle in its work area)
-//   Projectile  the mark byte, the terrain-contact,
+//   Projectile  the terrain-contact,
 //               terrain-ignoring, deflected, second deflection and flicker
 //               flags, the shoot-down class, the sound flag and byte
 //   Effect      the 32-bit flags word

@@ -321,6 +321,9 @@ struct Projectile {
     std::uint16_t missile_id = 0;
     std::uint16_t heading = 0;
     std::uint8_t heading_set = 0;
+    // A byte a boss leaves on its shots for its own use (the round-3 boss
+    // marks its head's strike with 1).
+    std::uint8_t mark = 0;
 
     // An enemy shot before the firing behaviour names its own fields: alive,
     // hostile, no lifetime limit, ending on touching the player, no break effect.

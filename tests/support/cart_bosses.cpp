@@ -2,6 +2,7 @@
 
 #include "support/cart_boss1.hpp"
 #include "support/cart_boss2.hpp"
+#include "support/cart_boss3.hpp"
 #include "support/cart_boss4.hpp"
 #include "support/cart_boss5.hpp"
 #include "support/cart_boss7.hpp"
@@ -42,7 +43,9 @@ void push_word(Bytes& out, std::uint16_t w) {
     out.push_back(static_cast<std::uint8_t>(w));
 }
 
-void piece(Cartridge& cart, std::uint32_t at, const PieceDef& p) {
+}  // namespace
+
+void write_piece(Cartridge& cart, std::uint32_t at, const PieceDef& p) {
     Bytes b(4, 0);
     push_word(b, p.art);
     push_word(b, p.mapping);
@@ -52,6 +55,8 @@ void piece(Cartridge& cart, std::uint32_t at, const PieceDef& p) {
     push_word(b, static_cast<std::uint16_t>(p.dy));
     cart.bytes(at, b);
 }
+
+namespace {
 
 void frame_list(Cartridge& cart, std::uint32_t at, const std::vector<FramePair>& pairs) {
     Bytes b;
@@ -63,14 +68,14 @@ void frame_list(Cartridge& cart, std::uint32_t at, const std::vector<FramePair>&
     cart.bytes(at, b);
 }
 
-void box_mapping(Cartridge& cart, std::uint16_t number, const BoxHeader& header) {
+}  // namespace
+
+void write_box_mapping(Cartridge& cart, std::uint16_t number, const BoxHeader& header) {
     Bytes b(header.begin(), header.end());
     // One 1x1 piece at the origin, flagged as the last.
     b.insert(b.end(), {0, 0, 0x20, static_cast<std::uint8_t>(number & 0xFF), 0x00, 1});
     cart.sprite_mapping(number, b);
 }
-
-}  // namespace
 
 PartData default_part_data() {
     PartData d;
@@ -103,13 +108,13 @@ PartData default_part_data() {
 }
 
 void write_part_data(Cartridge& cart, const PartData& d) {
-    for (std::size_t k = 0; k < 2; ++k) piece(cart, SEGMENTS[k], d.segments[k]);
-    piece(cart, MOUTH, d.mouth);
-    piece(cart, HEAD, d.head);
-    piece(cart, PUPPET, d.puppet);
+    for (std::size_t k = 0; k < 2; ++k) write_piece(cart, SEGMENTS[k], d.segments[k]);
+    write_piece(cart, MOUTH, d.mouth);
+    write_piece(cart, HEAD, d.head);
+    write_piece(cart, PUPPET, d.puppet);
     cart.word(HEAD_MAPPING, d.head_mapping);
-    for (std::size_t k = 0; k < 2; ++k) box_mapping(cart, d.segments[k].mapping, d.segment_boxes[k]);
-    box_mapping(cart, d.head_mapping, d.head_box);
+    for (std::size_t k = 0; k < 2; ++k) write_box_mapping(cart, d.segments[k].mapping, d.segment_boxes[k]);
+    write_box_mapping(cart, d.head_mapping, d.head_box);
 
     Bytes sweep;
     for (const FramePair& p : d.sweep_frames) {
@@ -202,11 +207,12 @@ namespace {
 
 void palette_sets(Cartridge& cart) { write_palette_sets(cart, default_entry().palette_sets); }
 
-// The walker's, the flyer's, the gunboat's, the walking machine's and the
-// swordsman's records and data come with the "boss1", "boss2", "boss4",
-// "boss5" and "boss7" presets.
+// The walker's, the flyer's, the Hydra's, the gunboat's, the walking
+// machine's and the swordsman's records and data come with the "boss1",
+// "boss2", "boss3", "boss4", "boss5" and "boss7" presets.
 void boss_entry(Cartridge& cart) {
     cart.preset("boss2");
+    cart.preset("boss3");
     cart.preset("boss4");
     cart.preset("boss5");
     cart.preset("boss1");
@@ -214,8 +220,9 @@ void boss_entry(Cartridge& cart) {
     cart.preset("boss-palettes");
     const Entry e = default_entry();
     for (std::size_t i = 0; i < e.records.size(); ++i)
-        if (i != boss1::ROUND_INDEX && i != boss2::ROUND_INDEX && i != boss4::ROUND_INDEX &&
-            i != boss5::ROUND_INDEX && i != boss7::ROUND_INDEXES[0] && i != boss7::ROUND_INDEXES[1])
+        if (i != boss1::ROUND_INDEX && i != boss2::ROUND_INDEX && i != boss3::ROUND_INDEX &&
+            i != boss4::ROUND_INDEX && i != boss5::ROUND_INDEX && i != boss7::ROUND_INDEXES[0] &&
+            i != boss7::ROUND_INDEXES[1])
             write_record(cart, i, e.records[i]);
 }
 
@@ -224,7 +231,8 @@ void boss_entry(Cartridge& cart) {
 SUPPORT_CARTRIDGE_PRESET("boss-palettes", "the boss palette table at $362A4 and its three sets", palette_sets);
 
 SUPPORT_CARTRIDGE_PRESET("boss-entry",
-                         "the boss1, boss2, boss4, boss5 and boss7 presets plus the other boss records, Boss_Jumps for "
+                         "the boss1, boss2, boss3, boss4, boss5 and boss7 presets plus the other boss records, "
+                         "Boss_Jumps for "
                          "round indexes 0..7 and the boss palette sets",
                          boss_entry);
 

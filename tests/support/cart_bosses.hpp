@@ -9,7 +9,8 @@
 // is a boss part; it builds on the "boss1" preset (support/cart_boss1.hpp),
 // which writes round index 0's record with the walker's data, the "boss2"
 // preset (support/cart_boss2.hpp), round index 1's with the flyer's data, the
-// "boss4" preset (support/cart_boss4.hpp), round index 3's with the gunboat's
+// "boss3" preset (support/cart_boss3.hpp), round index 2's with the Hydra's
+// data, the "boss4" preset (support/cart_boss4.hpp), round index 3's with the gunboat's
 // code, the "boss5" preset (support/cart_boss5.hpp), round index 4's with the
 // walking machine's data, and on the "boss-palettes" preset, which writes the
 // palette sets alone.
@@ -63,6 +64,11 @@ struct PartData {
     std::array<std::pair<std::int16_t, std::int16_t>, 64> half_turn{};
     std::array<std::pair<std::int8_t, std::int8_t>, 13> blast_offsets{};
 };
+
+// A piece record at `at`.
+void write_piece(Cartridge& cart, std::uint32_t at, const PieceDef& piece);
+// Sprite mapping `number`: the header, then one 1x1 piece.
+void write_box_mapping(Cartridge& cart, std::uint16_t number, const BoxHeader& header);
 
 // Distinct values everywhere; mappings 950, 951 and 952 for the boxes.
 PartData default_part_data();

@@ -1,5 +1,6 @@
 #include "support/game_fixture.hpp"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -21,6 +22,18 @@ const std::vector<std::uint8_t>& game_image() { return preset_image("game"); }
         found = loaded.emplace(stage.packed(), std::move(*g)).first;
     }
     return found->second;
+}
+
+std::size_t boss_index(const ::game::Game& g) {
+    for (std::size_t i = 0; i < g.combat.enemies.size(); ++i)
+        if (g.combat.spawns[g.combat.enemies[i].spawn].code == enemies::BOSS_CODE) return i;
+    throw std::runtime_error("no boss");
+}
+
+std::size_t live_objects(const ::game::Game& g, std::uint16_t code) {
+    return static_cast<std::size_t>(std::count_if(g.combat.enemies.begin(), g.combat.enemies.end(), [&](const auto& e) {
+        return g.combat.spawns[e.spawn].code == code && e.live();
+    }));
 }
 
 }  // namespace support

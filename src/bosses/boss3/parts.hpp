@@ -48,6 +48,13 @@ public:
                         std::uint8_t damage) const override;
     bool integrates() const override { return false; }
     bool touches_player() const override { return false; }
+
+private:
+    // A thrown piece flies and, while unstruck and near the view, leaves its
+    // hit box for the tick.
+    void thrown(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    // Gone without an explosion.
+    static void vanish(combat::objects::Enemy& object);
 };
 
 }  // namespace bosses::boss3::parts

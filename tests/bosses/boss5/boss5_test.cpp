@@ -12,6 +12,7 @@
 #include "support/cart_boss5.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
+#include "support/signal_lists.hpp"
 #include "support/grid_terrain.hpp"
 
 namespace {
@@ -34,17 +35,9 @@ Boss5 load(const Image& image = boss_image()) {
 
 template <class P>
 std::vector<P> all(const std::vector<combat::hits::Signal>& list) {
-    std::vector<P> out;
-    for (const auto& s : list)
-        if (auto p = combat::hits::read<P>(s)) out.push_back(*p);
-    return out;
+    return support::payloads<P>(list);
 }
-
-std::vector<PaletteOp> palette_ops(const std::vector<combat::hits::Signal>& list) {
-    std::vector<PaletteOp> out;
-    for (const auto& p : all<signals::Palette>(list)) out.push_back(p.op);
-    return out;
-}
+using support::palette_ops;
 
 // One boss object and the lists its ticks fill; the player stands at `player_x`.
 struct Fight {

@@ -22,17 +22,9 @@ game::Game boss_game() {
     return support::fresh_game({5, 3, part});
 }
 
-std::size_t boss_index(const game::Game& g) {
-    for (std::size_t i = 0; i < g.combat.enemies.size(); ++i)
-        if (g.combat.spawns[g.combat.enemies[i].spawn].code == enemies::BOSS_CODE) return i;
-    throw std::runtime_error("no boss");
-}
+using support::boss_index;
 
-std::size_t live_parts(const game::Game& g) {
-    return static_cast<std::size_t>(std::count_if(g.combat.enemies.begin(), g.combat.enemies.end(), [&](const auto& e) {
-        return g.combat.spawns[e.spawn].code == 0x7C && e.live();
-    }));
-}
+std::size_t live_parts(const game::Game& g) { return support::live_objects(g, 0x7C); }
 
 TEST(Boss5Play, TheFightOpensCommandsItsPartsAndEndsThePart) {
     game::Game g = boss_game();

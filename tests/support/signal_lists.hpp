@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading back what a tick pushed: the payloads of one signal tag, and the
+// palette operations, in push order.
+
+#include <vector>
+
+#include "combat/hits.hpp"
+
+namespace support {
+
+template <class P>
+std::vector<P> payloads(const std::vector<combat::hits::Signal>& list) {
+    std::vector<P> out;
+    for (const auto& s : list)
+        if (auto p = combat::hits::read<P>(s)) out.push_back(*p);
+    return out;
+}
+
+inline std::vector<combat::hits::PaletteOp> palette_ops(const std::vector<combat::hits::Signal>& list) {
+    std::vector<combat::hits::PaletteOp> out;
+    for (const auto& p : payloads<combat::hits::signals::Palette>(list)) out.push_back(p.op);
+    return out;
+}
+
+}  // namespace support
