@@ -36,9 +36,24 @@ constexpr render::Color GREY{36, 36, 36};
 
 const Image& image() { return support::preset_image("game-screens"); }
 
+// The image with block `address` running past the image's end.
+Image truncated(std::uint32_t address) {
+    Image broken = image();
+    for (std::uint32_t i = 6; i < 10; ++i) broken[address + i] = i % 2 == 0 ? 0x7F : 0xFF;
+    support::force_release_crc(broken);
+    return broken;
+}
+
+// The countdown caption truncated: no texts at all.
+const Image& no_texts() {
+    static const Image broken = truncated(game_over::COUNTDOWN);
+    return broken;
+}
+
 std::unique_ptr<game::Game> boxed(std::uint8_t continues, const Image& on = image()) {
     auto g = support::round_screens::boxed_game(on, {1, 1, 0});
     g->continues = continues;
+    g->take_audio();
     return g;
 }
 
@@ -92,13 +107,9 @@ TEST(GameOver, TheTextsAreReadTogetherAndTheMenuLowered) {
     EXPECT_EQ(t.menu.bytes, menu);
     EXPECT_EQ(std::string(t.countdown.bytes.begin(), t.countdown.bytes.end()), fx::COUNTDOWN);
     // Any block missing: none of them.
-    for (const std::uint32_t address : {game_over::TITLE, game_over::SCORES, game_over::MENU, game_over::COUNTDOWN}) {
-        Image broken = image();
-        broken[address + 8] = 0x7F;  // a height past the image's end
-        broken[address + 9] = 0xFF;
-        EXPECT_FALSE(game_over::Texts::read(broken)) << address;
-    }
-    EXPECT_FALSE(GameOver(boxed(1, support::preset_image("game"))).texts());
+    for (const std::uint32_t address : {game_over::TITLE, game_over::SCORES, game_over::MENU, game_over::COUNTDOWN})
+        EXPECT_FALSE(game_over::Texts::read(truncated(address))) << address;
+    EXPECT_FALSE(GameOver(boxed(1, no_texts())).texts());
 }
 
 TEST(GameOver, WithContinuesThePromptCountsDownAndRunsOutToTheTitle) {
@@ -249,7 +260,7 @@ TEST(GameOver, BackChoosesTheEndRowAtThePromptAndReturnsFromTheCountdown) {
     EXPECT_TRUE(s->end_selected());
 
     // Without texts Back still ends.
-    auto bare = std::make_unique<GameOver>(boxed(1, support::preset_image("game")));
+    auto bare = std::make_unique<GameOver>(boxed(1, no_texts()));
     for (int t = 0; t < 14; ++t) bare->tick(NONE);
     bare->menu_event(menu::Click{100, 120, false});
     bare->tick(NONE);
@@ -355,7 +366,7 @@ TEST(GameOver, TheCountdownsDigitRollsDuringTheLastEightTicksOfEach) {
         unsigned shift;
     };
     const Case cases[] = {{0, '9', '8', 0}, {59, '9', '8', 0}, {60, '9', '8', 1}, {63, '9', '8', 4},
-                          {67, '9', '8', 8}, {68, '8', '7', 0}, {612, '0', '0', 0}, {670, '0', '0', 3}};
+                          {67, '9', '8', 8}, {68, '8', '7', 0}, {612, '0', '0', 0}, {671, '0', '0', 0}, {672, '0', '0', 1}};
     std::uint16_t at = 0;
     for (const Case& c : cases) {
         while (at < c.t) {
@@ -375,7 +386,7 @@ TEST(GameOver, TheCountdownsDigitRollsDuringTheLastEightTicksOfEach) {
 }
 
 TEST(GameOver, WithoutTextsTheScreenIsGreyAndUnfaded) {
-    GameOver s(boxed(1, support::preset_image("game")));
+    GameOver s(boxed(1, no_texts()));
     render::Frame f;
     s.draw(f);
     EXPECT_EQ(support::count(f, 0, 0, 320, 224, GREY), 320 * 224) << "not faded at the start";

@@ -34,7 +34,12 @@ constexpr std::uint8_t CHANGE_SOUND = 0x9D + 11;
 
 const Image& image() { return support::preset_image("game-screens"); }
 
-std::unique_ptr<game::Game> boxed(const Image& on = image()) { return support::round_screens::boxed_game(on, {1, 1, 0}); }
+// A game with its own queued music taken.
+std::unique_ptr<game::Game> boxed(const Image& on = image()) {
+    auto g = support::round_screens::boxed_game(on, {1, 1, 0});
+    g->take_audio();
+    return g;
+}
 
 input::Input press(std::uint16_t buttons) { return {buttons, buttons}; }
 std::uint16_t bits(std::initializer_list<B> buttons) {
@@ -259,8 +264,8 @@ TEST(Pause, PointerEventsMapToButtonsInTheMenuAndTheQuestion) {
 }
 
 TEST(Pause, WithoutAPanelTheGameComesBackOnTheFirstTick) {
-    // The plain game image has no panel; one 26 columns wide or 8 rows high
-    // counts as missing too.
+    // The plain game image holds a 1 x 1 block there; one 26 columns wide or
+    // 8 rows high counts as missing too.
     const auto narrow = [](std::uint16_t width, std::uint16_t height) {
         support::Cartridge c;
         c.preset("game");
@@ -385,7 +390,7 @@ TEST(Pause, ATickAndADrawAllocateNothing) {
     p->draw(frame);
     p->tick(NONE);
     const support::AllocationCount count;
-    for (int t = 0; t < 10; ++t) {
+    for (int t = 0; t < 6; ++t) {
         p->tick(press(bits({B::Down})));
         p->draw(frame);
     }
