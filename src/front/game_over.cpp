@@ -115,17 +115,11 @@ std::unique_ptr<modes::Mode> GameOver::suspend(std::unique_ptr<modes::Mode> game
     return std::make_unique<GameOver>(std::move(game));
 }
 
-GameOver::GameOver(std::unique_ptr<modes::Mode> held) : held_(std::move(held)) {
+GameOver::GameOver(std::unique_ptr<modes::Mode> held) : HeldScreen(std::move(held)) {
     audio_.reserve(AUDIO_ROOM);
     const game::Game* g = game();
     state_ = g && g->continues != 0 ? FADE_IN : TITLE_IN;
     if (g) texts_ = Texts::read(*g->rom);
-}
-
-void GameOver::queue(std::uint32_t address) {
-    const game::Game* g = game();
-    if (!g) return;
-    if (auto b = rom::byte(*g->rom, address)) audio_.push_back(*b);
 }
 
 void GameOver::music(std::uint8_t row) { queue(rom::address::MUSIC_ROWS + 16u * std::uint32_t{row}); }
@@ -355,19 +349,6 @@ void GameOver::draw_digit(render::Frame& frame, const text::Font& font) const {
                         ink ? WHITE : BACKGROUND);
         }
     }
-}
-
-std::optional<options::GameOptions> GameOver::options() const {
-    const game::Game* g = game();
-    return g ? std::optional{g->game_options} : std::nullopt;
-}
-
-void GameOver::set_options(const options::GameOptions& options) {
-    if (game::Game* g = game_mut()) g->game_options = options;
-}
-
-void GameOver::sound_communication(std::uint8_t value) {
-    if (game::Game* g = game_mut()) g->sound_communication(value);
 }
 
 }  // namespace game_over

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/modes/mode.hpp"
+#include "front/held_screen.hpp"
 #include "video/render.hpp"
 #include "video/text.hpp"
 
@@ -59,7 +59,7 @@ struct Texts {
 // Why the prompt ended.
 enum Outcome : std::uint8_t { CONTINUE = 0, END = 1, RAN_OUT = 2 };
 
-class GameOver final : public modes::Mode {
+class GameOver final : public front_end::HeldScreen {
 public:
     // The constructor the game's tick hands over when the last life is lost.
     static std::unique_ptr<modes::Mode> suspend(std::unique_ptr<modes::Mode> game);
@@ -73,12 +73,6 @@ public:
     void draw(render::Frame& frame) const override;
     std::string_view name() const override { return "GameOver"; }
     void menu_event(const menu::MenuEvent& event) override;
-    std::optional<options::GameOptions> options() const override;
-    void set_options(const options::GameOptions& options) override;
-    std::vector<std::uint8_t> take_audio() override { return modes::take_held_audio(held_.get(), audio_); }
-    const game::Game* game() const override { return held_ ? held_->game() : nullptr; }
-    game::Game* game_mut() override { return held_ ? held_->game_mut() : nullptr; }
-    void sound_communication(std::uint8_t value) override;
 
     std::uint8_t state() const { return state_; }
     Outcome outcome() const { return outcome_; }
@@ -91,15 +85,12 @@ public:
     std::uint8_t menu_byte(std::size_t i) const;
 
 private:
-    void queue(std::uint32_t address);
     std::optional<modes::ModeChange> to_boot_logo() const;
     std::optional<modes::ModeChange> continue_game();
     void draw_prompt(render::Frame& frame, const text::Font& font) const;
     void draw_digit(render::Frame& frame, const text::Font& font) const;
 
-    std::vector<std::uint8_t> audio_;
     std::optional<Texts> texts_;
-    std::unique_ptr<modes::Mode> held_;
     std::uint8_t state_ = 0;
     Outcome outcome_ = CONTINUE;
     std::uint16_t timer_ = 0;

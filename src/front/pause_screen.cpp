@@ -51,7 +51,7 @@ std::unique_ptr<modes::Mode> Pause::suspend(std::unique_ptr<modes::Mode> game) {
     return std::make_unique<Pause>(std::move(game));
 }
 
-Pause::Pause(std::unique_ptr<modes::Mode> held) : held_(std::move(held)) {
+Pause::Pause(std::unique_ptr<modes::Mode> held) : HeldScreen(std::move(held)) {
     audio_.reserve(AUDIO_ROOM);
     const game::Game* g = game();
     if (!g) {
@@ -78,12 +78,6 @@ Pause::Pause(std::unique_ptr<modes::Mode> held) : held_(std::move(held)) {
     }
     queue(PAUSE_SOUND);
     if (text_.empty()) state_ = CLOSING;
-}
-
-void Pause::queue(std::uint32_t address) {
-    const game::Game* g = game();
-    if (!g) return;
-    if (auto b = rom::byte(*g->rom, address)) audio_.push_back(*b);
 }
 
 std::optional<modes::ModeChange> Pause::tick(const input::Input& input) {
@@ -221,19 +215,6 @@ void Pause::draw(render::Frame& frame) const {
         }
     }
     if (state_ == LEAVING) frame.fade(render::Fade::Out(counter_));
-}
-
-std::optional<options::GameOptions> Pause::options() const {
-    const game::Game* g = game();
-    return g ? std::optional{g->game_options} : std::nullopt;
-}
-
-void Pause::set_options(const options::GameOptions& options) {
-    if (game::Game* g = game_mut()) g->game_options = options;
-}
-
-void Pause::sound_communication(std::uint8_t value) {
-    if (game::Game* g = game_mut()) g->sound_communication(value);
 }
 
 }  // namespace pause_screen

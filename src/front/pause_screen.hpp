@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/modes/mode.hpp"
+#include "front/held_screen.hpp"
 
 // Named apart from the C library's pause().
 namespace pause_screen {
@@ -37,7 +37,7 @@ inline constexpr double MUSIC_GAIN = 0.3;
 inline constexpr std::string_view QUIT_HINT = "B: QUIT TO MENU";
 inline constexpr std::string_view QUIT_QUESTION = "QUIT TO MENU? C: YES  B: NO";
 
-class Pause final : public modes::Mode {
+class Pause final : public front_end::HeldScreen {
 public:
     // The constructor the game's tick hands over when Start is pressed.
     static std::unique_ptr<modes::Mode> suspend(std::unique_ptr<modes::Mode> game);
@@ -48,13 +48,7 @@ public:
     std::string_view name() const override { return "Pause"; }
     void menu_event(const menu::MenuEvent& event) override;
     bool checkpoint_requested() const override { return state_ == 4 && counter_ == 0; }
-    std::optional<options::GameOptions> options() const override;
-    void set_options(const options::GameOptions& options) override;
-    std::vector<std::uint8_t> take_audio() override { return modes::take_held_audio(held_.get(), audio_); }
-    const game::Game* game() const override { return held_ ? held_->game() : nullptr; }
-    game::Game* game_mut() override { return held_ ? held_->game_mut() : nullptr; }
     double music_gain() const override { return MUSIC_GAIN; }
-    void sound_communication(std::uint8_t value) override;
 
     std::uint8_t state() const { return state_; }
     std::uint8_t counter() const { return counter_; }
@@ -67,13 +61,10 @@ public:
 
 private:
     std::optional<modes::ModeChange> leave();
-    void queue(std::uint32_t address);
 
     std::vector<std::uint8_t> text_;
     std::array<std::array<std::uint8_t, DESCRIPTION_SIZE>, DESCRIPTION_COUNT> descriptions_{};
     std::size_t description_count_ = 0;
-    std::vector<std::uint8_t> audio_;
-    std::unique_ptr<modes::Mode> held_;
     std::size_t width_ = 0;
     std::uint32_t row_ = 3;
     std::uint16_t pointer_buttons_ = 0;
