@@ -338,6 +338,35 @@ TEST(GameOver, TheScoresAndTheMenuAsDrawn) {
     EXPECT_EQ(s->score_byte(44 + 10 + 5), '7');
 }
 
+TEST(GameOver, WritesPastASmallBlockAreSkipped) {
+    // Scores 4 x 4 (16 bytes: neither number fits), menu 5 x 2 (the digit at
+    // byte 17 and the end row's cursor fall outside).
+    Image small = image();
+    const auto size = [&](std::uint32_t block, std::uint8_t w, std::uint8_t h) {
+        small[block + 7] = static_cast<std::uint8_t>(w - 1);
+        small[block + 9] = static_cast<std::uint8_t>(h - 1);
+        small[block + 6] = small[block + 8] = 0;
+    };
+    size(game_over::SCORES, 4, 4);
+    size(game_over::MENU, 5, 2);
+    support::force_release_crc(small);
+    static const Image kept = small;
+    GameOver s(boxed(3, kept));
+    s.game_mut()->combat.stage_score = 99999;
+    const Image scores = fx::scores();
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(s.score_byte(i), scores[i]) << i;
+    Image menu = fx::menu();
+    menu.resize(10);
+    menu[6] = '>';
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(s.menu_byte(i), menu[i]) << i;
+    render::Frame f;
+    for (int t = 0; t < 14; ++t) s.tick(NONE);
+    s.draw(f);
+    s.tick(press(input::mask(B::Down)));
+    EXPECT_EQ(s.menu_byte(6), ' ') << "the end row's cursor would be at byte 16";
+    s.draw(f);
+}
+
 // The rolling digit's 8x8 box: for each row, the glyph row it shows.
 std::vector<std::uint8_t> box_rows(const render::Frame& f) {
     std::vector<std::uint8_t> rows;
