@@ -344,7 +344,7 @@ void GameOver::draw_digit(render::Frame& frame, const text::Font& font) const {
         if (r < 8) bits = glyph_row(q, r);
         else if (phase > 59) bits = glyph_row(q == 0 ? 0 : q - 1, r - 8);
         for (unsigned x = 0; x < 8; ++x) {
-            const bool ink = ((bits >> (7 - x)) & 1u) != 0;
+            const bool ink = ((unsigned{bits} >> (7u - x)) & 1u) != 0;
             frame.pixel(DIGIT_X + static_cast<std::int32_t>(x), DIGIT_Y + static_cast<std::int32_t>(y),
                         ink ? WHITE : BACKGROUND);
         }
