@@ -47,7 +47,7 @@ void draw_block(render::Frame& frame, const text::Font& font, std::span<const st
     }
 }
 
-StageClear::StageClear(std::unique_ptr<modes::Mode> held) : held_(std::move(held)) {
+StageClear::StageClear(std::unique_ptr<modes::Mode> held) : HeldScreen(std::move(held)) {
     audio_.reserve(AUDIO_ROOM);
     game::Game* g = game_mut();
     if (!g) return;
@@ -94,12 +94,6 @@ void StageClear::begin(std::uint16_t state, std::uint16_t timer) {
             motion_ = CardMotion::read(*g->rom, r);
         }
     }
-}
-
-void StageClear::queue(std::uint32_t address) {
-    const game::Game* g = game();
-    if (!g) return;
-    if (auto b = rom::byte(*g->rom, address)) audio_.push_back(*b);
 }
 
 void StageClear::music(std::uint8_t row) { queue(rom::address::MUSIC_ROWS + 16u * (row & 15u)); }
@@ -213,19 +207,6 @@ void StageClear::draw(render::Frame& frame) const {
 std::string_view StageClear::name() const {
     if (state_ == GAME_FADE) return "Game";
     return state_ <= SHEET_FADE ? "RoundClear" : "RoundCard";
-}
-
-std::optional<options::GameOptions> StageClear::options() const {
-    const game::Game* g = game();
-    return g ? std::optional{g->game_options} : std::nullopt;
-}
-
-void StageClear::set_options(const options::GameOptions& options) {
-    if (game::Game* g = game_mut()) g->game_options = options;
-}
-
-void StageClear::sound_communication(std::uint8_t value) {
-    if (game::Game* g = game_mut()) g->sound_communication(value);
 }
 
 }  // namespace round_screens

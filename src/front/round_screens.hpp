@@ -16,7 +16,7 @@
 
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
-#include "game/modes/mode.hpp"
+#include "front/held_screen.hpp"
 #include "video/render.hpp"
 #include "video/text.hpp"
 #include "video/vdp.hpp"
@@ -101,7 +101,7 @@ std::uint32_t count_step(Bonuses& bonuses);
 // life and the stock, lives and score candidates of its run.
 void credit(game::Game& game, std::uint32_t amount);
 
-class StageClear final : public modes::Mode {
+class StageClear final : public front_end::HeldScreen {
 public:
     // The screen over the game whose stage was cleared, fading it out.
     static std::unique_ptr<modes::Mode> suspend(std::unique_ptr<modes::Mode> game);
@@ -112,12 +112,6 @@ public:
     std::optional<modes::ModeChange> tick(const input::Input& input) override;
     void draw(render::Frame& frame) const override;
     std::string_view name() const override;
-    std::optional<options::GameOptions> options() const override;
-    void set_options(const options::GameOptions& options) override;
-    std::vector<std::uint8_t> take_audio() override { return modes::take_held_audio(held_.get(), audio_); }
-    const game::Game* game() const override { return held_ ? held_->game() : nullptr; }
-    game::Game* game_mut() override { return held_ ? held_->game_mut() : nullptr; }
-    void sound_communication(std::uint8_t value) override;
 
     std::uint16_t state() const { return state_; }
     std::uint16_t timer() const { return timer_; }
@@ -137,7 +131,6 @@ private:
 
     void begin(std::uint16_t state, std::uint16_t timer);
     void music(std::uint8_t row);
-    void queue(std::uint32_t address);
     void build_card_texts();
     // The next stage's game, or the ending when it cannot be loaded.
     std::optional<modes::ModeChange> load(stage::id::StageId stage);
@@ -148,14 +141,12 @@ private:
     void draw_tally(render::Frame& frame, const text::Font* font) const;
     void draw_card(render::Frame& frame, const text::Font* font) const;
 
-    std::vector<std::uint8_t> audio_;
     std::array<std::optional<text::TextBlock>, 2> tally_texts_;
     std::optional<vdp::Vdp> portrait_;
     std::array<std::optional<text::TextBlock>, 2> card_texts_;
     std::optional<vdp::Vdp> card_;
     CardMotion motion_;
     Bonuses bonuses_;
-    std::unique_ptr<modes::Mode> held_;
     std::uint16_t state_ = 0;
     std::uint16_t timer_ = 0;
     std::optional<stage::id::StageId> stage_;

@@ -15,32 +15,6 @@ const game::Game* StandIn::game() const { return wrapped_ ? wrapped_->game() : n
 
 game::Game* StandIn::game_mut() { return wrapped_ ? wrapped_->game_mut() : nullptr; }
 
-void SuspendStandIn::draw(render::Frame& frame) const {
-    if (wrapped_) wrapped_->draw(frame);
-}
-
-std::vector<std::uint8_t> SuspendStandIn::take_audio() { return modes::take_held_audio(wrapped_.get(), own_); }
-
-const game::Game* SuspendStandIn::game() const { return wrapped_ ? wrapped_->game() : nullptr; }
-
-game::Game* SuspendStandIn::game_mut() { return wrapped_ ? wrapped_->game_mut() : nullptr; }
-
-namespace {
-
-bool start_pressed(const input::Input& input) { return input.newly(input::Button::Start); }
-
-std::optional<modes::ModeChange> resume(std::unique_ptr<modes::Mode>& game) {
-    return modes::ModeChange{modes::change::Replace{std::move(game)}};
-}
-
-// The game becomes the loaded one in place, keeping the mode that holds it.
-std::optional<modes::ModeChange> replace_game(std::unique_ptr<modes::Mode>& holder, game::Game loaded) {
-    if (game::Game* g = holder->game_mut()) *g = std::move(loaded);
-    return resume(holder);
-}
-
-}  // namespace
-
 std::unique_ptr<TohlLogo> TohlLogo::create(Front front) {
     const std::uint8_t variant = BootLogo::next_variant(front.logo_seed);
     return with_variant(std::move(front), variant);
@@ -129,32 +103,3 @@ void Title::menu_event(const menu::MenuEvent& event) {
 }
 
 }  // namespace front_end
-
-namespace game_over {
-
-std::unique_ptr<modes::Mode> GameOver::suspend(std::unique_ptr<modes::Mode> game) {
-    // Start continues while continues remain; without one the screen stays.
-    const auto step = [](std::unique_ptr<modes::Mode>& holder, const input::Input& input) -> std::optional<modes::ModeChange> {
-        game::Game* g = holder ? holder->game_mut() : nullptr;
-        if (!g || g->continues == 0 || !front_end::start_pressed(input)) return std::nullopt;
-        auto loaded = g->continue_game();
-        if (!loaded) return std::nullopt;
-        loaded->continues = static_cast<std::uint8_t>(g->continues - 1u);
-        return front_end::replace_game(holder, std::move(*loaded));
-    };
-    return std::make_unique<front_end::SuspendStandIn>("GameOver", std::move(game), step);
-}
-
-}  // namespace game_over
-
-namespace pause_screen {
-
-std::unique_ptr<modes::Mode> Pause::suspend(std::unique_ptr<modes::Mode> game) {
-    const auto step = [](std::unique_ptr<modes::Mode>& holder, const input::Input& input) -> std::optional<modes::ModeChange> {
-        if (!front_end::start_pressed(input)) return std::nullopt;
-        return front_end::resume(holder);
-    };
-    return std::make_unique<front_end::SuspendStandIn>("Pause", std::move(game), step);
-}
-
-}  // namespace pause_screen

@@ -12,6 +12,8 @@
 
 #include "front/boot_logo.hpp"
 #include "front/front_end.hpp"
+#include "front/game_over.hpp"
+#include "front/pause_screen.hpp"
 #include "front/practice_screen.hpp"
 #include "front/profile/data.hpp"
 #include "front/profile/screen.hpp"
@@ -38,29 +40,6 @@ protected:
     std::string name_;
     std::unique_ptr<modes::Mode> wrapped_;
     std::vector<std::uint8_t> own_;
-};
-
-// A screen wrapping the suspended game that, until it is in place, answers
-// one button: its tick decides what becomes of the game.
-class SuspendStandIn final : public modes::Mode {
-public:
-    using Step = std::optional<modes::ModeChange> (*)(std::unique_ptr<modes::Mode>& game, const input::Input& input);
-
-    SuspendStandIn(std::string name, std::unique_ptr<modes::Mode> wrapped, Step step)
-        : name_(std::move(name)), wrapped_(std::move(wrapped)), step_(step) {}
-
-    std::optional<modes::ModeChange> tick(const input::Input& input) override { return step_(wrapped_, input); }
-    void draw(render::Frame& frame) const override;
-    std::string_view name() const override { return name_; }
-    std::vector<std::uint8_t> take_audio() override;
-    const game::Game* game() const override;
-    game::Game* game_mut() override;
-
-private:
-    std::string name_;
-    std::unique_ptr<modes::Mode> wrapped_;
-    std::vector<std::uint8_t> own_;
-    Step step_;
 };
 
 // The boot logo as a mode: the front-end state beside the animation.
@@ -117,21 +96,3 @@ private:
 };
 
 }  // namespace front_end
-
-namespace game_over {
-
-struct GameOver {
-    // Game over and continue over the game that ran out of lives.
-    static std::unique_ptr<modes::Mode> suspend(std::unique_ptr<modes::Mode> game);
-};
-
-}  // namespace game_over
-
-// Named apart from the C library's pause().
-namespace pause_screen {
-
-struct Pause {
-    static std::unique_ptr<modes::Mode> suspend(std::unique_ptr<modes::Mode> game);
-};
-
-}  // namespace pause_screen

@@ -206,6 +206,9 @@ public:
     void start_practice(const front_end::Front& setup, bool time_trial, std::shared_ptr<const practice::Ghost> ghost);
     // Explore mode keeps no enemy but spawn type 64 and no hostile shot.
     void clear_explore_enemies();
+    // Takes the running practice attempt out of the game as the change that
+    // reports it; none without an attempt.
+    std::optional<modes::ModeChange> end_practice(bool completed);
 
     // The built-in input of tick t while this game runs.
     input::Input scripted_input(std::uint64_t t) const;

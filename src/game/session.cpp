@@ -74,21 +74,25 @@ void Game::clear_explore_enemies() {
     std::erase_if(combat.projectiles, [](const combat::objects::Projectile& p) { return p.hostile != 0; });
 }
 
+std::optional<modes::ModeChange> Game::end_practice(bool completed) {
+    if (!session) return std::nullopt;
+    practice::Session s = std::move(*session);
+    session.reset();
+    modes::change::PracticeResult result;
+    result.front = s.setup;
+    result.frames = std::move(s.frames);
+    result.ticks = s.ticks;
+    result.completed = completed;
+    result.valid = s.valid;
+    result.key = 1u + 256u * s.round + 65536u * s.substage + 16777216u * s.modified;
+    result.time_trial = s.time_trial;
+    return modes::ModeChange{std::move(result)};
+}
+
 std::optional<modes::ModeChange> Game::tick(const input::Input& input) {
     // 1. A practice attempt ends on the tick after its end was raised.
-    if (session && ((flags & (STAGE_CLEAR | LOSE_LIFE)) != 0 || combat.game_over != 0)) {
-        practice::Session s = std::move(*session);
-        session.reset();
-        modes::change::PracticeResult result;
-        result.front = s.setup;
-        result.frames = std::move(s.frames);
-        result.ticks = s.ticks;
-        result.completed = (flags & STAGE_CLEAR) != 0;
-        result.valid = s.valid;
-        result.key = 1u + 256u * s.round + 65536u * s.substage + 16777216u * s.modified;
-        result.time_trial = s.time_trial;
-        return modes::ModeChange{std::move(result)};
-    }
+    if (session && ((flags & (STAGE_CLEAR | LOSE_LIFE)) != 0 || combat.game_over != 0))
+        return end_practice((flags & STAGE_CLEAR) != 0);
     std::optional<modes::ModeChange> change = mode_step(input);
     if (session) practice_tick();
     return change;

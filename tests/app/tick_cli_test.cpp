@@ -147,7 +147,7 @@ TEST(TickCommandLine, AJumpMovesTheTraceAndEveryRowIsFilled) {
 }
 
 TEST(TickCommandLine, APauseHoldsEveryColumnButTheTick) {
-    const TapeRun run;
+    const TapeRun run(support::preset_image("game-screens"));
     const auto r = run.play("0 * 30\n0x40\n0 * 20\n", {"--trace", run.trace("pause")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("mode=Pause"), std::string::npos) << r.out;
@@ -203,7 +203,8 @@ TEST(TickCommandLine, FallingWithNoLifeLeftEndsInGameOverAndStartContinues) {
 
     args = stage;
     args.insert(args.end(), {"--trace", run.trace("continue")});
-    const auto continued = run.play(presses("0x20", 27) + "0 * 30\n0x40\n0 * 30\n", args, "continue");
+    // The prompt fades in, Start continues; a second Start skips the round card.
+    const auto continued = run.play(presses("0x20", 27) + "0 * 30\n0x40\n0 * 30\n0x40\n0 * 80\n", args, "continue");
     ASSERT_EQ(continued.status, 0) << continued.err;
     EXPECT_NE(continued.out.find("round=1-2 part=0 "), std::string::npos) << continued.out;
     EXPECT_NE(continued.out.find("mode=Game\n"), std::string::npos) << continued.out;

@@ -437,7 +437,7 @@ TEST(GameMode, TheDeathFadeRunsFourteenTicksThenALifeIsLost) {
     EXPECT_EQ(g.run.stats.ticks, ticks) << "the game is not ticked during the fade";
 }
 
-TEST(GameMode, StartPausesUnlessFrozenAndThePauseResumesOnStart) {
+TEST(GameMode, StartPausesUnlessFrozenAndThePauseWithoutAPanelResumesAtOnce) {
     modes::Modes m(std::make_unique<game::Game>(support::fresh_game()));
     m.tick({});
     const_cast<game::Game*>(m.game())->freeze = 1;
@@ -447,9 +447,9 @@ TEST(GameMode, StartPausesUnlessFrozenAndThePauseResumesOnStart) {
     m.tick({START, START});
     EXPECT_EQ(m.name(), "Pause");
     const auto y = m.game()->player.y;
+    // This image has no pause panel: the game comes back on the first tick.
     m.tick({});
     EXPECT_EQ(m.game()->player.y, y);
-    m.tick({START, START});
     EXPECT_EQ(m.name(), "Game");
 }
 
@@ -461,17 +461,25 @@ TEST(GameMode, GameOverContinuesWhileContinuesRemain) {
     modes::Modes m(std::move(owned));
     m.tick({});
     EXPECT_EQ(m.name(), "GameOver");
+    // The prompt fades in, Start continues, the prompt fades out.
+    for (int t = 0; t < 14; ++t) m.tick({});
     m.tick({START, START});
-    EXPECT_EQ(m.name(), "Game");
+    for (int t = 0; t < 14; ++t) m.tick({});
+    EXPECT_EQ(m.name(), "RoundCard");
     EXPECT_EQ(m.game()->combat.game_over, 0);
     EXPECT_EQ(m.game()->combat.stage_score, 0u);
     EXPECT_EQ(m.game()->run.stats.continues, 1u);
     EXPECT_EQ(m.game()->continues, 0);
+    m.tick({START, START});
+    for (int t = 0; t < 60 && m.name() != "Game"; ++t) m.tick({});
+    ASSERT_EQ(m.name(), "Game");
 
     const_cast<game::Game*>(m.game())->combat.game_over = 1;
     m.tick({});
+    for (int t = 0; t < 14; ++t) m.tick({});
     m.tick({START, START});
-    EXPECT_EQ(m.name(), "GameOver") << "no continue left";
+    EXPECT_EQ(m.name(), "GameOver") << "no continue left: the game-over title";
+    EXPECT_EQ(m.game()->combat.game_over, 1);
 }
 
 TEST(GameMode, TakeAudioGivesTheMusicThenTheCues) {

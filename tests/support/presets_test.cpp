@@ -39,10 +39,11 @@ std::vector<std::string> preset_names() {
 // The presets that write the hero's animation tables differently: the
 // movement scenarios' tables replace the player preset's, never join them
 // (the front end's presets read the hero's resident tiles as the title logo; the
-// ending and the round screens build on the game).
+// ending and the screens over a game build on the game).
 bool alternatives(const std::string& a, const std::string& b) {
     const std::set<std::string> hero{"player",  "player-frames", "combat-ready", "game",    "front",
-                                     "ending",  "cinema",        "attract",      "ninjutsu", "round-screens"};
+                                     "ending",  "cinema",        "attract",      "ninjutsu", "round-screens",
+                                     "game-screens"};
     return (a == "movement" && hero.contains(b)) || (b == "movement" && hero.contains(a));
 }
 
