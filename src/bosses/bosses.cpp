@@ -14,6 +14,7 @@
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/register.hpp"
 #include "bosses/boss7/boss7.hpp"
+#include "bosses/boss6/boss6.hpp"
 
 namespace bosses {
 
@@ -134,6 +135,7 @@ Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_inde
     // the stand-in.
     if (round_index == 3) TRY(boss4::Boss4::load(image));
     if (round_index == 4) return boss5::fight(image);
+    if (round_index == 5) return boss6::fight(image);
     if (round_index >= 6) return boss7::fight(image);
     const BossName& n = NAMES[round_index];
     return std::make_shared<const StandIn>(fmt::format("{} ${:05X}{}", n.name, n.routine, n.remark));
