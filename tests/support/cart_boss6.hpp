@@ -2,10 +2,10 @@
 
 // The round-6 boss's data for synthetic cartridges: the tables and words the
 // doorway figure's routine reads. The "boss6" preset is the stage preset
-// (whose 6-3 boss part draws the doorways' plane) with round index 5's boss
-// record, its Boss_Jumps entry to $31BB0 and this data. The sound bytes name
-// rows of the "sound" preset's effects table; the health colours are set 2
-// of the "boss-palettes" preset.
+// (whose 6-3 part is the boss part) with round index 5's boss record, its
+// Boss_Jumps entry to $31BB0 and this data. The sound bytes name rows of the
+// "sound" preset's effects table; the health colours are set 2 of the
+// "boss-palettes" preset.
 
 #include <array>
 #include <cstdint>

@@ -413,6 +413,9 @@ void Boss6::run_routine(Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrai
         }
         break;
     }
+    case STAND:
+        if (first) o.mapping = base_mapping;
+        break;
     case CLIMB: {
         if (word(o, work::RISEN) == 0) {
             o.y = sub32(o.y, 1);
