@@ -7,6 +7,7 @@
 #include "bosses/boss6/boss6.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
+#include "support/signal_list.hpp"
 #include "support/grid_terrain.hpp"
 
 namespace {
@@ -31,19 +32,8 @@ const Boss6& boss() {
     return b;
 }
 
-template <class P>
-std::vector<P> all(const std::vector<combat::hits::Signal>& list) {
-    std::vector<P> out;
-    for (const auto& s : list)
-        if (auto p = combat::hits::read<P>(s)) out.push_back(*p);
-    return out;
-}
-
-std::vector<PaletteOp> palette_ops(const std::vector<combat::hits::Signal>& list) {
-    std::vector<PaletteOp> out;
-    for (const auto& p : all<signals::Palette>(list)) out.push_back(p.op);
-    return out;
-}
+using support::palette_ops;
+using support::payloads;
 
 // One boss object with its lists; the camera at (1000, 200). Each tick clears
 // the signals, sounds and effects first.
@@ -184,7 +174,7 @@ TEST(Boss6Tick, TheVanishTurnsClosesBothDoorwaysAndMoves) {
     std::int32_t t = 0;
     for (; f.object.routine == 12 && t < 100; ++t) {
         f.tick();
-        for (const auto& d : all<signals::PlaneDoor>(f.harness.signals)) doors.push_back(d);
+        for (const auto& d : payloads<signals::PlaneDoor>(f.harness.signals)) doors.push_back(d);
         if (f.count_sound(sound(3)) != 0) turns.push_back(t);
         if (t == 0) { EXPECT_EQ(f.count_sound(sound(1)), 1u); }
         fades += static_cast<int>(palette_ops(f.harness.signals).size());
@@ -237,7 +227,7 @@ TEST(Boss6Tick, AFirstPhaseAppearanceOpensTheDoorsThenFiresAimedFansAndStands) {
     f.object.y = CY + 96;
     f.tick();
     EXPECT_EQ(f.count_sound(sound(1)), 3u);
-    EXPECT_EQ(all<signals::PlaneDoor>(f.harness.signals),
+    EXPECT_EQ(payloads<signals::PlaneDoor>(f.harness.signals),
               (std::vector<signals::PlaneDoor>{{1, 1}, {2, 5}}));
     f.ticks(15);
     EXPECT_EQ(f.object.mapping, 0);
@@ -719,7 +709,7 @@ TEST(Boss6Tick, TheDeathExplodesCrumblesAndEndsThePart) {
     f.ticks(138);
     EXPECT_EQ(f.object.state, combat::objects::ACTIVE);
     f.tick();
-    EXPECT_EQ(all<signals::NextSubstage>(f.harness.signals).size(), 1u);
+    EXPECT_EQ(payloads<signals::NextSubstage>(f.harness.signals).size(), 1u);
     EXPECT_EQ(f.object.state, combat::objects::DYING);
     EXPECT_EQ(f.object.lingering, 0);
 }
