@@ -29,8 +29,9 @@ std::vector<Projectile> shots() {
             p.lifetime = 180;
             p.mapping = static_cast<std::uint16_t>(840 + k % 16);
         } else if (k % 3 == 1) {
-            // Stopped at age k: the ones at 40 + k = k + w + 71 home in.
-            p.lifetime = static_cast<std::uint16_t>(4000 + 3 * (k % 8) + k % 3);
+            // Rock 1 stopped at age k % 8, on its homing tick (k % 8 + 1 + 71).
+            p.lifetime = static_cast<std::uint16_t>(4000 + 3 * (k % 8) + 1);
+            p.age = static_cast<std::uint16_t>(k % 8 + 72);
             p.mapping = 920;
         } else {
             p.lifetime = 2020;
