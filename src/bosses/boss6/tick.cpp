@@ -400,7 +400,7 @@ void Boss6::run_routine(Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrai
     case NEEDLES: {
         if (t == 0) sound(0);
         o.mapping = frame_at(needle_frames, t, base_mapping);
-        if (!first && t % 5 == 0 && t <= 35) {
+        if (!first && t >= 0 && t % 5 == 0 && t <= 35) {
             needles(ctx, o.x, o.y, needle_plan[static_cast<std::size_t>(t / 5)]);
         } else if (first && t == 24) {
             aimed_fan(ctx, o.x, o.y);
@@ -458,7 +458,7 @@ void Boss6::run_routine(Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrai
         if (n % 15 == 0) sound(2);
         const bool boxed = o.stored_box || ctx.mappings.contains(o.mapping);
         const combat::mapping::Box box = combat::mapping::enemy_hitbox(ctx.mappings, o);
-        const Pair& offset = blast_offsets[static_cast<std::size_t>(t % 13)];
+        const Pair& offset = blast_offsets[static_cast<std::uint32_t>(t) % blast_offsets.size()];
         Effect e = Effect::pushed(PIECE_KIND);
         e.x = add32(boxed ? box.x : o.x, offset.first);
         e.y = add32(boxed ? box.y : sub32(o.y, 16), offset.second);
