@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "bosses/boss6/boss6.hpp"
+#include "combat/combat.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/signal_list.hpp"
 #include "support/grid_terrain.hpp"
+#include "support/player_combat.hpp"
 
 namespace {
 
@@ -656,6 +658,28 @@ TEST(Boss6Tick, TheLeapSetsSpikesBouncesAndLandsAtTheEdge) {
     EXPECT_EQ(f.w(work::STATION), 2);
     EXPECT_EQ(f.object.facing, 0);
     EXPECT_EQ(f.object.vx, 0);
+}
+
+TEST(Boss6Tick, FloorSpikesLeaveTheShotPassAtTheirWaitCodes) {
+    Fight f;
+    f.at(36, 2);
+    f.object.facing = 0;
+    f.tick();
+    ASSERT_EQ(f.harness.projectiles.size(), 3u);
+    const std::uint16_t lives[] = {2120, 2070, 2020};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f.harness.projectiles[i].lifetime, lives[i]);
+        for (const std::uint16_t age : {static_cast<std::uint16_t>(lives[i] - 2), static_cast<std::uint16_t>(lives[i] - 1)}) {
+            support::player_combat::Armed a;
+            Projectile p = f.harness.projectiles[i];
+            p.age = age;
+            a.c.projectiles = {p};
+            combat::hits::CombatEvents events;
+            a.c.update_projectiles(true, {}, CX, CY, a.terrain, events);
+            EXPECT_EQ(a.c.projectiles.empty() || a.c.projectiles[0].alive == 0, age == lives[i] - 1) << age;
+        }
+    }
 }
 
 TEST(Boss6Tick, TheLeapSnapsToEightPixelsOnSolidGroundAboveTheDoorway) {
