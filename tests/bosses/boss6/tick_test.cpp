@@ -399,6 +399,32 @@ TEST(Boss6Tick, AStruckOpenDecoyFlickersAndVanishesOnTheTwentiethTick) {
     EXPECT_EQ(f.w(work::DECOY_STATION), -1);
 }
 
+TEST(Boss6Tick, OnlyAnOpenDecoyIsShotDownByThePlayersShots) {
+    for (const std::uint16_t routine : {std::uint16_t{8}, std::uint16_t{12}}) {
+        SCOPED_TRACE(routine);
+        Fight f;
+        f.at(routine);
+        f.object.mapping = 600;
+        f.tick();
+        const auto decoys = f.decoys();
+        ASSERT_EQ(decoys.size(), 1u);
+        support::player_combat::Armed a;
+        Projectile shot;
+        shot.alive = 1;
+        shot.mapping = 202;
+        shot.lifetime = 255;
+        shot.contact_damage = 1;
+        shot.id = 1;
+        // On the decoy's box: its offset is (4, 24), or (-4, 24) mirrored.
+        shot.x = decoys[0].x + decoys[0].box.x;
+        shot.y = decoys[0].y + decoys[0].box.y;
+        a.c.projectiles = {decoys[0], shot};
+        combat::hits::CombatEvents events;
+        a.c.shoot_down(events);
+        EXPECT_EQ(a.c.projectiles[0].alive, routine == 8 ? 0 : 1);
+    }
+}
+
 TEST(Boss6Tick, AClosedDecoyThatIsGoneStartsNoFade) {
     Fight f;
     f.at(12);
