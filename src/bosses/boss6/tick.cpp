@@ -53,6 +53,13 @@ constexpr std::int32_t CLIMB_TOP = 208;
 constexpr std::int32_t INTERLUDE_DROP = 120;
 constexpr Colours BLACK{};
 
+// An effect as the boss pushes it: the byte after the kind is 1.
+Effect effect(std::uint8_t kind) {
+    Effect e = Effect::pushed(kind);
+    e.kind_arg = 1;
+    return e;
+}
+
 // The player's attack codes during which the interlude leaves the boss mode
 // byte alone.
 bool player_attacking(const Ctx& ctx) {
@@ -193,7 +200,7 @@ void Boss6::debris(Ctx& ctx, Enemy& o) const {
     const std::uint16_t r1 = draw(ctx);
     const std::uint16_t r2 = draw(ctx);
     const std::uint16_t r3 = draw(ctx);
-    Effect e = Effect::pushed(DEBRIS_KIND);
+    Effect e = effect(DEBRIS_KIND);
     e.x = e.origin_x = add32(ctx.camera_x, r2 % 320);
     e.y = e.origin_y = ctx.camera_y;
     e.vy = (r1 & 1u) != 0 ? 0xA000 : 0x14000;
@@ -379,7 +386,7 @@ void Boss6::run_routine(Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrai
         if (word(o, work::BEATEN) != 0) {
             const std::uint16_t r1 = draw(ctx);
             const std::uint16_t r2 = draw(ctx);
-            Effect e = Effect::pushed(PIECE_KIND);
+            Effect e = effect(PIECE_KIND);
             e.x = sub32(add32(o.x, r1 % 32), 16);
             e.y = sub32(o.y, r2 % 64);
             e.vy = -0x8000;
@@ -459,7 +466,7 @@ void Boss6::run_routine(Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrai
         const bool boxed = o.stored_box || ctx.mappings.contains(o.mapping);
         const combat::mapping::Box box = combat::mapping::enemy_hitbox(ctx.mappings, o);
         const Pair& offset = blast_offsets[static_cast<std::uint32_t>(t) % blast_offsets.size()];
-        Effect e = Effect::pushed(PIECE_KIND);
+        Effect e = effect(PIECE_KIND);
         e.x = add32(boxed ? box.x : o.x, offset.first);
         e.y = add32(boxed ? box.y : sub32(o.y, 16), offset.second);
         e.vy = -0x10000;
@@ -477,7 +484,7 @@ void Boss6::run_routine(Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrai
         if (t == 40) {
             const std::uint16_t mapping = ctx.boss.debris_mappings.empty() ? 0 : ctx.boss.debris_mappings.front();
             for (std::int32_t k = 0; k < 20; ++k) {
-                Effect e = Effect::pushed(PIECE_KIND);
+                Effect e = effect(PIECE_KIND);
                 e.x = add32(sub32(o.x, 24), 12 * (k % 5));
                 e.y = add32(sub32(o.y, 48), 10 * (k / 5));
                 e.mapping = mapping;
@@ -590,7 +597,7 @@ void Boss6::leap(Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain, std:
     if (high && ++word(o, work::DUST_COUNT) == DUST_PERIOD) {
         word(o, work::DUST_COUNT) = 0;
         const std::uint16_t r = draw(ctx);
-        Effect e = Effect::pushed(DUST_KIND);
+        Effect e = effect(DUST_KIND);
         e.x = o.x;
         e.y = sub32(o.y, 24);
         e.vx = (r & 1u) != 0 ? -0x40000 : 0x40000;

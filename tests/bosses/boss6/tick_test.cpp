@@ -795,6 +795,7 @@ TEST(Boss6Tick, SecondPhaseDebrisFallsEveryThirtyTwoTicks) {
     EXPECT_EQ(e.mapping, 747);
     EXPECT_EQ(e.flags, 0x40);
     EXPECT_EQ(e.layer, 1);
+    EXPECT_EQ(e.kind_arg, 1);
 }
 
 TEST(Boss6Tick, TheAttackCheckMeetsThePlayersAttackWhileStanding) {
