@@ -15,6 +15,7 @@
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/register.hpp"
 #include "bosses/boss7/boss7.hpp"
+#include "bosses/boss6/boss6.hpp"
 
 namespace bosses {
 
@@ -133,6 +134,7 @@ Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_inde
     if (round_index == 2) return boss3::fight(image);
     if (round_index == 3) return boss4::fight(image);
     if (round_index == 4) return boss5::fight(image);
+    if (round_index == 5) return boss6::fight(image);
     if (round_index >= 6) return boss7::fight(image);
     const BossName& n = NAMES[round_index];
     return std::make_shared<const StandIn>(fmt::format("{} ${:05X}{}", n.name, n.routine, n.remark));

@@ -26,7 +26,17 @@
 //     frame list               frame_cycle
 //     tile-attribute word      art_word
 //     box kind, explicit box   box_mode, box
-//     lifetime word as a tag   boss_tag (round-5 boss: 0, 1, 2, 4)
+//     lifetime word as a tag   boss_tag (round-5 boss: 0, 1, 2, 4); the
+//                              round-6 boss keeps its codes in `lifetime`
+//                              itself, where each also bounds the life
+//     terrain-contact flag     stopped
+//     terrain-ignoring flag    pass_through
+//     deflected flag           bounced
+//     second deflection flag   no_contact
+//     flicker flag             hidden
+//     shoot-down class         break_effect.tag (0 a piece: shot down;
+//                              2 none: never shot down)
+//     sound flag and byte      break_sound
 //     sway state               sway
 //   Projectile (round-7 boss)
 //     kind byte                kind
@@ -65,7 +75,4 @@
 // Names with no field yet, to be added by the boss that first needs them:
 //   Enemy       the anchor word (the round-7 boss keeps phase_bits,
 //               counters, shine, shine_step and toggle in its work area)
-//   Projectile  the terrain-contact,
-//               terrain-ignoring, deflected, second deflection and flicker
-//               flags, the shoot-down class, the sound flag and byte
 //   Effect      the 32-bit flags word

@@ -122,10 +122,8 @@ TEST(Fight, EveryRoundIndexHasItsBossesLabelAndTheUnportedOnesAStandIn) {
         ASSERT_TRUE(fight) << fight.error();
         const enemies::Behavior& boss = **fight;
         EXPECT_EQ(boss.label(0x100), labels[i]);
-        // Round 1's walker, round 2's flyer, round 3's Hydra, round 4's
-        // gunboat, round 5's walking machine and round 7's swordsman fight
-        // (tests/bosses/boss1, boss2, boss3, boss4, boss5, boss7).
-        if (i == 0 || i == 1 || i == 2 || i == 3 || i == 4 || i == 6 || i == 7) {
+        // Every round's boss fights (tests/bosses/boss1 .. boss7).
+        if (i == 0 || i == 1 || i == 2 || i == 3 || i == 4 || i == 5 || i == 6 || i == 7) {
             EXPECT_FALSE(boss.stand_in());
             continue;
         }

@@ -6,6 +6,7 @@
 #include "support/cart_boss4.hpp"
 #include "support/cart_boss5.hpp"
 #include "support/cart_boss7.hpp"
+#include "support/cart_boss6.hpp"
 
 namespace support::bosses {
 
@@ -208,20 +209,22 @@ namespace {
 void palette_sets(Cartridge& cart) { write_palette_sets(cart, default_entry().palette_sets); }
 
 // The walker's, the flyer's, the Hydra's, the gunboat's, the walking
-// machine's and the swordsman's records and data come with the "boss1",
-// "boss2", "boss3", "boss4", "boss5" and "boss7" presets.
+// machine's, the doorway figure's and the swordsman's records and data come
+// with the "boss1" .. "boss7" presets.
 void boss_entry(Cartridge& cart) {
     cart.preset("boss2");
     cart.preset("boss3");
     cart.preset("boss4");
     cart.preset("boss5");
+    cart.preset("boss6");
     cart.preset("boss1");
     cart.preset("boss7");
     cart.preset("boss-palettes");
     const Entry e = default_entry();
     for (std::size_t i = 0; i < e.records.size(); ++i)
         if (i != boss1::ROUND_INDEX && i != boss2::ROUND_INDEX && i != boss3::ROUND_INDEX &&
-            i != boss4::ROUND_INDEX && i != boss5::ROUND_INDEX && i != boss7::ROUND_INDEXES[0] &&
+            i != boss4::ROUND_INDEX && i != boss5::ROUND_INDEX && i != boss6::ROUND_INDEX &&
+            i != boss7::ROUND_INDEXES[0] &&
             i != boss7::ROUND_INDEXES[1])
             write_record(cart, i, e.records[i]);
 }
@@ -231,9 +234,8 @@ void boss_entry(Cartridge& cart) {
 SUPPORT_CARTRIDGE_PRESET("boss-palettes", "the boss palette table at $362A4 and its three sets", palette_sets);
 
 SUPPORT_CARTRIDGE_PRESET("boss-entry",
-                         "the boss1, boss2, boss3, boss4, boss5 and boss7 presets plus the other boss records, "
-                         "Boss_Jumps for "
-                         "round indexes 0..7 and the boss palette sets",
+                         "the boss1 .. boss7 presets plus the other boss records, "
+                         "Boss_Jumps for round indexes 0..7 and the boss palette sets",
                          boss_entry);
 
 }  // namespace support::bosses

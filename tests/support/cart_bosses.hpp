@@ -12,8 +12,9 @@
 // "boss3" preset (support/cart_boss3.hpp), round index 2's with the Hydra's
 // data, the "boss4" preset (support/cart_boss4.hpp), round index 3's with the gunboat's
 // code, the "boss5" preset (support/cart_boss5.hpp), round index 4's with the
-// walking machine's data, and on the "boss-palettes" preset, which writes the
-// palette sets alone.
+// walking machine's data, the "boss6" preset (support/cart_boss6.hpp), round
+// index 5's with the doorway figure's data, and on the "boss-palettes"
+// preset, which writes the palette sets alone.
 
 #include <array>
 #include <cstdint>

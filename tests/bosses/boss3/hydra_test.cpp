@@ -10,7 +10,7 @@
 #include "support/cart_boss3.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/signal_lists.hpp"
+#include "support/signal_list.hpp"
 #include "support/grid_terrain.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "support/cart_boss5.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/signal_lists.hpp"
+#include "support/signal_list.hpp"
 #include "support/grid_terrain.hpp"
 
 namespace {
@@ -33,11 +33,8 @@ Boss5 load(const Image& image = boss_image()) {
     return *boss;
 }
 
-template <class P>
-std::vector<P> all(const std::vector<combat::hits::Signal>& list) {
-    return support::payloads<P>(list);
-}
 using support::palette_ops;
+using support::payloads;
 
 // One boss object and the lists its ticks fill; the player stands at `player_x`.
 struct Fight {
@@ -254,7 +251,7 @@ TEST(Boss5Tick, TheShakeOffsetComesFromTheTableOnEvenCounters) {
         f.clear();
         f.object.routine = 80;
         f.tick();
-        offsets.push_back(all<signals::GameValue>(f.harness.signals).at(0).value);
+        offsets.push_back(payloads<signals::GameValue>(f.harness.signals).at(0).value);
     }
     // 18, 17, ..., 1, 0, 0: entry 2k is k in the preset's table.
     const std::vector<std::int32_t> expected = {9, 0, 8, 0, 7, 0, 6, 0, 5, 0, 4, 0, 3, 0, 2, 0, 1, 0, 0, 0};
@@ -552,8 +549,8 @@ TEST(Boss5Death, LastsThirtyAndOneHundredEightyTicksFadesTwentyThreeTimesAndEnds
                                                 f.boss.final_sound};
     EXPECT_EQ(sounds, expected);
     const auto& s = f.harness.signals;
-    EXPECT_EQ(all<signals::MechHands>(s), std::vector<signals::MechHands>{signals::MechHands::none()});
-    EXPECT_EQ(all<signals::NextSubstage>(s).size(), 1u);
+    EXPECT_EQ(payloads<signals::MechHands>(s), std::vector<signals::MechHands>{signals::MechHands::none()});
+    EXPECT_EQ(payloads<signals::NextSubstage>(s).size(), 1u);
     // The body sank one pixel every 8 ticks after the first.
     EXPECT_EQ(f.w(work::ANCHOR_Y), 208 + 26);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-// Reading back what a tick pushed: the payloads of one signal tag, and the
-// palette operations, in push order.
+// Reading back what a behaviour pushed onto a context's signal list.
 
 #include <vector>
 
@@ -9,6 +8,7 @@
 
 namespace support {
 
+// The payloads of the signals of P's tag, in list order.
 template <class P>
 std::vector<P> payloads(const std::vector<combat::hits::Signal>& list) {
     std::vector<P> out;
@@ -17,6 +17,7 @@ std::vector<P> payloads(const std::vector<combat::hits::Signal>& list) {
     return out;
 }
 
+// The palette operations, in list order.
 inline std::vector<combat::hits::PaletteOp> palette_ops(const std::vector<combat::hits::Signal>& list) {
     std::vector<combat::hits::PaletteOp> out;
     for (const auto& p : payloads<combat::hits::signals::Palette>(list)) out.push_back(p.op);
