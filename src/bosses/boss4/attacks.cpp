@@ -46,7 +46,7 @@ Projectile shot(const enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, st
 }
 
 Effect splash(const enemies::ctx::Ctx& ctx, std::uint8_t kind, std::int32_t x, std::int32_t y, std::int32_t life) {
-    Effect e = Effect::pushed(kind);
+    Effect e = pushed(kind);
     e.x = x;
     e.y = y;
     e.vx = wrap::neg32(wrap::add32(FOUR, ctx.boss.drift));
@@ -100,7 +100,7 @@ void Boss4::aim_missile(enemies::ctx::Ctx& ctx, Projectile& p) const {
 void Boss4::missile_exhaust(enemies::ctx::Ctx& ctx, const Projectile& p) const {
     if ((p.age & 3u) != 3u) return;
     const std::int32_t h = p.heading_set != 0 ? p.heading : UP;
-    Effect e = Effect::pushed(0);
+    Effect e = pushed(0);
     e.x = wrap::add32(p.x, wrap::asr(cosine(ctx, h) * -64, 16));
     e.y = wrap::add32(p.y, wrap::asr(sine(ctx, h) * -64, 16));
     e.mapping = ctx.boss.exhaust_mappings.empty() ? std::uint16_t{0} : ctx.boss.exhaust_mappings.front();
@@ -119,7 +119,7 @@ void Boss4::steer_shots(enemies::ctx::Ctx& ctx) const {
         if (!p.trail) continue;
         if (p.y > WATER) {
             p.alive = 0;
-            Effect e = Effect::pushed(24);
+            Effect e = pushed(24);
             e.x = p.x;
             e.y = WATER + 1;
             e.vx = -FOUR;
@@ -171,7 +171,7 @@ void Boss4::cannon(enemies::ctx::Ctx& ctx, const Enemy& o) const {
     Projectile p = shot(ctx, wrap::sub32(o.x, 160), wrap::sub32(o.y, 16), words[1], high_bytes[0]);
     p.step_x = signed_words[5];
     if (!ctx.shoot_capped(std::move(p), SHOT_CAP)) return;
-    Effect flash = Effect::pushed(12);
+    Effect flash = pushed(12);
     flash.x = wrap::add32(o.x, negated[0]);
     flash.y = wrap::add32(o.y, negated[1]);
     flash.count = 1;
@@ -205,7 +205,7 @@ void Boss4::bombs(enemies::ctx::Ctx& ctx, Enemy& o) const {
 
 void Boss4::strafe(enemies::ctx::Ctx& ctx, const Enemy& o) const {
     ctx.effect_sound(sounds[6]);
-    Effect e = Effect::pushed(12);
+    Effect e = pushed(12);
     e.count = 6;
     e.art_word = wrap::signed16(0x8000);
     e.priority = 1;
@@ -223,7 +223,7 @@ void Boss4::strafe(enemies::ctx::Ctx& ctx, const Enemy& o) const {
 }
 
 void Boss4::steam(enemies::ctx::Ctx& ctx, const Enemy& o) const {
-    Effect e = Effect::pushed(33);
+    Effect e = pushed(33);
     e.layer = 0;
     e.origin_x = wrap::add32(o.x, effects.neg_2dfce);
     e.origin_y = wrap::add32(o.y, 4);
@@ -274,7 +274,8 @@ void Boss4::charge_flash(enemies::ctx::Ctx& ctx, Enemy& o) const {
 }
 
 void Boss4::start_spread_charge(enemies::ctx::Ctx& ctx, const Enemy& o) const {
-    Effect e = Effect::pushed(35);
+    Effect e = pushed(35);
+    e.kind_arg = 4;
     e.layer = 0;
     e.x = wrap::sub32(o.x, 64);
     e.y = wrap::add32(o.y, 16);
@@ -309,7 +310,7 @@ void Boss4::spread_step(enemies::ctx::Ctx& ctx, Enemy& o) const {
     const std::int32_t old = t;
     t = wrap::sub32(t, 1);
     if ((t & 3) == 0 && t >= 144) {
-        Effect e = Effect::pushed(34);
+        Effect e = pushed(34);
         e.origin_x = wrap::sub32(o.x, 64);
         e.origin_y = wrap::add32(o.y, 16);
         e.count = 31;

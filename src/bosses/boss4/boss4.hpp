@@ -137,6 +137,14 @@ struct Effects {
 
 namespace bosses::boss4 {
 
+// Every effect the gunboat pushes carries 1 in the byte after its kind (the
+// spread's launcher sets 4 over it).
+constexpr combat::objects::Effect pushed(std::uint8_t kind) {
+    combat::objects::Effect e = combat::objects::Effect::pushed(kind);
+    e.kind_arg = 1;
+    return e;
+}
+
 // Func_02EE38's splashes.
 struct Splashes {
     std::int32_t s_2eeb0 = 0, s_2eeb6 = 0;

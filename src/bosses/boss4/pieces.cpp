@@ -74,7 +74,7 @@ void drop_links(std::vector<Effect>& effects, std::size_t part) {
 void Boss4::build_parts(enemies::ctx::Ctx& ctx, const Enemy& o, const std::vector<parts::Spec>& chain) const {
     std::erase_if(ctx.effects, [](const Effect& e) { return e.kind == parts::PART_KIND; });
     for (const parts::Spec& s : chain) {
-        Effect e = Effect::pushed(parts::PART_KIND);
+        Effect e = pushed(parts::PART_KIND);
         e.origin_x = s.dx;
         e.origin_y = s.dy;
         e.x = wrap::add32(o.x, s.dx);
@@ -133,7 +133,7 @@ void Boss4::step_parts(enemies::ctx::Ctx& ctx, Enemy& o) const {
         const Effect part = ctx.effects[k];
         const std::uint8_t flip = (part.facing != 0 || (art(part) & 0x0800u) != 0) ? 1 : 0;
         for (std::int64_t n = 0; n < parts.moveq_3005c_plus_one; ++n) {
-            Effect link = Effect::pushed(parts::PART_KIND);
+            Effect link = pushed(parts::PART_KIND);
             link.role = parts::NOT_A_PART;
             link.mapping = parts.words[3];
             set_art(link, art(part) & ~0x0800u);
@@ -147,7 +147,7 @@ void Boss4::step_parts(enemies::ctx::Ctx& ctx, Enemy& o) const {
     const auto splash_test = [&](const Effect& e) {
         const std::int32_t y = sign16(static_cast<std::uint32_t>(e.y));
         if (y < parts.signed_words[0] || y >= parts.signed_words[1]) return;
-        Effect s = Effect::pushed(23);
+        Effect s = pushed(23);
         s.x = wrap::add32(e.x, (e.y & 3) * 16);
         s.y = parts.signed_words[5];
         s.count = parts.signed_words[6];
@@ -235,7 +235,7 @@ void Boss4::step_parts(enemies::ctx::Ctx& ctx, Enemy& o) const {
                 o.work[work::REACH_X] = wrap::add32(parts.neg_3004a, e().x);
                 o.work[work::REACH_Y] = wrap::add32(parts.moveq_30050, e().y);
                 const std::uint8_t flip = add_links(k, i);
-                Effect tip = Effect::pushed(8);
+                Effect tip = pushed(8);
                 tip.x = wrap::add32(e().x, parts.moveqs[2]);
                 tip.y = wrap::add32(e().y, parts.moveqs[3]);
                 tip.mapping = ctx.boss.exhaust_mappings.empty() ? std::uint16_t{0} : ctx.boss.exhaust_mappings.front();
@@ -374,7 +374,7 @@ void Boss4::wreck(enemies::ctx::Ctx& ctx, const Enemy& o, std::size_t at, std::u
     explode_with(ctx, px, py, 1);
     for (int n = 0; n < 8; ++n) {
         const std::uint16_t r = draw(ctx.random);
-        Effect d = Effect::pushed(12);
+        Effect d = pushed(12);
         d.x = sign16(static_cast<std::uint32_t>(o.x));
         d.y = sign16(static_cast<std::uint32_t>(o.y));
         d.vx = (static_cast<std::int32_t>(parts.quicks[0]) + wrap::asr(sign8(r), 5) - 4) * 65536;
@@ -393,7 +393,7 @@ void Boss4::wreck(enemies::ctx::Ctx& ctx, const Enemy& o, std::size_t at, std::u
 
 void Boss4::smoke(enemies::ctx::Ctx& ctx, const Enemy& o, std::int32_t extra_y) const {
     const std::uint16_t r = ctx.random;
-    Effect e = Effect::pushed(2);
+    Effect e = pushed(2);
     e.x = wrap::add32(o.x, wrap::asr(sign16(r), 9));
     e.y = wrap::add32(wrap::add32(o.y, extra_y), wrap::asr(sign8(r), 2));
     e.vx = -8 * 65536;
@@ -410,7 +410,7 @@ void Boss4::smoke(enemies::ctx::Ctx& ctx, const Enemy& o, std::int32_t extra_y) 
 
 void Boss4::debris(enemies::ctx::Ctx& ctx, const Enemy& o) const {
     const std::uint16_t r = ctx.random;
-    Effect e = Effect::pushed(12);
+    Effect e = pushed(12);
     e.x = wrap::add32(o.x, wrap::asr(sign16(r), 9));
     e.y = wrap::add32(o.y, wrap::asr(sign8(r), 2));
     e.vx = -FOUR;
@@ -429,7 +429,7 @@ void Boss4::plumes_step(enemies::ctx::Ctx& ctx, const Enemy& o) const {
     const auto& v = plumes.values;
     if ((o.y & 0xFFFF) < (v[0] & 0xFFFF) || (t & 0xFFFF) < (v[1] & 0xFFFF) || (t & v[2]) != 0) return;
     ctx.effect_sound(plumes.count);
-    Effect e = Effect::pushed(24);
+    Effect e = pushed(24);
     e.x = wrap::add32(o.x, (ctx.random >> 8) & v[3]);
     e.y = v[4];
     e.vx = -FOUR;
@@ -441,7 +441,7 @@ void Boss4::plumes_step(enemies::ctx::Ctx& ctx, const Enemy& o) const {
 void Boss4::splash_step(enemies::ctx::Ctx& ctx, const Enemy& o) const {
     const std::int32_t y = o.y & 0xFFFF;
     if (y < splashes.s_2eeb0 || y >= splashes.s_2eeb6 || (o.timer_b & splashes.w_2eec0) != 0) return;
-    Effect e = Effect::pushed(23);
+    Effect e = pushed(23);
     const std::uint32_t shifted = static_cast<std::uint32_t>(o.timer_b & splashes.w_2eeea) << (splashes.shift & 15u);
     e.x = wrap::add32(o.x, sign16(shifted));
     e.y = wrap::add32(splashes.s_2ef00, o.y & splashes.s_2eefc);

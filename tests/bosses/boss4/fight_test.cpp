@@ -744,6 +744,7 @@ TEST(Boss4Attacks, TheSpreadReleasesTheLauncherAndFourShotsAtOld146) {
                                        [](const Effect& e) { return e.kind == 35; });
     ASSERT_NE(launcher, f.harness.effects.end());
     EXPECT_EQ(launcher->count, 256 - 145);  // 112, held from the same tick's epilogue
+    EXPECT_EQ(launcher->kind_arg, 4);
     int ticks = 0;
     while (f.harness.projectiles.empty() && ticks < 200) {
         f.tick();
@@ -761,6 +762,13 @@ TEST(Boss4Attacks, TheSpreadReleasesTheLauncherAndFourShotsAtOld146) {
         ++ticks;
     }
     EXPECT_EQ(f.object.routine, 48);
+    // Every other effect of the spread (shots' flashes, splashes, the bow
+    // wave) carries 1 after its kind.
+    for (const Effect& e : f.harness.effects) {
+        if (e.kind != 35) {
+            EXPECT_EQ(e.kind_arg, 1) << int{e.kind};
+        }
+    }
 }
 
 TEST(Boss4Attacks, TheChargeEndPushesCellsTheBowWaveAndSixteenSplashes) {
