@@ -1,0 +1,43 @@
+// The machine's floor for a frame: every pixel of a 224-line picture written
+// once, as RGB, from a palette lookup of an index buffer. Drawing a game frame
+// and copying a game are measured against this loop on the same CPU.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "video/render.hpp"
+
+namespace {
+
+void BM_FloorPaletteFrame(benchmark::State& state) {
+    const auto width = static_cast<std::size_t>(state.range(0));
+    const std::size_t pixels = width * render::HEIGHT;
+    std::vector<std::uint8_t> indexes(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) indexes[i] = static_cast<std::uint8_t>((i * 37 + i / width) & 63);
+    std::array<render::Color, 64> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = render::Color{static_cast<std::uint8_t>(i * 4), static_cast<std::uint8_t>(255 - i), 7};
+    }
+    std::vector<std::uint8_t> rgb(pixels * 3);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(indexes.data());
+        std::uint8_t* out = rgb.data();
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const render::Color c = palette[indexes[i]];
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+            out += 3;
+        }
+        benchmark::DoNotOptimize(rgb.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pixels));
+}
+
+}  // namespace
+
+BENCHMARK(BM_FloorPaletteFrame)->Arg(320)->Arg(398)->Arg(4096)->Unit(benchmark::kMicrosecond);
