@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "video/render.hpp"
@@ -21,15 +22,21 @@ void BM_FloorPaletteFrame(benchmark::State& state) {
     for (std::size_t i = 0; i < palette.size(); ++i) {
         palette[i] = render::Color{static_cast<std::uint8_t>(i * 4), static_cast<std::uint8_t>(255 - i), 7};
     }
-    std::vector<std::uint8_t> rgb(pixels * 3);
+    // Each colour packed in a word: a pixel is one lookup and one 4-byte
+    // store whose last byte the next pixel overwrites.
+    std::array<std::uint32_t, 64> packed{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        packed[i] = static_cast<std::uint32_t>(palette[i].r) | static_cast<std::uint32_t>(palette[i].g) << 8 |
+                    static_cast<std::uint32_t>(palette[i].b) << 16;
+    }
+    std::vector<std::uint8_t> rgb(pixels * 3 + 1);
     for (auto _ : state) {
         benchmark::DoNotOptimize(indexes.data());
-        std::uint8_t* out = rgb.data();
+        const std::uint8_t* __restrict in = indexes.data();
+        std::uint8_t* __restrict out = rgb.data();
         for (std::size_t i = 0; i < pixels; ++i) {
-            const render::Color c = palette[indexes[i]];
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
+            const std::uint32_t c = packed[in[i]];
+            std::memcpy(out, &c, 4);
             out += 3;
         }
         benchmark::DoNotOptimize(rgb.data());
