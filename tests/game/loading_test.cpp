@@ -14,8 +14,10 @@
 #include "sound/sound_events.hpp"
 #include "support/cart_game.hpp"
 #include "support/cartridge.hpp"
-#include "support/cart_stage.hpp"
 #include "support/game_fixture.hpp"
+// After the fixture, which names the game's stage ids that the stage
+// builder's own namespace would hide.
+#include "support/cart_stage.hpp"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,9 @@ TEST_F(ProfileStore, RemovesTheTemporaryFilesOfSavesWhoseProgramNoLongerRuns) {
     const std::string ended = std::to_string(ended_process());
     const std::string running = std::to_string(getppid());
     const std::string own = std::to_string(getpid());
-    for (const std::string& name : {"profile.json." + ended + ".tmp", "profile.json." + running + ".tmp",
-                                    "profile.json." + own + ".tmp", "profile.json.tmp", "profile.json.12a.tmp",
-                                    "profile.json.0.tmp", "other.json." + ended + ".tmp"})
+    for (const std::string& name : std::vector<std::string>{
+             "profile.json." + ended + ".tmp", "profile.json." + running + ".tmp", "profile.json." + own + ".tmp",
+             "profile.json.tmp", "profile.json.12a.tmp", "profile.json.0.tmp", "other.json." + ended + ".tmp"})
         support::write_file(folder / name, "{");
     fs::create_directories(folder / ("profile.json." + ended + "0.tmp"));
     write_profile("{\"version\": 1}");
