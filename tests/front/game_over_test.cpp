@@ -228,13 +228,7 @@ TEST(GameOver, AContinueThatCannotLoadIsReported) {
     const Ticked r = run(*s);
     EXPECT_EQ(r.ticks, 14);
     EXPECT_TRUE(r.sounds.empty());
-    ASSERT_TRUE(r.change);
-    const auto* failed = std::get_if<modes::change::LoadFailed>(&r.change->value);
-    ASSERT_NE(failed, nullptr);
-    EXPECT_EQ(failed->message, "round index 8 outside 7 rounds");
-    EXPECT_EQ(failed->front.rom, s->game()->rom);
-    EXPECT_EQ(failed->front.high_score, 23456u);
-    EXPECT_TRUE(failed->front.resume_menu);
+    support::round_screens::expect_load_failed(r.change, "round index 8 outside 7 rounds", *s->game());
 }
 
 TEST(GameOver, AnyInputDuringTheCountdownReturnsToThePrompt) {

@@ -205,13 +205,7 @@ TEST(RoundScreens, ANextStageThatCannotBeLoadedIsReportedNotTheEnding) {
         auto m = StageClear::suspend(std::make_unique<game::Game>(*std::move(loaded)));
         const Outcome r = run(m, [](std::uint16_t, std::uint32_t n) { return n == 0 ? input::Input{0x40, 0x40} : NONE; });
         EXPECT_EQ(r.lengths.count(6), c.card ? 1u : 0u);
-        ASSERT_TRUE(r.change);
-        const auto* failed = std::get_if<modes::change::LoadFailed>(&r.change->value);
-        ASSERT_NE(failed, nullptr);
-        EXPECT_EQ(failed->message, "invalid section count");
-        EXPECT_EQ(failed->front.rom, m->game()->rom);
-        EXPECT_GE(failed->front.high_score, 34567u);
-        EXPECT_TRUE(failed->front.resume_menu);
+        fx::expect_load_failed(r.change, "invalid section count", *m->game());
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cart/stage/id.hpp"
@@ -22,6 +24,12 @@ const std::vector<std::uint8_t>& short_image();
 // throws.
 ::game::Game game_on(const std::vector<std::uint8_t>& image, stage::id::StageId stage);
 std::unique_ptr<::game::Game> boxed_game(const std::vector<std::uint8_t>& image, stage::id::StageId stage);
+
+// Checks that a hand-over reported a stage it could not load: the loader's
+// message, and the front end going on from `game` (its image, at least its
+// score as the high score, the title opening at its menu).
+void expect_load_failed(const std::optional<modes::ModeChange>& change, const std::string& message,
+                        const ::game::Game& game);
 
 // The round screen a mode is.
 inline ::round_screens::StageClear& screen(std::unique_ptr<modes::Mode>& m) {
