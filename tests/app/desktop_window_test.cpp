@@ -621,6 +621,20 @@ stop
     }
 }
 
+// The sanitizer build's program, run by hand with its leak check on and the
+// suite's suppressions, ends a window run without a leak report (in other
+// builds there is no leak check and this simply runs).
+TEST_F(DesktopWindow, AWindowRunEndsWithoutALeakReport) {
+    const auto run = script(R"sh(
+timeout 60 "$prog" --demo --frames 30 >"$dir/out.txt" 2>"$dir/err.txt"
+echo "status $?"
+)sh",
+                            {{"ASAN_OPTIONS", "detect_leaks=1"}});
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    EXPECT_EQ(err().find("LeakSanitizer"), std::string::npos) << err();
+    EXPECT_TRUE(out().starts_with("Engine demo: ticks=30 ")) << out();
+}
+
 TEST_F(DesktopWindow, SoftwareRendererShowsTheFlatPicture) {
     support::write_file(dir_ / "config" / "settings.ini", "[display]\ncrt = 1\n");
     const auto shots = decoded_screenshots(script(ONE_SCREENSHOT, {{"SDL_RENDER_DRIVER", "software"}}), 1);

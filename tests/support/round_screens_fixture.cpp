@@ -1,7 +1,5 @@
 #include "support/round_screens_fixture.hpp"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -34,17 +32,6 @@ const std::vector<std::uint8_t>& short_image() {
         found = loaded.emplace(key, std::move(*g)).first;
     }
     return found->second;
-}
-
-void expect_load_failed(const std::optional<modes::ModeChange>& change, const std::string& message,
-                        const ::game::Game& game) {
-    ASSERT_TRUE(change);
-    const auto* failed = std::get_if<modes::change::LoadFailed>(&change->value);
-    ASSERT_NE(failed, nullptr);
-    EXPECT_EQ(failed->message, message);
-    EXPECT_EQ(failed->front.rom, game.rom);
-    EXPECT_GE(failed->front.high_score, game.combat.stage_score);
-    EXPECT_TRUE(failed->front.resume_menu);
 }
 
 std::unique_ptr<::game::Game> boxed_game(const std::vector<std::uint8_t>& image, stage::id::StageId stage) {
