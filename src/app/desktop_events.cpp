@@ -394,7 +394,7 @@ void after_tick(LoopState& state) {
     game_options->invincible = false;
     if (*game_options != state.settings.game) {
         state.settings.game = *game_options;
-        save_settings(state.config_path, state.settings);
+        save_settings(state.settings_file, state.settings);
     }
 }
 

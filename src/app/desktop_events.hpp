@@ -21,6 +21,7 @@
 #include "desktop/input.hpp"
 #include "desktop/performance.hpp"
 #include "desktop/presentation.hpp"
+#include "desktop/settings.hpp"
 #include "desktop/timing.hpp"
 #include "game/input.hpp"
 #include "settings/rebinder.hpp"
@@ -83,7 +84,7 @@ struct LoopState {
     Devices& devices;
 
     settings::Settings settings;
-    std::optional<std::filesystem::path> config_path;
+    desktop::SettingsFile settings_file;
     input::InputMap map;
     timing::FixedClock clock;
     Steady::time_point previous;

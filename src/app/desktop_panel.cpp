@@ -113,7 +113,7 @@ bool apply_settings_change(LoopState& state, const settings::Settings& before) {
         state.latch.clear();
         state.release_inputs = true;
     }
-    save_settings(state.config_path, s);
+    save_settings(state.settings_file, s);
     state.upload = true;
     return redraw;
 }

@@ -255,16 +255,18 @@ struct Loop final : Devices, PanelDevices {
 Result<void> Loop::start() {
     // 1. Settings.
     settings::Settings& settings = state.settings;
-    state.config_path = settings::config_path();
-    if (state.config_path) {
-        const auto& path = *state.config_path;
+    state.settings_file.path = settings::config_path();
+    if (state.settings_file.path) {
+        const auto& path = *state.settings_file.path;
         folder = path.parent_path();
         auto loaded = settings::Settings::load(path);
         if (loaded) {
             for (const auto& w : loaded->warnings) fmt::print(stderr, "{}: {}\n", path.string(), w);
             settings = std::move(loaded->settings);
         } else {
-            fmt::print(stderr, "settings: could not read {}: {}; using defaults\n", path.string(), loaded.error());
+            state.settings_file.unreadable = true;
+            fmt::print(stderr, "settings: could not read {}: {}; using defaults (saving keeps the file as {})\n",
+                       path.string(), loaded.error(), settings::backup_path(path).string());
         }
     } else {
         fmt::print(stderr, "settings: no config directory; set {} to persist\n", "TAVREL_CONFIG");
@@ -557,7 +559,7 @@ Result<bool> Loop::pass() {
         if (st.quit) return false;
     }
     if (st.settings_changed) {
-        save_settings(st.config_path, st.settings);
+        save_settings(st.settings_file, st.settings);
         display_context();
     }
     if (!st.show_panel && panel_host->text_input) {
@@ -598,7 +600,7 @@ Result<bool> Loop::pass() {
                 s.fullscreen != before.fullscreen ||
                 (!s.fullscreen && (s.scale != before.scale || s.widescreen != before.widescreen));
             frame.smooth_wave_effects = s.smooth_wave_effects;
-            save_settings(st.config_path, s);
+            save_settings(st.settings_file, s);
             scene.draw(frame);
             st.upload = true;
             st.repaint = true;

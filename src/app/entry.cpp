@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "base/file_io.hpp"
 #include "app/desktop_run.hpp"
@@ -265,6 +266,31 @@ Result<EffectSwitches> check_combinations(const Options& o) {
     return effects;
 }
 
+// An output that is the same file as an input (by any of its names) would
+// be overwritten while the run reads it.
+Result<void> check_outputs_apart(const Options& o, const std::optional<std::filesystem::path>& image) {
+    const std::pair<const std::optional<std::filesystem::path>*, std::string_view> inputs[] = {
+        {&o.input_script, "input tape"},
+        {&image, "ROM image"},
+    };
+    const std::pair<const std::optional<std::filesystem::path>*, std::string_view> outputs[] = {
+        {&o.trace, "trace"},
+        {&o.capture, "capture"},
+        {&o.wav, "WAV"},
+        {&o.asset_report, "asset report"},
+    };
+    for (const auto& [output, output_name] : outputs) {
+        if (!*output) continue;
+        for (const auto& [input, input_name] : inputs) {
+            std::error_code ec;
+            if (*input && std::filesystem::equivalent(**output, **input, ec)) {
+                return fail(fmt::format("{} file is the {}: {}", output_name, input_name, (*output)->string()));
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<Scene> asset_scene(const Options& o, const EffectSwitches& effects, std::span<const std::uint8_t> image) {
@@ -365,9 +391,11 @@ Result<void> run(std::span<const std::string> args) {
     // 4. The cartridge image, for every mode but the engine demo, which works
     // with none.
     Image image;
+    std::optional<std::filesystem::path> image_path;
     if (o.assets || o.play || o.sound) {
         const auto path = rom_source::resolve(o.rom);
         auto read = rom_source::read(path);
+        if (read) image_path = path;
         if (!read && o.headless) {
             return fail(read.error() + "\nSupply a supported US, EU or JP ROM with --rom FILE or TAVREL_ROM.");
         }
@@ -380,6 +408,7 @@ Result<void> run(std::span<const std::string> args) {
         }
         image = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
     }
+    if (auto apart = check_outputs_apart(o, image_path); !apart) return apart;
 
     // 5. An isolated cue builds no scene.
     if (o.sound_cue || o.stem != 0) {

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file_io.hpp"
@@ -40,6 +42,13 @@ Result<void> write_ppm_file(const std::filesystem::path& path, const render::Fra
         return fail(fmt::format("{}: {}", path.string(), file_io::system_text(error)));
     }
     return frame.write_ppm(out);
+}
+
+// The mode stack's status line: where a run that could not load its next
+// stage, continue or start a new game says why (empty outside play).
+std::string_view status_line(const Scene& scene) {
+    const auto* play = std::get_if<Scene::Play>(&scene.value);
+    return play ? std::string_view(play->modes->progress().status) : std::string_view();
 }
 
 }  // namespace
@@ -174,10 +183,18 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
         else if (options.sound && options.scripted) in = sound_demo_input(t);
         else in = scene.scripted_input(t);
 
+        const std::string status_before(status_line(scene));
         scene.tick(in, frame.width());
 
         if (trace) {
             if (auto w = write_trace_row(*trace, scene, t); !w) return w;
+        }
+        // A failure the desktop shows on the title's status line ends a
+        // headless run: no summary claims it went well. The trace keeps its
+        // rows up to here.
+        if (const std::string_view status = status_line(scene); !status.empty() && status != status_before) {
+            if (trace) static_cast<void>(trace->flush());
+            return fail(std::string(status));
         }
 
         auto rendered = render_sound_tick(soundtrack, scene, in, options.sound, samples);

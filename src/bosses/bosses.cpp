@@ -140,6 +140,11 @@ Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_inde
     return std::make_shared<const StandIn>(fmt::format("{} ${:05X}{}", n.name, n.routine, n.remark));
 }
 
+std::span<const std::uint8_t> art_sets(std::uint32_t round_index) {
+    if (round_index >= 6 && round_index < ROUND_INDEXES) return boss7::ART_SETS;
+    return {};
+}
+
 Result<std::array<std::uint8_t, SLOPE_COUNT>> slopes(rom::Image image) {
     return rom::bytes<SLOPE_COUNT>(image, SLOPES);
 }

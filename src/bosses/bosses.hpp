@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,9 @@ Result<std::optional<BossRecord>> record(rom::Image image, stage::id::StageId st
 // The boss behaviour of a round index (the round minus one); index 7 shares
 // boss 7.
 Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_index);
+// The boss-art sets the boss of a round index loads during its fight (the
+// boss-art signal's set byte); empty for bosses that load none.
+std::span<const std::uint8_t> art_sets(std::uint32_t round_index);
 
 Result<std::array<std::uint8_t, SLOPE_COUNT>> slopes(rom::Image image);
 // Pairs (first word, second word).

@@ -6,10 +6,19 @@
 
 namespace desktop {
 
-void save_settings(const std::optional<std::filesystem::path>& path, const settings::Settings& settings) {
-    if (!path) return;
-    if (auto saved = settings.save(*path); !saved) {
-        fmt::print(stderr, "settings: could not save {}: {}\n", path->string(), saved.error());
+void save_settings(SettingsFile& file, const settings::Settings& settings) {
+    if (!file.path) return;
+    const std::filesystem::path& path = *file.path;
+    if (file.unreadable) {
+        if (auto kept = settings::back_up(path); !kept) {
+            fmt::print(stderr, "settings: could not keep {} as {}: {}; settings not saved\n", path.string(),
+                       settings::backup_path(path).string(), kept.error());
+            return;
+        }
+        file.unreadable = false;
+    }
+    if (auto saved = settings.save(path); !saved) {
+        fmt::print(stderr, "settings: could not save {}: {}\n", path.string(), saved.error());
     }
 }
 

@@ -136,8 +136,10 @@ std::optional<modes::ModeChange> GameOver::continue_game() {
     const game::Game* g = game();
     if (!g) return std::nullopt;
     auto loaded = g->continue_game();
-    // A stage that cannot be reloaded ends the run as choosing the end does.
-    if (!loaded) return to_boot_logo();
+    // A stage that cannot be reloaded is reported; the saved run stays.
+    if (!loaded) {
+        return modes::ModeChange{modes::change::LoadFailed{front_end::Front::from_game(*g), std::move(loaded).error()}};
+    }
     return modes::ModeChange{modes::change::Replace{
         round_screens::StageClear::round_card(std::make_unique<game::Game>(std::move(*loaded)))}};
 }

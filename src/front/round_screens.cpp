@@ -102,7 +102,11 @@ std::optional<modes::ModeChange> StageClear::load(stage::id::StageId stage) {
     game::Game* g = game_mut();
     if (!g) return std::nullopt;
     auto loaded = g->load_next(stage);
-    if (!loaded) return modes::ModeChange{modes::change::Replace{ending::Ending::create(*g)}};
+    // A stage that cannot be loaded is reported; the run is not over, and
+    // its saved run stays for a continue.
+    if (!loaded) {
+        return modes::ModeChange{modes::change::LoadFailed{front_end::Front::from_game(*g), std::move(loaded).error()}};
+    }
     auto next = std::make_unique<game::Game>(std::move(*loaded));
     next->entered_fade = render::Fade::In(0);
     return modes::ModeChange{modes::change::Replace{std::move(next)}};

@@ -132,7 +132,7 @@ private:
     void begin(std::uint16_t state, std::uint16_t timer);
     void music(std::uint8_t row);
     void build_card_texts();
-    // The next stage's game, or the ending when it cannot be loaded.
+    // The next stage's game, or the message why it cannot be loaded.
     std::optional<modes::ModeChange> load(stage::id::StageId stage);
     std::optional<modes::ModeChange> count();
     // A timed state ends on a skip or when its timer runs out; the fade-out

@@ -18,6 +18,10 @@ namespace doors {
 namespace {
 
 constexpr std::uint16_t PART_3 = 3;
+constexpr std::uint32_t DEBRIS_RECORDS = 8;
+
+// The door table entry of the part's exit door.
+std::uint32_t exit_entry(stage::id::StageId stage) { return stage.part == PART_3 ? 3 : 1; }
 
 Result<Door> at_entry(rom::Image image, std::uint32_t entry) {
     Door d;
@@ -27,7 +31,27 @@ Result<Door> at_entry(rom::Image image, std::uint32_t entry) {
     return d;
 }
 
+// What the explosion of a door of this variant reads.
+Result<void> check_explosion(rom::Image image, bool exit) {
+    static_cast<void>(TRY(enemies::shared::metatile_list(image, exit ? EXIT_METATILES : ENTRANCE_METATILES)));
+    const std::uint32_t debris = exit ? EXIT_DEBRIS : ENTRANCE_DEBRIS;
+    static_cast<void>(TRY(rom::word(image, debris)));
+    static_cast<void>(TRY(rom::Sine::load(image)));
+    for (std::uint32_t i = 0; i < DEBRIS_RECORDS; ++i) static_cast<void>(TRY(rom::words<4>(image, debris + 4 + 8 * i)));
+    static_cast<void>(TRY(rom::byte(image, EXPLOSION_SOUND)));
+    return {};
+}
+
 }  // namespace
+
+Result<void> Door::check(rom::Image image, stage::id::StageId stage, const stage::sections::Section& section) {
+    if (TRY(entrance(image, stage, section))) TRY(check_explosion(image, false));
+    if ((section.mode & EXIT_DOOR_MODE) != 0) {
+        static_cast<void>(TRY(create(image, EXIT, exit_entry(stage))));
+        TRY(check_explosion(image, true));
+    }
+    return {};
+}
 
 Result<std::optional<Door>> Door::entrance(rom::Image image, stage::id::StageId stage,
                                            const stage::sections::Section& section) {
@@ -79,8 +103,8 @@ combat::objects::Effect door_effect(std::int32_t x, std::int32_t y, std::int32_t
 }  // namespace
 
 void Game::begin_door_exit() {
-    const std::uint32_t entry = stage.part == 3 ? 3 : 1;
-    doors::Door d = validated(doors::Door::create(*rom, doors::Door::EXIT, entry), "validated 7-2 door anchors");
+    doors::Door d =
+        validated(doors::Door::create(*rom, doors::Door::EXIT, doors::exit_entry(stage)), "validated 7-2 door anchors");
     if (stage.part + 1u < sections.size()) {
         pending_part = stage.part + 1u;
         d.raise = doors::Door::RAISE_PART;
@@ -116,7 +140,7 @@ void Game::step_door() {
             const std::uint16_t mapping = validated(rom::word(*rom, debris), "validated door mapping");
             const rom::Sine sine = validated(rom::Sine::load(*rom), "validated sine table");
             const std::int32_t player_x = movement::player::pixel(player.x);
-            for (std::uint32_t i = 0; i < 8; ++i) {
+            for (std::uint32_t i = 0; i < doors::DEBRIS_RECORDS; ++i) {
                 const std::uint32_t at = debris + 4 + 8 * i;
                 const std::int32_t dx = validated(rom::signed_word(*rom, at), "validated door debris");
                 const std::int32_t dy = validated(rom::signed_word(*rom, at + 2), "validated door debris");

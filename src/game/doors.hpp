@@ -28,6 +28,8 @@ inline constexpr std::uint32_t EXPLOSION_SOUND = 0x5D56;
 // Section flags: the part starts at a door, the part ends at one.
 inline constexpr std::uint16_t ENTRANCE_FLAG = 0x0800;
 inline constexpr std::uint16_t EXIT_FLAG = 0x0400;
+// The section mode word's bit of a part whose exit is a door.
+inline constexpr std::uint16_t EXIT_DOOR_MODE = 0x0400;
 
 struct Door {
     static constexpr std::uint8_t ENTRANCE = 0;
@@ -48,6 +50,11 @@ struct Door {
                                                 const stage::sections::Section& section);
     // A door of the variant at table entry `entry`, about to open.
     static Result<Door> create(rom::Image image, std::uint8_t variant, std::uint32_t entry);
+    // Reads every cartridge table the part's doors will read when they open
+    // (its entrance door, the exit door when the part ends at one, and each
+    // one's explosion), so that a stage whose door data is damaged fails to
+    // load instead of failing in play.
+    static Result<void> check(rom::Image image, stage::id::StageId stage, const stage::sections::Section& section);
 
     friend bool operator==(const Door&, const Door&) = default;
 };

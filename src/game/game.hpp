@@ -77,6 +77,8 @@ inline constexpr std::uint16_t BOSS_PART = 0x1000;
 
 // The most cue bytes the queue keeps.
 inline constexpr std::size_t CUE_LIMIT = 256;
+// The boss-art set whose loading also draws the final boss's arena.
+inline constexpr std::uint8_t FINAL_ARENA_ART = 7;
 // The driver byte that makes the cartridge's resumed music pending.
 inline constexpr std::uint32_t RESUME_MUSIC = 0x5A86;
 

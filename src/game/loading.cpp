@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/try.hpp"
+#include "bosses/bosses.hpp"
 #include "game/game.hpp"
 #include "sound/sound_events.hpp"
 
@@ -48,6 +49,29 @@ Result<Substage> extract(std::span<const std::uint8_t> image, stage::id::StageId
     return s;
 }
 
+// Play reads some of the image only when it gets there: the stage objects
+// and the entrance door of every part it enters or restarts, the doors it
+// blows open, and the boss art (with the final arena) its boss loads in the
+// fight. All of it is read once here, so that a damaged image fails to load
+// with the reader's message and never stops the program in play.
+Result<void> check_play_reads(std::span<const std::uint8_t> image, stage::id::StageId stage,
+                              std::span<const stage::sections::Section> sections,
+                              std::span<const assets::StageAssets* const> part_assets) {
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        const stage::id::StageId id{stage.round, stage.substage, static_cast<std::uint8_t>(k)};
+        static_cast<void>(TRY(stage_objects::StageObjects::load(image, id)));
+        TRY(doors::Door::check(image, id, sections[k]));
+        const auto boss = TRY(bosses::record(image, id));
+        if (!boss) continue;
+        for (const std::uint8_t set : bosses::art_sets(static_cast<std::uint32_t>(boss->index))) {
+            stage::data::StageData data = part_assets[k]->data;
+            TRY(data.load_boss_art(image, set));
+            if (set == FINAL_ARENA_ART) TRY(data.final_boss_arena(image));
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<Game> Game::load_stage(std::span<const std::uint8_t> image, stage::id::StageId stage) {
@@ -55,6 +79,8 @@ Result<Game> Game::load_stage(std::span<const std::uint8_t> image, stage::id::St
 
     // The current part's entries leave the caches.
     const std::size_t p = stage.part;
+    std::vector<const assets::StageAssets*> every_part_assets;
+    for (const auto& a : substage.assets) every_part_assets.push_back(a.get());
     std::shared_ptr<const assets::StageAssets> part_assets = std::move(substage.assets[p]);
     combat::Combat part_combat = std::move(*substage.combat[p]);
     substage.combat[p].reset();
@@ -82,6 +108,7 @@ Result<Game> Game::load_stage(std::span<const std::uint8_t> image, stage::id::St
     auto rom = std::make_shared<const std::vector<std::uint8_t>>(image.begin(), image.end());
     auto font = std::make_shared<const text::Font>(TRY(text::Font::load(image)));
     auto hud = std::make_shared<const hud::Renderer>(TRY(hud::Renderer::load(image)));
+    TRY(check_play_reads(image, stage, substage.sections, every_part_assets));
 
     Game g(std::move(scene), std::move(player));
     g.run.round_start_ammo = start_ammo;

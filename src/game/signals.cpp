@@ -136,7 +136,7 @@ void Game::load_boss_art(std::uint8_t round) {
             if (t < copy->data.tiles.size() && t < viewer.state.tiles.size()) viewer.state.tiles[t] = copy->data.tiles[t];
         }
     }
-    if (round == 7 && !copy->data.final_boss_arena(*rom)) fatal("validated final boss arena");
+    if (round == FINAL_ARENA_ART && !copy->data.final_boss_arena(*rom)) fatal("validated final boss arena");
     viewer.state.assets = std::move(copy);
 }
 

@@ -158,6 +158,8 @@ Loaded Settings::parse(std::string_view input) {
     Settings& s = result.settings;
     std::string section;
     std::size_t number = 0;
+    // The byte-order mark some editors put first is no part of the first line.
+    if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
     while (!input.empty()) {
         const std::size_t end = input.find('\n');
         std::string_view line = input.substr(0, end);

@@ -80,10 +80,36 @@ Result<void> Settings::save(const std::filesystem::path& path) const {
     }
     std::filesystem::path tmp = path;
     tmp += ".tmp";
-    if (auto written = file_io::write_whole(tmp, to_ini()); !written) return written;
+    // What a failed write or rename left behind is removed: a regular file is
+    // all this save ever makes there.
+    const auto discard = [&tmp] {
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(tmp, ignored).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove(tmp, ignored);
+    };
+    if (auto written = file_io::write_whole(tmp, to_ini()); !written) {
+        discard();
+        return written;
+    }
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
-    if (ec) return fail(ec.message());
+    if (ec) {
+        discard();
+        return fail(ec.message());
+    }
+    return {};
+}
+
+std::filesystem::path backup_path(const std::filesystem::path& path) {
+    std::filesystem::path backup = path;
+    backup += ".bak";
+    return backup;
+}
+
+Result<void> back_up(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::rename(path, backup_path(path), ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return fail(ec.message());
     return {};
 }
 

@@ -78,7 +78,8 @@ struct Settings {
     static Loaded parse(std::string_view text);
     // The whole file's text.
     std::string to_ini() const;
-    // Writes the file through "<path>.tmp" and a rename, creating its folder.
+    // Writes the file through "<path>.tmp" and a rename, creating its folder;
+    // a failed save removes its temporary file.
     Result<void> save(const std::filesystem::path& path) const;
 
     friend bool operator==(const Settings&, const Settings&) = default;
@@ -88,6 +89,13 @@ struct Loaded {
     Settings settings;
     std::vector<std::string> warnings;
 };
+
+// Where a settings file that `load` could not read is kept before a save
+// replaces it: the path with ".bak" appended (settings.ini.bak).
+std::filesystem::path backup_path(const std::filesystem::path& path);
+// Moves the file at `path` to its backup path, replacing an older backup. A
+// missing file is no error.
+Result<void> back_up(const std::filesystem::path& path);
 
 // "1", "true", "yes", "on" and "0", "false", "no", "off", ASCII case ignored.
 std::optional<bool> parse_bool(std::string_view text);

@@ -122,7 +122,7 @@ protected:
         devices_.settings = &state_->settings;
         state_->base_title = desktop::base_title(options_);
         state_->shown_title = state_->base_title;
-        state_->config_path = config_ / "settings.ini";
+        state_->settings_file.path = config_ / "settings.ini";
         return *state_;
     }
 
@@ -433,8 +433,8 @@ TEST_F(DesktopEvents, WizardBindsEveryButtonAndSavesTheKeyboardLines) {
     // Keys still held from the wizard do not act as presses.
     EXPECT_EQ(s.latch.take_tick().pressed, 0);
     EXPECT_EQ(s.settings.gamepad.get(Button::Ninjutsu), (std::vector<std::string>{"y"}));
-    desktop::save_settings(s.config_path, s.settings);
-    const std::string file = support::read_file(*s.config_path);
+    desktop::save_settings(s.settings_file, s.settings);
+    const std::string file = support::read_file(*s.settings_file.path);
     const auto from = file.find("[keyboard]\n");
     ASSERT_NE(from, std::string::npos) << file;
     const auto to = file.find("\n\n", from);
@@ -533,7 +533,7 @@ TEST_F(DesktopEvents, CheckpointsEvery300TicksAndAtExit) {
     EXPECT_EQ(play_.checkpoints, 2);
     desktop::finish(s);
     EXPECT_EQ(play_.checkpoints, 3);
-    EXPECT_FALSE(std::filesystem::exists(*s.config_path));
+    EXPECT_FALSE(std::filesystem::exists(*s.settings_file.path));
 }
 
 TEST_F(DesktopEvents, GameOptionsAreSavedWithoutInvincibility) {
@@ -544,13 +544,13 @@ TEST_F(DesktopEvents, GameOptionsAreSavedWithoutInvincibility) {
     ++s.total_ticks;
     desktop::after_tick(s);
     // Only invincibility differs: nothing to save.
-    EXPECT_FALSE(std::filesystem::exists(*s.config_path));
+    EXPECT_FALSE(std::filesystem::exists(*s.settings_file.path));
     o.infinite = !o.infinite;
     play_.game_options = o;
     desktop::after_tick(s);
     EXPECT_EQ(s.settings.game.infinite, o.infinite);
     EXPECT_FALSE(s.settings.game.invincible);
-    auto loaded = settings::Settings::load(*s.config_path);
+    auto loaded = settings::Settings::load(*s.settings_file.path);
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
     EXPECT_EQ(loaded->settings.game.infinite, o.infinite);
     EXPECT_FALSE(loaded->settings.game.invincible);

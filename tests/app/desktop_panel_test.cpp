@@ -69,7 +69,7 @@ public:
 
 struct Loop {
     explicit Loop(fs::path art_folder) : host(desktop::panel::Panel(std::move(art_folder))) {
-        state.config_path = dir.path() / "config" / "settings.ini";
+        state.settings_file.path = dir.path() / "config" / "settings.ini";
     }
 
     support::TempDir dir;
@@ -178,8 +178,8 @@ TEST(PanelHandOver, ControlChangeReachesTheGameKeepingItsOtherOptions) {
     expected.control = 4;
     EXPECT_EQ(loop.play.game_options, expected);
     EXPECT_FALSE(loop.state.release_inputs);
-    EXPECT_TRUE(fs::exists(*loop.state.config_path));
-    const auto saved = settings::Settings::load(*loop.state.config_path);
+    EXPECT_TRUE(fs::exists(*loop.state.settings_file.path));
+    const auto saved = settings::Settings::load(*loop.state.settings_file.path);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->settings.game.control, 4);
 
@@ -198,7 +198,7 @@ TEST(PanelHandOver, BindingChangesReleaseInputsAndOtherEditsDoNot) {
     Loop loop(library.path());
     // Nothing changed: nothing happens, nothing is written.
     EXPECT_FALSE(desktop::apply_settings_change(loop.state, loop.state.settings));
-    EXPECT_FALSE(fs::exists(*loop.state.config_path));
+    EXPECT_FALSE(fs::exists(*loop.state.settings_file.path));
 
     settings::Settings before = loop.state.settings;
     loop.state.settings.volume = 40;

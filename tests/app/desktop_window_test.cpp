@@ -13,9 +13,13 @@
 
 #include <fmt/format.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "art_pack/png.hpp"
 #include "cart/assets/stage_assets.hpp"
 #include "game/devtools/save_state.hpp"
+#include "settings/settings.hpp"
 #include "support/game_fixture.hpp"
 #include "support/process.hpp"
 #include "support/viewer_fixture.hpp"
@@ -544,11 +548,91 @@ echo "status $?"
         ASSERT_NE(at, std::string::npos) << e;
         const std::string line = e.substr(at == 0 ? 0 : at + 1, e.find('\n', at + 1) - (at == 0 ? 0 : at + 1));
         if (c.settings_folder) {
-            EXPECT_TRUE(line.ends_with("; using defaults")) << line;
+            EXPECT_TRUE(line.ends_with("; using defaults (saving keeps the file as " + config + ".bak)")) << line;
         }
     }
     // Without a configuration folder nothing was written beside the program.
     EXPECT_FALSE(fs::exists(dir_ / "screenshots"));
+}
+
+// A settings file as users edit it, then F10 (volume up, which saves): a
+// file the program could not read is kept whole as settings.ini.bak before
+// the save replaces it, one it could read keeps its settings. A temporary
+// profile file a killed run left is gone after the start.
+TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
+    const auto& image = support::game_image();
+    support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
+    const fs::path config = dir_ / "config" / "settings.ini";
+    const fs::path backup = dir_ / "config" / "settings.ini.bak";
+    const std::string latin1 = "# Einstellungen f\xfcr Tavrel\n[display]\nscale = 2\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string older_backup;  // written first when not empty
+        bool kept;                 // the file becomes the backup
+        std::uint32_t scale;       // in the file after F10
+    };
+    const Case cases[] = {
+        {"a Latin-1 comment", latin1, "", true, 3},
+        {"a Latin-1 comment over an older backup", latin1, "older", true, 3},
+        {"a byte-order mark first", "\xEF\xBB\xBF[display]\nscale = 2\n# Einstellungen f\xc3\xbcr Tavrel\n", "", false,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "config");
+        fs::create_directories(dir_ / "config");
+        support::write_file(config, c.file);
+        if (!c.older_backup.empty()) support::write_file(backup, c.older_backup);
+        const pid_t killed = fork();
+        if (killed == 0) _exit(0);
+        waitpid(killed, nullptr, 0);
+        const fs::path left = dir_ / "config" / fmt::format("profile.json.{}.tmp", killed);
+        support::write_file(left, "{");
+        const auto run = script(R"sh(
+start --play --rom "$dir/game.bin"
+timeout 10 xdotool key F10
+i=0
+until timeout 10 xdotool getwindowname "$wid" | grep -q 'volume 100%'; do
+  i=$((i + 1)); [ $i -gt 200 ] && break
+  sleep 0.05
+done
+echo "name $(timeout 10 xdotool getwindowname "$wid")"
+stop
+)sh");
+        EXPECT_NE(run.out.find("volume 100%\n"), std::string::npos) << run.out << err();
+        EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err();
+        const std::string e = err();
+        const std::string warning = "settings: could not read " + config.string() +
+                                    ": not valid UTF-8 text; using defaults (saving keeps the file as " +
+                                    backup.string() + ")\n";
+        EXPECT_EQ(e.find(warning) != std::string::npos, c.kept) << e;
+        if (c.kept) {
+            EXPECT_EQ(support::read_file(backup), c.file);
+        } else {
+            EXPECT_FALSE(fs::exists(backup));
+        }
+        const auto saved = settings::Settings::load(config);
+        ASSERT_TRUE(saved.has_value()) << saved.error();
+        EXPECT_EQ(saved->settings.scale, c.scale);
+        EXPECT_TRUE(saved->warnings.empty());
+        EXPECT_FALSE(fs::exists(dir_ / "config" / "settings.ini.tmp"));
+        EXPECT_FALSE(fs::exists(left));
+    }
+}
+
+// The sanitizer build's program, run by hand with its leak check on and the
+// suite's suppressions, ends a window run without a leak report (in other
+// builds there is no leak check and this simply runs).
+TEST_F(DesktopWindow, AWindowRunEndsWithoutALeakReport) {
+    const auto run = script(R"sh(
+timeout 60 "$prog" --demo --frames 30 >"$dir/out.txt" 2>"$dir/err.txt"
+echo "status $?"
+)sh",
+                            {{"ASAN_OPTIONS", "detect_leaks=1"}});
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
+    EXPECT_EQ(err().find("LeakSanitizer"), std::string::npos) << err();
+    EXPECT_TRUE(out().starts_with("Engine demo: ticks=30 ")) << out();
 }
 
 TEST_F(DesktopWindow, SoftwareRendererShowsTheFlatPicture) {

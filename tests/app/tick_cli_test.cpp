@@ -428,4 +428,37 @@ TEST(TickCommandLine, BadTapesAndTracesEndWithTheirMessage) {
     EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
 }
 
+// An output named on the command line that is the tape or the image being
+// read is refused before anything is written, by any of its names.
+TEST(TickCommandLine, AnOutputThatIsAnInputIsRefused) {
+    const TapeRun run;
+    const std::string tape = (run.dir / "t.tape").string();
+    const std::string linked = (run.dir / "linked.tape").string();
+    const std::string tape_text = "0x02 * 3\n";
+    const std::string image(support::game_image().begin(), support::game_image().end());
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--trace", tape}, "trace file is the input tape: " + tape},
+        {{"--trace", linked}, "trace file is the input tape: " + linked},
+        {{"--trace", run.rom}, "trace file is the ROM image: " + run.rom},
+        {{"--capture", tape}, "capture file is the input tape: " + tape},
+        {{"--wav", run.rom}, "WAV file is the ROM image: " + run.rom},
+        {{"--asset-report", run.rom}, "asset report file is the ROM image: " + run.rom},
+    };
+    support::write_file(tape, tape_text);
+    std::filesystem::create_symlink(tape, linked);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto refused = run.play(tape_text, c.args, "t");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_TRUE(refused.err.ends_with("error: " + c.message + "\n")) << refused.err;
+        EXPECT_EQ(support::read_file(tape), tape_text);
+        EXPECT_EQ(support::read_file(run.rom), image);
+    }
+}
+
 }  // namespace

@@ -11,18 +11,58 @@ TEST(SaveSettings, WritesOrReportsAndGoesOn) {
     settings::Settings s;
     s.volume = 70;
 
+    desktop::SettingsFile file{dir / "settings.ini"};
+    desktop::SettingsFile none;
     ::testing::internal::CaptureStderr();
-    desktop::save_settings(dir / "settings.ini", s);
-    desktop::save_settings(std::nullopt, s);
+    desktop::save_settings(file, s);
+    desktop::save_settings(none, s);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(support::read_file(dir / "settings.ini"), s.to_ini());
 
     support::write_file(dir / "file", "x");
     const auto blocked = dir.path() / "file" / "settings.ini";
+    desktop::SettingsFile into_file{blocked};
     ::testing::internal::CaptureStderr();
-    desktop::save_settings(blocked, s);
+    desktop::save_settings(into_file, s);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "settings: could not save " + blocked.string() + ": Not a directory\n");
+}
+
+// A file that could not be read is kept as settings.ini.bak by the first
+// save, which then writes the settings in force; later saves only write.
+TEST(SaveSettings, AnUnreadableFileIsKeptBeforeTheFirstSave) {
+    support::TempDir dir;
+    const auto path = dir / "settings.ini";
+    const std::string mine = "# r\xe9glages\n[display]\nscale = 5\n";
+    support::write_file(path, mine);
+    desktop::SettingsFile file{path, true};
+    settings::Settings s;
+    s.volume = 40;
+    ::testing::internal::CaptureStderr();
+    desktop::save_settings(file, s);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(file.unreadable);
+    EXPECT_EQ(support::read_file(dir / "settings.ini.bak"), mine);
+    EXPECT_EQ(support::read_file(path), s.to_ini());
+
+    s.volume = 50;
+    desktop::save_settings(file, s);
+    EXPECT_EQ(support::read_file(dir / "settings.ini.bak"), mine);
+    EXPECT_EQ(support::read_file(path), s.to_ini());
+
+    // When the file cannot be kept, it is not replaced either.
+    support::write_file(path, mine);
+    std::filesystem::remove(dir / "settings.ini.bak");
+    std::filesystem::create_directories(dir / "settings.ini.bak" / "x");
+    desktop::SettingsFile stuck{path, true};
+    ::testing::internal::CaptureStderr();
+    desktop::save_settings(stuck, s);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.starts_with("settings: could not keep " + path.string() + " as " + path.string() + ".bak: "))
+        << err;
+    EXPECT_TRUE(err.ends_with("; settings not saved\n")) << err;
+    EXPECT_TRUE(stuck.unreadable);
+    EXPECT_EQ(support::read_file(path), mine);
 }
 
 }  // namespace

@@ -208,17 +208,27 @@ TEST(GameOver, ContinuingSpendsOneAndShowsTheRoundCard) {
     EXPECT_NE(card.game(), s->game()) << "a new game";
 }
 
-TEST(GameOver, EndingOrAFailedContinueGoesToTheBootLogoWithoutTheTitle) {
-    for (const bool end : {true, false}) {
-        auto s = at_prompt(2);
-        if (end) s->tick(press(bit(B::Down)));
-        else s->game_mut()->stage = {9, 1, 0};  // a stage the image does not hold
-        s->tick(press(bit(B::Start)));
-        const Ticked r = run(*s);
-        EXPECT_EQ(name_of(r.change), "TohlLogo") << end;
-        EXPECT_EQ(r.ticks, 14) << end;
-        EXPECT_TRUE(r.sounds.empty());
-    }
+TEST(GameOver, EndingGoesToTheBootLogoWithoutTheTitle) {
+    auto s = at_prompt(2);
+    s->tick(press(bit(B::Down)));
+    s->tick(press(bit(B::Start)));
+    const Ticked r = run(*s);
+    EXPECT_EQ(name_of(r.change), "TohlLogo");
+    EXPECT_EQ(r.ticks, 14);
+    EXPECT_TRUE(r.sounds.empty());
+}
+
+// A continue whose stage cannot be loaded is reported with the loader's
+// message and returns to the title menu; it is no end of the run.
+TEST(GameOver, AContinueThatCannotLoadIsReported) {
+    auto s = at_prompt(2);
+    s->game_mut()->stage = {9, 1, 0};  // a stage the image does not hold
+    s->game_mut()->combat.stage_score = 23456;
+    s->tick(press(bit(B::Start)));
+    const Ticked r = run(*s);
+    EXPECT_EQ(r.ticks, 14);
+    EXPECT_TRUE(r.sounds.empty());
+    support::round_screens::expect_load_failed(r.change, "round index 8 outside 7 rounds", *s->game());
 }
 
 TEST(GameOver, AnyInputDuringTheCountdownReturnsToThePrompt) {

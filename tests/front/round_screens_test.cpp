@@ -7,19 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <vector>
 
 #include "cart/addresses.hpp"
 #include "cart/stage/sections.hpp"
 #include "front/ending.hpp"
+#include "front/screens.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cart_round_screens.hpp"
 #include "support/cartridge.hpp"
 #include "support/frame_probe.hpp"
+#include "support/process.hpp"
 #include "support/round_screens_fixture.hpp"
 
 namespace {
@@ -170,19 +174,80 @@ TEST(RoundScreens, AfterTheFinalRoundTheEndingFollowsTheFade) {
     EXPECT_EQ(replaced(r).game(), nullptr);
 }
 
-TEST(RoundScreens, ANextRoundThatCannotBeLoadedShowsTheEnding) {
-    // Round 2's first substage with no sections.
-    Image image = fx::short_image();
-    const auto sections = stage::sections::sections(image, 1, 0);
-    ASSERT_TRUE(sections) << sections.error();
+// The image with the first substage of round r (from 1) holding no sections.
+Image without_sections(const Image& from, unsigned r, unsigned substage) {
+    Image image = from;
+    const auto sections = stage::sections::sections(image, r - 1, substage - 1);
+    if (!sections) throw std::logic_error(sections.error());
     support::put_word(image, sections->front().address - 2, 0);
     support::force_release_crc(image);
-    auto loaded = game::Game::load_stage(image, {1, 1, 0});
+    return image;
+}
+
+// A next stage that cannot be loaded is reported with the loader's message,
+// the front end going on from the game; the run is not taken as finished.
+TEST(RoundScreens, ANextStageThatCannotBeLoadedIsReportedNotTheEnding) {
+    struct Case {
+        const char* what;
+        Image image;
+        stage::id::StageId from;
+        bool card;  // a next round shows its tally and card first
+    };
+    const Case cases[] = {
+        {"next round", without_sections(fx::short_image(), 2, 1), {1, 1, 0}, true},
+        {"next substage", without_sections(fx::full_image(), 1, 2), {1, 1, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto loaded = game::Game::load_stage(c.image, c.from);
+        ASSERT_TRUE(loaded) << loaded.error();
+        loaded->combat.stage_score = 34567;
+        auto m = StageClear::suspend(std::make_unique<game::Game>(*std::move(loaded)));
+        const Outcome r = run(m, [](std::uint16_t, std::uint32_t n) { return n == 0 ? input::Input{0x40, 0x40} : NONE; });
+        EXPECT_EQ(r.lengths.count(6), c.card ? 1u : 0u);
+        fx::expect_load_failed(r.change, "invalid section count", *m->game());
+    }
+}
+
+// A run walked to its stage clear through the game's ticks, the continue
+// file connected as on the desktop: the next round cannot load, the title
+// opens at its menu with the message on its status line, and the saved run
+// stays on disk for a continue.
+TEST(RoundScreens, ARunWhoseNextRoundCannotLoadKeepsItsContinueFile) {
+    Image image = without_sections(fx::short_image(), 2, 1);
+    // 1-1's last part ends a few steps from its start.
+    const auto sections = stage::sections::sections(image, 0, 0);
+    ASSERT_TRUE(sections && sections->size() == 2);
+    const auto& last = (*sections)[1];
+    support::put_word(image, last.address + 2 * 5, static_cast<std::uint16_t>(last.decoded(2) + 60));
+    support::force_release_crc(image);
+    auto loaded = game::Game::load_stage(image, {1, 1, 1});
     ASSERT_TRUE(loaded) << loaded.error();
-    auto m = StageClear::suspend(std::make_unique<game::Game>(*std::move(loaded)));
-    const Outcome r = run(m, [](std::uint16_t, std::uint32_t n) { return n == 0 ? input::Input{0x40, 0x40} : NONE; });
-    EXPECT_EQ(r.lengths.count(6), 1u) << "the card still shows";
-    EXPECT_EQ(replaced(r).name(), "Ending");
+
+    support::TempDir dir;
+    const std::filesystem::path file = dir / "continue.kqs";
+    modes::Modes m(std::make_unique<game::Game>(*std::move(loaded)));
+    m.enable_progress(file, image);
+    m.start_log({true, true, true, true});
+    constexpr std::uint16_t RIGHT = 0x02, START = 0x40;
+    bool cleared = false;
+    for (int t = 0; t < 3000 && m.name() != "Title"; ++t) {
+        // Right until the stage is cleared, then Start on every other tick
+        // through the tally and the card.
+        const bool screens = m.name() != "Game";
+        cleared = cleared || screens;
+        input::Input in = cleared ? input::Input{} : input::Input{RIGHT, t == 0 ? RIGHT : std::uint16_t{0}};
+        if (screens && t % 2 == 0) in = {START, START};
+        m.tick(in);
+        m.take_audio();
+    }
+    ASSERT_TRUE(cleared);
+    ASSERT_EQ(m.name(), "Title");
+    EXPECT_EQ(m.progress().status, "invalid section count");
+    EXPECT_TRUE(m.progress().saved.has_value());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    m.tick(NONE);
+    EXPECT_EQ(dynamic_cast<const front_end::Title&>(m.mode()).state().status, "INVALID SECTION COUNT");
 }
 
 TEST(RoundScreens, TheRoundCardGivesTheSameGameBackFadingInWithItsMusic) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,9 @@
 #include "support/cart_game.hpp"
 #include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"
+// After the fixture, which names the game's stage ids that the stage
+// builder's own namespace would hide.
+#include "support/cart_stage.hpp"
 
 namespace {
 
@@ -192,6 +197,89 @@ TEST(GameLoading, EachFailingStepEndsInItsOwnMessage) {
         const auto g = game::Game::load_stage(image, c.stage);
         ASSERT_FALSE(g) << c.step;
         EXPECT_EQ(g.error(), c.message) << c.step;
+    }
+}
+
+// What play reads only when it gets there (the boss art and final arena the
+// swordsman's fight loads, another part's stage objects) is read at load: a
+// damaged image is refused with the reader's own message, for every part of
+// the substage, and substages that never read it still load.
+TEST(GameLoading, WhatPlayReadsLaterIsReadAtLoad) {
+    const auto stages = support::stage::default_stages();
+    const auto boss_part = static_cast<std::uint8_t>(stages.rounds[6].substages[2].parts.size() - 1);
+    // The list of boss-art set 8, the swordsman's second phase.
+    const auto second_phase_list = [](const std::vector<std::uint8_t>& im) {
+        const auto table = rom::pointer(im, 0x8000C);
+        const auto entry = rom::pointer(im, *table + 4 * 8);
+        return *rom::pointer(im, *entry + 4);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> patch;
+        StageId stage;
+        std::string message;  // empty: it loads
+    };
+    const std::vector<Case> cases = {
+        {"final arena map one row short", [](auto& im) { im[0x406FA + 3] = 0xFF; }, {7, 3, boss_part},
+         "short plane map at $0406fa"},
+        {"the same, another part of the substage", [](auto& im) { im[0x406FA + 3] = 0xFF; }, {7, 3, 0},
+         "short plane map at $0406fa"},
+        {"the same, a substage without the swordsman", [](auto& im) { im[0x406FA + 3] = 0xFF; }, {1, 1, 0}, ""},
+        {"second phase art past the tile set",
+         [&](auto& im) { support::put_word(im, second_phase_list(im), 0x07FF); },
+         {7, 3, boss_part}, fmt::format("7-3 part {}: invalid tile transfer boss $03", boss_part)},
+        {"another part's stage objects",
+         [](auto& im) { support::put_long(im, *rom::pointer(im, 0x27178) + 4, 0x00FFFFF0); },
+         {1, 1, 0}, "truncated ROM word at $fffff0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto image = support::game_image();
+        c.patch(image);
+        support::force_release_crc(image);
+        const auto g = game::Game::load_stage(image, c.stage);
+        if (c.message.empty()) {
+            EXPECT_TRUE(g) << g.error();
+        } else {
+            ASSERT_FALSE(g);
+            EXPECT_EQ(g.error(), c.message);
+        }
+    }
+}
+
+// A door part's door data is read when the part is loaded: the entrance, the
+// exit door's anchor and each door's explosion.
+TEST(GameLoading, DoorChecksReadEachDoorThePartOpens) {
+    stage::sections::Section entrance;
+    entrance.flags = game::doors::ENTRANCE_FLAG;
+    stage::sections::Section exit;
+    exit.mode = game::doors::EXIT_DOOR_MODE;
+    struct Case {
+        const char* what;
+        std::size_t size;  // of a zero-filled image
+        const stage::sections::Section& section;
+        std::uint8_t part;
+        std::string message;  // empty: it passes
+    };
+    const Case cases[] = {
+        {"no door", 0x100, {}, 0, ""},
+        {"entrance past the image", game::doors::DOOR_TABLE + 1, entrance, 0, "truncated ROM word at $03999e"},
+        // Zero bytes never end the metatile list: it runs to the image's end.
+        {"entrance explosion's list", game::doors::DOOR_TABLE + 16, entrance, 0, "truncated ROM byte at $0399ae"},
+        {"exit anchor", game::doors::DOOR_TABLE + 5, exit, 0, "truncated ROM word at $0399a2"},
+        {"exit anchor of part 3", game::doors::DOOR_TABLE + 13, exit, 3, "truncated ROM word at $0399aa"},
+        {"exit explosion's list", game::doors::DOOR_TABLE + 16, exit, 1, "truncated ROM word at $0399ae"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> image(c.size);
+        const auto checked = game::doors::Door::check(image, {1, 2, c.part}, c.section);
+        if (c.message.empty()) {
+            EXPECT_TRUE(checked) << checked.error();
+        } else {
+            ASSERT_FALSE(checked);
+            EXPECT_EQ(checked.error(), c.message);
+        }
     }
 }
 

@@ -88,16 +88,45 @@ TEST(Modes, ReplaceKeepsTheOldModesSoundSuspendWrapsAndQuitStops) {
     EXPECT_EQ(during, "Idle");
     EXPECT_EQ(m.name(), "Pause around Second");
 
-    // modes::Modes::replace drops the old mode's sound.
+    // modes::Modes::replace keeps the old mode's sound too.
     current(m).audio = {0xB0};
-    m.replace(probe("Third"));
-    EXPECT_TRUE(m.take_audio().empty());
+    m.replace(probe("Third", {0xB1}));
+    EXPECT_EQ(m.take_audio(), (Bytes{0xB0, 0xB1}));
 
     current(m).next = modes::ModeChange{modes::change::Quit{}};
     m.tick({});
     EXPECT_TRUE(m.quit_requested());
     m.tick({1, 1});
     EXPECT_EQ(current(m).inputs.size(), 1u);  // nothing runs after Quit
+}
+
+// The sound a mode queued on the tick it asked for a change is still
+// delivered, before the next mode's, whichever change it asked for.
+TEST(Modes, EveryChangeKeepsTheOldModesSound) {
+    modes::change::PracticeResult result;
+    result.front = front();
+    struct Case {
+        const char* what;
+        modes::ModeChange change;
+        std::string_view next;
+    };
+    Case cases[] = {
+        {"new game", modes::ModeChange{modes::change::NewGame{front()}}, "RoundCard"},
+        {"continue without a saved run", modes::ModeChange{modes::change::Continue{front()}}, "Title"},
+        {"profile screen", modes::ModeChange{modes::change::ProfileScreen{front(), 0}}, "Profile"},
+        {"practice result", modes::ModeChange{std::move(result)}, "Practice"},
+        {"practice of a locked stage", modes::ModeChange{modes::change::Practice{front(), false, 2, 3, 0}}, "Practice"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modes::Modes m(probe("Title", {0xA5, 0xA6}));
+        current(m).next = std::move(c.change);
+        m.tick({});
+        EXPECT_EQ(m.name(), c.next);
+        const Bytes audio = m.take_audio();
+        ASSERT_GE(audio.size(), 2u);
+        EXPECT_EQ(Bytes(audio.begin(), audio.begin() + 2), (Bytes{0xA5, 0xA6}));
+    }
 }
 
 TEST(Modes, ANewGameStartsARunWithItsLog) {

@@ -169,20 +169,25 @@ TEST(SettingsFile, UnknownLinesArePreservedAndWrittenBack) {
     EXPECT_EQ(ini, want);
 }
 
-TEST(SettingsFile, AByteOrderMarkIsPartOfTheFirstLine) {
+// What some editors write first is skipped: the first line is read as
+// written, a section header included; a mark anywhere else is text.
+TEST(SettingsFile, ALeadingByteOrderMarkIsSkipped) {
     const std::string bom = "\xEF\xBB\xBF";
     {
         const auto loaded = Settings::parse(bom + "[display]\nscale = 4\n");
-        ASSERT_EQ(loaded.warnings.size(), 1u);
-        EXPECT_EQ(loaded.warnings[0], "settings line 1: expected key = value");
-        // No header took effect: the scale line stands before any section.
-        EXPECT_EQ(loaded.settings.scale, 3u);
-        EXPECT_EQ(loaded.settings.preserved, (std::vector<Entry>{{"", "scale", "4"}}));
+        EXPECT_TRUE(loaded.warnings.empty());
+        EXPECT_EQ(loaded.settings.scale, 4u);
+        EXPECT_TRUE(loaded.settings.preserved.empty());
     }
     {
         const auto loaded = Settings::parse(bom + "scale = 4\n");
         EXPECT_TRUE(loaded.warnings.empty());
-        EXPECT_EQ(loaded.settings.preserved, (std::vector<Entry>{{"", bom + "scale", "4"}}));
+        EXPECT_EQ(loaded.settings.preserved, (std::vector<Entry>{{"", "scale", "4"}}));
+    }
+    {
+        const auto loaded = Settings::parse("[display]\n" + bom + "scale = 4\n");
+        EXPECT_EQ(loaded.settings.scale, 3u);
+        EXPECT_EQ(loaded.settings.preserved, (std::vector<Entry>{{"display", bom + "scale", "4"}}));
     }
 }
 
@@ -384,6 +389,34 @@ TEST(SettingsStore, AFailedSaveReportsAndLeavesTheOldFile) {
     const auto folder = Settings{}.save(dir.path() / "sub" / "");
     ASSERT_FALSE(folder.has_value());
     EXPECT_EQ(folder.error(), "Is a directory");
+
+    // A rename that fails takes its temporary file away with it.
+    std::filesystem::create_directories(dir / "taken.ini" / "inside");
+    const auto renamed = Settings{}.save(dir / "taken.ini");
+    ASSERT_FALSE(renamed.has_value());
+    EXPECT_FALSE(std::filesystem::exists(dir / "taken.ini.tmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.ini" / "inside"));
+}
+
+TEST(SettingsStore, BackingUpMovesTheFileOverAnOlderBackup) {
+    support::TempDir dir;
+    const auto path = dir / "settings.ini";
+    EXPECT_EQ(settings::backup_path(path), dir / "settings.ini.bak");
+    ASSERT_TRUE(settings::back_up(path).has_value()) << "no file: nothing to keep";
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini.bak"));
+
+    support::write_file(path, "# caf\xe9\n[display]\nscale = 5\n");
+    support::write_file(dir / "settings.ini.bak", "older");
+    ASSERT_TRUE(settings::back_up(path).has_value());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(support::read_file(dir / "settings.ini.bak"), "# caf\xe9\n[display]\nscale = 5\n");
+
+    // A backup name taken by a folder with something in it: the file stays.
+    support::write_file(path, "mine");
+    std::filesystem::remove(dir / "settings.ini.bak");
+    std::filesystem::create_directories(dir / "settings.ini.bak" / "x");
+    EXPECT_FALSE(settings::back_up(path).has_value());
+    EXPECT_EQ(support::read_file(path), "mine");
 }
 
 TEST(ConfigPath, FollowsTheVariablesInOrder) {

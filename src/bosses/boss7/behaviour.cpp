@@ -23,7 +23,6 @@ constexpr std::uint16_t CAUGHT_MAPPING = 760;
 constexpr std::int32_t TELEPORT_OFFSET = 40;
 constexpr std::int32_t TELEPORT_LEFT = 32, TELEPORT_RIGHT = 288;
 constexpr std::uint8_t SHINE_UP_KIND = 3, SHINE_DOWN_KIND = 7;
-constexpr std::uint8_t SHINE_ART = 7, SECOND_PHASE_ART = 8;
 constexpr std::uint16_t FINAL_FLAGS = 0x1002, END_FLAGS = 0x1000;
 constexpr std::uint32_t LEVEL_MAX = 15;
 constexpr std::uint8_t GUARD_POSE = 29;

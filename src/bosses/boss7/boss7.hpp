@@ -25,6 +25,11 @@ namespace bosses::boss7 {
 
 using Colours = combat::hits::PaletteOp::Colours;
 
+// The boss-art sets the fight loads: the shine (whose set also redraws the
+// final arena), then the second phase's art.
+inline constexpr std::uint8_t SHINE_ART = 7, SECOND_PHASE_ART = 8;
+inline constexpr std::array<std::uint8_t, 2> ART_SETS{SHINE_ART, SECOND_PHASE_ART};
+
 inline constexpr std::uint32_t ROUTINE = 0x33102;
 inline constexpr std::uint32_t FRAME_BASE = 0x34746;
 inline constexpr std::uint32_t ANIMATIONS = 0x3474E;

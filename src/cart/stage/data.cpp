@@ -86,8 +86,10 @@ Result<RleLayout> layout_rle(rom::Image rom, std::uint32_t start) {
 }
 
 Result<StageData> StageData::load(rom::Image rom, id::StageId stage) {
-    const unsigned r = stage.round - 1u;
-    const unsigned s = stage.substage - 1u;
+    // Round and substage 0 wrap to index 255, as the cartridge's byte
+    // arithmetic and the play path have it.
+    const unsigned r = static_cast<std::uint8_t>(stage.round - 1u);
+    const unsigned s = static_cast<std::uint8_t>(stage.substage - 1u);
     const auto list = TRY(sections::sections(rom, r, s));
     if (stage.part >= list.size()) return fail(fmt::format("{}: substage has {} parts", stage, list.size()));
 
@@ -120,9 +122,8 @@ Result<StageData> StageData::load(rom::Image rom, id::StageId stage) {
     const std::uint32_t start = TRY(rom::pointer(rom, pair));
     const std::uint32_t end = TRY(rom::pointer(rom, std::size_t{pair} + 4));
     if (start > end || end - start > MAX_METATILE_BYTES) return fail(fmt::format("{}: invalid metatile table", stage));
-    // A ragged last metatile would take its words from the collision table.
-    if ((end - start) % METATILE_BYTES != 0)
-        return fail(fmt::format("{}: metatile table of {} bytes is not whole metatiles", stage, end - start));
+    // A ragged last metatile takes its missing words from the collision table
+    // that follows, as the cartridge's copy loop does.
     d.metatile_table = {start, end};
     for (std::uint32_t at = start; at < end; at += METATILE_BYTES) d.metatiles.push_back(TRY(rom::words<4>(rom, at)));
     for (std::uint8_t m : d.layout)

@@ -1,11 +1,15 @@
 #include "front/profile/store.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "base/file_io.hpp"
@@ -25,6 +29,40 @@ std::uint64_t unix_seconds() {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
+}
+
+// The process id in the name of another save's temporary file
+// ("profile.json.<pid>.tmp" beside `path`), or none.
+std::optional<pid_t> temporary_owner(const std::filesystem::path& path, const std::string& name) {
+    const std::string prefix = path.stem().string() + ".json.";
+    const std::string_view suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+        return std::nullopt;
+    const std::string_view digits =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    pid_t pid = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9' || pid > (std::numeric_limits<pid_t>::max() - (c - '0')) / 10) return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    if (pid <= 0) return std::nullopt;
+    return pid;
+}
+
+// A save's temporary file is left behind only when its process was killed
+// before the rename: those of processes that no longer run are removed.
+void remove_abandoned_temporaries(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto owner = temporary_owner(path, it->path().filename().string());
+        if (!owner || *owner == ::getpid()) continue;
+        std::error_code type_error;
+        if (it->symlink_status(type_error).type() != std::filesystem::file_type::regular) continue;
+        if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace
@@ -73,6 +111,7 @@ Profile Profile::load(std::optional<std::filesystem::path> path) {
     Profile store;
     store.path_ = std::move(path);
     if (!store.path_) return store;
+    remove_abandoned_temporaries(*store.path_);
     auto bytes = file_io::read_if_exists(*store.path_);
     if (!bytes) {
         store.status_ = "PROFILE READ ERROR: " + bytes.error();

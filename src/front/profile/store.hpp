@@ -39,7 +39,8 @@ public:
 
     // The profile at path, or a detached store without one. Never fails: a
     // file that cannot be read, is damaged or is newer leaves an empty,
-    // read-only store saying so in status().
+    // read-only store saying so in status(). Temporary files beside it that
+    // saves of processes no longer running left behind are removed.
     static Profile load(std::optional<std::filesystem::path> path);
 
     // Saves when there are unsaved changes, the store is writable and has a

@@ -94,12 +94,19 @@ struct Practice {
     std::uint8_t substage = 1;
     std::uint8_t part = 0;
 };
+// A hand-over of a run (the next stage, a continue) whose stage could not be
+// loaded: reported as a new game that cannot load is, the message as the
+// title menu's status, and never taken for the end of the game.
+struct LoadFailed {
+    front_end::Front front;
+    std::string message;
+};
 
 }  // namespace change
 
 struct ModeChange {
     std::variant<change::Replace, change::Suspend, change::Quit, change::NewGame, change::Continue,
-                 change::ProfileScreen, change::PracticeResult, change::Practice>
+                 change::ProfileScreen, change::PracticeResult, change::Practice, change::LoadFailed>
         value;
 };
 

@@ -101,13 +101,10 @@ void Modes::apply(ModeChange change) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, change::Replace>) {
                 const bool has_game = c.next->game() != nullptr;
-                std::unique_ptr<Mode> old = std::exchange(mode_, std::move(c.next));
-                auto audio = old->take_audio();
-                pending_audio_.insert(pending_audio_.end(), audio.begin(), audio.end());
+                replace(std::move(c.next));
                 if (mode_->name() == "Ending") {
                     if (auto cleared = progress_.clear(); !cleared) progress_.status = cleared.error();
                 }
-                old.reset();
                 if (has_game) checkpoint();
             } else if constexpr (std::is_same_v<C, change::Suspend>) {
                 std::unique_ptr<Mode> old = std::exchange(mode_, std::make_unique<Idle>());
@@ -125,8 +122,11 @@ void Modes::apply(ModeChange change) {
                 replace(profile::screen::ProfileScreen::create(c.front, profile_.data(), profile_.status(), c.tab != 0));
             } else if constexpr (std::is_same_v<C, change::PracticeResult>) {
                 practice_result(std::move(c));
-            } else {
+            } else if constexpr (std::is_same_v<C, change::Practice>) {
                 practice(c);
+            } else {
+                progress_.status = std::move(c.message);
+                replace(front_end::Title::menu(c.front));
             }
         },
         change.value);
@@ -269,7 +269,8 @@ void Modes::draw_toast(render::Frame& frame) const {
 
 void Modes::replace(std::unique_ptr<Mode> next) {
     std::unique_ptr<Mode> old = std::exchange(mode_, std::move(next));
-    old->take_audio();
+    auto audio = old->take_audio();
+    pending_audio_.insert(pending_audio_.end(), audio.begin(), audio.end());
 }
 
 void Modes::checkpoint() {

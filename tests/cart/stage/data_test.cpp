@@ -50,9 +50,6 @@ TEST(StageDataLoad, BadPartsEndInTheirMessage) {
         {"metatile table of 2049 bytes", {1, 1, 0},
          [](Image& b, const cs::Written& w) { put_long(b, metatile_pair(b) + 4, w.metatile_tables.at({1, 1}).first + 2049); },
          "1-1 part 0: invalid metatile table"},
-        {"ragged metatile table", {1, 1, 0},
-         [](Image& b, const cs::Written& w) { put_long(b, metatile_pair(b) + 4, w.metatile_tables.at({1, 1}).first + 12); },
-         "1-1 part 0: metatile table of 12 bytes is not whole metatiles"},
         {"layout byte 16 of 16 metatiles", {1, 1, 0}, [](Image& b, const cs::Written& w) { b[w.layouts.at({1, 1, 0}) + 1] = 16; },
          "1-1 part 0: layout references unknown metatile"},
         {"collision past the image", {1, 1, 0},
@@ -85,6 +82,30 @@ TEST(StageDataLoad, MetatileTablesUpTo256Metatiles) {
     ASSERT_TRUE(d.has_value()) << d.error();
     EXPECT_EQ(d->metatiles.size(), 256u);
     EXPECT_EQ(d->collision_table.first, d->metatile_table.first + 2048);
+}
+
+TEST(StageDataLoad, ARaggedMetatileTableEndsInTheCollisionTable) {
+    struct Case {
+        std::uint32_t bytes;
+        std::size_t metatiles;
+    };
+    for (const Case c : {Case{12, 2}, Case{9, 2}, Case{2047, 256}}) {
+        SCOPED_TRACE(c.bytes);
+        Built b = cs::default_build();
+        const std::uint32_t start = b.written.metatile_tables.at({1, 1}).first;
+        const std::uint32_t end = start + c.bytes;
+        put_long(b.image, metatile_pair(b.image) + 4, end);
+        const auto d = StageData::load(b.image, {1, 1, 0});
+        ASSERT_TRUE(d.has_value()) << d.error();
+        ASSERT_EQ(d->metatiles.size(), c.metatiles);
+        EXPECT_EQ(d->collision_table.first, end);
+        // The last metatile's words run on past the table's end.
+        const std::uint32_t last = start + 8 * static_cast<std::uint32_t>(c.metatiles - 1);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::uint32_t at = last + 2 * k;
+            EXPECT_EQ(d->metatiles.back()[k], b.image[at] << 8 | b.image[at + 1]) << k;
+        }
+    }
 }
 
 TEST(StageDataLoad, PartFieldsFromTheSection) {

@@ -5,8 +5,12 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "front/profile/achievements.hpp"
 #include "front/profile/file.hpp"
@@ -85,6 +89,39 @@ TEST_F(ProfileStore, StartsEmptyAndWritableWhenNoFileExists) {
     EXPECT_EQ(store.data(), profile::Data{});
     store.flush();  // nothing to save yet
     EXPECT_FALSE(fs::exists(path().parent_path()));
+}
+
+// The id of a process that has ended.
+pid_t ended_process() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// Starting up removes the temporary files a killed program's saves left, and
+// only those: a running process's, this one's and other files stay.
+TEST_F(ProfileStore, RemovesTheTemporaryFilesOfSavesWhoseProgramNoLongerRuns) {
+    const fs::path folder = path().parent_path();
+    fs::create_directories(folder);
+    const std::string ended = std::to_string(ended_process());
+    const std::string running = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    for (const std::string& name : std::vector<std::string>{
+             "profile.json." + ended + ".tmp", "profile.json." + running + ".tmp", "profile.json." + own + ".tmp",
+             "profile.json.tmp", "profile.json.12a.tmp", "profile.json.0.tmp", "other.json." + ended + ".tmp"})
+        support::write_file(folder / name, "{");
+    fs::create_directories(folder / ("profile.json." + ended + "0.tmp"));
+    write_profile("{\"version\": 1}");
+
+    const Profile store = Profile::load(path());
+    EXPECT_EQ(store.status(), "");
+    EXPECT_EQ(listing(folder), (std::set<std::string>{"profile.json", "profile.json." + running + ".tmp",
+                                                      "profile.json." + own + ".tmp", "profile.json.tmp",
+                                                      "profile.json.12a.tmp", "profile.json.0.tmp",
+                                                      "other.json." + ended + ".tmp",
+                                                      "profile.json." + ended + "0.tmp"}));
 }
 
 TEST_F(ProfileStore, SavesIntoNewFoldersWithVersion1) {

@@ -193,6 +193,9 @@ TEST(AssetViewerExecutable, HeadlessRuns) {
         {{"--disable-effect", "fog"}, 1, "", "error: unknown effect"},
         {{"--round", "2", "--part", "7"}, 1, "",
          "error: " + assets::StageAssets::load_stage(stage_image(), {2, 1, 7}).error()},
+        // Round and substage 0 name the byte-wrapped index, as play does.
+        {{"--round", "0"}, 1, "", "error: round index 255 outside 7 rounds"},
+        {{"--substage", "0"}, 1, "", "error: substage index 255 outside 3 substages"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--assets", "--headless", "--rom", rom.string()};
