@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,15 @@ front_end::Front front() {
     auto f = front_end::Front::load(image);
     if (!f) throw std::runtime_error(f.error());
     return *f;
+}
+
+// A front whose image is cut short of the first stage.
+front_end::Front unloadable_front() {
+    auto f = front();
+    auto broken = *f.rom;
+    broken.resize(0x6000);
+    f.rom = std::make_shared<const std::vector<std::uint8_t>>(std::move(broken));
+    return f;
 }
 
 TEST(Modes, TheModeButtonIsBackOnMenusAndPassesInTheGame) {
@@ -102,6 +112,8 @@ TEST(Modes, ReplaceKeepsTheOldModesSoundSuspendWrapsAndQuitStops) {
 
 // The sound a mode queued on the tick it asked for a change is still
 // delivered, before the next mode's, whichever change it asked for.
+// Every change but a new game keeps the bytes the old mode still had queued; a
+// new game that loads drops the title's, one that cannot load keeps them.
 TEST(Modes, EveryChangeKeepsTheOldModesSound) {
     modes::change::PracticeResult result;
     result.front = front();
@@ -111,7 +123,7 @@ TEST(Modes, EveryChangeKeepsTheOldModesSound) {
         std::string_view next;
     };
     Case cases[] = {
-        {"new game", modes::ModeChange{modes::change::NewGame{front()}}, "RoundCard"},
+        {"new game that cannot load", modes::ModeChange{modes::change::NewGame{unloadable_front()}}, "Title"},
         {"continue without a saved run", modes::ModeChange{modes::change::Continue{front()}}, "Title"},
         {"profile screen", modes::ModeChange{modes::change::ProfileScreen{front(), 0}}, "Profile"},
         {"practice result", modes::ModeChange{std::move(result)}, "Practice"},
@@ -159,11 +171,18 @@ TEST(Modes, ANewGameStartsARunWithItsLog) {
     EXPECT_EQ(m.game()->view_width, 398u);
 }
 
+TEST(Modes, ANewGameDropsTheTitlesQueuedSound) {
+    modes::Modes m(probe("Title", {0xA5, 0xA6}));
+    current(m).next = modes::ModeChange{modes::change::NewGame{front()}};
+    m.tick({});
+    ASSERT_EQ(m.name(), "RoundCard");
+    const Bytes audio = m.take_audio();
+    EXPECT_EQ(std::find(audio.begin(), audio.end(), 0xA5), audio.end());
+    EXPECT_EQ(std::find(audio.begin(), audio.end(), 0xA6), audio.end());
+}
+
 TEST(Modes, ANewGameThatCannotLoadReturnsToTheTitle) {
-    auto f = front();
-    auto broken = *f.rom;
-    broken.resize(0x6000);
-    f.rom = std::make_shared<const std::vector<std::uint8_t>>(std::move(broken));
+    const auto f = unloadable_front();
     modes::Modes m(probe("Title"));
     current(m).next = modes::ModeChange{modes::change::NewGame{f}};
     m.tick({});

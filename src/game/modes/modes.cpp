@@ -164,6 +164,8 @@ void Modes::new_game(const front_end::Front& front) {
     };
     profile_.observe(g->run);
     profile_.flush();
+    // A run starts in silence: what the title still had queued is dropped.
+    (void)mode_->take_audio();
     replace(round_screens::StageClear::round_card(std::move(g)));
     checkpoint();
 }
