@@ -69,6 +69,15 @@ TEST(CombatPlay, AssetReportListsEverySpawn) {
     const CombatRun run;
     const std::string report = (run.dir / "report.txt").string();
     ASSERT_EQ(run.play(1, 1, 0, {"--asset-report", report}).status, 0);
+    const std::string first = masked(support::read_file(report));
+    EXPECT_NE(first.find("Combat: 2 original spawn records; recovered enemy sequences\n"
+                         "  $xxxxx: (384,416) flags=$0001 type=$24 handler=$xxxxx Enemy24_Komuso $15CEE\n"
+                         "  $xxxxx: (700,416) flags=$0000 type=$14 handler=$xxxxx Enemy14_Ninja $1490C\n"),
+              std::string::npos)
+        << first;
+
+    // The next part keeps an object no round registers.
+    ASSERT_EQ(run.play(1, 1, 1, {"--asset-report", report}).status, 0);
     const std::string text = masked(support::read_file(report));
     EXPECT_NE(text.find("Combat: 2 original spawn records; recovered enemy sequences\n"
                         "  $xxxxx: (256,416) flags=$0000 type=$20 handler=$xxxxx unported\n"

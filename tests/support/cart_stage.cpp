@@ -330,7 +330,12 @@ Stages default_stages() {
     };
 
     stages.rounds.resize(7);
-    stages.rounds[0].substages = {substage(1, 1, 0x1E18, 0x303C, seamless(1)),
+    // The first part of the game holds only kinds its round registers: a
+    // forest ninja past the komuso, where the other parts keep an object no
+    // round registers.
+    std::vector<PartDef> first = seamless(1);
+    first[0].spawns = {first[0].spawns[1], {0x02BC, 0x01A0, 0x0000, 0x0014}};
+    stages.rounds[0].substages = {substage(1, 1, 0x1E18, 0x303C, first),
                                 substage(1, 2, 0x1E88, 0x30F4, door_substage(3)),
                                 substage(1, 3, 0x2366, 0x1AB2, {boss_part(6)})};
     stages.rounds[1].substages = {substage(2, 1, 0x1ED4, 0x310C, overlay_parts(7, MODE_HORSE)),
