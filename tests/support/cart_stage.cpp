@@ -359,6 +359,12 @@ Stages default_stages() {
     // The riding parts of 2-1 and 4-1 scroll on their own.
     for (auto* sub : {&stages.rounds[1].substages[0], &stages.rounds[3].substages[0]})
         for (auto& part : sub->parts) part.words[13] = riding::SCROLL_WORD;
+    // The horse rides on the round-2 guard's ground line, in the picture of
+    // its fixed camera, and the guard waits at the exit: his arrival stops the
+    // view and his death ends the substage.
+    for (auto& part : stages.rounds[1].substages[0].parts) part.words[3] = riding::GROUND;
+    stages.rounds[1].substages[0].parts[0].spawns.push_back(
+        {static_cast<std::uint16_t>(riding::GUARD_X), riding::GROUND, 0x0000, riding::GUARD_CODE});
     // Round 6's arena is drawn from its layout: give it a pattern of metatiles.
     Bytes& arena = stages.rounds[5].substages[2].parts[0].layout;
     for (std::size_t i = 0; i < arena.size(); ++i) arena[i] = static_cast<std::uint8_t>(i % 7);
