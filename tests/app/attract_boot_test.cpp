@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cart_attract.hpp"
 #include "support/cartridge.hpp"
 #include "support/process.hpp"
 
@@ -20,7 +21,7 @@ constexpr int DEMO_TICKS = 14 + 1800 + 14;
 TEST(AttractCommandLine, TheIdleTitleShowsTheDemoThenTheBootLogo) {
     support::TempDir dir;
     const std::string rom = (dir / "attract.bin").string();
-    const auto& image = support::preset_image("attract");
+    const auto& image = support::attract_tables::quiet_image();
     support::write_file(rom, std::string(image.begin(), image.end()));
     // No button at all: the title is left alone.
     const std::string tape = (dir / "idle.tape").string();

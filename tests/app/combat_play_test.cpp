@@ -68,21 +68,30 @@ std::string masked(std::string text) {
 TEST(CombatPlay, AssetReportListsEverySpawn) {
     const CombatRun run;
     const std::string report = (run.dir / "report.txt").string();
-    ASSERT_EQ(run.play(1, 1, 0, {"--asset-report", report}).status, 0);
-    const std::string text = masked(support::read_file(report));
-    EXPECT_NE(text.find("Combat: 2 original spawn records; recovered enemy sequences\n"
-                        "  $xxxxx: (256,416) flags=$0000 type=$20 handler=$xxxxx unported\n"
-                        "  $xxxxx: (384,416) flags=$0001 type=$24 handler=$xxxxx Enemy24_Komuso $15CEE\n"),
-              std::string::npos)
-        << text;
-
-    // The boss part's one spawn is its boss, under type $100 with its label.
-    ASSERT_EQ(run.play(1, 3, 0, {"--asset-report", report}).status, 0);
-    const std::string boss = masked(support::read_file(report));
-    EXPECT_NE(boss.find("Combat: 1 original spawn records; recovered enemy sequences\n"
-                        "  $xxxxx: (256,96) flags=$8000 type=$100 handler=$xxxxx Boss1 $"),
-              std::string::npos)
-        << boss;
+    struct Case {
+        unsigned substage, part;
+        std::string listed;
+    };
+    const Case cases[] = {
+        {1, 0,
+         "Combat: 2 original spawn records; recovered enemy sequences\n"
+         "  $xxxxx: (384,416) flags=$0001 type=$24 handler=$xxxxx Enemy24_Komuso $15CEE\n"
+         "  $xxxxx: (700,416) flags=$0000 type=$14 handler=$xxxxx Enemy14_Ninja $1490C\n"},
+        // The next part keeps an object no round registers.
+        {1, 1,
+         "Combat: 2 original spawn records; recovered enemy sequences\n"
+         "  $xxxxx: (256,416) flags=$0000 type=$20 handler=$xxxxx unported\n"
+         "  $xxxxx: (384,416) flags=$0001 type=$24 handler=$xxxxx Enemy24_Komuso $15CEE\n"},
+        // The boss part's one spawn is its boss, under type $100 with its label.
+        {3, 0,
+         "Combat: 1 original spawn records; recovered enemy sequences\n"
+         "  $xxxxx: (256,96) flags=$8000 type=$100 handler=$xxxxx Boss1 $"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run.play(1, c.substage, c.part, {"--asset-report", report}).status, 0);
+        const std::string text = masked(support::read_file(report));
+        EXPECT_NE(text.find(c.listed), std::string::npos) << text;
+    }
 }
 
 }  // namespace

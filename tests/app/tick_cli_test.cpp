@@ -15,6 +15,7 @@
 #include "combat/spawns.hpp"
 #include "game/game.hpp"
 #include "game/input.hpp"
+#include "support/cart_combat.hpp"
 #include "support/cart_game.hpp"
 #include "support/cart_ninjutsu.hpp"
 #include "support/cartridge.hpp"
@@ -40,6 +41,15 @@ struct TapeRun {
     }
     std::string trace(const std::string& name) const { return (dir / (name + ".csv")).string(); }
 };
+
+// The game image with the spawn lists of the given parts emptied: walking
+// right alone crosses them without meeting an enemy.
+std::vector<std::uint8_t> without_enemies(std::vector<std::uint8_t> image,
+                                          std::initializer_list<::stage::id::StageId> parts) {
+    for (const auto& p : parts) support::combat::set_object_list(image, p.round, p.substage, p.part, {}, {});
+    support::force_release_crc(image);
+    return image;
+}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -170,7 +180,7 @@ TEST(TickCommandLine, TheFrameWidthDoesNotChangePlayAndRunsRepeat) {
 }
 
 TEST(TickCommandLine, ADoorPartLeadsThroughItsDoorToTheNextPart) {
-    const TapeRun run;
+    const TapeRun run(without_enemies(support::game_image(), {{1, 2, 1}, {1, 2, 2}}));
     const auto r = run.play("0x02 * 900\n", {"--round", "1", "--substage", "2", "--part", "1", "--trace", run.trace("door")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("round=1-2 part=2 "), std::string::npos) << r.out;
@@ -179,8 +189,9 @@ TEST(TickCommandLine, ADoorPartLeadsThroughItsDoorToTheNextPart) {
     // The exit door and the fade after it hold the player where it reached
     // the exit, Right held all the while.
     std::size_t entered = 0;
-    while (rows[entered][PART] == "1") ++entered;
+    while (entered < rows.size() && rows[entered][PART] == "1") ++entered;
     ASSERT_GT(entered, 160u);
+    ASSERT_LT(entered, rows.size());
     for (std::size_t i = entered - 150; i < entered; ++i) EXPECT_EQ(rows[i][X], rows[entered - 1][X]) << i;
     EXPECT_NE(rows.back()[X], rows[entered][X]) << "the walk goes on in the next part";
 }
@@ -214,7 +225,7 @@ TEST(TickCommandLine, FallingWithNoLifeLeftEndsInGameOverAndStartContinues) {
 }
 
 TEST(TickCommandLine, ClearingASubstageGoesOnWithTheNextOne) {
-    const TapeRun run;
+    const TapeRun run(without_enemies(support::game_image(), {{1, 1, 0}, {1, 1, 1}}));
     const auto r = run.play("0x02 * 600\n", {"--trace", run.trace("substage")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("round=1-2 part=0 "), std::string::npos) << r.out;
@@ -231,8 +242,7 @@ TEST(TickCommandLine, ClearingARoundsLastSubstageGoesOnWithTheNextRound) {
     const auto record = rom::pointer(image, stage::id::ROUND_TABLE);
     ASSERT_TRUE(record) << record.error();
     support::put_word(image, *record, 2);
-    support::force_release_crc(image);
-    const TapeRun run(image);
+    const TapeRun run(without_enemies(image, {{1, 2, 2}}));
     const auto r = run.play("0x02 * 600\n", {"--round", "1", "--substage", "2", "--part", "2", "--frames", "2000", "--trace",
                                              run.trace("round")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -301,7 +311,7 @@ TEST(TickCommandLine, ThrownShurikensFlyRightAndKillTheKomuso) {
     EXPECT_EQ(komuso->state, combat::objects::DYING);
     EXPECT_EQ(changes(rows, SCORE), (std::vector<std::string>{"0", "190"}));
     std::size_t scored = 0;
-    while (rows[scored][SCORE] == "0") ++scored;
+    while (scored < rows.size() && rows[scored][SCORE] == "0") ++scored;
     EXPECT_GT(scored, 160u);
 }
 

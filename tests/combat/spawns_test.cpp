@@ -16,12 +16,14 @@ constexpr StageId STAGE_1_1{1, 1, 0};
 
 
 TEST(Spawns, RecordsJoinThePerCodeTables) {
+    // 1-1 part 1 holds a code no round registers, then the komuso.
+    constexpr StageId PART_1{1, 1, 1};
     const sc::Built& built = sc::default_build();
     const sc::Combat defaults = sc::default_combat();
-    const std::uint32_t list = built.stage.object_lists.at({1, 1, 0});
+    const std::uint32_t list = built.stage.object_lists.at({1, 1, 1});
 
-    EXPECT_EQ(combat::spawns::object_selection(built.image, STAGE_1_1), list);
-    const auto spawns = combat::spawns::spawn_records(built.image, STAGE_1_1);
+    EXPECT_EQ(combat::spawns::object_selection(built.image, PART_1), list);
+    const auto spawns = combat::spawns::spawn_records(built.image, PART_1);
     ASSERT_TRUE(spawns) << spawns.error();
     const sc::CodeDef& unported = defaults.codes[0x20 / 4];
     const sc::CodeDef& ported = defaults.codes[0x24 / 4];

@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t START = 0x40;
 
-const Bytes& image() { return support::preset_image("attract"); }
+const Bytes& image() { return tables::quiet_image(); }
 
 // The front-end state of the attract image, playing from `rom`.
 front_end::Front front_for(Bytes rom, std::uint16_t demo_count = 0) {

@@ -164,21 +164,26 @@ TEST(GameTick, TheBoardRidesAndDiesInItsOwnPoses) {
 }
 
 TEST(GameTick, TicksAllocateNothingOnceTheListsHaveGrown) {
-    // The scripted walk: running, jumping and attacking along the part.
+    // The scripted walk: running, jumping and attacking along the part, the
+    // player invincible so that the walk is not cut short by a death and the
+    // part's reload.
     game::Game g = support::fresh_game();
+    g.game_options.invincible = true;
     std::uint64_t t = 0;
     // The mode stack drains the cues every tick; draining keeps their room.
     const auto step = [&] {
         g.tick(game::scripted::scripted_input(t));
         g.cues.clear();
     };
-    // The part's komuso blows its first darts at ticks 179, 307 and 435,
-    // growing the projectile list each time.
-    for (; t < 440; ++t) step();
+    // The part's komuso and ninja grow the projectile, effect and free-tile
+    // lists while they fight, the last time on tick 470; the walk reaches the
+    // part's exit on tick 615.
+    for (; t < 480; ++t) step();
     const support::AllocationCount count;
-    for (; t < 740; ++t) step();
+    for (; t < 610; ++t) step();
     EXPECT_EQ(count.count(), 0u);
-    EXPECT_EQ(g.run.stats.ticks, 740u);
+    EXPECT_EQ(g.run.stats.ticks, 610u);
+    EXPECT_EQ(g.stage.part, 0);
 }
 
 TEST(GameTick, TheShownScoreCountsUpByTenAndTheHighScoreNeverFalls) {

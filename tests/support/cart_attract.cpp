@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/cart_combat.hpp"
 #include "support/cartridge.hpp"
 
 namespace support {
@@ -42,6 +43,16 @@ void attract_preset(Cartridge& c) {
 }
 
 }  // namespace
+
+const std::vector<std::uint8_t>& attract_tables::quiet_image() {
+    static const std::vector<std::uint8_t> image = [] {
+        std::vector<std::uint8_t> out = preset_image("attract");
+        for (const auto& s : STARTS) combat::set_object_list(out, s[0], s[1], s[2], {}, {});
+        force_release_crc(out);
+        return out;
+    }();
+    return image;
+}
 
 SUPPORT_CARTRIDGE_PRESET("attract",
                          "the front and game presets plus the attract demos' start table, preselected ninjutsu and "

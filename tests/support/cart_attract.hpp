@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace support {
 class Cartridge;
@@ -29,5 +30,10 @@ inline constexpr std::array<std::array<std::uint8_t, 2>, 2> TAPE_1{{{0x04, 5}, {
 
 // Writes the start table of STARTS and the preselected ninjutsu.
 void write_starts(Cartridge& c);
+
+// The "attract" preset's image with the spawn lists of the demos' stage parts
+// emptied: a demo that plays its whole tape there loses no life (in the game
+// preset's parts the komuso's darts reach a player who stops in range).
+const std::vector<std::uint8_t>& quiet_image();
 
 }  // namespace support::attract_tables

@@ -437,6 +437,10 @@ const Built& default_build() {
     return built;
 }
 
+void set_health(std::vector<std::uint8_t>& image, std::uint16_t code, std::uint8_t health_minus_one) {
+    image.at(SCORES + code + 3u) = health_minus_one;
+}
+
 void set_object_list(std::vector<std::uint8_t>& image, unsigned round, unsigned substage, unsigned part,
                      const std::vector<stage::Record>& groups, const std::vector<stage::Record>& spawns) {
     Bytes list(32, 0xFF);

@@ -232,6 +232,9 @@ const Built& default_build();
 void set_object_list(std::vector<std::uint8_t>& image, unsigned round, unsigned substage, unsigned part,
                      const std::vector<stage::Record>& groups, const std::vector<stage::Record>& spawns);
 
+// Patches the health (minus one) of an object code in the per-code table.
+void set_health(std::vector<std::uint8_t>& image, std::uint16_t code, std::uint8_t health_minus_one);
+
 // The address of the pointer to the object list of a part, from the stage
 // tables the builder wrote.
 std::uint32_t object_list_pointer(const std::vector<std::uint8_t>& image, unsigned round, unsigned substage,

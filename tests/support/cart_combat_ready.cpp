@@ -1,6 +1,7 @@
 #include "support/cart_combat_ready.hpp"
 
 #include "support/cart_addresses.hpp"
+#include "support/cart_combat.hpp"
 #include "support/cart_effects.hpp"
 
 namespace support::combat_ready {
@@ -36,6 +37,8 @@ void combat_ready(Cartridge& cart) {
     cart.words(SPREAD_VELOCITIES, SPREAD_WORDS);
     cart.words(DIRECTIONS, direction_words());
     cart.byte(NINJUTSU_ADDRESS, NINJUTSU_COUNT);
+    for (const WeaponMapping& w : WEAPON_MAPPINGS)
+        combat::write_mapping(cart, w.number, combat::MappingDef{w.box, {{-4, -4, WEAPON_TILE, 0}}});
 }
 
 }  // namespace

@@ -63,6 +63,24 @@ inline constexpr std::uint8_t NINJUTSU_COUNT = 0;
 // mappings 98, 99, 134 and 135 are hero frame mappings there too.
 inline constexpr std::uint16_t SHIELD_TILE = 186;
 
+// The weapons' mappings: the shuriken's (202) and the boxes of the sword's
+// kinds (210 to 216, by `combat::weapons::SWORD_BOX_MAPPING`), each a hit box
+// (x, y, half width, half height) around one 8x8 piece of the resident art.
+// The builder's enemies have boxes centred on their feet: the shuriken's box
+// hangs 24 pixels below the star so that a star thrown standing meets them.
+struct WeaponMapping {
+    std::uint16_t number = 0;
+    std::array<std::uint8_t, 4> box{};
+};
+inline constexpr std::array<WeaponMapping, 7> WEAPON_MAPPINGS{{{202, {0, 24, 4, 8}},
+                                                               {210, {8, 24, 16, 24}},
+                                                               {211, {8, 24, 20, 24}},
+                                                               {213, {0, 16, 16, 24}},
+                                                               {214, {8, 8, 20, 16}},
+                                                               {215, {0, 0xF0, 12, 16}},
+                                                               {216, {8, 8, 20, 16}}}};
+inline constexpr std::uint16_t WEAPON_TILE = 0x0400;
+
 // The tiles of a block, as stored.
 std::vector<std::uint8_t> block_tiles(const Block& block);
 // A block's words and corlith stream at `at`.

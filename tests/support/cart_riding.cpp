@@ -1,5 +1,6 @@
 #include "support/cart_riding.hpp"
 
+#include "support/cart_combat.hpp"
 #include "support/cartridge.hpp"
 
 namespace support::riding {
@@ -23,6 +24,16 @@ void riding(Cartridge& cart) {
 }
 
 }  // namespace
+
+const std::vector<std::uint8_t>& frail_guard_image() {
+    static const std::vector<std::uint8_t> image = [] {
+        std::vector<std::uint8_t> out = preset_image("game");
+        combat::set_health(out, GUARD_CODE, 0);
+        force_release_crc(out);
+        return out;
+    }();
+    return image;
+}
 
 SUPPORT_CARTRIDGE_PRESET("riding",
                          "the riding stages' warning lists and the constants of the thrown rider, the horse wreck "

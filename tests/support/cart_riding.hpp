@@ -7,12 +7,22 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace support::riding {
 
 // The scroll word (section word 13) of the riding parts: bits 0 and 2 set,
 // (w >> 4) & $0FF0 = 256, one pixel a tick to the right.
 inline constexpr std::uint16_t SCROLL_WORD = 0x1005;
+// The horse stage's ground line (the round-2 guard's, $154B8) and the spawn
+// of the guard (code $1C) that ends it, at the part's exit.
+inline constexpr std::uint16_t GROUND = 176;
+inline constexpr std::uint16_t GUARD_CODE = 0x1C;
+inline constexpr std::int32_t GUARD_X = 1000;
+
+// The "game" preset's image with the guard at one hit point, so that play
+// brings him down in a few seconds.
+const std::vector<std::uint8_t>& frail_guard_image();
 
 inline constexpr std::uint32_t EARLY_WARNINGS = 0x377BC;
 inline constexpr std::uint32_t LATE_WARNINGS = 0x377C4;

@@ -330,7 +330,12 @@ Stages default_stages() {
     };
 
     stages.rounds.resize(7);
-    stages.rounds[0].substages = {substage(1, 1, 0x1E18, 0x303C, seamless(1)),
+    // The first part of the game holds only kinds its round registers: a
+    // forest ninja past the komuso, where the other parts keep an object no
+    // round registers.
+    std::vector<PartDef> first = seamless(1);
+    first[0].spawns = {first[0].spawns[1], {0x02BC, 0x01A0, 0x0000, 0x0014}};
+    stages.rounds[0].substages = {substage(1, 1, 0x1E18, 0x303C, first),
                                 substage(1, 2, 0x1E88, 0x30F4, door_substage(3)),
                                 substage(1, 3, 0x2366, 0x1AB2, {boss_part(6)})};
     stages.rounds[1].substages = {substage(2, 1, 0x1ED4, 0x310C, overlay_parts(7, MODE_HORSE)),
@@ -354,6 +359,12 @@ Stages default_stages() {
     // The riding parts of 2-1 and 4-1 scroll on their own.
     for (auto* sub : {&stages.rounds[1].substages[0], &stages.rounds[3].substages[0]})
         for (auto& part : sub->parts) part.words[13] = riding::SCROLL_WORD;
+    // The horse rides on the round-2 guard's ground line, in the picture of
+    // its fixed camera, and the guard waits at the exit: his arrival stops the
+    // view and his death ends the substage.
+    for (auto& part : stages.rounds[1].substages[0].parts) part.words[3] = riding::GROUND;
+    stages.rounds[1].substages[0].parts[0].spawns.push_back(
+        {static_cast<std::uint16_t>(riding::GUARD_X), riding::GROUND, 0x0000, riding::GUARD_CODE});
     // Round 6's arena is drawn from its layout: give it a pattern of metatiles.
     Bytes& arena = stages.rounds[5].substages[2].parts[0].layout;
     for (std::size_t i = 0; i < arena.size(); ++i) arena[i] = static_cast<std::uint8_t>(i % 7);

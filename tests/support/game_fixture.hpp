@@ -16,7 +16,7 @@ namespace support {
 const std::vector<std::uint8_t>& game_image();
 
 // A copy of the game loaded at the start of `stage`; a load failure throws.
-::game::Game fresh_game(stage::id::StageId stage = {1, 1, 0});
+::game::Game fresh_game(::stage::id::StageId stage = {1, 1, 0});
 
 // The list index of the boss object; throws when there is none.
 std::size_t boss_index(const ::game::Game& g);

@@ -51,8 +51,8 @@ TEST(DecodeTables, ReadsSequencesCeilingTablesAndHeadOffsets) {
         EXPECT_EQ(t->ceiling_frames[i], P::CEILING_FRAMES[i]);
     }
     for (std::size_t f = 0; f < pa::FRAME_COUNT; ++f) EXPECT_EQ(t->frame_offsets[f], P::head_offset(f)) << f;
-    EXPECT_EQ(t->frame_offsets[0], 96);    // top $60, drop 0
-    EXPECT_EQ(t->frame_offsets[8], -128);  // top $88 is signed (−120), drop 8
+    EXPECT_EQ(t->frame_offsets[0], -48);    // top $E8 is signed (−24), drop 24
+    EXPECT_EQ(t->frame_offsets[201], -225);  // top $E7 (−25), drop $C8 is unsigned (200)
 }
 
 TEST(DecodeTables, RefusesBadPointersFramesAndTerminators) {

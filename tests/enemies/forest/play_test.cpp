@@ -15,6 +15,7 @@
 #include "enemies/forest/forest.hpp"
 #include "game/game.hpp"
 #include "support/cart_combat.hpp"
+#include "support/cart_player.hpp"
 #include "support/cartridge.hpp"
 
 namespace {
@@ -152,7 +153,8 @@ TEST(ForestPlay, TheSamuraisPushBoxThrowsThePlayerBack) {
     ASSERT_GE(pushed_at, 0);
     EXPECT_EQ(play.g.combat.push_state, combat::PUSH_OFF) << "the push wears off";
     const auto at = static_cast<std::size_t>(pushed_at);
-    EXPECT_GT(xs[at], 140 - 12);
+    // The push box reaches 12 px from the samurai, the player's body 8 more.
+    EXPECT_GT(xs[at], 140 - 12 - support::PlayerAnimationPreset::BODY_HALF_WIDTH);
     EXPECT_LT(xs[at + 8], xs[at] - 30);
     EXPECT_LT(*std::max_element(xs.begin(), xs.end()), 140);
 }
