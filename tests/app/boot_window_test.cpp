@@ -18,7 +18,7 @@ namespace {
 constexpr const char* SCRIPT = R"sh(
 timeout 120 "$1" --boot --rom "$2/front.bin" --frames "$3" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --name '^Tavrel' | head -n 1)
+wid=$(find_window --name '^Tavrel')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 wait "$pid"
@@ -39,7 +39,7 @@ TEST(BootWindow, TheIdleTitleFallsBackToTheBootLogo) {
     // it asks for the demo, fades out over 14 ticks and, without a demo
     // stage, the boot logo takes over on tick 1205.
     for (const Case c : {Case{1204, "Title"}, Case{1205, "TohlLogo"}}) {
-        const auto run = support::run("/bin/sh", {"-c", SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string(),
+        const auto run = support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string(),
                                                   std::to_string(c.frames)},
                                       {{"TAVREL_CONFIG", (dir / "settings.ini").string()},
                                        {"TAVREL_VSYNC", "0"},

@@ -25,7 +25,7 @@ namespace event = devtools::replay::event;
 constexpr const char* SCRIPT = R"sh(
 timeout 60 "$1" --boot --mute --rom "$2/game.bin" --frames 600 >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --name '^Tavrel$' | head -n 1)
+wid=$(find_window --name '^Tavrel$')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 for key in $3; do
@@ -48,7 +48,7 @@ struct Window {
     // Runs the full game once with the keys; the run's standard error.
     std::string play(const std::string& keys) const {
         const auto run =
-            support::run("/bin/sh", {"-c", SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string(), keys},
+            support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string(), keys},
                          {{"HOME", dir.path().string()},
                           {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
                           {"TAVREL_VSYNC", "0"},

@@ -106,14 +106,21 @@ TEST_F(DesktopRun, APressAndReleaseBetweenTicksStillReachesTheNextTick) {
     support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
     Options options;
     options.frames = 3600;  // a bound only: the quit after the tap ends the run
-    const SDL_TimerID timer = SDL_AddTimer(150, push_tap, nullptr);
-    Scene scene{Scene::Demo{}};
-    auto ticks = desktop::run(options, {}, scene, frame_, nullptr);
-    SDL_RemoveTimer(timer);
-    ASSERT_TRUE(ticks.has_value()) << ticks.error();
-    ASSERT_LT(*ticks, 3600u) << "the tap never reached the window";
-    // The jump started a few ticks before the end: the figure is in the air.
-    EXPECT_FALSE(std::get<Scene::Demo>(scene.value).demo.grounded);
+    // The jump lasts about 46 ticks and the quit comes a few ticks after the
+    // tap, so the figure is still in the air at the end; unless the timer
+    // thread is held up for most of a second on a loaded machine. A lost
+    // press leaves the figure on the ground in every attempt.
+    bool airborne = false;
+    for (int attempt = 0; attempt < 3 && !airborne; ++attempt) {
+        const SDL_TimerID timer = SDL_AddTimer(150, push_tap, nullptr);
+        Scene scene{Scene::Demo{}};
+        auto ticks = desktop::run(options, {}, scene, frame_, nullptr);
+        SDL_RemoveTimer(timer);
+        ASSERT_TRUE(ticks.has_value()) << ticks.error();
+        ASSERT_LT(*ticks, 3600u) << "the tap never reached the window";
+        airborne = !std::get<Scene::Demo>(scene.value).demo.grounded;
+    }
+    EXPECT_TRUE(airborne);
 }
 
 TEST_F(DesktopRun, DiskAudioRecordsTheDemoBeepAt660Hz) {

@@ -53,7 +53,7 @@ prog="$1"; dir="$2"
 start() {
   timeout 60 "$prog" "$@" >"$dir/out.txt" 2>"$dir/err.txt" &
   pid=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrel' | head -n 1)
+  wid=$(find_window --onlyvisible --name '^Tavrel')
   [ -n "$wid" ] || { kill "$pid"; echo "no window"; exit 1; }
   echo "$wid" >"$dir/wid.txt"
   timeout 10 xdotool windowfocus --sync "$wid"
@@ -104,7 +104,7 @@ protected:
         env.emplace("TAVREL_VSYNC", "0");
         env.emplace("SDL_AUDIODRIVER", "dummy");
         env.emplace("TAVREL_ROM", "\x01unset");
-        return support::run("/bin/sh", {"-c", std::string(PRELUDE) + body, "sh", TAVREL_NATIVE_PATH, dir_.path().string()},
+        return support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + PRELUDE + body, "sh", TAVREL_NATIVE_PATH, dir_.path().string()},
                             env);
     }
 
@@ -205,7 +205,7 @@ i=0; while [ "$(wc -l < "$dir/err.txt")" -lt 4 ] && [ $i -lt 200 ]; do i=$((i + 
 timeout 10 xwd -silent -id "$wid" -out "$dir/focused.xwd"
 timeout 20 xmessage -geometry +1700+1000 other &
 other=$!
-owid=$(timeout 20 xdotool search --sync --onlyvisible --name '^xmessage' | head -n 1)
+owid=$(find_window --onlyvisible --name '^xmessage')
 timeout 10 xdotool windowfocus --sync "$owid"
 sleep 0.5
 timeout 10 xwd -silent -id "$wid" -out "$dir/unfocused.xwd"

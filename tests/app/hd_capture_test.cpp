@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr const char* SCRIPT = R"sh(
 timeout 60 "$1" --assets --rom "$2/stage.bin" --capture "$2/out.ppm" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --name '^Tavrel' | head -n 1)
+wid=$(find_window --name '^Tavrel')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 sleep 1
@@ -49,7 +49,7 @@ TEST(HdCapture, CaptureAtOutputScaleEqualsTheScreenshot) {
     support::write_file(dir / "config" / "settings.ini",
                         fmt::format("[display]\nscale = 3\n[art]\npack = {}\n", (dir / "pack").string()));
 
-    const auto run = support::run("/bin/sh", {"-c", SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string()},
+    const auto run = support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string()},
                                   {{"HOME", dir.path().string()},
                                    {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
                                    {"TAVREL_ROM", "\x01unset"},

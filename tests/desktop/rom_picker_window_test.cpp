@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr const char* SCRIPT = R"sh(
 timeout 30 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --name 'Locate ROM' | head -n 1)
+wid=$(find_window --name 'Locate ROM')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 echo "name $(timeout 10 xdotool getwindowname "$wid")"
 timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
@@ -49,7 +49,7 @@ std::map<std::string, std::string> private_environment(const support::TempDir& d
 }
 
 support::RunResult run_script(const char* script, const support::TempDir& dir) {
-    return support::run("/bin/sh", {"-c", script, "sh", TAVREL_NATIVE_PATH, dir.path().string()},
+    return support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + script, "sh", TAVREL_NATIVE_PATH, dir.path().string()},
                         private_environment(dir));
 }
 
@@ -73,7 +73,7 @@ TEST(RomPickerWindow, OpensWithItsTitleAndEscapeEndsTheProgram) {
 constexpr const char* PICK_AND_PLAY = R"sh(
 timeout 120 "$1" --play --frames 30 --rom "$2/roms/missing.bin" >"$2/out1.txt" 2>"$2/err1.txt" &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --name 'Locate ROM' | head -n 1)
+wid=$(find_window --name 'Locate ROM')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 # A slow build may not have drawn the list yet: click again until the picker
@@ -86,7 +86,7 @@ for i in $(seq 20); do
   sleep 1
   xdotool search --name 'Locate ROM' >/dev/null 2>&1 || break
 done
-game=$(timeout 60 xdotool search --sync --name '^Tavrel$' | head -n 1)
+game=$(find_window --name '^Tavrel$')
 [ -n "$game" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$game"
 wait "$pid"
@@ -94,7 +94,7 @@ echo "first $?"
 
 timeout 120 "$1" --play --frames 30 >"$2/out2.txt" 2>"$2/err2.txt" &
 pid=$!
-game=$(timeout 60 xdotool search --sync --name '^Tavrel' | head -n 1)
+game=$(find_window --name '^Tavrel')
 [ -n "$game" ] || { kill "$pid"; exit 1; }
 echo "second window $(timeout 10 xdotool getwindowname "$game")"
 timeout 10 xdotool windowfocus --sync "$game"
@@ -128,7 +128,7 @@ TEST(RomPickerWindow, AChosenImageStartsTheGameAndIsRemembered) {
 constexpr const char* SCREENSHOT = R"sh(
 timeout 30 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --name 'Locate ROM' | head -n 1)
+wid=$(find_window --name 'Locate ROM')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 sleep 0.5
 timeout 10 xwd -id "$wid" -silent >"$2/picker.xwd"

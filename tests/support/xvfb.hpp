@@ -36,6 +36,24 @@ private:
 // empty when SDL cannot tell.
 std::string x11_window_id(SDL_Window* window);
 
+// A shell function for test scripts: `find_window [xdotool search options]
+// PATTERN` prints the first matching window's id, trying for up to a minute.
+// It asks again rather than waiting inside one search: a window that goes
+// away while xdotool walks the tree (SDL's short-lived helper windows) makes
+// that search fail with an X error.
+inline constexpr const char* FIND_WINDOW_SH = R"sh(
+find_window() {
+  fw_i=0
+  while [ $fw_i -lt 600 ]; do
+    fw_id=$(xdotool search "$@" 2>/dev/null | head -n 1)
+    [ -n "$fw_id" ] && { echo "$fw_id"; return 0; }
+    fw_i=$((fw_i + 1))
+    sleep 0.1
+  done
+  return 1
+}
+)sh";
+
 // Runs an X tool (xdotool, xprop, ...) with a ten-second limit.
 RunResult run_x_tool(const std::vector<std::string>& args);
 
