@@ -45,9 +45,11 @@ TEST(DamagedImage, AHandOverThatCannotLoadEndsTheRunWithItsMessage) {
         const char* what;
         std::function<void(Image&)> damage;
         std::vector<std::string> args;
+        // The parts walked to the hand-over, without their enemies.
+        std::vector<::stage::id::StageId> walked;
     };
     const Case cases[] = {
-        {"next substage", [](Image& im) { drop_sections(im, 1, 2); }, {}},
+        {"next substage", [](Image& im) { drop_sections(im, 1, 2); }, {}, {{1, 1, 0}, {1, 1, 1}}},
         // Round 1 with two substages: its second's last part clears the
         // round, and round 2 follows the tally and the card.
         {"next round",
@@ -55,12 +57,13 @@ TEST(DamagedImage, AHandOverThatCannotLoadEndsTheRunWithItsMessage) {
              support::put_word(im, *rom::pointer(im, stage::id::ROUND_TABLE), 2);
              drop_sections(im, 2, 1);
          },
-         {"--round", "1", "--substage", "2", "--part", "2", "--frames", "2000"}},
+         {"--round", "1", "--substage", "2", "--part", "2", "--frames", "2000"},
+         {{1, 2, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         support::TempDir dir;
-        Image image = support::game_image();
+        Image image = support::without_enemies(support::game_image(), c.walked);
         c.damage(image);
         support::force_release_crc(image);
         const std::string rom = (dir / "game.bin").string();

@@ -42,15 +42,6 @@ struct TapeRun {
     std::string trace(const std::string& name) const { return (dir / (name + ".csv")).string(); }
 };
 
-// The game image with the spawn lists of the given parts emptied: walking
-// right alone crosses them without meeting an enemy.
-std::vector<std::uint8_t> without_enemies(std::vector<std::uint8_t> image,
-                                          std::initializer_list<::stage::id::StageId> parts) {
-    for (const auto& p : parts) support::combat::set_object_list(image, p.round, p.substage, p.part, {}, {});
-    support::force_release_crc(image);
-    return image;
-}
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -180,7 +171,7 @@ TEST(TickCommandLine, TheFrameWidthDoesNotChangePlayAndRunsRepeat) {
 }
 
 TEST(TickCommandLine, ADoorPartLeadsThroughItsDoorToTheNextPart) {
-    const TapeRun run(without_enemies(support::game_image(), {{1, 2, 1}, {1, 2, 2}}));
+    const TapeRun run(support::without_enemies(support::game_image(), {{1, 2, 1}, {1, 2, 2}}));
     const auto r = run.play("0x02 * 900\n", {"--round", "1", "--substage", "2", "--part", "1", "--trace", run.trace("door")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("round=1-2 part=2 "), std::string::npos) << r.out;
@@ -225,7 +216,7 @@ TEST(TickCommandLine, FallingWithNoLifeLeftEndsInGameOverAndStartContinues) {
 }
 
 TEST(TickCommandLine, ClearingASubstageGoesOnWithTheNextOne) {
-    const TapeRun run(without_enemies(support::game_image(), {{1, 1, 0}, {1, 1, 1}}));
+    const TapeRun run(support::without_enemies(support::game_image(), {{1, 1, 0}, {1, 1, 1}}));
     const auto r = run.play("0x02 * 600\n", {"--trace", run.trace("substage")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("round=1-2 part=0 "), std::string::npos) << r.out;
@@ -242,7 +233,7 @@ TEST(TickCommandLine, ClearingARoundsLastSubstageGoesOnWithTheNextRound) {
     const auto record = rom::pointer(image, stage::id::ROUND_TABLE);
     ASSERT_TRUE(record) << record.error();
     support::put_word(image, *record, 2);
-    const TapeRun run(without_enemies(image, {{1, 2, 2}}));
+    const TapeRun run(support::without_enemies(image, {{1, 2, 2}}));
     const auto r = run.play("0x02 * 600\n", {"--round", "1", "--substage", "2", "--part", "2", "--frames", "2000", "--trace",
                                              run.trace("round")});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -5,13 +5,21 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "support/cart_combat.hpp"
 #include "support/cartridge.hpp"
 
 namespace support {
 
 const std::vector<std::uint8_t>& game_image() { return preset_image("game"); }
 
-::game::Game fresh_game(stage::id::StageId stage) {
+std::vector<std::uint8_t> without_enemies(std::vector<std::uint8_t> image,
+                                          const std::vector<::stage::id::StageId>& parts) {
+    for (const auto& p : parts) combat::set_object_list(image, p.round, p.substage, p.part, {}, {});
+    force_release_crc(image);
+    return image;
+}
+
+::game::Game fresh_game(::stage::id::StageId stage) {
     static std::mutex lock;
     static std::map<std::uint32_t, game::Game> loaded;
     const std::scoped_lock hold(lock);

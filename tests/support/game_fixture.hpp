@@ -15,6 +15,11 @@ namespace support {
 // The "game" preset's image.
 const std::vector<std::uint8_t>& game_image();
 
+// `image` with the spawn lists of `parts` emptied and the release's CRC
+// forced again: walking right alone crosses them without meeting an enemy.
+std::vector<std::uint8_t> without_enemies(std::vector<std::uint8_t> image,
+                                          const std::vector<::stage::id::StageId>& parts);
+
 // A copy of the game loaded at the start of `stage`; a load failure throws.
 ::game::Game fresh_game(::stage::id::StageId stage = {1, 1, 0});
 
