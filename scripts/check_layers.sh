@@ -15,29 +15,29 @@
 # those apart, not folders.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
-rank() {
-    case "$1" in
-        base/*) echo 0 ;;
-        video/render/* | video/render.hpp | game/input.*) echo 1 ;;
-        cart/*) echo 2 ;;
-        video/* | sound/* | art_pack/* | combat/mapping.*) echo 3 ;;
-        game/* | combat/* | enemies/* | bosses/* | settings/* | front/*) echo 4 ;;
-        desktop/*) echo 5 ;;
-        app/*) echo 6 ;;
-        *) echo unknown ;;
-    esac
+# One awk pass over every file: the check runs in a fraction of a second.
+find . \( -name '*.hpp' -o -name '*.cpp' -o -name '*.frag' -o -name '*.vert' \) | sed 's|^\./||' | sort | awk '
+function rank(f) {
+    if (f ~ /^base\//) return 0
+    if (f ~ /^video\/render\// || f == "video/render.hpp" || f ~ /^game\/input\./) return 1
+    if (f ~ /^cart\//) return 2
+    if (f ~ /^(video|sound|art_pack)\// || f ~ /^combat\/mapping\./) return 3
+    if (f ~ /^(game|combat|enemies|bosses|settings|front)\//) return 4
+    if (f ~ /^desktop\//) return 5
+    if (f ~ /^app\//) return 6
+    return -1
 }
-status=0
-while IFS= read -r file; do
-    from=$(rank "$file")
-    if [ "$from" = unknown ]; then
-        echo "$file: not in a known layer"; status=1; continue
-    fi
-    while IFS= read -r header; do
-        to=$(rank "$header")
-        if [ "$to" = unknown ] || [ "$to" -gt "$from" ]; then
-            echo "$file includes $header from a higher layer"; status=1
-        fi
-    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
-done < <(find . -name '*.hpp' -o -name '*.cpp' -o -name '*.frag' -o -name '*.vert' | sed 's|^\./||' | sort)
-exit $status
+{
+    file = $0
+    from = rank(file)
+    if (from < 0) { print file ": not in a known layer"; status = 1; next }
+    while ((getline line < file) > 0) {
+        if (match(line, /^#include "[^"]*"/)) {
+            header = substr(line, 11, RLENGTH - 11)
+            to = rank(header)
+            if (to < 0 || to > from) { print file " includes " header " from a higher layer"; status = 1 }
+        }
+    }
+    close(file)
+}
+END { exit status }'
