@@ -267,12 +267,10 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
         if (run.challenge) run.challenge->hurt = true;
     }
     // 15.12
+    // The mechanical hands have no record of their own to tell their type.
     combat.on_object_28 = 0;
     for (const auto& o : stage_objects.objects) {
-        if (o.record < stage_objects.records.size() && stage_objects.records[o.record].kind == OBJECT_TYPE_28 &&
-            (standing & stage_objects::terrain::record_bit(o)) != 0) {
-            combat.on_object_28 = 1;
-        }
+        if (o.kind == OBJECT_TYPE_28 && (standing & stage_objects::terrain::record_bit(o)) != 0) combat.on_object_28 = 1;
     }
     // 15.13 A roll attack that lands while its animation runs keeps the
     // player untouchable one tick longer.
