@@ -16,7 +16,6 @@
 #include "support/game_fixture.hpp"
 #include "support/cart_stage.hpp"
 #include "support/boss_play.hpp"
-#include "support/cart_player.hpp"
 #include "support/cartridge.hpp"
 
 namespace {
@@ -78,10 +77,9 @@ constexpr std::uint16_t ATTACK = 0x20;
 // The push table the swordsman reads its marked poses from.
 constexpr std::uint32_t REACTIONS = 0x344EC;
 
-// The 7-3 boss part on a copy of the game image after `change`, played until
-// the swordsman first decides.
-game::Game deciding(const std::function<void(Image&)>& change = {}) {
-    Image image = support::game_image();
+// The 7-3 boss part on `image` after `change`, played until the swordsman
+// first decides.
+game::Game deciding(Image image, const std::function<void(Image&)>& change = {}) {
     if (change) change(image);
     support::force_release_crc(image);
     auto loaded = game::Game::load_stage(image, support::boss_play::boss_part(7));
@@ -98,7 +96,7 @@ const bosses::boss7::Boss7& swordsman(const game::Game& g) {
 
 TEST(Boss7Play, TheGuardPushesThePlayerAwayOnTheSideItStands) {
     // The standing pose is one the guard answers.
-    game::Game g = deciding([](Image& image) { image.at(REACTIONS + 1) = 1; });
+    game::Game g = deciding(support::game_image(), [](Image& image) { image.at(REACTIONS + 1) = 1; });
     combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::GUARD_TIME] = 40;
@@ -114,7 +112,7 @@ TEST(Boss7Play, TheGuardPushesThePlayerAwayOnTheSideItStands) {
 }
 
 TEST(Boss7Play, AnArmedSwordsmanLungesAtAJumpingPlayer) {
-    game::Game g = deciding();
+    game::Game g = deciding(support::game_image());
     combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::FLAGS] |= static_cast<std::int32_t>(flag::ARMED);
@@ -139,18 +137,15 @@ TEST(Boss7Play, AnArmedSwordsmanLungesAtAJumpingPlayer) {
 
 TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
     // The preset's hook shows mappings beyond the verified table and flies in
-    // the floor; its player frame has no body box. Here the hook shows
-    // mapping 925, flies 16 pixels above the floor, and the standing frame
-    // has a body.
-    std::uint16_t chain_damage = 0;
-    game::Game g = deciding([&](Image& image) {
+    // the floor. Here it shows mapping 925 and flies 16 pixels above the
+    // floor, at a player with a body.
+    game::Game g = deciding(support::boss_play::game_image_with_a_body(), [](Image& image) {
         support::put_word(image, 0x1F414, 925);
         support::put_word(image, 0x1F424, 925);
         const auto drop = static_cast<std::uint16_t>(image.at(0x1F366) << 8 | image.at(0x1F367));
         support::put_word(image, 0x1F2D8, static_cast<std::uint16_t>(drop + 16));
-        support::boss_play::set_box(image, support::PlayerAnimationPreset::mapping(0), 0, -24, 8, 24);
     });
-    chain_damage = swordsman(g).chain_damage;
+    const std::uint8_t chain_damage = swordsman(g).chain_damage;
     const std::size_t boss = boss_index(g);
     combat::objects::Enemy& b = g.combat.enemies[boss];
     // The rising slash, facing the player, throws the chain and its hook.
@@ -198,7 +193,7 @@ TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
 TEST(Boss7Play, AStruckBladeBreaksAndSpendsTheSwing) {
     // The dash strike's blade shows mapping 925 (the preset's lie beyond the
     // verified table), and the sword's box reaches in front of the player.
-    game::Game g = deciding([](Image& image) {
+    game::Game g = deciding(support::game_image(), [](Image& image) {
         support::put_word(image, 0x1F124, 925);
         support::put_word(image, 0x1F134, 925);
         support::boss_play::set_box(image, 210, 16, 31, 16, 12);
