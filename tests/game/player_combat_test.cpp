@@ -60,13 +60,11 @@ TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
     EXPECT_TRUE(g.combat.projectiles.empty());
 }
 
-TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
-    game::Game g = combat_ready_game();
-    for (int t = 0; t < 30; ++t) g.tick(0, 0);
+// An 8 by 8 enemy shot in the middle of the player's box.
+combat::objects::Projectile shot_on_player(const game::Game& g) {
     combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
     shot.mapping = 202;
     shot.contact_damage = 1;
-    // Inside the player's box as its frame places it.
     const auto [x, y] = g.player.position();
     const std::uint16_t frame = g.combat.player_mappings.at(g.combat.player_mapping_index);
     const auto box = combat::mapping::mapping_hitbox(g.combat.mappings, frame, x, y, g.player.facing != 0);
@@ -74,7 +72,13 @@ TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
     shot.y = box.y;
     shot.box_mode = 2;
     shot.box = {0, 0, 8, 8};
-    g.combat.projectiles.push_back(shot);
+    return shot;
+}
+
+TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
+    game::Game g = combat_ready_game();
+    for (int t = 0; t < 30; ++t) g.tick(0, 0);
+    g.combat.projectiles.push_back(shot_on_player(g));
     g.tick(0, 0);  // the shot update finds it touching the player
     g.tick(0, 0);  // the player's check takes the hit
     EXPECT_EQ(g.combat.health, support::game_tables::LIVES[0][1] - 1);
@@ -149,6 +153,33 @@ TEST(PlayerCombat, PressingButtonsFreesThePlayerFromAGrabber) {
             EXPECT_EQ(freed_at, -1) << static_cast<int>(b);
             EXPECT_EQ(g.player.position().first, grabber.x) << static_cast<int>(b);
         }
+    }
+}
+
+TEST(PlayerCombat, TheEndOfACastKeepsThePlayerFromHarmAWhile) {
+    // A cast holds the hurt timer at 65: a shot that reaches the player right
+    // after the cast does no harm; once the timer has run down, it hurts.
+    constexpr std::uint16_t NINJUTSU = 0x80;
+    game::Game g = combat_ready_game();
+    for (int t = 0; t < 30; ++t) g.tick(0, 0);
+    g.combat.weapons.ninjutsu = 1;
+    g.combat.weapons.ninjutsu_kind = 2;
+    g.tick(NINJUTSU, NINJUTSU);
+    ASSERT_TRUE(g.ninjutsu);
+    for (int t = 0; t < 100 && g.ninjutsu; ++t) g.tick(0, 0);
+    ASSERT_FALSE(g.ninjutsu);
+    const std::uint8_t full = g.combat.health;
+    struct Case {
+        int wait;
+        bool hurts;
+    };
+    for (const Case& c : {Case{0, false}, Case{50, false}, Case{70, true}}) {
+        game::Game after = g;
+        for (int t = 0; t < c.wait; ++t) after.tick(0, 0);
+        after.combat.projectiles.push_back(shot_on_player(after));
+        after.tick(0, 0);
+        after.tick(0, 0);
+        EXPECT_EQ(after.combat.health, c.hurts ? full - 1 : full) << c.wait << " ticks after the cast";
     }
 }
 
