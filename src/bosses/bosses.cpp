@@ -27,42 +27,6 @@ constexpr std::size_t JUMP_SIZE = 6;
 // The stage's section mode word: bit 12 marks a boss part.
 constexpr std::uint16_t MODE_BOSS = 0x1000;
 
-// The round's boss routine, named as the spawn report shows it.
-struct BossName {
-    const char* name;
-    std::uint32_t routine;
-    const char* remark;
-};
-
-constexpr std::array<BossName, ROUND_INDEXES> NAMES = {{
-    {"Boss1", 0x2A518, ""},
-    {"Boss2", 0x2B104, ""},
-    {"Boss3_Hydra", 0x2BFF2, ""},
-    {"Boss4", 0x2D9E8, ""},
-    {"Boss5", 0x30654, " (+ core, part C)"},
-    {"Boss6", 0x31BB0, ""},
-    {"Boss7", 0x33102, ""},
-    {"Boss7", 0x33102, ""},
-}};
-
-// A boss whose fight is not ported yet: drawn as its outlined hit box, it
-// never touches nor takes a strike, and its part never ends.
-class StandIn final : public enemies::Behavior {
-public:
-    explicit StandIn(std::string label) : label_(std::move(label)) {}
-
-    std::string label(std::uint16_t) const override { return label_; }
-    void update(enemies::ctx::Ctx&, combat::objects::Enemy&, const combat::spawns::Spawn&,
-                const game::terrain::Terrain&) const override {}
-    std::uint8_t hit(const combat::objects::Enemy&) const override { return 0; }
-    std::uint8_t hit_by(const combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 0; }
-    bool stand_in() const override { return true; }
-    bool touches_player() const override { return false; }
-
-private:
-    std::string label_;
-};
-
 // `count` pairs of `size`-byte values from `at`, the first value of each
 // pair first, stopping at the first that cannot be read.
 template <typename Read>
@@ -135,9 +99,7 @@ Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_inde
     if (round_index == 3) return boss4::fight(image);
     if (round_index == 4) return boss5::fight(image);
     if (round_index == 5) return boss6::fight(image);
-    if (round_index >= 6) return boss7::fight(image);
-    const BossName& n = NAMES[round_index];
-    return std::make_shared<const StandIn>(fmt::format("{} ${:05X}{}", n.name, n.routine, n.remark));
+    return boss7::fight(image);
 }
 
 std::span<const std::uint8_t> art_sets(std::uint32_t round_index) {

@@ -74,6 +74,22 @@ struct StrikeMarks {
     friend bool operator==(const StrikeMarks&, const StrikeMarks&) = default;
 };
 
+// What the bosses wrote of the player's attack and body in the last enemy
+// update, and the swing whose meeting a boss already answered.
+struct BossResults {
+    std::uint8_t attack_met = 0;
+    std::uint8_t attack_mark = 0;
+    std::uint8_t strike_hit = 0;
+    std::uint8_t strike_kind = 0;
+    std::uint8_t clash = 0;
+    std::int32_t clash_value = 0;
+    // The swing a boss met or struck: it raised its one hit-stop, and the
+    // bosses see it as met while it lasts.
+    std::optional<std::uint64_t> swing;
+
+    friend bool operator==(const BossResults&, const BossResults&) = default;
+};
+
 // Tile index -> tile: the combat tile stores.
 using TileStore = std::map<std::size_t, render::Tile>;
 
@@ -128,6 +144,7 @@ struct Combat {
     // The event a boss forces on the player in the last enemy update, kept
     // for the next player check to report.
     std::uint8_t forced_event = 0;
+    BossResults boss_results;
     ambient::DripState drip_state;
     std::size_t view_width = 320;
     std::int32_t view_left = 0;
@@ -153,11 +170,11 @@ struct Combat {
     std::uint8_t health = 0;
     std::uint8_t full_health = 0;
     std::uint8_t lives = 0;
-    std::uint16_t context_held = 0;
-    std::uint16_t context_pressed = 0;
     std::uint32_t strike_counter = 0;
     enemies::ctx::Contact behaviour_contact;
     std::uint16_t full_shurikens = 0;
+    // The hurt timer: while it runs the player cannot be hurt, and from 5 up
+    // it blinks. Hits, the game's hurt requests and a cast's hold set it.
     std::uint16_t invulnerable_ticks = 0;
     std::uint16_t random = 0;
     enemies::ctx::MutantCounts mutant_counts;
@@ -192,20 +209,25 @@ struct Combat {
     // Raised by a strike that holds the picture for a tick; the game reads and
     // clears it.
     std::uint8_t hit_stop = 0;
-    std::uint16_t hurt_timer = 0;
     std::uint8_t flip_hit = 0;
     // Which attack the player's Attack starts: 2 in the three-button layouts.
+    // The game copies it into `weapons.mode` every tick.
     std::uint8_t attack_choice = 2;
     std::uint8_t level = 0;
-    // The held and pressed masks after the boss pad's reversal.
+    // The held and pressed masks after the boss pad's reversal: the
+    // behaviours' context word.
     std::uint16_t pad_held = 0;
     std::uint16_t pad_pressed = 0;
     // The distance to the enemy the player's attacks aim at, NO_TARGET for none.
     std::int32_t target = NO_TARGET;
-    // The player stands on a stage object of type 28.
+    // The player stands on a stage object of type 28; the enemy update copies
+    // it into `game_flags[1]`.
     std::uint8_t on_object_28 = 0;
     // The low 3 bits hold back the splashes of kinds 0 and 1.
     std::uint8_t splash_suppress = 0;
+    // The player's splash lifetime and sounds. Nothing in the cartridge's
+    // load gives them a value, so they stay 0: a player splash ends on its
+    // first update and its sound command is one the sound player ignores.
     std::int32_t splash_value = 0;
     // The sound command of a splash into (kind 2) and out of (kind 3) water.
     std::array<std::uint8_t, 2> splash_sounds{};
@@ -326,6 +348,12 @@ struct Combat {
     // lists, with the player, camera and view window.
     enemies::ctx::Ctx context(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                               std::int32_t camera_y, hits::CombatEvents& events);
+    // The bosses' inputs of the tick, read from the combat state and the
+    // context's player values; (x, y) is the player's pixel position.
+    void fill_boss_block(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
+    // What the bosses left for the player's attack and body: the hit-stop
+    // once per swing, a turned blade ends the swing, a clash shoves.
+    void read_boss_results(const enemies::ctx::BossBlock& boss, hits::CombatEvents& events);
     // Decides whether an enemy's body touches the player's box this tick.
     void body_contact(const mapping::Box& player_box);
     // The enemies of one layer, the most recently activated first.

@@ -36,6 +36,12 @@ constexpr std::int32_t PUSH_STEP = 16;
 // Hit effects of an enemy's effect request 0 and 1.
 constexpr std::uint8_t HIT_EFFECT = 5;
 constexpr std::uint8_t BIG_HIT_EFFECT = 6;
+// The tile word of the combat's own puffs on the front layer.
+constexpr std::uint16_t PUFF_FRONT = 0x8000;
+// The kinds of a boss's strike result: the boss riposted, was hit, parried.
+constexpr std::uint8_t STRIKE_RIPOSTE = 0;
+constexpr std::uint8_t STRIKE_HIT = 1;
+constexpr std::uint8_t STRIKE_PARRIED = 2;
 
 template <std::size_t N>
 bool one_of(std::uint16_t code, const std::uint16_t (&codes)[N]) {
@@ -179,18 +185,25 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
         return e.live() && spawns[e.spawn].code != BOSS;
     }));
     ctx.player_box = player_box;
-    ctx.context_word = std::uint32_t{context_held} | std::uint32_t{context_pressed} << 16;
+    ctx.context_word = std::uint32_t{pad_held} | std::uint32_t{pad_pressed} << 16;
     ctx.no_score = no_score;
     ctx.airborne = weapons.airborne ? 1 : 0;
+    game_flags[1] = on_object_28;
     ctx.game_flags = static_cast<std::uint16_t>(game_flags[0] | game_flags[1] << 8);
     ctx.context_flag = context_flag;
     ctx.shot_damage = shot_damage;
     ctx.sound_b = sound_b;
+    fill_boss_block(ctx, x, y);
 
     const auto run_one = [&](std::size_t i) {
         ctx.current = i;
         const std::size_t queued = s.children.size();
         objects::Enemy& e = enemies[i];
+        if (spawns[e.spawn].code == BOSS) {
+            // The boss's side of the player, and the puff tile word of its layer.
+            ctx.boss.side = x >= e.x ? 1 : 0;
+            ctx.boss.effects_tile_base = ctx.boss.burst_tile = ctx.current_priority() != 0 ? PUFF_FRONT : 0;
+        }
         const std::uint8_t before = e.state;
         enemies::run(roster, ctx, e, spawns[e.spawn], frame_counter, terrain);
         if (spawns[e.spawn].handler == FOLLOWED_HANDLER && i < s.snapshot.size()) s.snapshot[i] = SnapshotEntry::of(e);
@@ -235,6 +248,7 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
 
     for (objects::Enemy& e : enemies) e.struck = 0;
     land_strikes(events);
+    read_boss_results(ctx.boss, events);
     update_projectiles(true, argument_box, camera_x, camera_y, terrain, events);
     hit_weapon_parts(camera_x, camera_y, events);
     shoot_down(events);
@@ -252,6 +266,47 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
     s.shot_points.clear();
     s.snapshot.clear();
     return events;
+}
+
+void Combat::fill_boss_block(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
+    enemies::ctx::BossBlock& boss = ctx.boss;
+    if (weapons.pose) boss.action = static_cast<std::uint16_t>(*weapons.pose);
+    if (weapons.sword_box && weapons.sword_active) boss.attack_box = *weapons.sword_box;
+    if (weapons.sword.state != weapons::NO_SWING && boss_results.swing == weapons.sword.swing_id) {
+        boss.attack_met = 1;
+        boss.attack_mark = boss_results.attack_mark;
+    }
+    boss.reference_x = x;
+    boss.reference_y = y;
+    boss.player_flag = weapons.airborne ? 1 : 0;
+    // A body part above the player's y strikes; one at or below it (the
+    // player on top of it) clashes.
+    boss.strike_y_limit = static_cast<std::uint16_t>(ctx.player_y);
+    boss.level = level;
+    boss.boss_cue = game_flags[1];
+    boss.debris_mappings = shared.impact_frames;
+    boss.exhaust_mappings = shared.impact_frames;
+    boss.drift = shared.ambient.sink_long;
+    boss.splash_timer = static_cast<std::uint16_t>(shared.ambient.sink_word);
+}
+
+void Combat::read_boss_results(const enemies::ctx::BossBlock& boss, hits::CombatEvents& events) {
+    BossResults& r = boss_results;
+    r.attack_met = boss.attack_met;
+    r.attack_mark = boss.attack_mark;
+    r.strike_hit = boss.strike_hit;
+    r.strike_kind = boss.strike_kind;
+    r.clash = boss.clash;
+    r.clash_value = boss.clash_value;
+    const bool met = boss.attack_met != 0 || (boss.strike_hit != 0 && boss.strike_kind == STRIKE_HIT);
+    if (met && r.swing != weapons.sword.swing_id) {
+        hit_stop = 1;
+        r.swing = weapons.sword.swing_id;
+    }
+    // A parried or riposted blade stops as on an enemy shot.
+    if (boss.strike_hit != 0 && (boss.strike_kind == STRIKE_RIPOSTE || boss.strike_kind == STRIKE_PARRIED))
+        spend_projectile_attack(weapons::attacks::SWORD, 0, events);
+    if (boss.clash != 0) events.signals.push_back(hits::build(hits::signals::ShovePlayer{boss.clash_value}));
 }
 
 void Combat::body_contact(const mapping::Box& player_box) {

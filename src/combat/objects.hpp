@@ -310,6 +310,11 @@ struct Projectile {
     std::uint8_t caught = 0;
     std::uint8_t struck = 0;
     std::uint8_t flip = 0;
+    // A shot that catches the player it touches (the hook) instead of
+    // ending on it, and one the player's attacks strike (`struck`) instead
+    // of shooting it down.
+    std::uint8_t catches = 0;
+    std::uint8_t strikable = 0;
     // The gunboat's shot fields (its kind byte is `kind`: 0 a shell, 1 a
     // bomb, 2 the rest): the missile id word (0x8000..0x80FF while the boss
     // steers it), the heading (1024ths of a half turn, kept to 0x7F0) and

@@ -102,7 +102,10 @@ hits::CombatEvents Combat::check_player(std::int32_t x, std::int32_t y, bool fac
                     const bool was_stopped = p.stopped != 0;
                     const std::uint8_t damage = p.contact_damage;
                     if (p.bounce != 0 && p.contact_damage != 0) shots::bounce(p);
-                    if (p.pierce <= 1) {
+                    if (p.caught != 0) {
+                        // A catch holds on to the player until its owner lets go.
+                        p.no_contact = 1;
+                    } else if (p.pierce <= 1) {
                         p.spent = 1;
                         p.no_contact = 1;
                     } else if (p.target_x) {

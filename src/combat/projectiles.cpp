@@ -206,8 +206,10 @@ void Combat::update_projectiles(bool hostile, const mapping::Box& player_box, st
         if (hostile) {
             p.hit_look = p.box_mode != 0 ? shots::current_look(p) : test;
             p.look = shots::current_look(p);
-            if (p.priority == weapons.priority && p.no_contact == 0)
+            if (p.priority == weapons.priority && p.no_contact == 0) {
                 p.contact_armed = shots::look_box(mappings, p, *p.hit_look).overlaps(player_box) ? 1 : 0;
+                if (p.contact_armed != 0 && p.catches != 0 && untouchable == 0 && player_dead == 0) p.caught = 1;
+            }
             const std::uint8_t m = terrain.material_at(p.x, p.y);
             p.stopped = (p.pass_through == 0 && game::terrain::object_solid(m, p.priority != 0) && m != GROUND_GIVES)
                             ? 1
@@ -334,7 +336,9 @@ void Combat::shoot_down(hits::CombatEvents& events) {
     player_attacks(attacks);
     for (Projectile& p : projectiles) {
         if (p.hostile == 0 || p.alive == 0) continue;
-        if (p.break_effect.tag == objects::BreakEffect::NONE && !(p.pierce == 1 && p.spent == 0)) continue;
+        const bool strikable = p.strikable != 0;
+        if (!strikable && p.break_effect.tag == objects::BreakEffect::NONE && !(p.pierce == 1 && p.spent == 0))
+            continue;
         const mapping::Box box = shots::look_box(mappings, p, p.hit_look ? *p.hit_look : shots::current_look(p));
         const auto found = std::find_if(attacks.begin(), attacks.end(), [&](const at::PlayerAttack& a) {
             return a.priority == p.priority && box.overlaps({a.x, a.y, a.half_width, a.half_height});
@@ -343,6 +347,11 @@ void Combat::shoot_down(hits::CombatEvents& events) {
         const at::PlayerAttack attack = *found;
         attacks.erase(found);
         spend_projectile_attack(attack.kind, attack.index, events);
+        // A struck weapon stays for its owner to answer.
+        if (strikable) {
+            p.struck = 1;
+            continue;
+        }
         if (p.pierce < 2) {
             p.spent = 1;
             p.no_contact = 1;

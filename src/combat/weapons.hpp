@@ -173,6 +173,9 @@ struct PlayerWeapons {
     // The sword anchors of the player's current frame.
     std::optional<std::array<Point, 2>> anchors;
     std::optional<mapping::Box> sword_box;
+    // The swing was inside its active window when `sword_box` was placed;
+    // outside it the box is mapping 0's and reaches no boss.
+    bool sword_active = false;
     // The player's vertical speed at the start of the movement tick (24.8);
     // thrown shurikens start lower by it while airborne.
     std::int32_t throw_lift = 0;

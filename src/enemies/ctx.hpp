@@ -64,16 +64,17 @@ struct Contact {
 };
 
 // What the bosses read of the player and the part beyond the values every
-// kind reads, and the byte they leave for the game. The combat update fills
-// it; every value left as it starts is neutral: no action code, no attack
-// box, nothing met or struck, level 0, empty lists. Whether the player may be
-// struck is `player_box` being present; the player's shots and sword point
-// are `shot_points`.
+// kind reads, and what they leave for the combat and the game. The combat
+// update fills it every tick before the objects run and reads the results
+// back once its strikes have landed; a block as it starts is neutral: no
+// action code, no attack box, nothing met or struck, level 0, empty lists.
+// Whether the player may be struck is `player_box` being present; the
+// player's shots and sword point are `shot_points`.
 struct BossBlock {
-    // What the player is doing, when the combat state knows.
+    // What the player is doing: the player's pose.
     std::optional<std::uint16_t> action{};
-    // The player's attack box this tick (centre and half sizes), and whether
-    // a boss has met it, with the mark it left.
+    // The sword's box while the swing is in its active window (centre and
+    // half sizes), and whether a boss has met the swing, with the mark it left.
     std::optional<combat::mapping::Box> attack_box{};
     std::uint8_t attack_met = 0;
     std::uint8_t attack_mark = 0;
@@ -83,8 +84,8 @@ struct BossBlock {
     // A touch the player's pose turned aside, and the value it carries.
     std::uint8_t clash = 0;
     std::int32_t clash_value = 0;
-    // The player's reference point, the side it faces and the flag the
-    // round-7 boss reads.
+    // The player's pixel position after its move; 1 when the player is level
+    // with or right of the boss being run; 1 while the player is airborne.
     std::int32_t reference_x = 0;
     std::int32_t reference_y = 0;
     std::uint8_t side = 0;
@@ -93,7 +94,8 @@ struct BossBlock {
     std::uint16_t strike_y_limit = 0;
     // The game options' level (options::GameOptions::level, 0..3).
     std::uint8_t level = 0;
-    // A flag the round-5 boss waits for.
+    // The player stands on a type-28 object (a mechanical hand): the round-5
+    // boss's cue.
     std::uint8_t boss_cue = 0;
     // The player has been struck this tick, for this damage.
     std::uint8_t struck = 0;

@@ -5,16 +5,6 @@
 
 namespace front_end {
 
-void StandIn::draw(render::Frame& frame) const {
-    if (wrapped_) wrapped_->draw(frame);
-}
-
-std::vector<std::uint8_t> StandIn::take_audio() { return modes::take_held_audio(wrapped_.get(), own_); }
-
-const game::Game* StandIn::game() const { return wrapped_ ? wrapped_->game() : nullptr; }
-
-game::Game* StandIn::game_mut() { return wrapped_ ? wrapped_->game_mut() : nullptr; }
-
 std::unique_ptr<TohlLogo> TohlLogo::create(Front front) {
     const std::uint8_t variant = BootLogo::next_variant(front.logo_seed);
     return with_variant(std::move(front), variant);

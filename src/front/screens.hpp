@@ -1,8 +1,6 @@
 #pragma once
 
-// The front-end screens the mode stack opens by name. Until each screen is in
-// place it stands still under its own mode name, wrapping the mode it was
-// given (a suspended game keeps answering and handing over its sound).
+// The front-end screens the mode stack opens by name.
 
 #include <cstdint>
 #include <memory>
@@ -23,24 +21,6 @@
 #include "game/modes/mode.hpp"
 
 namespace front_end {
-
-// A screen that is not in place yet: its name, and the mode it wraps.
-class StandIn final : public modes::Mode {
-public:
-    StandIn(std::string name, std::unique_ptr<modes::Mode> wrapped = nullptr)
-        : name_(std::move(name)), wrapped_(std::move(wrapped)) {}
-
-    void draw(render::Frame& frame) const override;
-    std::string_view name() const override { return name_; }
-    std::vector<std::uint8_t> take_audio() override;
-    const game::Game* game() const override;
-    game::Game* game_mut() override;
-
-protected:
-    std::string name_;
-    std::unique_ptr<modes::Mode> wrapped_;
-    std::vector<std::uint8_t> own_;
-};
 
 // The boot logo as a mode: the front-end state beside the animation.
 class TohlLogo final : public modes::Mode {

@@ -76,7 +76,7 @@ bool Game::tick_ninjutsu() {
         freeze = std::max<std::uint8_t>(freeze, 1);
         if (!special) return true;
         ++player.ticks;
-        combat.hurt_timer = 65;
+        combat.invulnerable_ticks = 65;
         special->animate(player, 0);
         const std::uint32_t pose = special->airborne ? (special->board ? 59 : 51) : (special->board ? 56 : 48);
         player.animator.set(pose, 0);

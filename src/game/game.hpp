@@ -165,6 +165,8 @@ public:
     void cue(std::uint8_t event);
 
     // --- Combat, stage objects and their results.
+    // The player's pose, frame, Down flag and sword anchors as combat sees them.
+    void hand_player_view(bool down_held);
     void update_enemies(bool down_held);
     void tick_objects(std::uint32_t standing);
     void update_attacks();

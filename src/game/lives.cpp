@@ -36,7 +36,7 @@ void carry_status(const combat::Combat& from, combat::Combat& to) {
     to.melee_only = from.melee_only;
     to.marker_switch = from.marker_switch;
     to.splash_suppress = from.splash_suppress;
-    to.hurt_timer = from.hurt_timer;
+    to.invulnerable_ticks = from.invulnerable_ticks;
     to.flip_hit = from.flip_hit;
     to.stat_counters = from.stat_counters;
 }

@@ -47,8 +47,15 @@ void Game::hand_on(combat::hits::CombatEvents events) {
     combat.recycle(std::move(events));
 }
 
-// Down reaches combat with the player's pose (`Combat::set_player_pose`).
-void Game::update_enemies(bool /*down_held*/) {
+void Game::hand_player_view(bool down_held) {
+    // The animator's 8.8 counter is the pose's frame word; the frame number
+    // picks the player's mapping.
+    combat.set_player_pose(player.animator.pose, player.animator.counter, player.animator.frame, down_held);
+    const auto a = player.anchors();
+    combat.weapons.anchors = std::array{combat::Point{a[0], a[1]}, combat::Point{a[2], a[3]}};
+}
+
+void Game::update_enemies(bool down_held) {
     if (session && !session->time_trial) clear_explore_enemies();
     const auto [lo, hi] = view_camera_limits();
     viewer.bounds_override = std::pair{lo, hi};
@@ -56,7 +63,9 @@ void Game::update_enemies(bool /*down_held*/) {
     combat.view_left = std::max(fixed_x.value_or(lo), 0);
     combat.view_right = std::min(part_width(), fixed_x.value_or(hi) + static_cast<std::int32_t>(render::WIDTH));
     combat.game_flags[0] = arena ? arena->phase : 0;
-    combat.player_mapping_index = player.animator.frame;
+    // The enemies see the player as this tick's move left it.
+    hand_player_view(down_held);
+    combat.weapons.airborne = player.grounded == 0;
     combat.untouchable = blinking(player, combat) ? 1 : 0;
     boss_pad.reversed = false;
     boss_pad.ninjutsu_forbidden = false;

@@ -54,6 +54,7 @@ void Game::tick(std::uint16_t held, std::uint16_t pressed) {
     } else {
         combat.attack_choice = layout == 4 && (pressed & input::mask(input::Button::Y)) != 0 ? 1 : 0;
     }
+    combat.weapons.mode = combat.attack_choice;
 
     if (freeze == 0 && !ninjutsu) {
         if ((layout == 4 || layout == 5) && !death && player.frozen == 0 && !door &&
@@ -194,11 +195,7 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
                                                      (((w7 >> 4) & 1u) << 5) | ((w7 & 7u) << 12));
     // 15.4
     const bool down = (held & DOWN_MASK) != 0;
-    // The animator's 8.8 counter is the pose's frame word; the frame number
-    // picks the player's mapping.
-    combat.set_player_pose(player.animator.pose, player.animator.counter, player.animator.frame, down);
-    const auto a = player.anchors();
-    combat.weapons.anchors = std::array{combat::Point{a[0], a[1]}, combat::Point{a[2], a[3]}};
+    hand_player_view(down);
     // 15.5 What touched the player.
     const auto [px, py] = player.position();
     combat::hits::HitCandidate harm;
@@ -270,19 +267,17 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
         if (run.challenge) run.challenge->hurt = true;
     }
     // 15.12
+    // The mechanical hands have no record of their own to tell their type.
     combat.on_object_28 = 0;
     for (const auto& o : stage_objects.objects) {
-        if (o.record < stage_objects.records.size() && stage_objects.records[o.record].kind == OBJECT_TYPE_28 &&
-            (standing & stage_objects::terrain::record_bit(o)) != 0) {
-            combat.on_object_28 = 1;
-        }
+        if (o.kind == OBJECT_TYPE_28 && (standing & stage_objects::terrain::record_bit(o)) != 0) combat.on_object_28 = 1;
     }
     // 15.13 A roll attack that lands while its animation runs keeps the
     // player untouchable one tick longer.
-    if (player.hurt_request) combat.hurt_timer = *player.hurt_request;
+    if (player.hurt_request) combat.invulnerable_ticks = *player.hurt_request;
     if (was_airborne && player.grounded != 0 && player.animator.pose == movement::animation::POSE_ROLL_ATTACK &&
         !player.animator.finished) {
-        combat.hurt_timer = static_cast<std::uint16_t>(combat.hurt_timer + 1u);
+        combat.invulnerable_ticks = static_cast<std::uint16_t>(combat.invulnerable_ticks + 1u);
     }
     // 15.14
     if (player.animator.pose == 46 && !death) book_death(46, player.animator.counter);
@@ -326,7 +321,7 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
     if (!arena && ((player.camera_flags & 0x40) != 0 || scroll_model().arena_hold)) clamp_player_to_screen();
     // 15.22 A cast holds the rest of the stage.
     if (casting) {
-        combat.hurt_timer = 65;
+        combat.invulnerable_ticks = 65;
         sync_stage_camera();
         return;
     }

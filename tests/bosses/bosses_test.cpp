@@ -14,7 +14,6 @@
 #include "support/cart_stage.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
 
 namespace {
 
@@ -110,12 +109,10 @@ TEST(BossRecord, OnlyBossPartsHaveOne) {
     EXPECT_EQ(outside.error(), "2-1 part 7: combat part outside recovered sections");
 }
 
-TEST(Fight, EveryRoundIndexHasItsBossesLabelAndTheUnportedOnesAStandIn) {
+TEST(Fight, EveryRoundIndexHasItsBossesFightAndLabel) {
     const std::vector<std::string> labels = {
         "Boss1 $2A518", "Boss2 $2B104",  "Boss3_Hydra $2BFF2", "Boss4 $2D9E8", "Boss5 $30654 (+ core, part C)",
         "Boss6 $31BB0", "Boss7 $33102", "Boss7 $33102"};
-    support::enemies::CtxHarness harness;
-    const support::GridTerrain terrain{512, 512};
     for (std::uint32_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         const auto fight = bosses::fight(entry_image(), i);
@@ -123,23 +120,7 @@ TEST(Fight, EveryRoundIndexHasItsBossesLabelAndTheUnportedOnesAStandIn) {
         const enemies::Behavior& boss = **fight;
         EXPECT_EQ(boss.label(0x100), labels[i]);
         // Every round's boss fights (tests/bosses/boss1 .. boss7).
-        if (i == 0 || i == 1 || i == 2 || i == 3 || i == 4 || i == 5 || i == 6 || i == 7) {
-            EXPECT_FALSE(boss.stand_in());
-            continue;
-        }
-        EXPECT_TRUE(boss.stand_in());
-        EXPECT_FALSE(boss.touches_player());
-        combat::objects::Enemy object;
-        object.state = combat::objects::ACTIVE;
-        object.health = 5;
-        for (const std::uint8_t damage : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{8}}) EXPECT_EQ(boss.hit_by(object, 0x100, damage), 0);
-        // The stand-in never moves, fights or ends its part.
-        const combat::objects::Enemy before = object;
-        enemies::ctx::Ctx ctx = harness.ctx();
-        boss.update(ctx, object, combat::spawns::Spawn{}, terrain);
-        EXPECT_EQ(object, before);
-        EXPECT_TRUE(harness.signals.empty());
-        EXPECT_TRUE(harness.projectiles.empty());
+        EXPECT_FALSE(boss.stand_in());
     }
     for (std::uint32_t index : {8u, 255u}) {
         const auto fight = bosses::fight(entry_image(), index);

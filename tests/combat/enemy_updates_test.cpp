@@ -128,10 +128,10 @@ TEST(UpdateObjects, ContextOfTheTick) {
     p.add_active(A, 100, 100);
     p.add_active(A, 140, 100);
     p.add_active(enemies::BOSS_CODE, 300, 100);
-    p.c.context_held = 0x0011;
-    p.c.context_pressed = 0x0020;
+    p.c.pad_held = 0x0011;
+    p.c.pad_pressed = 0x0020;
     p.c.game_flags[0] = 0x34;
-    p.c.game_flags[1] = 0x12;
+    p.c.on_object_28 = 1;
     p.c.player_hit = {std::size_t{1}, std::size_t{0}};
     p.c.weapons.sword.state = combat::weapons::SWINGING;
     p.c.weapons.sword.kind = 2;
@@ -169,7 +169,7 @@ TEST(UpdateObjects, ContextOfTheTick) {
     EXPECT_EQ(ctx.player_hit, std::optional<std::size_t>{1});
     EXPECT_FALSE(p.c.player_hit[0]);
     EXPECT_EQ(ctx.context_word, 0x00200011u);
-    EXPECT_EQ(ctx.game_flags, 0x1234);
+    EXPECT_EQ(ctx.game_flags, 0x0134);
     EXPECT_EQ(ctx.player_facing, 1);
     EXPECT_EQ((std::pair{ctx.window_left, ctx.window_right}), (std::pair{0, 320}));
     EXPECT_EQ(ctx.shot_points, (std::vector<enemies::ctx::ShotPoint>{{7, 8, 0}, {50, 60, 1}, {160 - 16, 120 - 60, 0}}));

@@ -1,13 +1,20 @@
 // The player's attacks and the hits on the player inside a whole game tick,
 // on a part of the combat-ready image: a shuriken thrown from the tape's
 // Attack press flies, strikes an enemy and lands on the next tick; an enemy
-// shot that reaches the player hurts it and makes it invulnerable.
+// shot that reaches the player hurts it and makes it invulnerable; the
+// six-button layouts pick the attack; a grabber's hold is broken by presses.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "game/game.hpp"
+#include "enemies/round3/grabber.hpp"
+#include "front/options.hpp"
+#include "support/cart_combat.hpp"
 #include "support/cart_game.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
@@ -53,13 +60,11 @@ TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
     EXPECT_TRUE(g.combat.projectiles.empty());
 }
 
-TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
-    game::Game g = combat_ready_game();
-    for (int t = 0; t < 30; ++t) g.tick(0, 0);
+// An 8 by 8 enemy shot in the middle of the player's box.
+combat::objects::Projectile shot_on_player(const game::Game& g) {
     combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
     shot.mapping = 202;
     shot.contact_damage = 1;
-    // Inside the player's box as its frame places it.
     const auto [x, y] = g.player.position();
     const std::uint16_t frame = g.combat.player_mappings.at(g.combat.player_mapping_index);
     const auto box = combat::mapping::mapping_hitbox(g.combat.mappings, frame, x, y, g.player.facing != 0);
@@ -67,13 +72,115 @@ TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
     shot.y = box.y;
     shot.box_mode = 2;
     shot.box = {0, 0, 8, 8};
-    g.combat.projectiles.push_back(shot);
+    return shot;
+}
+
+TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
+    game::Game g = combat_ready_game();
+    for (int t = 0; t < 30; ++t) g.tick(0, 0);
+    g.combat.projectiles.push_back(shot_on_player(g));
     g.tick(0, 0);  // the shot update finds it touching the player
     g.tick(0, 0);  // the player's check takes the hit
     EXPECT_EQ(g.combat.health, support::game_tables::LIVES[0][1] - 1);
     EXPECT_EQ(g.combat.player_hurt, 1);
     EXPECT_EQ(g.combat.invulnerable_ticks, 80);
     EXPECT_TRUE(g.combat.projectiles.empty());
+}
+
+TEST(PlayerCombat, TheSixButtonLayoutsChooseBetweenSwordAndShuriken) {
+    // Nothing is within the sword's reach, so the three-button layouts'
+    // automatic choice throws; the six-button layouts swing on B and throw on
+    // X (and on Y in "6 BUTTON").
+    constexpr std::uint16_t X = 0x100;
+    constexpr std::uint16_t Y = 0x200;
+    struct Case {
+        std::uint8_t layout;
+        std::uint16_t buttons;
+        bool swings;
+    };
+    const auto image = support::preset_image("combat-ready");
+    const game::Game settled = [] {
+        game::Game g = combat_ready_game();
+        for (int t = 0; t < 30; ++t) g.tick(0, 0);
+        return g;
+    }();
+    for (const Case& c : {Case{0, ATTACK, false}, Case{4, ATTACK, true}, Case{4, X, false}, Case{4, Y, false},
+                          Case{5, ATTACK, true}, Case{5, X, false}}) {
+        game::Game g = settled;
+        g.game_options.control = c.layout;
+        const auto [held, pressed] = options::remap(image, c.layout, c.buttons, c.buttons);
+        g.tick(held, pressed);
+        const std::string row = fmt::format("layout {} buttons {:#x}", c.layout, c.buttons);
+        EXPECT_EQ(g.combat.weapons.sword.state != combat::weapons::NO_SWING, c.swings) << row;
+        EXPECT_EQ(g.combat.shurikens, support::game_tables::AMMO[0] - (c.swings ? 0 : 1)) << row;
+        EXPECT_EQ(g.combat.projectiles.size(), c.swings ? 0u : 1u) << row;
+    }
+}
+
+TEST(PlayerCombat, PressingButtonsFreesThePlayerFromAGrabber) {
+    // A round-3 grabber 60 px right of the player: walking right, the player
+    // is caught and pulled over it. Presses of the escape buttons count
+    // toward freeing the player; held buttons and no buttons do not.
+    using enemies::round3::grabber::Grabber;
+    constexpr std::uint16_t RIGHT = 0x02;
+    constexpr std::uint16_t JUMP = 0x10;
+    constexpr std::uint16_t GRABBER = 0xCC;
+    auto image = support::preset_image("combat-ready");
+    support::combat::set_object_list(image, 1, 1, 0, {}, {{48 + 60, 512, 0, GRABBER}});
+    support::force_release_crc(image);
+    auto loaded = game::Game::load_stage(image, stage::id::StageId{1, 1, 0});
+    ASSERT_TRUE(loaded) << loaded.error();
+    game::Game held = std::move(*loaded);
+    ASSERT_EQ(held.player.position().first, 48);
+    for (int t = 0; t < 120 && held.combat.enemies.at(0).routine != Grabber::HOLDING; ++t) held.tick(RIGHT, 0);
+    ASSERT_EQ(held.combat.enemies.at(0).routine, Grabber::HOLDING);
+
+    enum class Buttons { None, Held, Mashed };
+    for (const Buttons b : {Buttons::None, Buttons::Held, Buttons::Mashed}) {
+        game::Game g = held;
+        const combat::objects::Enemy& grabber = g.combat.enemies.at(0);
+        int freed_at = -1;
+        for (int t = 0; t < 60 && freed_at < 0; ++t) {
+            const std::uint16_t buttons = b == Buttons::None ? 0 : b == Buttons::Held ? JUMP : (t % 2 == 0 ? JUMP : 0);
+            const std::uint16_t pressed = b == Buttons::Mashed ? buttons : (b == Buttons::Held && t == 0 ? JUMP : 0);
+            g.tick(buttons, pressed);
+            if (grabber.routine != Grabber::HOLDING) freed_at = t;
+        }
+        if (b == Buttons::Mashed) {
+            EXPECT_EQ(grabber.routine, Grabber::RESTING);
+            EXPECT_GE(freed_at, 5) << "a few presses first wear off the grip's grace";
+        } else {
+            EXPECT_EQ(freed_at, -1) << static_cast<int>(b);
+            EXPECT_EQ(g.player.position().first, grabber.x) << static_cast<int>(b);
+        }
+    }
+}
+
+TEST(PlayerCombat, TheEndOfACastKeepsThePlayerFromHarmAWhile) {
+    // A cast holds the hurt timer at 65: a shot that reaches the player right
+    // after the cast does no harm; once the timer has run down, it hurts.
+    constexpr std::uint16_t NINJUTSU = 0x80;
+    game::Game g = combat_ready_game();
+    for (int t = 0; t < 30; ++t) g.tick(0, 0);
+    g.combat.weapons.ninjutsu = 1;
+    g.combat.weapons.ninjutsu_kind = 2;
+    g.tick(NINJUTSU, NINJUTSU);
+    ASSERT_TRUE(g.ninjutsu);
+    for (int t = 0; t < 100 && g.ninjutsu; ++t) g.tick(0, 0);
+    ASSERT_FALSE(g.ninjutsu);
+    const std::uint8_t full = g.combat.health;
+    struct Case {
+        int wait;
+        bool hurts;
+    };
+    for (const Case& c : {Case{0, false}, Case{50, false}, Case{70, true}}) {
+        game::Game after = g;
+        for (int t = 0; t < c.wait; ++t) after.tick(0, 0);
+        after.combat.projectiles.push_back(shot_on_player(after));
+        after.tick(0, 0);
+        after.tick(0, 0);
+        EXPECT_EQ(after.combat.health, c.hurts ? full - 1 : full) << c.wait << " ticks after the cast";
+    }
 }
 
 }  // namespace

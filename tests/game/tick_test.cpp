@@ -98,17 +98,18 @@ TEST(GameTick, ARollAttackLandingUnfinishedHoldsTheHurtTimerOneTickLonger) {
         bool finished;
         std::uint16_t timer;
     };
-    for (const Case& c : {Case{29, false, 11}, Case{29, true, 10}, Case{16, false, 10}}) {
+    // The player check counts the timer down from 10 before the player moves.
+    for (const Case& c : {Case{29, false, 10}, Case{29, true, 9}, Case{16, false, 9}}) {
         game::Game g = settled;
         g.player.y = floor_y - movement::player::fixed(2);
         g.player.vy = 1024;
         g.player.grounded = 0;
         g.player.animator.set(c.pose, 0);
         g.player.animator.finished = c.finished;
-        g.combat.hurt_timer = 10;
+        g.combat.invulnerable_ticks = 10;
         g.tick(0, 0);
         EXPECT_NE(g.player.grounded, 0) << c.pose;
-        EXPECT_EQ(g.combat.hurt_timer, c.timer) << c.pose << (c.finished ? " finished" : " running");
+        EXPECT_EQ(g.combat.invulnerable_ticks, c.timer) << c.pose << (c.finished ? " finished" : " running");
     }
 }
 
@@ -148,7 +149,7 @@ TEST(GameTick, TheBoardRidesAndDiesInItsOwnPoses) {
         EXPECT_FALSE(g.tick_ninjutsu());
         EXPECT_EQ(g.player.animator.pose, c.pose);
         EXPECT_EQ(g.player.vy, -300);
-        EXPECT_EQ(g.combat.hurt_timer, 65);
+        EXPECT_EQ(g.combat.invulnerable_ticks, 65);
     }
     for (const bool board : {false, true}) {
         game::Game g = support::fresh_game();

@@ -136,6 +136,7 @@ void Boss7::run_program(enemies::ctx::Ctx& ctx, Enemy& o) const {
         hook.link = (m ? 0x10000u : 0u) + static_cast<std::uint32_t>(step);
         hook.param_a = HOOK_PARAM;
         hook.contact_damage = chain_damage;
+        hook.catches = 1;
         if (ctx.shoot_capped(std::move(hook), objects::SHOT_CAP))
             state = (state & ~0xF0000u) | (program::HOOK << 16);
         else
@@ -232,6 +233,7 @@ void Boss7::weapons(enemies::ctx::Ctx& ctx, Enemy& o) const {
             p.param_a = kind == 1 ? 0x3000 : 0x2000;
             p.flip = o.facing;
             p.contact_damage = weapon_damage;
+            p.strikable = 1;
             p.x = o.x;
             p.y = o.y;
             if (!ctx.shoot_capped(std::move(p), objects::SHOT_CAP)) {

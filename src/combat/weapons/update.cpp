@@ -16,6 +16,12 @@ namespace {
 constexpr std::uint16_t SPREAD_AGE_LIMIT = 254;
 constexpr std::int64_t SPAN_MARGIN = 64;
 
+// Whether a swing of `kind` (below the kind count) at its tick `timer` is
+// inside its active window.
+bool active_at(std::uint8_t kind, std::uint16_t timer, bool lingering) {
+    return weapons::SWORD_ACTIVE_FROM[kind] <= timer && (timer <= weapons::SWORD_ACTIVE_TO[kind] || lingering);
+}
+
 bool holds_pose(std::uint8_t kind, std::size_t pose) {
     const auto& poses = weapons::SWORD_POSES[kind];
     return pose == poses[0] || pose == poses[1];
@@ -88,6 +94,7 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
     settle_shot_hits(events);
 
     weapons.sword_box.reset();
+    weapons.sword_active = false;
     if (weapons.sword.state == weapons::NO_SWING) return;
     weapons::Sword swing = weapons.sword;
     weapons.sword.state = weapons::NO_SWING;
@@ -106,6 +113,7 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
         shared_sound(events.sounds, weapons::SWORD_SWING_SOUND[k]);
     const mapping::Box box = sword_box(k, t, lingering, x, y, facing_left);
     weapons.sword_box = box;
+    weapons.sword_active = active_at(k, t, lingering);
     for (objects::Enemy& e : enemies) {
         if (e.pending_strike || !shots::strikable(e)) continue;
         const std::uint16_t code = spawns[e.spawn].code;
@@ -135,7 +143,7 @@ mapping::Box Combat::sword_box(std::uint8_t kind, std::uint16_t timer, bool ling
                                bool facing_left) const {
     const std::uint8_t k = kind < weapons::SWORD_DURATION.size() ? kind : 0;
     const Point at = weapons.sword_origin(k, x, y, facing_left);
-    const bool active = weapons::SWORD_ACTIVE_FROM[k] <= timer && (timer <= weapons::SWORD_ACTIVE_TO[k] || lingering);
+    const bool active = active_at(k, timer, lingering);
     const std::uint16_t id = active ? weapons::SWORD_BOX_MAPPING[k] : 0;
     if (!active && mappings.find(0) == mappings.end()) return {};
     return shots::placed_box(mappings, id, at.x, at.y, facing_left, false);

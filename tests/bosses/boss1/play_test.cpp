@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "bosses/boss1/boss1.hpp"
 #include "combat/hits.hpp"
 #include "game/game.hpp"
+#include "support/cart_boss1.hpp"
 #include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"
 #include "support/process.hpp"
@@ -19,14 +22,31 @@ namespace {
 namespace b1 = bosses::boss1;
 using Image = std::vector<std::uint8_t>;
 
+constexpr std::uint16_t DOWN = 0x08;
+constexpr std::uint16_t ATTACK = 0x20;
+// The reaction table: a byte per action code.
+constexpr std::uint32_t REACTIONS = 0x2A798;
+
 // The game image with round index 0's boss standing at `y` (the record's
 // word +2), so that it fights at the player's height in the arena.
-Image boss_at(std::int32_t y) {
+Image boss_at(std::int32_t y, const std::function<void(Image&)>& change = {}) {
     Image image = support::game_image();
     image.at(0x2A32E + 2) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(y) >> 8);
     image.at(0x2A32E + 3) = static_cast<std::uint8_t>(y);
+    if (change) change(image);
     support::force_release_crc(image);
     return image;
+}
+
+// The boss part on `image` played until the walker walks and the intro's
+// hold has let the player go, with the player `gap` pixels left of it.
+game::Game walking(const Image& image, std::int32_t gap) {
+    auto loaded = game::Game::load_stage(image, stage::id::StageId{1, 3, 0});
+    if (!loaded) throw std::runtime_error(loaded.error());
+    game::Game g = std::move(*loaded);
+    while (g.combat.enemies.at(0).routine != b1::WALK || g.player.frozen != 0) g.tick(0, 0);
+    g.player.x = (g.combat.enemies[0].x - gap) * 256;
+    return g;
 }
 
 TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
@@ -107,6 +127,55 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
     for (const std::uint16_t c : g.viewer.state.cram[1]) EXPECT_EQ(c, 0x0FFF);
     EXPECT_EQ(g.viewer.state.cram[2][0], 0x0EAA);
     EXPECT_EQ(g.viewer.state.cram[2][7], 0x0EEE);
+}
+
+TEST(Boss1Play, ThePlayersPoseIsTheActionCodeTheWalkerDecidesBy) {
+    // What the player's pose is while crouching.
+    game::Game probe = walking(boss_at(448), 60);
+    probe.tick(DOWN, DOWN);
+    const auto crouch = static_cast<std::uint32_t>(probe.player.animator.pose);
+    ASSERT_LT(crouch, 56u);
+    ASSERT_NE(crouch, 1u);
+    // Crouching is a pose the walker guards against; standing (its answer
+    // when the action code is missing) one it attacks.
+    const Image image = boss_at(448, [&](Image& i) { i.at(REACTIONS + crouch) = 0xFF; });
+    ASSERT_EQ(static_cast<std::int8_t>(image.at(REACTIONS + 1)), 1);
+    game::Game g = walking(image, 60);
+    auto& boss = g.combat.enemies[0];
+    int ticks = 0;
+    while (boss.routine == b1::WALK && ticks < 200) {
+        g.tick(DOWN, ticks == 0 ? DOWN : 0);
+        ++ticks;
+    }
+    ASSERT_EQ(boss.routine, b1::DECIDE);
+    EXPECT_EQ(g.player.animator.pose, crouch);
+    g.tick(DOWN, 0);
+    EXPECT_EQ(boss.routine, b1::GUARD);
+    EXPECT_NE(boss.work[b1::FLAGS] & b1::GUARDING, 0);
+}
+
+TEST(Boss1Play, ASwingThatMeetsTheWalkerHoldsThePictureOnce) {
+    game::Game g = walking(boss_at(448), 20);
+    g.tick(ATTACK, ATTACK);
+    const std::uint64_t swing = g.combat.weapons.sword.swing_id;
+    ASSERT_NE(g.combat.weapons.sword.state, combat::weapons::NO_SWING);
+    int met_at = -1;
+    int frozen = 0;
+    for (int t = 1; t < 30; ++t) {
+        // Attack again while slashing: the follow-up pose carries the swing
+        // into its active window.
+        const std::uint16_t press = t == 2 ? ATTACK : 0;
+        g.tick(press, press);
+        if (g.freeze != 0) ++frozen;
+        if (met_at < 0 && g.combat.boss_results.attack_met != 0) {
+            met_at = t;
+            EXPECT_EQ(g.combat.boss_results.attack_mark, support::boss1::default_boss1().block_mark);
+            EXPECT_EQ(g.freeze, 1) << "the hit-stop of the meeting";
+        }
+    }
+    ASSERT_GT(met_at, 0) << "the swing never met the walker";
+    EXPECT_EQ(g.combat.boss_results.swing, swing);
+    EXPECT_EQ(frozen, 1) << "one hit-stop for the swing";
 }
 
 TEST(Boss1Play, TheExecutablePlaysTheBossPartAlikeTwice) {

@@ -53,6 +53,24 @@ TEST(Boss2Play, TheRound2BossPartPlaysThroughTheGameTick) {
     EXPECT_NE(boss.mapping, 0);
 }
 
+// A bullet that reaches its line bursts with the tile word of the combat's own
+// puffs on the boss's layer: 0 on the back layer, where the boss spawns.
+TEST(Boss2Play, BulletBurstsTakeThePuffTileWordOfTheBossLayer) {
+    game::Game g = support::fresh_game(stage::id::StageId{2, 3, 1});
+    ASSERT_EQ(g.combat.spawns[0].flags & 0x4000, 0);
+    std::size_t bursts = 0;
+    for (int t = 0; t < 3000 && bursts == 0; ++t) {
+        g.tick(0, 0);
+        for (const auto& e : g.combat.effects) {
+            const auto& frames = g.combat.shared.impact_frames;
+            if (e.kind != 0 || std::ranges::find(frames, e.mapping) == frames.end()) continue;
+            ++bursts;
+            EXPECT_EQ(e.art_word, 0) << t;
+        }
+    }
+    EXPECT_GT(bursts, 0u);
+}
+
 // The boss part as a user plays it headless: the fight runs to the end of the
 // tape without an error.
 TEST(Boss2Play, HeadlessPlayOfTheBossPartRunsTheFight) {

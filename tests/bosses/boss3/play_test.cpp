@@ -5,12 +5,14 @@
 
 #include <algorithm>
 
+#include "bosses/boss3/hydra.hpp"
 #include "bosses/boss3/state.hpp"
 #include "game/game.hpp"
 // The fixture names the game's stage ids, which the stage builder's own
 // namespace would hide.
 #include "support/game_fixture.hpp"
 #include "support/cart_stage.hpp"
+#include "support/cart_boss3.hpp"
 
 namespace {
 
@@ -57,6 +59,41 @@ TEST(HydraPlay, TheFightOpensWithItsPartsAndTheKillEndsThePart) {
     // The parts notice in the next tick.
     g.tick(0, 0);
     EXPECT_EQ(live_parts(g), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HydraPlay, TheGameOptionsLevelSetsTheWaitAndTheDrool) {
+    const auto data = support::boss3::default_data();
+    for (const std::uint8_t level : {std::uint8_t{0}, std::uint8_t{3}}) {
+        SCOPED_TRACE(int{level});
+        game::Game g = boss_game();
+        g.game_options.level = level;
+        g.tick(0, 0);
+        const std::size_t boss = boss_index(g);
+        const auto& o = g.combat.enemies[boss];
+        bool waited = false;
+        bool drooled = false;
+        for (int t = 0; t < 2000 && !(waited && drooled); ++t) {
+            const std::uint16_t before = o.routine;
+            g.tick(0, 0);
+            if (o.routine == before) continue;
+            const auto s = bosses::boss3::HydraState::load(o);
+            if (o.routine == bosses::boss3::WAIT && !waited) {
+                EXPECT_EQ(s.pace, data.wait_by_level[level] - 1);
+                waited = true;
+            }
+            if ((o.routine == bosses::boss3::LUNGE || o.routine == bosses::boss3::DROOL_RETURN) && !drooled) {
+                // The first drop falls at once, counting the timer down.
+                EXPECT_EQ(s.drool_timer, data.drool_by_level[level] - 1);
+                drooled = true;
+            }
+        }
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(drooled);
+    }
 }
 
 }  // namespace

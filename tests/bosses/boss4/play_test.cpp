@@ -12,6 +12,8 @@
 // namespace would hide.
 #include "support/game_fixture.hpp"
 #include "support/cart_stage.hpp"
+#include "support/boss_play.hpp"
+#include "support/cartridge.hpp"
 
 namespace {
 
@@ -66,6 +68,93 @@ TEST(Boss4Play, TheFirstHullReachesItsVolleyAndAKillThereEndsThePart) {
         ++ticks;
     }
     EXPECT_NE(g.flags & game::STAGE_CLEAR, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+const bosses::boss4::Boss4& gunboat(const game::Game& g) {
+    return dynamic_cast<const bosses::boss4::Boss4&>(*g.combat.roster.boss);
+}
+
+// The point the hull's body box is tested against this tick: the player's
+// first anchor after its move, learnt from a copy of the game.
+combat::Point touched_point(const game::Game& g) {
+    game::Game copy = g;
+    copy.tick(0, 0);
+    return (*copy.combat.weapons.anchors)[0];
+}
+
+// The first hull steaming in with its body box over `at` and its origin at
+// height `y`.
+void place_hull(game::Game& g, combat::Point at, std::int32_t y) {
+    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    b.x = at.x - gunboat(g).splits[0].b3;
+    b.y = y;
+}
+
+// The 4-3 boss part, on an image whose player has a body, with the first
+// hull steaming in.
+game::Game steaming() {
+    support::boss_play::Image image = support::boss_play::game_image_with_a_body();
+    support::force_release_crc(image);
+    auto loaded = game::Game::load_stage(image, support::boss_play::boss_part(4));
+    if (!loaded) throw std::runtime_error(loaded.error());
+    game::Game g = std::move(*loaded);
+    while (g.combat.enemies[boss_index(g)].routine != 8) g.tick(0, 0);
+    return g;
+}
+
+TEST(Boss4Play, TheHullsBodyHurtsAPlayerBesideItAndClashesWithOneAbove) {
+    // Beside: the hull's origin above the player's y strikes.
+    {
+        game::Game g = steaming();
+        const std::uint8_t health = g.combat.health;
+        const combat::Point at = touched_point(g);
+        place_hull(g, at, at.y - 1);
+        g.tick(0, 0);
+        EXPECT_EQ(g.combat.boss_results.clash, 0);
+        g.tick(0, 0);
+        EXPECT_EQ(g.combat.health, health - gunboat(g).damage_2f22f);
+    }
+    // Above: the hull's origin at or below the player's y clashes and
+    // shoves the player by the clash value.
+    {
+        game::Game g = steaming();
+        const std::uint8_t health = g.combat.health;
+        // A random state whose low byte gives a clash value other than 0.
+        g.combat.random = 0x0080;
+        const combat::Point at = touched_point(g);
+        game::Game apart = g;
+        place_hull(g, at, at.y);
+        g.tick(0, 0);
+        apart.tick(0, 0);
+        ASSERT_EQ(g.combat.boss_results.clash, 1);
+        const std::int32_t shove = g.combat.boss_results.clash_value;
+        ASSERT_NE(shove, 0) << "a shove of 0 shows nothing";
+        EXPECT_EQ(g.player.x, apart.player.x + shove * 256);
+        g.tick(0, 0);
+        EXPECT_EQ(g.combat.health, health);
+    }
+}
+
+TEST(Boss4Play, ABombSplashDriftsWithTheWater) {
+    game::Game g = steaming();
+    const std::size_t boss = boss_index(g);
+    combat::objects::Projectile bomb = combat::objects::Projectile::enemy_shot();
+    bomb.owner = boss;
+    bomb.kind = 1;
+    bomb.x = 200;
+    bomb.y = 460;
+    g.combat.projectiles.push_back(bomb);
+    g.tick(0, 0);
+    const auto splash = std::find_if(g.combat.effects.begin(), g.combat.effects.end(),
+                                     [](const auto& e) { return e.kind == 23; });
+    ASSERT_NE(splash, g.combat.effects.end());
+    const std::int32_t drift = g.combat.shared.ambient.sink_long;
+    ASSERT_NE(drift, 0);
+    EXPECT_EQ(splash->vx, -(0x40000 + drift));
 }
 
 }  // namespace

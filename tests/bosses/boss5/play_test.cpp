@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <vector>
 
 #include "bosses/boss5/work.hpp"
 #include "game/game.hpp"
@@ -11,6 +14,9 @@
 // namespace would hide.
 #include "support/game_fixture.hpp"
 #include "support/cart_stage.hpp"
+#include "support/boss_play.hpp"
+#include "support/cart_boss5.hpp"
+#include "support/cartridge.hpp"
 
 namespace {
 
@@ -65,6 +71,75 @@ TEST(Boss5Play, TheFightOpensCommandsItsPartsAndEndsThePart) {
     }
     EXPECT_EQ(ticks, 210);
     EXPECT_EQ(live_parts(g), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The 5-3 boss part with the mechanical hands' mappings (709 and 710, which
+// the preset leaves out) given a box the player can stand on, played into
+// the first phase's script.
+game::Game first_phase() {
+    support::Cartridge cart;
+    cart.preset("game");
+    for (const std::uint32_t hand : {709u, 710u})
+        cart.sprite_mapping(hand, std::vector<std::uint8_t>{0, 0, 16, 8, 0xF8, 0xF8, 0x05, 0x01, 0x00, 1});
+    std::vector<std::uint8_t> image = cart.image();
+    support::force_release_crc(image);
+    auto loaded = game::Game::load_stage(image, support::boss_play::boss_part(5));
+    if (!loaded) throw std::runtime_error(loaded.error());
+    game::Game g = std::move(*loaded);
+    const std::size_t boss = boss_index(g);
+    while ((g.combat.enemies[boss].work[work::STEP] >> 8) != 1) g.tick(0, 0);
+    return g;
+}
+
+TEST(Boss5Play, APlayerStandingOnAHandCuesTheMachineAtOnce) {
+    game::Game g = first_phase();
+    const std::size_t boss = boss_index(g);
+    const auto hand = std::find_if(g.stage_objects.objects.begin(), g.stage_objects.objects.end(),
+                                   [](const auto& o) { return o.kind == 28; });
+    ASSERT_NE(hand, g.stage_objects.objects.end());
+    // The player drops onto the hand from just above it. (The preset shows
+    // this part from above its floor, so the player is falling out of the
+    // picture all along; its movement still lands on the hand.)
+    g.player.x = hand->x * 256;
+    g.player.y = (hand->y - 12) * 256;
+    g.player.vy = 0;
+    int ticks = 0;
+    while (g.combat.on_object_28 == 0 && ticks < 20) {
+        EXPECT_NE(g.combat.enemies[boss].routine, 48);
+        EXPECT_NE(g.combat.enemies[boss].routine, 68);
+        g.tick(0, 0);
+        ++ticks;
+    }
+    ASSERT_EQ(g.combat.on_object_28, 1) << "the player never stood on the hand";
+    EXPECT_EQ(g.combat.game_flags[1], 1);
+    const auto routine = g.combat.enemies[boss].routine;
+    EXPECT_TRUE(routine == 48 || routine == 68) << routine;
+}
+
+TEST(Boss5Play, TheFightsWaitLastsByTheGameOptionsLevel) {
+    const auto waits = support::boss5::default_data().waits;
+    std::array<int, 2> lasted{};
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+        const std::uint8_t level = i == 0 ? 0 : 3;
+        game::Game g = first_phase();
+        g.game_options.level = level;
+        combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+        b.routine = 76;
+        g.tick(0, 0);
+        ASSERT_EQ(b.routine, 80);
+        int ticks = 0;
+        while (b.routine == 80 && ticks < 200) {
+            g.tick(0, 0);
+            ++ticks;
+        }
+        lasted[i] = ticks;
+        EXPECT_EQ(ticks, waits[level]) << int{level};
+    }
+    EXPECT_NE(lasted[0], lasted[1]);
 }
 
 }  // namespace

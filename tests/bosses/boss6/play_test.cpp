@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <vector>
 
 #include "bosses/boss6/boss6.hpp"
 #include "game/game.hpp"
@@ -11,6 +13,9 @@
 // namespace would hide.
 #include "support/game_fixture.hpp"
 #include "support/cart_stage.hpp"
+#include "support/boss_play.hpp"
+#include "support/cart_boss6.hpp"
+#include "support/cartridge.hpp"
 
 namespace {
 
@@ -31,6 +36,20 @@ std::size_t boss_index(const game::Game& g) {
 std::size_t decoys(const game::Game& g) {
     return static_cast<std::size_t>(std::count_if(g.combat.projectiles.begin(), g.combat.projectiles.end(),
                                                   [](const auto& p) { return p.lifetime == 0xFFFC; }));
+}
+
+constexpr std::uint16_t ATTACK = 0x20;
+
+// The 6-3 boss part on the game preset's image whose standing figure
+// (mapping 600, which the preset leaves out) has a body box.
+game::Game boss_game_with_body() {
+    support::Cartridge cart;
+    cart.preset("game");
+    const std::uint16_t figure = support::boss6::default_data().base_mapping;
+    cart.sprite_mapping(figure, std::vector<std::uint8_t>{0, 16, 24, 8, 0xF8, 0xF0, 0x20, 0x01, 0x05, 1});
+    auto loaded = game::Game::load_stage(cart.image(), support::boss_play::boss_part(6));
+    if (!loaded) throw std::runtime_error(loaded.error());
+    return std::move(*loaded);
 }
 
 TEST(Boss6Play, TheFigureRisesWithItsDecoyAndAFatalHitEndsThePart) {
@@ -71,6 +90,72 @@ TEST(Boss6Play, TheFigureRisesWithItsDecoyAndAFatalHitEndsThePart) {
     EXPECT_TRUE(beaten_at_one);
     EXPECT_TRUE((g.flags & game::STAGE_CLEAR) != 0);
     EXPECT_EQ(decoys(g), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Boss6Play, TheInterludeHoldsTheLivingPlayerButLeavesADyingOneAlone) {
+    game::Game g = boss_game();
+    const std::size_t boss = boss_index(g);
+    while (g.combat.enemies[boss].routine != bosses::boss6::STAND) g.tick(0, 0);
+    combat::objects::Enemy& b = g.combat.enemies[boss];
+    b.routine = bosses::boss6::INTERLUDE;
+    b.timer_b = 0;
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.forced_event, 5) << "the living player is made to stand";
+
+    // A touch that takes all the player's health: the killed pose 41.
+    g.combat.invulnerable_ticks = 0;
+    g.combat.contact_result = combat::hits::HIT_NORMAL;
+    g.combat.contact_damage = g.combat.health;
+    for (int t = 0; t < 40; ++t) {
+        g.tick(0, 0);
+        ASSERT_EQ(b.routine, bosses::boss6::INTERLUDE) << t;
+        ASSERT_TRUE(g.death) << t;
+        EXPECT_EQ(g.player.animator.pose, 41u) << t;
+        EXPECT_EQ(g.combat.forced_event, 0) << t;
+    }
+}
+
+TEST(Boss6Play, ASwingThatMeetsTheStandingFigureHoldsThePictureOnceAndStillStrikes) {
+    game::Game g = boss_game_with_body();
+    const std::size_t boss = boss_index(g);
+    g.game_options.invincible = true;
+    while (g.combat.enemies[boss].routine != bosses::boss6::STAND) g.tick(0, 0);
+    while (g.player.grounded == 0) g.tick(0, 0);
+    combat::objects::Enemy& b = g.combat.enemies[boss];
+    // The figure comes down beside the player, so that Attack swings.
+    const auto [px, py] = g.player.position();
+    b.x = px + 24;
+    b.y = py;
+    const std::uint16_t health = b.health;
+    g.tick(ATTACK, ATTACK);
+    ASSERT_NE(g.combat.weapons.sword.state, combat::weapons::NO_SWING);
+    bool placed = false;
+    int met_at = -1;
+    int frozen = 0;
+    for (int t = 1; t < 30; ++t) {
+        const std::uint16_t press = t == 2 ? ATTACK : 0;
+        g.tick(press, press);
+        // In front of the blade once it can strike.
+        if (!placed && g.combat.weapons.sword_active) {
+            b.x = g.combat.weapons.sword_box->x + 10;
+            b.y = g.combat.weapons.sword_box->y + 5;
+            placed = true;
+        }
+        if (g.freeze != 0) ++frozen;
+        if (met_at < 0 && g.combat.boss_results.attack_met != 0) {
+            met_at = t;
+            EXPECT_EQ(g.combat.boss_results.attack_mark, 1);
+            EXPECT_EQ(g.freeze, 1);
+            EXPECT_EQ(b.health, health) << "met before its strike lands";
+        }
+    }
+    ASSERT_GT(met_at, 0) << "the swing never met the figure";
+    EXPECT_EQ(frozen, 1) << "one hit-stop for the swing";
+    EXPECT_LT(b.health, health) << "the swing's strike still lands";
 }
 
 }  // namespace

@@ -145,18 +145,44 @@ TEST(ForestPlay, TheSamuraisPushBoxThrowsThePlayerBack) {
     Play play(forest_image({{140, FLOOR, 0, fr::SAMURAI}}));
     std::vector<std::int32_t> xs;
     int pushed_at = -1;
+    int ended_at = -1;
     for (int t = 0; t < 120; ++t) {
         play.tick(RIGHT);
         xs.push_back(play.player_x());
         if (pushed_at < 0 && play.g.combat.push_state != combat::PUSH_OFF) pushed_at = t;
+        if (pushed_at >= 0 && ended_at < 0 && play.g.combat.push_state == combat::PUSH_OFF) ended_at = t;
     }
     ASSERT_GE(pushed_at, 0);
-    EXPECT_EQ(play.g.combat.push_state, combat::PUSH_OFF) << "the push wears off";
+    // The push wears off after its 47 signals; the player, walking on, meets
+    // the box again later.
+    EXPECT_EQ(ended_at - pushed_at, 47) << "the push wears off";
     const auto at = static_cast<std::size_t>(pushed_at);
     // The push box reaches 12 px from the samurai, the player's body 8 more.
     EXPECT_GT(xs[at], 140 - 12 - support::PlayerAnimationPreset::BODY_HALF_WIDTH);
     EXPECT_LT(xs[at + 8], xs[at] - 30);
     EXPECT_LT(*std::max_element(xs.begin(), xs.end()), 140);
+}
+
+TEST(ForestPlay, AHurtKeepsThePlayerFromHarmWhileItsTimerRuns) {
+    // Walking right into a samurai: its touch hurts once, and the hurt's
+    // knock-back timer keeps the player from the next touches, though the
+    // player is thrown back into it.
+    Play play(forest_image({{140, FLOOR, 0, fr::SAMURAI}}));
+    const std::uint8_t full = play.g.combat.health;
+    int hurt_at = -1;
+    std::uint8_t after = 0;
+    for (int t = 0; t < 120; ++t) {
+        play.tick(RIGHT);
+        if (hurt_at < 0 && play.g.combat.health < full) {
+            hurt_at = t;
+            after = play.g.combat.health;
+        }
+        if (hurt_at >= 0 && t > hurt_at && t < hurt_at + 60) {
+            EXPECT_GE(play.g.combat.invulnerable_ticks, 5) << t;
+        }
+    }
+    ASSERT_GE(hurt_at, 0);
+    EXPECT_EQ(play.g.combat.health, after) << "hurt once";
 }
 
 TEST(ForestPlay, ASlidingGateShovesThePlayerOnContact) {
