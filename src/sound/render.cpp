@@ -198,12 +198,17 @@ void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_fr
     default: {
         if (!sample) return;
         const std::vector<std::int16_t>& data = *sample;
-        for (std::size_t i = 0; i < from; ++i) dac::play(data, play_position, step);
+        // Held locally, so the compiler sees the rate cannot change and
+        // divides it once per run rather than once per sample.
+        double at = play_position;
+        const double rate = step;
+        for (std::size_t i = 0; i < from; ++i) dac::play(data, at, rate);
         for (std::size_t i = from; i < n; ++i) {
-            const double value = dac::play(data, play_position, step) * mix_gain.at(i);
+            const double value = dac::play(data, at, rate) * mix_gain.at(i);
             left[i] += value;
             right[i] += value;
         }
+        play_position = at;
         return;
     }
     }
