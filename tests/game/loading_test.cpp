@@ -154,6 +154,9 @@ TEST(GameLoading, ACopyPlaysOnAsTheOriginalDoes) {
         ASSERT_EQ(copy.combat.enemies.size(), g.combat.enemies.size()) << "tick " << t;
         ASSERT_EQ(copy.take_audio(), g.take_audio()) << "tick " << t;
     }
+    // Play only reads what the loader made, so the two still share it.
+    EXPECT_TRUE(copy.combat.mappings.shares_with(g.combat.mappings));
+    EXPECT_TRUE(copy.combat.resident_tiles.shares_with(g.combat.resident_tiles));
     render::Frame a;
     render::Frame b;
     g.draw(a);
