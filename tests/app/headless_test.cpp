@@ -124,17 +124,24 @@ TEST(WriteWav, HeaderThenEverySampleReplacingTheFile) {
     }
 }
 
-TEST(WriteWav, FailuresNameThePath) {
-    support::TempDir dir;
-    const std::int16_t frame[2] = {1, -1};
-    struct Case {
-        std::filesystem::path path;
-        std::string message;
-    } cases[] = {
+// Places a WAV cannot be written to, with the message each gives.
+struct UnwritableWav {
+    std::filesystem::path path;
+    std::string message;
+};
+
+std::vector<UnwritableWav> unwritable_wavs(const support::TempDir& dir) {
+    return {
         {dir / "none" / "x.wav", (dir / "none" / "x.wav").string() + ": No such file or directory"},
         {dir.path(), dir.path().string() + ": Is a directory"},
         {"/dev/full", "/dev/full: No space left on device"},
     };
+}
+
+TEST(WriteWav, FailuresNameThePath) {
+    support::TempDir dir;
+    const std::int16_t frame[2] = {1, -1};
+    const auto cases = unwritable_wavs(dir);
     for (const auto& c : cases) {
         auto w = write_wav(c.path, frame);
         ASSERT_FALSE(w.has_value()) << c.path;
@@ -268,14 +275,7 @@ TEST(HeadlessWav, MemoryStaysFlatWithTheRunsLength) {
 
 TEST(HeadlessWav, AFailingFileEndsTheRunWithItsPath) {
     support::TempDir dir;
-    struct Case {
-        std::filesystem::path path;
-        std::string message;
-    } cases[] = {
-        {dir / "none" / "x.wav", (dir / "none" / "x.wav").string() + ": No such file or directory"},
-        {dir.path(), dir.path().string() + ": Is a directory"},
-        {"/dev/full", "/dev/full: No space left on device"},
-    };
+    const auto cases = unwritable_wavs(dir);
     for (const auto& c : cases) {
         WavRun played;
         std::string out;
