@@ -1,5 +1,7 @@
 // Loading a game and copying it. Targets: a three-part substage loads within
-// 30 ms; a copy of a game (a checkpoint's first step) takes at most 2 ms.
+// 30 ms; a copy of a game (a save state, and a checkpoint's first step) takes
+// no longer than the floor loop of floor_bench at 320 (BM_FloorPaletteFrame):
+// what loading made once is shared, so a copy duplicates what play changes.
 
 #include <benchmark/benchmark.h>
 

@@ -20,12 +20,14 @@ namespace event = devtools::replay::event;
 
 constexpr std::uint64_t HOUR = 216'000;
 
-// Back and forth near the start of 1-1, jumping now and then: an hour of
-// play that never ends in a game over.
+// Back and forth near the start of 1-1, jumping now and then and attacking
+// every 20 ticks, which keeps the enemies that come off: an hour of play that
+// never ends in a game over (without the attacks it ends at tick 9,512).
 input::Input tape(std::uint64_t t) {
     input::Input in;
     in.held = t % 240 < 120 ? 0x02 : 0x01;
     if (t % 45 == 5) in.held |= 0x10, in.pressed |= 0x10;
+    if (t % 20 == 7) in.held |= 0x20, in.pressed |= 0x20;
     return in;
 }
 
@@ -48,6 +50,10 @@ const modes::Modes& played_hour() {
 
 void BM_RestoreOneHour(benchmark::State& state) {
     const modes::Modes* played = &played_hour();
+    if (played->name() != "Game") {
+        state.SkipWithError(fmt::format("the hour ended in {}", played->name()).c_str());
+        return;
+    }
     const auto saved = devtools::SaveState::capture(*played, 0, "Continue");
     for (auto _ : state) {
         auto restored = saved->history->restore_checked(support::game_image(), saved->stage, saved->frame_checksum);

@@ -10,8 +10,10 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/file_io.hpp"
@@ -137,23 +139,93 @@ Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, con
     return true;
 }
 
-Result<void> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples) {
-    auto header = sound::wav_header(samples.size(), OUTPUT_RATE);
+namespace {
+constexpr std::size_t WAV_BUFFER = 65536;
+}  // namespace
+
+Result<WavWriter> WavWriter::create(const std::filesystem::path& path, std::uint64_t samples) {
+    const auto header = sound::wav_header(samples, OUTPUT_RATE);
     if (!header) return fail(header.error());
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail(fmt::format("{}: {}", path.string(), file_io::system_text(errno)));
-    // The samples go out through a small buffer, so a long run's audio is
-    // never held twice.
-    auto written = write_all(fd, reinterpret_cast<const char*>(header->data()), header->size());
-    std::array<std::uint8_t, 65536> bytes;
-    for (std::size_t at = 0; written && at < samples.size(); at += bytes.size() / 2) {
-        const auto chunk = samples.subspan(at, std::min(bytes.size() / 2, samples.size() - at));
-        sound::wav_pcm(chunk, bytes);
-        written = write_all(fd, reinterpret_cast<const char*>(bytes.data()), 2 * chunk.size());
+    WavWriter writer(path, fd, samples);
+    std::copy(header->begin(), header->end(), writer.buffer_.begin());
+    writer.used_ = header->size();
+    return writer;
+}
+
+WavWriter::WavWriter(std::filesystem::path path, int fd, std::uint64_t samples)
+    : path_(std::move(path)), fd_(fd), announced_(samples), buffer_(WAV_BUFFER) {}
+
+WavWriter::WavWriter(WavWriter&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_), announced_(other.announced_), written_(other.written_),
+      failed_(other.failed_), used_(other.used_), buffer_(std::move(other.buffer_)) {
+    other.fd_ = -1;
+}
+
+WavWriter::~WavWriter() {
+    if (fd_ < 0) return;
+    if (!failed_ && flush()) (void)match_header();
+    ::close(fd_);
+}
+
+Result<void> WavWriter::failure(int error) {
+    failed_ = true;
+    return fail(fmt::format("{}: {}", path_.string(), file_io::system_text(error)));
+}
+
+Result<void> WavWriter::flush() {
+    const std::size_t size = used_;
+    used_ = 0;
+    if (auto w = write_all(fd_, reinterpret_cast<const char*>(buffer_.data()), size); !w) {
+        failed_ = true;
+        return fail(fmt::format("{}: {}", path_.string(), w.error()));
     }
-    if (::close(fd) != 0 && written) written = fail(file_io::system_text(errno));
-    if (!written) return fail(fmt::format("{}: {}", path.string(), written.error()));
+    written_ += size;
     return {};
+}
+
+Result<void> WavWriter::write(std::span<const std::int16_t> samples) {
+    while (!samples.empty()) {
+        if (used_ == buffer_.size()) {
+            if (auto f = flush(); !f) return f;
+        }
+        const std::size_t n = std::min(samples.size(), (buffer_.size() - used_) / 2);
+        sound::wav_pcm(samples.first(n), std::span(buffer_).subspan(used_, 2 * n));
+        used_ += 2 * n;
+        samples = samples.subspan(n);
+    }
+    return {};
+}
+
+Result<void> WavWriter::match_header() {
+    if (written_ < sound::WAV_HEADER_SIZE) return {};
+    const std::uint64_t samples = (written_ - sound::WAV_HEADER_SIZE) / 2;
+    if (samples == announced_) return {};
+    const auto header = sound::wav_header(samples, OUTPUT_RATE);
+    if (!header) return fail(header.error());
+    errno = 0;
+    if (::pwrite(fd_, header->data(), header->size(), 0) != static_cast<ssize_t>(header->size())) {
+        return failure(errno != 0 ? errno : EIO);
+    }
+    announced_ = samples;
+    return {};
+}
+
+Result<void> WavWriter::finish() {
+    if (auto f = flush(); !f) return f;
+    if (auto m = match_header(); !m) return m;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return failure(errno);
+    return {};
+}
+
+Result<void> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples) {
+    auto writer = WavWriter::create(path, samples.size());
+    if (!writer) return fail(writer.error());
+    if (auto w = writer->write(samples); !w) return w;
+    return writer->finish();
 }
 
 std::uint64_t tick_count(const Options& options, const input::Tape* tape) {
@@ -167,15 +239,18 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
                           sound::SoundPlayer* soundtrack, const input::Tape* tape, TraceWriter* trace) {
     const std::uint64_t count = tick_count(options, tape);
     std::array<std::int16_t, TICK_SAMPLES> samples{};
-    // Every tick adds 1600 samples to the WAV; a run whose WAV could never be
-    // written fails before it starts instead of filling memory on the way.
-    const bool collect = options.wav && soundtrack != nullptr;
-    if (collect && (count > std::numeric_limits<std::uint64_t>::max() / TICK_SAMPLES ||
-                    !sound::wav_fits(count * TICK_SAMPLES))) {
-        return fail("WAV exceeds RIFF size limit");
+    // Every tick with a sound player adds 1600 samples to the WAV, written as
+    // they come; a run whose WAV could never be written fails before it starts.
+    std::optional<WavWriter> wav;
+    if (options.wav) {
+        const bool collect = soundtrack != nullptr;
+        if (collect && count > std::numeric_limits<std::uint64_t>::max() / TICK_SAMPLES) {
+            return fail("WAV exceeds RIFF size limit");
+        }
+        auto created = WavWriter::create(*options.wav, collect ? count * TICK_SAMPLES : 0);
+        if (!created) return fail(created.error());
+        wav.emplace(std::move(*created));
     }
-    std::vector<std::int16_t> wav;
-    if (collect) wav.reserve(count * TICK_SAMPLES);
 
     for (std::uint64_t t = 0; t < count; ++t) {
         input::Input in;
@@ -199,7 +274,9 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
 
         auto rendered = render_sound_tick(soundtrack, scene, in, options.sound, samples);
         if (!rendered) return fail(rendered.error());
-        if (*rendered && collect) wav.insert(wav.end(), samples.begin(), samples.end());
+        if (*rendered && wav) {
+            if (auto w = wav->write(samples); !w) return w;
+        }
 
         if (options.dump_frames) {
             scene.draw(frame);
@@ -212,8 +289,8 @@ Result<void> run_headless(const Options& options, Scene& scene, render::Frame& f
     if (trace) {
         if (auto f = trace->flush(); !f) return f;
     }
-    if (options.wav) {
-        if (auto w = write_wav(*options.wav, wav); !w) return w;
+    if (wav) {
+        if (auto w = wav->finish(); !w) return w;
     }
     return finish_run(options, scene, frame, count);
 }

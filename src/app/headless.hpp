@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/entry.hpp"
 #include "base/result.hpp"
@@ -54,6 +55,44 @@ input::Input sound_demo_input(std::uint64_t tick);
 // is no sound player: nothing is rendered and samples stay as they were.
 Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, const input::Input& input,
                                bool sound_demo, std::span<std::int16_t, TICK_SAMPLES> samples);
+
+// A 48000 Hz WAV file written as a run renders it, so memory stays flat
+// however long the run: the header gives the number of samples the run will
+// reach, and the samples go out through a 64 KiB buffer. Messages are
+// "{path}: {system text}".
+class WavWriter {
+public:
+    // Creates (or truncates) the file for `samples` samples; the count is
+    // refused as `sound::wav_header` refuses it, before the file is touched.
+    static Result<WavWriter> create(const std::filesystem::path& path, std::uint64_t samples);
+
+    WavWriter(WavWriter&& other) noexcept;
+    WavWriter& operator=(WavWriter&&) = delete;
+    WavWriter(const WavWriter&) = delete;
+    // A file left unfinished by a failed run keeps what reached it, with the
+    // header made to match.
+    ~WavWriter();
+
+    Result<void> write(std::span<const std::int16_t> samples);
+    // Writes out the buffer, makes the header match the samples written, and
+    // closes the file.
+    Result<void> finish();
+
+private:
+    WavWriter(std::filesystem::path path, int fd, std::uint64_t samples);
+    Result<void> flush();
+    // The header for the samples that reached the file, when it announced another count.
+    Result<void> match_header();
+    Result<void> failure(int error);
+
+    std::filesystem::path path_;
+    int fd_ = -1;
+    std::uint64_t announced_ = 0;  // samples the header gives
+    std::uint64_t written_ = 0;    // bytes that reached the file
+    bool failed_ = false;
+    std::size_t used_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
 
 // Writes the samples as a 48000 Hz WAV file, replacing any file at path.
 Result<void> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples);

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "base/shared_map.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
 #include "cart/terrain.hpp"
@@ -90,8 +90,9 @@ struct BossResults {
     friend bool operator==(const BossResults&, const BossResults&) = default;
 };
 
-// Tile index -> tile: the combat tile stores.
-using TileStore = std::map<std::size_t, render::Tile>;
+// Tile index -> tile: the combat tile stores, read-only once loaded and
+// shared between copies.
+using TileStore = base::SharedMap<std::size_t, render::Tile>;
 
 // The lists a tick's behaviours' context borrows. They are emptied at the end
 // of every update, so a copy of the combat state copies no elements, and keep

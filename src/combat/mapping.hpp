@@ -3,12 +3,12 @@
 // Sprite mappings: the pieces and hit box of every object sprite, and the
 // drawing of a mapping as hardware sprites of 8x8 cells.
 
+#include "base/shared_map.hpp"
 #include "video/render.hpp"
 #include "cart/rom.hpp"
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -42,8 +42,9 @@ struct Mapping {
     static Result<Mapping> load(rom::Image image, std::uint16_t id);
 };
 
-// Mapping number -> mapping, as the combat state keeps them.
-using Mappings = std::map<std::uint16_t, Mapping>;
+// Mapping number -> mapping, as the combat state keeps them: read-only once
+// loaded, so copies of the combat state share them.
+using Mappings = base::SharedMap<std::uint16_t, Mapping>;
 
 // The mapping's box placed at (x, y), mirrored when facing; a missing mapping
 // gives the zero box at the stage origin.

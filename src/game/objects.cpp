@@ -38,10 +38,11 @@ movement::player::HitReport hit_report(const combat::hits::CombatEvents& events,
 }
 
 void Game::hand_on(combat::hits::CombatEvents events) {
-    std::vector<profile::Hit> hits;
-    hits.reserve(events.hits.size());
-    for (const auto& h : events.hits) hits.push_back({h.code, h.kind(), static_cast<std::uint8_t>(h.killed() ? 1 : 0)});
-    run.hits(hits);
+    // One record at a time: a list of them would cost the tick an allocation.
+    for (const auto& h : events.hits) {
+        const profile::Hit hit{h.code, h.kind(), static_cast<std::uint8_t>(h.killed() ? 1 : 0)};
+        run.hits(std::span(&hit, 1));
+    }
     extend_cues(events.sounds);
     apply_signals(events.signals);
     combat.recycle(std::move(events));

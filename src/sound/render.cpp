@@ -60,13 +60,18 @@ PsgRun psg_run(const Track& t) {
     return run;
 }
 
-// The running state, held locally through a run.
+// The running state, held locally through a run of at least one sample.
 struct PsgState {
     double time = 0.0;  // PSG ticks to the next transition
     std::uint16_t noise_register = 0;
     bool output = false;
 
-    explicit PsgState(const Track& t) : time(t.psg_time), noise_register(t.noise_register), output(t.psg_output) {}
+    // A track that has not sounded yet (time 0) is a whole half-period from
+    // its first transition. Every sample leaves a positive time, so the
+    // samples themselves need not test for it: the test would lengthen the
+    // chain each sample waits on.
+    PsgState(const Track& t, const PsgRun& run)
+        : time(t.psg_time > 0.0 ? t.psg_time : run.half), noise_register(t.noise_register), output(t.psg_output) {}
     void store(Track& t) const {
         t.psg_time = time;
         t.noise_register = noise_register;
@@ -87,7 +92,7 @@ struct PsgState {
     };
     auto signed_span = [&](double span) { return bit() ? span : -span; };
 
-    const double c = s.time > 0.0 ? s.time : half;
+    const double c = s.time;
     if (c > PSG_WINDOW) {
         s.time = c - PSG_WINDOW;
         return bit() ? run.high : run.low;
@@ -109,8 +114,9 @@ struct PsgState {
 
 double Track::render_psg() {
     if (!keyed) return 0.0;
-    PsgState state(*this);
-    const double value = psg_sample(state, psg_run(*this));
+    const PsgRun run = psg_run(*this);
+    PsgState state(*this, run);
+    const double value = psg_sample(state, run);
     state.store(*this);
     return value;
 }
@@ -177,9 +183,9 @@ void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_fr
     }
     case PSG: {
         // An unkeyed track gives 0 and its timing stands still.
-        if (!keyed) return;
+        if (!keyed || n == 0) return;
         const PsgRun run = psg_run(*this);
-        PsgState state(*this);
+        PsgState state(*this, run);
         for (std::size_t i = 0; i < from; ++i) psg_sample(state, run);
         for (std::size_t i = from; i < n; ++i) {
             const double value = psg_sample(state, run) * mix_gain.at(i);
@@ -192,12 +198,17 @@ void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_fr
     default: {
         if (!sample) return;
         const std::vector<std::int16_t>& data = *sample;
-        for (std::size_t i = 0; i < from; ++i) dac::play(data, play_position, step);
+        // Held locally, so the compiler sees the rate cannot change and
+        // divides it once per run rather than once per sample.
+        double at = play_position;
+        const double rate = step;
+        for (std::size_t i = 0; i < from; ++i) dac::play(data, at, rate);
         for (std::size_t i = from; i < n; ++i) {
-            const double value = dac::play(data, play_position, step) * mix_gain.at(i);
+            const double value = dac::play(data, at, rate) * mix_gain.at(i);
             left[i] += value;
             right[i] += value;
         }
+        play_position = at;
         return;
     }
     }

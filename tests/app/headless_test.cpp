@@ -3,9 +3,17 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/alloc_count.hpp"
+#include "support/cart_sound.hpp"
+#include "support/cartridge.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -116,17 +124,24 @@ TEST(WriteWav, HeaderThenEverySampleReplacingTheFile) {
     }
 }
 
-TEST(WriteWav, FailuresNameThePath) {
-    support::TempDir dir;
-    const std::int16_t frame[2] = {1, -1};
-    struct Case {
-        std::filesystem::path path;
-        std::string message;
-    } cases[] = {
+// Places a WAV cannot be written to, with the message each gives.
+struct UnwritableWav {
+    std::filesystem::path path;
+    std::string message;
+};
+
+std::vector<UnwritableWav> unwritable_wavs(const support::TempDir& dir) {
+    return {
         {dir / "none" / "x.wav", (dir / "none" / "x.wav").string() + ": No such file or directory"},
         {dir.path(), dir.path().string() + ": Is a directory"},
         {"/dev/full", "/dev/full: No space left on device"},
     };
+}
+
+TEST(WriteWav, FailuresNameThePath) {
+    support::TempDir dir;
+    const std::int16_t frame[2] = {1, -1};
+    const auto cases = unwritable_wavs(dir);
     for (const auto& c : cases) {
         auto w = write_wav(c.path, frame);
         ASSERT_FALSE(w.has_value()) << c.path;
@@ -180,6 +195,115 @@ TEST(TraceWriter, FailuresGiveTheSystemTextAlone) {
     auto flushed = full->flush();
     ASSERT_FALSE(flushed.has_value());
     EXPECT_EQ(flushed.error(), "No space left on device");
+}
+
+// The engine demo with a sound player whose song starts at once and an idle
+// tape, run headless into a WAV file.
+struct WavRun {
+    std::vector<std::uint8_t> image;
+    std::optional<sound::SoundPlayer> player;
+
+    explicit WavRun(std::vector<std::uint8_t> cartridge = support::preset_image("sound"))
+        : image(std::move(cartridge)) {
+        auto created = sound::SoundPlayer::create(image, 48000);
+        if (!created) throw std::runtime_error(created.error());
+        player.emplace(std::move(*created));
+        if (auto started = player->play_music(0x81); !started) throw std::runtime_error(started.error());
+    }
+
+    Result<void> run(const std::filesystem::path& wav, std::uint64_t ticks, std::string* out = nullptr) {
+        auto tape = input::parse_tape("");
+        Options options;
+        options.demo = true;
+        options.headless = true;
+        options.frames = ticks;
+        options.wav = wav;
+        Scene scene{Scene::Demo{}};
+        render::Frame frame;
+        testing::internal::CaptureStdout();
+        auto result = run_headless(options, scene, frame, &*player, &*tape, nullptr);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (out) *out = printed;
+        return result;
+    }
+};
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 4; i-- > 0;) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+TEST(HeadlessWav, TheFileHoldsEveryTickAsRendered) {
+    support::TempDir dir;
+    for (const std::uint64_t ticks : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{45}}) {
+        const auto path = dir / "out.wav";
+        support::write_file(path, std::string(500000, 'x'));
+        WavRun played;
+        ASSERT_TRUE(played.run(path, ticks).has_value());
+
+        // The same song rendered tick by tick in memory.
+        WavRun heard;
+        std::vector<std::int16_t> samples(ticks * TICK_SAMPLES);
+        for (std::uint64_t t = 0; t < ticks; ++t) {
+            ASSERT_TRUE(heard.player->render(std::span(samples).subspan(t * TICK_SAMPLES, TICK_SAMPLES)));
+        }
+        const auto expected = sound::wav_bytes(samples, 48000);
+        ASSERT_TRUE(expected);
+        const std::string bytes = support::read_file(path);
+        ASSERT_EQ(bytes.size(), 44 + ticks * TICK_SAMPLES * 2) << ticks;
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), *expected) << ticks;
+        if (ticks > 0) {
+            EXPECT_NE(bytes.find_first_not_of('\0', 44), std::string::npos) << "the song is heard";
+        }
+    }
+}
+
+TEST(HeadlessWav, MemoryStaysFlatWithTheRunsLength) {
+    support::TempDir dir;
+    const auto peak = [&](std::uint64_t ticks) {
+        WavRun played;
+        const support::PeakHeap heap;
+        EXPECT_TRUE(played.run(dir / "out.wav", ticks).has_value());
+        return heap.bytes();
+    };
+    const std::size_t short_run = peak(60);
+    const std::size_t long_run = peak(600);
+    // Holding the clip would take 3200 bytes a tick: 1.7 MB more for the long run.
+    EXPECT_LT(long_run, short_run + 64 * 1024) << short_run << " " << long_run;
+}
+
+TEST(HeadlessWav, AFailingFileEndsTheRunWithItsPath) {
+    support::TempDir dir;
+    const auto cases = unwritable_wavs(dir);
+    for (const auto& c : cases) {
+        WavRun played;
+        std::string out;
+        auto result = played.run(c.path, 100, &out);
+        ASSERT_FALSE(result.has_value()) << c.path;
+        EXPECT_EQ(result.error(), c.message);
+        EXPECT_EQ(out, "") << "no summary after a failure";
+    }
+}
+
+// A sound player failing part-way ends the run; the WAV keeps the ticks
+// rendered before, with a header that says so.
+TEST(HeadlessWav, ARunFailingPartWayLeavesAWellFormedFile) {
+    using namespace support::sound;
+    Sound broken = default_sound();
+    broken.music[0x81].fm[1].sequence = Seq{0xEF, 0x00, A4, 0x30, 0xFF, 0x09};
+    WavRun played(image_with(broken));
+    support::TempDir dir;
+    const auto path = dir / "cut.wav";
+    auto result = played.run(path, 600);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with("unknown extended sound command $09")) << result.error();
+    const std::string bytes = support::read_file(path);
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_LT(bytes.size(), 44 + 600 * TICK_SAMPLES * 2);
+    EXPECT_EQ((bytes.size() - 44) % (TICK_SAMPLES * 2), 0u) << "whole ticks";
+    EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(le32(bytes, 40), bytes.size() - 44);
 }
 
 }  // namespace

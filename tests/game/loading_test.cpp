@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cart/stage/id.hpp"
@@ -15,6 +16,7 @@
 #include "support/cart_game.hpp"
 #include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"
+#include "video/render.hpp"
 // After the fixture, which names the game's stage ids that the stage
 // builder's own namespace would hide.
 #include "support/cart_stage.hpp"
@@ -113,6 +115,58 @@ TEST(GameLoading, ACopyIsAnIndependentGameSharingOnlyWhatNeverChanges) {
     EXPECT_NE(g.viewer.state.layout[0], 9);
     EXPECT_NE(g.combat.lives, 0);
     EXPECT_TRUE(g.cues.empty());
+}
+
+// What the combat loader makes once (the sprite mappings, the tile stores and
+// the shield's art) is one object for a game and its copies, in every cached
+// part; a copy that changes one gets its own and leaves the original alone.
+TEST(GameLoading, ACopySharesTheCombatTablesOfEveryPart) {
+    const game::Game g = support::fresh_game({1, 2, 0});
+    game::Game copy = g;
+    const auto shared = [](const combat::Combat& a, const combat::Combat& b) {
+        return a.mappings.shares_with(b.mappings) && a.resident_tiles.shares_with(b.resident_tiles) &&
+               a.alternate_tiles.shares_with(b.alternate_tiles) && a.powered_tiles.shares_with(b.powered_tiles) &&
+               a.shield.tiles.shares_with(b.shield.tiles) && a.shield.mappings.shares_with(b.shield.mappings);
+    };
+    EXPECT_TRUE(shared(copy.combat, g.combat));
+    ASSERT_EQ(copy.part_combat.size(), 3u);
+    for (std::size_t p = 1; p < 3; ++p) EXPECT_TRUE(shared(*copy.part_combat[p], *g.part_combat[p])) << p;
+    const auto read = [](const game::Game& game) -> const combat::mapping::Mapping& {
+        return game.combat.mappings.at(1);
+    };
+    EXPECT_EQ(&read(copy), &read(g));
+
+    const auto box = read(g).box_half_width;
+    copy.combat.mappings[1].box_half_width = box + 5;
+    EXPECT_EQ(read(g).box_half_width, box);
+    EXPECT_FALSE(copy.combat.mappings.shares_with(g.combat.mappings));
+}
+
+// A copy taken in the middle of play goes on exactly as the game it was taken
+// from: same positions, scores and enemies every tick, and the same picture.
+TEST(GameLoading, ACopyPlaysOnAsTheOriginalDoes) {
+    game::Game g = support::fresh_game({1, 1, 0});
+    std::uint64_t t = 0;
+    for (; t < 100; ++t) g.tick(game::scripted::scripted_input(t));
+    game::Game copy = g;
+    for (; t < 400; ++t) {
+        const auto in = game::scripted::scripted_input(t);
+        g.tick(in);
+        copy.tick(in);
+        ASSERT_EQ(std::tie(copy.player.x, copy.player.y, copy.combat.stage_score, copy.combat.health),
+                  std::tie(g.player.x, g.player.y, g.combat.stage_score, g.combat.health))
+            << "tick " << t;
+        ASSERT_EQ(copy.combat.enemies.size(), g.combat.enemies.size()) << "tick " << t;
+        ASSERT_EQ(copy.take_audio(), g.take_audio()) << "tick " << t;
+    }
+    // Play only reads what the loader made, so the two still share it.
+    EXPECT_TRUE(copy.combat.mappings.shares_with(g.combat.mappings));
+    EXPECT_TRUE(copy.combat.resident_tiles.shares_with(g.combat.resident_tiles));
+    render::Frame a;
+    render::Frame b;
+    g.draw(a);
+    copy.draw(b);
+    EXPECT_EQ(b.checksum(), a.checksum());
 }
 
 TEST(GameLoading, PartAndRoundOutsideTheSubstageAreRefused) {

@@ -187,6 +187,21 @@ TEST(GameTick, TicksAllocateNothingOnceTheListsHaveGrown) {
     EXPECT_EQ(g.stage.part, 0);
 }
 
+TEST(GameTick, TheTickAStrikeLandsInAllocatesNothing) {
+    // The scripted walk's first shuriken defeats an enemy; the run books it.
+    game::Game g = support::fresh_game();
+    for (std::uint64_t t = 0; t < 600; ++t) {
+        const std::uint64_t defeated = g.run.stats.enemies;
+        const support::AllocationCount count;
+        g.tick(game::scripted::scripted_input(t));
+        g.cues.clear();
+        if (g.run.stats.enemies == defeated) continue;
+        EXPECT_EQ(count.count(), 0u) << "tick " << t;
+        return;
+    }
+    FAIL() << "no enemy was defeated";
+}
+
 TEST(GameTick, TheShownScoreCountsUpByTenAndTheHighScoreNeverFalls) {
     game::Game g = support::fresh_game();
     g.extra_life.reset();

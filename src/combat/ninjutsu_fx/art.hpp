@@ -7,10 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "base/result.hpp"
+#include "base/shared_map.hpp"
 #include "cart/rom.hpp"
 #include "video/render.hpp"
 
@@ -21,10 +21,11 @@ inline constexpr std::uint32_t SHIELD_TRANSFERS = 0x2454A;
 // At most this many transfer records in one list.
 inline constexpr std::size_t MAX_TRANSFERS = 16;
 
+// Read-only once loaded: copies share the maps.
 struct Art {
     // Tile index (a video-memory byte address / 32) -> tile.
-    std::map<std::size_t, render::Tile> tiles;
-    std::map<std::uint16_t, std::vector<rom::SpritePiece>> mappings;
+    base::SharedMap<std::size_t, render::Tile> tiles;
+    base::SharedMap<std::uint16_t, std::vector<rom::SpritePiece>> mappings;
 
     // The art of magic `kind` (4 and above: as 3).
     static Result<Art> load(rom::Image image, std::uint8_t kind);
