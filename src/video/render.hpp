@@ -440,6 +440,8 @@ private:
     mutable bool rgb_valid_ = false;
     // Scratch colour table of `resolve`, kept to avoid allocating per picture.
     mutable std::vector<Color> table_;
+    // Scratch: `table_` with each colour packed for one 4-byte store.
+    mutable std::vector<std::uint32_t> packed_table_;
     // Scratch: each tint's colour against `table_`.
     mutable std::vector<Color> tint_colors_;
     sat::Sat sat_;
