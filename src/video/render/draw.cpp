@@ -129,6 +129,16 @@ void Frame::index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const
     }
 }
 
+std::optional<PlaneLine> Frame::plane_line(std::int32_t y) {
+    if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return std::nullopt;
+    // The line clip is a whole number of lines: a line is written whole or not at all.
+    const std::size_t row = static_cast<std::size_t>(y) * width_;
+    if (row >= end_) return std::nullopt;
+    invalidate();
+    return PlaneLine(pixels_.data() + row, high_.data() + row, origin_x_, static_cast<std::int64_t>(width_), behind_,
+                     marking_);
+}
+
 void Frame::index_fill(std::int32_t x, std::int32_t y, std::int64_t count, Slot slot, std::uint8_t index) {
     if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT) || count <= 0) return;
     const std::int64_t c = column(x);

@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -105,41 +104,13 @@ void for_each_run(const render::Frame& frame, const Layer& layer, std::int32_t y
 }
 
 // One line of whole-pixel offset, drawn as index runs. Screen columns that
-// share a vertical value are walked a tile at a time, and neighbouring runs
-// of one palette slot are gathered and written together: index 0 stays
-// transparent, so the picture is the one `for_each_run`'s runs would draw.
+// share a vertical value are walked a tile at a time, each cell's row of
+// eight pixels taken whole: the picture is the one `for_each_run`'s runs
+// would draw.
 template <typename Source>
 void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source) {
-    // Room for a whole tile row past the last run (see below).
-    std::array<std::uint8_t, 128 + 8> indices{};
-    std::int64_t start = 0;
-    std::size_t count = 0;
-    render::Slot slot = 0;
-    const auto flush = [&] {
-        if (count != 0) {
-            frame.index_run(static_cast<std::int32_t>(start), y, slot,
-                            std::span<const std::uint8_t>(indices.data(), count));
-        }
-        count = 0;
-    };
-    const auto add = [&](std::uint16_t word, std::int64_t x, std::int64_t px, std::int64_t ty, std::size_t n) {
-        const render::Slot s = slot_of(layer, word);
-        if (count != 0 && (s != slot || x != start + static_cast<std::int64_t>(count) || count + 8 > indices.size())) {
-            flush();
-        }
-        if (count == 0) {
-            start = x;
-            slot = s;
-        }
-        // The tile row from column px on, padded to eight: the copy is always
-        // eight bytes, and `count` moves by the run.
-        const auto row = static_cast<unsigned>((word & 0x1000u) ? 7 - ty : ty);
-        const std::array<std::uint8_t, 8> decoded = tile_of(layer, word).row(row, (word & 0x0800u) != 0);
-        std::array<std::uint8_t, 16> pixels{};
-        std::memcpy(pixels.data(), decoded.data(), 8);
-        std::memcpy(indices.data() + count, pixels.data() + px, 8);
-        count += n;
-    };
+    auto line = frame.plane_line(y);
+    if (!line) return;
     const std::int64_t right = frame.view_right();
     for (std::int64_t x = frame.view_left(); x < right;) {
         // The stretch of screen columns with this column's vertical value:
@@ -151,17 +122,19 @@ void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::
         const std::int64_t wy = std::int64_t{y} + layer.columns[column];
         // Arithmetic shifts and masks: floor division and remainder by 8.
         const std::int64_t tile_y = wy >> 3;
-        const std::int64_t ty = wy & 7;
+        const auto ty = static_cast<unsigned>(wy & 7);
         for (; x < stretch;) {
             const std::int64_t wx = x + offset;
-            const std::int64_t px = wx & 7;
-            const std::int64_t run = std::min<std::int64_t>(8 - px, stretch - x);
+            const auto px = static_cast<unsigned>(wx & 7);
+            const auto run = static_cast<unsigned>(std::min<std::int64_t>(8 - px, stretch - x));
             const std::uint16_t word = source(wx >> 3, tile_y);
-            if (admits(word, layer.pass)) add(word, x, px, ty, static_cast<std::size_t>(run));
+            if (admits(word, layer.pass)) {
+                const unsigned row = (word & 0x1000u) ? 7 - ty : ty;
+                line->cell(x, tile_of(layer, word).row_word(row, (word & 0x0800u) != 0), px, run, slot_of(layer, word));
+            }
             x += run;
         }
     }
-    flush();
 }
 
 // One line of fractional offset without vertical smoothing: spans whose pixels
