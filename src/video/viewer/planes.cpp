@@ -107,22 +107,54 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
     const std::int64_t last_column = vertical(state) ? 31 : rows;
     const scene::Layer pass_layer = layer_for(frame, state, pass, hd_scratch_);
     const std::int64_t cx = camera.first;
+    const std::int64_t row_begin = std::max<std::int64_t>(floor_div(y0, 16), 0);
     const std::int64_t row_end = std::min(last_row, floor_div(y0 + count - 1, 16));
     const std::int64_t col_begin = std::max<std::int64_t>(floor_div(cx + frame.view_left(), 16), 0);
     const std::int64_t col_end = std::min(last_column, floor_div(cx + frame.view_right() - 1, 16));
-    for (std::int64_t r = std::max<std::int64_t>(floor_div(y0, 16), 0); r <= row_end; ++r) {
-        const std::int64_t sy = first - y0 + 16 * r;
+    if (frame.art_pack()) {
+        // Whole tiles, so replaced tiles show their art.
+        for (std::int64_t r = row_begin; r <= row_end; ++r) {
+            const std::int64_t sy = first - y0 + 16 * r;
+            for (std::int64_t c = col_begin; c <= col_end; ++c) {
+                const stage::data::Metatile* m = metatile_at(state, c, r);
+                if (m == nullptr) continue;
+                const std::int64_t sx = 16 * c - cx;
+                for (std::size_t q = 0; q < 4; ++q) {
+                    const std::uint16_t word = (*m)[q];
+                    if (!scene::admits(word, pass)) continue;
+                    frame.tile_slot(scene::tile_of(pass_layer, word), scene::slot_of(pass_layer, word),
+                                    static_cast<std::int32_t>(sx + 8 * static_cast<std::int64_t>(q & 1)),
+                                    static_cast<std::int32_t>(sy + 8 * static_cast<std::int64_t>(q >> 1)),
+                                    render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
+                }
+            }
+        }
+        return true;
+    }
+    // Line by line: world line y0 lands on the call's first line, and each
+    // metatile row covers its 16 lines, those outside the call's lines
+    // included.
+    const std::int64_t top = std::max<std::int64_t>(first - y0 + 16 * row_begin, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(first - y0 + 16 * (row_end + 1), render::HEIGHT);
+    for (std::int64_t sy = top; sy < bottom; ++sy) {
+        auto line = frame.plane_line(static_cast<std::int32_t>(sy));
+        if (!line) continue;
+        const std::int64_t wy = sy - first + y0;
+        const std::int64_t r = floor_div(wy, 16);
+        // The top or the bottom pair of the metatile's cells, and their tile row.
+        const std::size_t pair = mod(wy, 16) < 8 ? 0 : 2;
+        const auto ty = static_cast<unsigned>(mod(wy, 8));
         for (std::int64_t c = col_begin; c <= col_end; ++c) {
             const stage::data::Metatile* m = metatile_at(state, c, r);
             if (m == nullptr) continue;
             const std::int64_t sx = 16 * c - cx;
-            for (std::size_t q = 0; q < 4; ++q) {
+            for (std::size_t q = pair; q < pair + 2; ++q) {
                 const std::uint16_t word = (*m)[q];
                 if (!scene::admits(word, pass)) continue;
-                frame.tile_slot(scene::tile_of(pass_layer, word), scene::slot_of(pass_layer, word),
-                                static_cast<std::int32_t>(sx + 8 * static_cast<std::int64_t>(q & 1)),
-                                static_cast<std::int32_t>(sy + 8 * static_cast<std::int64_t>(q >> 1)),
-                                render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
+                const unsigned row = (word & 0x1000u) ? 7 - ty : ty;
+                line->cell(sx + 8 * static_cast<std::int64_t>(q & 1),
+                           scene::tile_of(pass_layer, word).row_word(row, (word & 0x0800u) != 0), 0, 8,
+                           scene::slot_of(pass_layer, word));
             }
         }
     }
