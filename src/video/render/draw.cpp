@@ -211,14 +211,17 @@ void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std:
     const bool native_only = !hd_ || replaced;
     for (std::int64_t dy = row0; dy < row1; ++dy) {
         if (!(row_mask >> dy & 1)) continue;
-        const auto sy = static_cast<std::size_t>(flip.y ? 7 - dy : dy);
-        const std::array<std::uint8_t, 8> row = tile.row(static_cast<unsigned>(sy), flip.x);
+        const auto sy = static_cast<unsigned>(flip.y ? 7 - dy : dy);
         const std::size_t line = static_cast<std::size_t>((y + dy) * width + c);
         if (native_only) {
-            put_native_indices(line + static_cast<std::size_t>(col0), row.data() + col0,
-                               static_cast<std::size_t>(col1 - col0), base);
+            const std::size_t start = line + static_cast<std::size_t>(col0);
+            if (start >= end_) continue;
+            write_row(pixels_.data() + start, high_.data() + start, tile.row_word(sy, flip.x) >> (8 * col0),
+                      std::min(static_cast<std::size_t>(col1 - col0), end_ - start), base, behind_,
+                      static_cast<std::uint8_t>(marking_));
             continue;
         }
+        const std::array<std::uint8_t, 8> row = tile.row(sy, flip.x);
         for (std::int64_t dx = col0; dx < col1; ++dx) {
             const std::uint8_t index = row[static_cast<std::size_t>(dx)];
             if (index != 0) put(line + static_cast<std::size_t>(dx), base | index);
