@@ -131,32 +131,28 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
         }
         return true;
     }
-    // Line by line: world line y0 lands on the call's first line, and each
-    // metatile row covers its 16 lines, those outside the call's lines
-    // included.
+    // Line by line: world line y0 lands on the call's first line (every
+    // column's vertical value is y0 − first), and each metatile row covers
+    // its 16 lines, those outside the call's lines included. Cells of
+    // metatiles outside the rows and columns above, or outside the layout or
+    // the metatile table, are left out.
     const std::int64_t top = std::max<std::int64_t>(first - y0 + 16 * row_begin, 0);
     const std::int64_t bottom = std::min<std::int64_t>(first - y0 + 16 * (row_end + 1), render::HEIGHT);
+    const std::int64_t shift = y0 - first;
+    if (top >= bottom || shift != static_cast<std::int32_t>(shift)) return true;
+    scene::Layer lines = pass_layer;
+    lines.columns.fill(static_cast<std::int32_t>(shift));
+    const auto source = [&](std::int64_t tx, std::int64_t ty) -> std::optional<std::uint16_t> {
+        const std::int64_t r = floor_div(ty, 2);
+        const std::int64_t c = floor_div(tx, 2);
+        if (r < row_begin || r > row_end || c < col_begin || c > col_end) return std::nullopt;
+        const stage::data::Metatile* m = metatile_at(state, c, r);
+        if (m == nullptr) return std::nullopt;
+        return (*m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
+    };
+    scene::LineCells cells;
     for (std::int64_t sy = top; sy < bottom; ++sy) {
-        auto line = frame.plane_line(static_cast<std::int32_t>(sy));
-        if (!line) continue;
-        const std::int64_t wy = sy - first + y0;
-        const std::int64_t r = floor_div(wy, 16);
-        // The top or the bottom pair of the metatile's cells, and their tile row.
-        const std::size_t pair = mod(wy, 16) < 8 ? 0 : 2;
-        const auto ty = static_cast<unsigned>(mod(wy, 8));
-        for (std::int64_t c = col_begin; c <= col_end; ++c) {
-            const stage::data::Metatile* m = metatile_at(state, c, r);
-            if (m == nullptr) continue;
-            const std::int64_t sx = 16 * c - cx;
-            for (std::size_t q = pair; q < pair + 2; ++q) {
-                const std::uint16_t word = (*m)[q];
-                if (!scene::admits(word, pass)) continue;
-                const unsigned row = (word & 0x1000u) ? 7 - ty : ty;
-                line->cell(sx + 8 * static_cast<std::int64_t>(q & 1),
-                           scene::tile_of(pass_layer, word).row_word(row, (word & 0x0800u) != 0), 0, 8,
-                           scene::slot_of(pass_layer, word));
-            }
-        }
+        scene::native_line(frame, lines, static_cast<std::int32_t>(sy), cx, source, cells);
     }
     return true;
 }
