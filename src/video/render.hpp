@@ -371,6 +371,9 @@ private:
         mutable bool rgb_valid = false;
     };
 
+    // Empties slots, blends, CRAM changes, priority marks and the sprite
+    // table, and fills every native and enlarged pixel with `entry`.
+    void reset(std::uint32_t entry);
     void invalidate() {
         rgb_valid_ = false;
         if (hd_) hd_->rgb_valid = false;

@@ -21,9 +21,9 @@ std::int64_t Frame::column(std::int32_t x) const {
     return std::clamp(std::int64_t{x} + origin_x_, I32_MIN, I32_MAX);
 }
 
-void Frame::clear(Color color) {
+void Frame::reset(std::uint32_t entry) {
     invalidate();
-    std::fill(pixels_.begin(), pixels_.end(), entry::direct(color));
+    std::fill(pixels_.begin(), pixels_.end(), entry);
     std::fill(high_.begin(), high_.end(), 0);
     slots_.clear();
     blends_.clear();
@@ -34,16 +34,18 @@ void Frame::clear(Color color) {
     // cache outgrew its budget, it is built again.
     if (art_cache_expired()) reset_art_cache();
     if (hd_) {
-        std::fill(hd_->pixels.begin(), hd_->pixels.end(), entry::direct(color));
+        std::fill(hd_->pixels.begin(), hd_->pixels.end(), entry);
         std::fill(hd_->high.begin(), hd_->high.end(), 0);
     }
 }
 
+void Frame::clear(Color color) { reset(entry::direct(color)); }
+
 void Frame::clear_backdrop(const PaletteRef& palette, std::uint8_t index) {
-    clear(Color{});
-    const Slot s = slot(palette);
-    std::fill(pixels_.begin(), pixels_.end(), entry::indexed(s, index));
-    if (hd_) std::fill(hd_->pixels.begin(), hd_->pixels.end(), entry::indexed(s, index));
+    // An emptied frame interns the palette as slot 0: the picture is filled
+    // once, with the backdrop's entry, and the slot made right after.
+    reset(entry::indexed(0, index));
+    slot(palette);
 }
 
 void Frame::clip_lines(std::optional<std::size_t> line) {
