@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "game/game.hpp"
+#include "support/alloc_count.hpp"
+#include "support/game_fixture.hpp"
 #include "video/render.hpp"
 
 namespace {
@@ -45,6 +48,33 @@ void BM_FloorPaletteFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pixels));
 }
 
+// A game frame drawn and resolved to RGB, as every tick of play draws it:
+// round 1-1's first part after 150 ticks of the scripted walk (both planes
+// with art in every cell, the player, enemies and the status strip). Goal:
+// within twice the floor above at each width. The counter is the heap
+// allocations of a frame once the frame's lists have grown.
+void BM_GameDrawFrame(benchmark::State& state) {
+    const auto width = static_cast<std::size_t>(state.range(0));
+    game::Game g = support::fresh_game({1, 1, 0});
+    for (std::uint64_t t = 0; t < 150; ++t) {
+        g.tick(g.scripted_input(t));
+        g.cues.clear();
+    }
+    render::Frame frame(width);
+    g.draw(frame);
+    benchmark::DoNotOptimize(frame.rgb().data());
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        const support::AllocationCount count;
+        g.draw(frame);
+        benchmark::DoNotOptimize(frame.rgb().data());
+        allocations += count.count();
+    }
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(width * render::HEIGHT));
+}
+
 }  // namespace
 
 BENCHMARK(BM_FloorPaletteFrame)->Arg(320)->Arg(398)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameDrawFrame)->Arg(320)->Arg(398)->Arg(4096)->Unit(benchmark::kMicrosecond);

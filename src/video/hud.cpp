@@ -96,15 +96,6 @@ void put_digit(const Renderer& r, Map& map, std::size_t column, unsigned digit) 
     }
 }
 
-// Strip column of frame column x in a frame `width` wide: the 8-pixel column
-// 136..143 repeats across the widening.
-std::size_t strip_column(std::size_t x, std::size_t width) {
-    const std::size_t extra = width - render::WIDTH;
-    if (x < REPEATED + 8) return x;
-    if (x < REPEATED + 8 + extra) return REPEATED + (x & 7);
-    return x - extra;
-}
-
 // The tile a strip cell word shows, none for a blank cell.
 const render::Tile* cell_tile(const Renderer& r, std::uint16_t word, std::uint8_t ninjutsu) {
     const unsigned n = word & 0x7FF;
@@ -118,32 +109,45 @@ const render::Tile* cell_tile(const Renderer& r, std::uint16_t word, std::uint8_
 void strip_row(const Renderer& r, const Map& map, std::size_t y, std::uint8_t ninjutsu, StripRow& out) {
     for (std::size_t cell = 0; cell < MAP_WIDTH; ++cell) {
         const std::uint16_t word = map[(y / 8) * MAP_WIDTH + cell];
-        const auto to = out.begin() + static_cast<std::ptrdiff_t>(8 * cell);
         const render::Tile* tile = cell_tile(r, word, ninjutsu);
-        if (tile == nullptr) {
-            std::fill_n(to, 8, std::uint8_t{0});
-            continue;
+        std::uint64_t row = 0;
+        if (tile != nullptr) {
+            const std::size_t ty = (word & 0x1000) ? 7 - (y & 7) : (y & 7);
+            row = tile->row_word(static_cast<unsigned>(ty), (word & 0x0800) != 0);
         }
-        const std::size_t ty = (word & 0x1000) ? 7 - (y & 7) : (y & 7);
-        const std::array<std::uint8_t, 8> row = tile->row(static_cast<unsigned>(ty), (word & 0x0800) != 0);
-        std::copy(row.begin(), row.end(), to);
+        for (std::size_t k = 0; k < 8; ++k) out[8 * cell + k] = static_cast<std::uint8_t>(row >> (8 * k));
     }
 }
 
-// Frame columns [x0, x1) of line y, each showing its strip column of `row`.
+// Frame columns [x0, x1) of line y, each showing its strip column of `row`:
+// the 8-pixel column 136..143 repeats across the widening, so the frame
+// columns left of it and those right of it are runs of the strip row, and
+// the repeated cell's eight columns a pattern between them.
 void put_strip(render::Frame& frame, render::Slot slot, std::size_t y, const StripRow& row, std::size_t x0,
                std::size_t x1) {
-    const std::size_t width = frame.width();
+    const std::size_t extra = frame.width() - render::WIDTH;
     const std::int32_t origin = frame.origin_x();
-    std::array<std::uint8_t, 64> chunk{};
-    for (std::size_t x = x0; x < x1;) {
-        const std::size_t n = std::min(chunk.size(), x1 - x);
-        for (std::size_t k = 0; k < n; ++k) chunk[k] = row[strip_column(x + k, width)];
+    const auto put = [&](std::size_t x, std::span<const std::uint8_t> indices) {
         // Frame columns, whatever the origin.
-        frame.index_pixels(static_cast<std::int32_t>(static_cast<std::int64_t>(x) - origin), static_cast<std::int32_t>(y),
-                           slot, std::span<const std::uint8_t>(chunk.data(), n));
-        x += n;
+        frame.index_pixels(static_cast<std::int32_t>(static_cast<std::int64_t>(x) - origin),
+                           static_cast<std::int32_t>(y), slot, indices);
+    };
+    const std::size_t left_end = std::min(x1, REPEATED + 8);
+    if (x0 < left_end) put(x0, std::span<const std::uint8_t>(row).subspan(x0, left_end - x0));
+    const std::size_t repeat_begin = std::max(x0, REPEATED + 8);
+    const std::size_t repeat_end = std::min(x1, REPEATED + 8 + extra);
+    if (repeat_begin < repeat_end) {
+        // Whole cells of the pattern, so every chunk starts at the same column of it.
+        std::array<std::uint8_t, 512> chunk{};
+        for (std::size_t k = 0; k < chunk.size(); ++k) chunk[k] = row[REPEATED + ((repeat_begin + k) & 7)];
+        for (std::size_t x = repeat_begin; x < repeat_end;) {
+            const std::size_t n = std::min(chunk.size(), repeat_end - x);
+            put(x, std::span<const std::uint8_t>(chunk.data(), n));
+            x += n;
+        }
     }
+    const std::size_t right_begin = std::max(x0, REPEATED + 8 + extra);
+    if (right_begin < x1) put(right_begin, std::span<const std::uint8_t>(row).subspan(right_begin - extra, x1 - right_begin));
 }
 
 }  // namespace

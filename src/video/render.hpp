@@ -117,6 +117,34 @@ std::uint16_t fade_step(std::uint16_t current, std::uint16_t target);
 // any other, as the ending's timed fades need.
 std::uint16_t fade_level_step(std::uint16_t current, std::uint16_t target);
 
+class Frame;
+
+// The plane renderer's writer for one display line of a frame without an art
+// pack: cells are written as `Frame::index_run` writes them (index 0
+// transparent, the line clip, `behind` and the priority marks applied), with
+// the line's clip and checks made once. Valid until the frame's next call.
+class PlaneLine {
+public:
+    // `count` pixels of a tile row word (`Tile::row_word`) from its pixel
+    // `first` (first + count <= 8) at screen X `x`, as colour indices of
+    // `slot`, clipped to the frame.
+    void cell(std::int64_t x, std::uint64_t row, unsigned first, unsigned count, Slot slot);
+
+private:
+    friend class Frame;
+    PlaneLine(std::uint32_t* pixels, std::uint8_t* high, std::int64_t origin, std::int64_t width, bool behind,
+              bool mark)
+        : pixels_(pixels), high_(high), origin_(origin), width_(width), behind_(behind),
+          mark_(static_cast<std::uint8_t>(mark)) {}
+
+    std::uint32_t* pixels_;
+    std::uint8_t* high_;
+    std::int64_t origin_;
+    std::int64_t width_;
+    bool behind_;
+    std::uint8_t mark_;
+};
+
 class Frame {
 public:
     // Desktop preference read by the plane renderer: filtered sampling for
@@ -216,6 +244,10 @@ public:
     void filtered_horizontal_span(std::int32_t x, std::int32_t y, float offset, std::int32_t source_x,
                                   const std::array<std::optional<Sample>, 9>& samples, std::size_t run);
 
+    // --- The plane renderer's line writer while the frame has no pack: none
+    // for a line outside the frame or past the line clip.
+    std::optional<PlaneLine> plane_line(std::int32_t y);
+
     // --- The plane renderer's writers while the frame has a pack.
 
     // One native scanline run of a plane cell: `run` pixels from screen
@@ -280,6 +312,8 @@ public:
     void fade(const Fade& fade);
 
 private:
+    friend class PlaneLine;
+
     struct SlotPalette {
         Palette colors{};
         std::optional<std::uint8_t> cram;
@@ -337,6 +371,9 @@ private:
         mutable bool rgb_valid = false;
     };
 
+    // Empties slots, blends, CRAM changes, priority marks and the sprite
+    // table, and fills every native and enlarged pixel with `entry`.
+    void reset(std::uint32_t entry);
     void invalidate() {
         rgb_valid_ = false;
         if (hd_) hd_->rgb_valid = false;
@@ -351,6 +388,31 @@ private:
         if (index >= end_ || (behind_ && high_[index])) return;
         pixels_[index] = entry;
         high_[index] = marking_;
+    }
+    // Entries `base | index` for the non-zero indices among the first `count`
+    // (at most 8) of a row word from `dst` on, as `put_native` writes them
+    // before the line clip: pixels whose mark is set are skipped when
+    // `behind`, and written ones take `mark`.
+    static void write_row(std::uint32_t* dst, std::uint8_t* high, std::uint64_t word, std::size_t count,
+                          std::uint32_t base, bool behind, std::uint8_t mark) {
+        if (count < 8) word &= (std::uint64_t{1} << (8 * count)) - 1;
+        if (word == 0) return;
+        // 0x01 in each byte whose index is not 0.
+        std::uint64_t shown = word | word >> 1;
+        shown = (shown | shown >> 2) & 0x0101'0101'0101'0101ull;
+        if (!behind && shown == 0x0101'0101'0101'0101ull) {
+            // An opaque row of eight: written through.
+            for (std::size_t k = 0; k < 8; ++k) dst[k] = base | static_cast<std::uint32_t>(word >> (8 * k) & 0xFF);
+            std::fill_n(high, 8, mark);
+            return;
+        }
+        // Selects rather than branches: the compiler keeps them branch-free.
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto index = static_cast<std::uint32_t>(word >> (8 * k) & 0xFF);
+            const bool write = index != 0 && !(behind && high[k] != 0);
+            dst[k] = write ? (base | index) : dst[k];
+            high[k] = write ? mark : high[k];
+        }
     }
     // `put_native` for the non-zero indices of a run of `count` pixels from
     // `start`, all on one line; index 0 leaves the pixel below.
@@ -440,6 +502,8 @@ private:
     mutable bool rgb_valid_ = false;
     // Scratch colour table of `resolve`, kept to avoid allocating per picture.
     mutable std::vector<Color> table_;
+    // Scratch: `table_` with each colour packed for one 4-byte store.
+    mutable std::vector<std::uint32_t> packed_table_;
     // Scratch: each tint's colour against `table_`.
     mutable std::vector<Color> tint_colors_;
     sat::Sat sat_;
@@ -451,5 +515,21 @@ private:
     std::size_t art_cache_bytes_ = 0;
     bool art_cache_dirty_ = false;
 };
+
+inline void PlaneLine::cell(std::int64_t x, std::uint64_t row, unsigned first, unsigned count, Slot slot) {
+    std::int64_t column = x + origin_;
+    if (column < 0) {
+        if (-column >= count) return;
+        first += static_cast<unsigned>(-column);
+        count -= static_cast<unsigned>(-column);
+        column = 0;
+    }
+    if (column + count > width_) {
+        if (column >= width_) return;
+        count = static_cast<unsigned>(width_ - column);
+    }
+    const auto at = static_cast<std::size_t>(column);
+    Frame::write_row(pixels_ + at, high_ + at, row >> (8 * first), count, slot << 4, behind_, mark_);
+}
 
 }  // namespace render

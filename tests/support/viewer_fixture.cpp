@@ -44,6 +44,18 @@ PackBuilder stage_pack(const ::viewer::Viewer& v, std::uint32_t scale, bool edit
     return builder;
 }
 
+void pattern_cells(const std::vector<render::Tile>& tiles, ::stage::planes::NameTable& table, std::size_t seed) {
+    std::vector<std::uint16_t> drawn;
+    for (std::size_t t = 0; t < tiles.size() && t < 0x800; ++t) {
+        if (tiles[t] != render::Tile{}) drawn.push_back(static_cast<std::uint16_t>(t));
+    }
+    if (drawn.empty()) throw std::runtime_error("no tile has art");
+    for (std::size_t i = 0; i < table.cells.size(); ++i) {
+        const std::uint16_t tile = drawn[(i * seed + i / 64) % drawn.size()];
+        table.cells[i] = static_cast<std::uint16_t>((tile | (i % 29) << 11) & 0xFFFF);
+    }
+}
+
 void draw_scene(const ::viewer::Viewer& v, render::Frame& frame) {
     frame.clear(render::Color{});
     frame.align_world(v.camera.first, 4096);

@@ -30,6 +30,10 @@ assets::StageAssets stage_assets(::stage::id::StageId id);
 // texels of every cell painted over in magenta (255, 0, 255).
 PackBuilder stage_pack(const ::viewer::Viewer& v, std::uint32_t scale, bool edit);
 
+// Every cell of `table` written with one of the tiles that have art (chosen
+// by `seed`), every colour line, both flips and both priorities among them.
+void pattern_cells(const std::vector<render::Tile>& tiles, ::stage::planes::NameTable& table, std::size_t seed);
+
 // A whole scene as the viewer shows it: cleared to black, the world aligned
 // to the camera, both planes in both passes and the world padding.
 void draw_scene(const ::viewer::Viewer& v, render::Frame& frame);

@@ -21,9 +21,9 @@ std::int64_t Frame::column(std::int32_t x) const {
     return std::clamp(std::int64_t{x} + origin_x_, I32_MIN, I32_MAX);
 }
 
-void Frame::clear(Color color) {
+void Frame::reset(std::uint32_t entry) {
     invalidate();
-    std::fill(pixels_.begin(), pixels_.end(), entry::direct(color));
+    std::fill(pixels_.begin(), pixels_.end(), entry);
     std::fill(high_.begin(), high_.end(), 0);
     slots_.clear();
     blends_.clear();
@@ -34,16 +34,18 @@ void Frame::clear(Color color) {
     // cache outgrew its budget, it is built again.
     if (art_cache_expired()) reset_art_cache();
     if (hd_) {
-        std::fill(hd_->pixels.begin(), hd_->pixels.end(), entry::direct(color));
+        std::fill(hd_->pixels.begin(), hd_->pixels.end(), entry);
         std::fill(hd_->high.begin(), hd_->high.end(), 0);
     }
 }
 
+void Frame::clear(Color color) { reset(entry::direct(color)); }
+
 void Frame::clear_backdrop(const PaletteRef& palette, std::uint8_t index) {
-    clear(Color{});
-    const Slot s = slot(palette);
-    std::fill(pixels_.begin(), pixels_.end(), entry::indexed(s, index));
-    if (hd_) std::fill(hd_->pixels.begin(), hd_->pixels.end(), entry::indexed(s, index));
+    // An emptied frame interns the palette as slot 0: the picture is filled
+    // once, with the backdrop's entry, and the slot made right after.
+    reset(entry::indexed(0, index));
+    slot(palette);
 }
 
 void Frame::clip_lines(std::optional<std::size_t> line) {
@@ -129,6 +131,16 @@ void Frame::index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const
     }
 }
 
+std::optional<PlaneLine> Frame::plane_line(std::int32_t y) {
+    if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return std::nullopt;
+    // The line clip is a whole number of lines: a line is written whole or not at all.
+    const std::size_t row = static_cast<std::size_t>(y) * width_;
+    if (row >= end_) return std::nullopt;
+    invalidate();
+    return PlaneLine(pixels_.data() + row, high_.data() + row, origin_x_, static_cast<std::int64_t>(width_), behind_,
+                     marking_);
+}
+
 void Frame::index_fill(std::int32_t x, std::int32_t y, std::int64_t count, Slot slot, std::uint8_t index) {
     if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT) || count <= 0) return;
     const std::int64_t c = column(x);
@@ -201,14 +213,17 @@ void Frame::tile_rows_with_art(const Tile& tile, Slot slot, std::int32_t x, std:
     const bool native_only = !hd_ || replaced;
     for (std::int64_t dy = row0; dy < row1; ++dy) {
         if (!(row_mask >> dy & 1)) continue;
-        const auto sy = static_cast<std::size_t>(flip.y ? 7 - dy : dy);
-        const std::array<std::uint8_t, 8> row = tile.row(static_cast<unsigned>(sy), flip.x);
+        const auto sy = static_cast<unsigned>(flip.y ? 7 - dy : dy);
         const std::size_t line = static_cast<std::size_t>((y + dy) * width + c);
         if (native_only) {
-            put_native_indices(line + static_cast<std::size_t>(col0), row.data() + col0,
-                               static_cast<std::size_t>(col1 - col0), base);
+            const std::size_t start = line + static_cast<std::size_t>(col0);
+            if (start >= end_) continue;
+            write_row(pixels_.data() + start, high_.data() + start, tile.row_word(sy, flip.x) >> (8 * col0),
+                      std::min(static_cast<std::size_t>(col1 - col0), end_ - start), base, behind_,
+                      static_cast<std::uint8_t>(marking_));
             continue;
         }
+        const std::array<std::uint8_t, 8> row = tile.row(sy, flip.x);
         for (std::int64_t dx = col0; dx < col1; ++dx) {
             const std::uint8_t index = row[static_cast<std::size_t>(dx)];
             if (index != 0) put(line + static_cast<std::size_t>(dx), base | index);

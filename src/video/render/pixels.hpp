@@ -3,6 +3,7 @@
 // The frame's smallest values: colours, palettes, tiles and flips.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -49,6 +50,19 @@ struct Tile {
             out[2 * k + 1] = flip_x ? left : right;
         }
         return out;
+    }
+    // The eight indices of row y in one word, the pixel k places from the
+    // left in bits 8k..8k+7, mirrored when `flip_x`: `row` as one word.
+    constexpr std::uint64_t row_word(unsigned y, bool flip_x) const {
+        const std::uint8_t* b = bytes.data() + 4 * y;
+        std::uint64_t x = std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 |
+                          std::uint64_t{b[3]} << 24;
+        // Byte k to bits 16k..16k+7, then its high nibble (the left pixel)
+        // to byte 2k and its low nibble to byte 2k + 1.
+        x = (x | x << 16) & 0x0000'FFFF'0000'FFFFull;
+        x = (x | x << 8) & 0x00FF'00FF'00FF'00FFull;
+        const std::uint64_t word = (x >> 4 & 0x000F'000F'000F'000Full) | (x & 0x000F'000F'000F'000Full) << 8;
+        return flip_x ? std::byteswap(word) : word;
     }
     bool operator==(const Tile&) const = default;
 };

@@ -6,9 +6,26 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace render {
+
+namespace {
+
+// A colour as the word whose first three bytes in memory are red, green and
+// blue: one 4-byte store writes a pixel, and the next pixel's store
+// overwrites the fourth byte.
+constexpr std::uint32_t packed(Color c) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16;
+    } else {
+        return std::uint32_t{c.r} << 24 | std::uint32_t{c.g} << 16 | std::uint32_t{c.b} << 8;
+    }
+}
+
+}  // namespace
 
 void Frame::resolve() const {
     if (rgb_valid_) return;
@@ -48,13 +65,23 @@ void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t r
     table_.clear();
     for (const SlotPalette& s : slots_) table_.insert(table_.end(), s.colors.begin(), s.colors.end());
     const std::size_t table_size = table_.size();
-    const Color* table = table_.data();
+    packed_table_.resize(table_size);
+    for (std::size_t i = 0; i < table_size; ++i) packed_table_[i] = packed(table_[i]);
+    const std::uint32_t* table = packed_table_.data();
 
     out.resize(entries.size() * 3);
     std::uint8_t* dst = out.data();
     const std::size_t rows = entries.size() / row_width;
     std::size_t next_change = 0;
     resolve_tints();
+    // Anything but an indexed entry of the table, and the row's last pixel,
+    // whose 4-byte store would pass the end of the picture.
+    const auto slow = [&](std::uint32_t e, std::uint8_t* at) {
+        const Color c = (e & entry::DIRECT) ? entry::direct_color(e) : resolve_entry(e);
+        at[0] = c.r;
+        at[1] = c.g;
+        at[2] = c.b;
+    };
     for (std::size_t y = 0; y < rows; ++y) {
         bool changed = false;
         while (next_change < changes_.size() && changes_[next_change].line <= y / scale) {
@@ -62,26 +89,23 @@ void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t r
             for (std::size_t s = 0; s < slots_.size(); ++s) {
                 if (slots_[s].cram == change.cram_line) {
                     std::copy(change.colors.begin(), change.colors.end(), table_.begin() + static_cast<std::ptrdiff_t>(16 * s));
+                    for (std::size_t i = 0; i < 16; ++i) packed_table_[16 * s + i] = packed(change.colors[i]);
                 }
             }
             changed = true;
         }
         if (changed && !tints_.empty()) resolve_tints();
         const std::uint32_t* row = entries.data() + y * row_width;
-        for (std::size_t x = 0; x < row_width; ++x, dst += 3) {
+        for (std::size_t x = 0; x + 1 < row_width; ++x, dst += 3) {
             const std::uint32_t e = row[x];
-            Color c;
             if (e < table_size) {
-                c = table[e];
-            } else if (e & entry::DIRECT) {
-                c = entry::direct_color(e);
+                std::memcpy(dst, &table[e], 4);
             } else {
-                c = resolve_entry(e);
+                slow(e, dst);
             }
-            dst[0] = c.r;
-            dst[1] = c.g;
-            dst[2] = c.b;
         }
+        slow(row[row_width - 1], dst);
+        dst += 3;
     }
 }
 

@@ -107,24 +107,52 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
     const std::int64_t last_column = vertical(state) ? 31 : rows;
     const scene::Layer pass_layer = layer_for(frame, state, pass, hd_scratch_);
     const std::int64_t cx = camera.first;
+    const std::int64_t row_begin = std::max<std::int64_t>(floor_div(y0, 16), 0);
     const std::int64_t row_end = std::min(last_row, floor_div(y0 + count - 1, 16));
     const std::int64_t col_begin = std::max<std::int64_t>(floor_div(cx + frame.view_left(), 16), 0);
     const std::int64_t col_end = std::min(last_column, floor_div(cx + frame.view_right() - 1, 16));
-    for (std::int64_t r = std::max<std::int64_t>(floor_div(y0, 16), 0); r <= row_end; ++r) {
-        const std::int64_t sy = first - y0 + 16 * r;
-        for (std::int64_t c = col_begin; c <= col_end; ++c) {
-            const stage::data::Metatile* m = metatile_at(state, c, r);
-            if (m == nullptr) continue;
-            const std::int64_t sx = 16 * c - cx;
-            for (std::size_t q = 0; q < 4; ++q) {
-                const std::uint16_t word = (*m)[q];
-                if (!scene::admits(word, pass)) continue;
-                frame.tile_slot(scene::tile_of(pass_layer, word), scene::slot_of(pass_layer, word),
-                                static_cast<std::int32_t>(sx + 8 * static_cast<std::int64_t>(q & 1)),
-                                static_cast<std::int32_t>(sy + 8 * static_cast<std::int64_t>(q >> 1)),
-                                render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
+    if (frame.art_pack()) {
+        // Whole tiles, so replaced tiles show their art.
+        for (std::int64_t r = row_begin; r <= row_end; ++r) {
+            const std::int64_t sy = first - y0 + 16 * r;
+            for (std::int64_t c = col_begin; c <= col_end; ++c) {
+                const stage::data::Metatile* m = metatile_at(state, c, r);
+                if (m == nullptr) continue;
+                const std::int64_t sx = 16 * c - cx;
+                for (std::size_t q = 0; q < 4; ++q) {
+                    const std::uint16_t word = (*m)[q];
+                    if (!scene::admits(word, pass)) continue;
+                    frame.tile_slot(scene::tile_of(pass_layer, word), scene::slot_of(pass_layer, word),
+                                    static_cast<std::int32_t>(sx + 8 * static_cast<std::int64_t>(q & 1)),
+                                    static_cast<std::int32_t>(sy + 8 * static_cast<std::int64_t>(q >> 1)),
+                                    render::Flip{(word & 0x0800u) != 0, (word & 0x1000u) != 0});
+                }
             }
         }
+        return true;
+    }
+    // Line by line: world line y0 lands on the call's first line (every
+    // column's vertical value is y0 − first), and each metatile row covers
+    // its 16 lines, those outside the call's lines included. Cells of
+    // metatiles outside the rows and columns above, or outside the layout or
+    // the metatile table, are left out.
+    const std::int64_t top = std::max<std::int64_t>(first - y0 + 16 * row_begin, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(first - y0 + 16 * (row_end + 1), render::HEIGHT);
+    const std::int64_t shift = y0 - first;
+    if (top >= bottom || shift != static_cast<std::int32_t>(shift)) return true;
+    scene::Layer lines = pass_layer;
+    lines.columns.fill(static_cast<std::int32_t>(shift));
+    const auto source = [&](std::int64_t tx, std::int64_t ty) -> std::optional<std::uint16_t> {
+        const std::int64_t r = floor_div(ty, 2);
+        const std::int64_t c = floor_div(tx, 2);
+        if (r < row_begin || r > row_end || c < col_begin || c > col_end) return std::nullopt;
+        const stage::data::Metatile* m = metatile_at(state, c, r);
+        if (m == nullptr) return std::nullopt;
+        return (*m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
+    };
+    scene::LineCells cells;
+    for (std::int64_t sy = top; sy < bottom; ++sy) {
+        scene::native_line(frame, lines, static_cast<std::int32_t>(sy), cx, source, cells);
     }
     return true;
 }

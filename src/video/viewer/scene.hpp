@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -104,64 +103,123 @@ void for_each_run(const render::Frame& frame, const Layer& layer, std::int32_t y
     }
 }
 
-// One line of whole-pixel offset, drawn as index runs. Screen columns that
-// share a vertical value are walked a tile at a time, and neighbouring runs
-// of one palette slot are gathered and written together: index 0 stays
-// transparent, so the picture is the one `for_each_run`'s runs would draw.
-template <typename Source>
-void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source) {
-    // Room for a whole tile row past the last run (see below).
-    std::array<std::uint8_t, 128 + 8> indices{};
-    std::int64_t start = 0;
+// A source's word at a cell, or none where the source leaves the cell out
+// (the plane-A fast path beyond its metatiles).
+inline std::optional<std::uint16_t> word_of(std::uint16_t word) { return word; }
+inline std::optional<std::uint16_t> word_of(std::optional<std::uint16_t> word) { return word; }
+
+// One admitted cell of a line of whole-pixel offset: its screen X, the pixels
+// of its tile row that show there, and the vertical value of its column.
+// Left uninitialised until gathered: a layer call's list is not cleared.
+struct LineCell {
+    std::int64_t x;
+    const render::Tile* tile;
+    render::Slot slot;
+    std::int32_t column;
+    std::uint16_t word;
+    std::uint8_t first;
+    std::uint8_t count;
+};
+
+// The admitted cells of the last line `native_line` drew, kept while the
+// next lines show the same cells: the same offset, and the same tile row in
+// every stretch of screen columns that share a vertical value. A layer call
+// keeps one for its lines.
+struct LineCells {
+    // Cells of a line up to 4096 pixels wide; a wider line is drawn uncached.
+    static constexpr std::size_t CAPACITY = 640;
+
+    std::array<LineCell, CAPACITY> cells;
     std::size_t count = 0;
-    render::Slot slot = 0;
-    const auto flush = [&] {
-        if (count != 0) {
-            frame.index_run(static_cast<std::int32_t>(start), y, slot,
-                            std::span<const std::uint8_t>(indices.data(), count));
-        }
-        count = 0;
-    };
-    const auto add = [&](std::uint16_t word, std::int64_t x, std::int64_t px, std::int64_t ty, std::size_t n) {
-        const render::Slot s = slot_of(layer, word);
-        if (count != 0 && (s != slot || x != start + static_cast<std::int64_t>(count) || count + 8 > indices.size())) {
-            flush();
-        }
-        if (count == 0) {
-            start = x;
-            slot = s;
-        }
-        // The tile row from column px on, padded to eight: the copy is always
-        // eight bytes, and `count` moves by the run.
-        const auto row = static_cast<unsigned>((word & 0x1000u) ? 7 - ty : ty);
-        const std::array<std::uint8_t, 8> decoded = tile_of(layer, word).row(row, (word & 0x0800u) != 0);
-        std::array<std::uint8_t, 16> pixels{};
-        std::memcpy(pixels.data(), decoded.data(), 8);
-        std::memcpy(indices.data() + count, pixels.data() + px, 8);
-        count += n;
-    };
+    bool valid = false;
+    std::int64_t offset = 0;
+    // The stretches' vertical values and tile rows.
+    std::array<std::int32_t, 20> columns{};
+    std::array<std::int64_t, 20> tile_rows{};
+    std::size_t stretches = 0;
+};
+
+// Screen columns that share a vertical value are walked a tile at a time:
+// `visit` gets each admitted run as (word, screen x, tile column, run length,
+// vertical value). Column 0 reaches left without end, column 19 right.
+template <typename Source, typename Visit>
+void line_runs(const render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source,
+               Visit&& visit) {
     const std::int64_t right = frame.view_right();
     for (std::int64_t x = frame.view_left(); x < right;) {
-        // The stretch of screen columns with this column's vertical value:
-        // column 0 reaches left without end, column 19 right.
         const std::size_t column = column_of(x);
         std::size_t last = column;
         while (last < 19 && layer.columns[last + 1] == layer.columns[column]) ++last;
         const std::int64_t stretch = last == 19 ? right : std::min<std::int64_t>(right, 16 * static_cast<std::int64_t>(last + 1));
-        const std::int64_t wy = std::int64_t{y} + layer.columns[column];
         // Arithmetic shifts and masks: floor division and remainder by 8.
-        const std::int64_t tile_y = wy >> 3;
-        const std::int64_t ty = wy & 7;
+        const std::int64_t tile_y = (std::int64_t{y} + layer.columns[column]) >> 3;
         for (; x < stretch;) {
             const std::int64_t wx = x + offset;
-            const std::int64_t px = wx & 7;
-            const std::int64_t run = std::min<std::int64_t>(8 - px, stretch - x);
-            const std::uint16_t word = source(wx >> 3, tile_y);
-            if (admits(word, layer.pass)) add(word, x, px, ty, static_cast<std::size_t>(run));
+            const auto px = static_cast<unsigned>(wx & 7);
+            const auto run = static_cast<unsigned>(std::min<std::int64_t>(8 - px, stretch - x));
+            const std::optional<std::uint16_t> word = word_of(source(wx >> 3, tile_y));
+            if (word && admits(*word, layer.pass)) visit(*word, x, px, run, layer.columns[column]);
             x += run;
         }
     }
-    flush();
+}
+
+// Whether `cells` holds line y's cells at `offset`.
+inline bool holds(const LineCells& cells, std::int32_t y, std::int64_t offset) {
+    if (!cells.valid || cells.offset != offset) return false;
+    for (std::size_t s = 0; s < cells.stretches; ++s) {
+        if (((std::int64_t{y} + cells.columns[s]) >> 3) != cells.tile_rows[s]) return false;
+    }
+    return true;
+}
+
+// One line of whole-pixel offset, each admitted cell's row of eight pixels
+// taken whole: the picture is the one `for_each_run`'s runs would draw. The
+// cells are looked up once for the lines that share them.
+template <typename Source>
+void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source,
+                 LineCells& cells) {
+    auto line = frame.plane_line(y);
+    if (!line) return;
+    const auto draw = [&](const render::Tile& tile, std::uint16_t word, std::int64_t x, unsigned first,
+                          unsigned count, std::int32_t column, render::Slot slot) {
+        const auto ty = static_cast<unsigned>((std::int64_t{y} + column) & 7);
+        line->cell(x, tile.row_word((word & 0x1000u) ? 7 - ty : ty, (word & 0x0800u) != 0), first, count, slot);
+    };
+    if (!holds(cells, y, offset)) {
+        cells.valid = true;
+        cells.offset = offset;
+        cells.count = 0;
+        cells.stretches = 0;
+        for (std::size_t c = 0; c < 20; ++c) {
+            if (c > 0 && layer.columns[c] == layer.columns[c - 1]) continue;
+            cells.columns[cells.stretches] = layer.columns[c];
+            cells.tile_rows[cells.stretches] = (std::int64_t{y} + layer.columns[c]) >> 3;
+            ++cells.stretches;
+        }
+        line_runs(frame, layer, y, offset, source,
+                  [&](std::uint16_t word, std::int64_t x, unsigned px, unsigned run, std::int32_t column) {
+                      if (cells.count == LineCells::CAPACITY) {
+                          cells.valid = false;
+                          return;
+                      }
+                      cells.cells[cells.count++] = LineCell{x, &tile_of(layer, word), slot_of(layer, word), column, word,
+                                                            static_cast<std::uint8_t>(px),
+                                                            static_cast<std::uint8_t>(run)};
+                  });
+        if (!cells.valid) {
+            // Too many cells to keep: this line is drawn as it is walked.
+            line_runs(frame, layer, y, offset, source,
+                      [&](std::uint16_t word, std::int64_t x, unsigned px, unsigned run, std::int32_t column) {
+                          draw(tile_of(layer, word), word, x, px, run, column, slot_of(layer, word));
+                      });
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < cells.count; ++i) {
+        const LineCell& c = cells.cells[i];
+        draw(*c.tile, c.word, c.x, c.first, c.count, c.column, c.slot);
+    }
 }
 
 // One line of fractional offset without vertical smoothing: spans whose pixels
@@ -336,6 +394,7 @@ void plane(render::Frame& frame, const Layer& layer, std::int32_t first, std::in
     const bool hd = frame.art_pack() != nullptr;
     HdScratch own;
     HdScratch& scratch = layer.hd ? *layer.hd : own;
+    LineCells cells;
     if (hd) prepare_hd_columns(frame, layer, scratch);
     for (std::int64_t line = std::max<std::int64_t>(first, 0); line < last; ++line) {
         const auto y = static_cast<std::int32_t>(line);
@@ -350,7 +409,7 @@ void plane(render::Frame& frame, const Layer& layer, std::int32_t first, std::in
         } else if (!whole) {
             horizontal_plane_line(frame, layer, y, static_cast<float>(o), source);
         } else {
-            native_line(frame, layer, y, static_cast<std::int64_t>(o), source);
+            native_line(frame, layer, y, static_cast<std::int64_t>(o), source, cells);
         }
     }
 }
