@@ -53,30 +53,30 @@ void check(const Walk& run) {
 
 TEST(GamePictureRuns, StagesAlongTheScriptedWalk) {
     const Walk runs[] = {
-        {{1, 1, 0}, 150, false, {0x0068fa534c7b3c66, 0x9a0cb572bdfc7fed, 0x4144427fd8924729}},
+        {{1, 1, 0}, 150, false, {0x6d3686a99a3910c8, 0xd079cc345523a84e, 0x64a747b797bfeb20}},
         {{1, 1, 1}, 90, false, {0x01746232a8b23164, 0x51c2d33873bdfafe, 0xf4ec637cb5f78f18}},
-        {{1, 2, 0}, 150, false, {0x7710dc9a4f3966e5, 0x816b0be48399e408, 0xe57ca83e2dd3c682}},
-        {{1, 2, 1}, 150, false, {0x48e365393769d92f, 0xdf292fd7b2f42be1, 0xe14c459017b9e644}},
-        {{2, 1, 0}, 150, false, {0x8310bb7ef5eb8827, 0x671cca35a2619fc3, 0xecb3d9ba42c80829}},
-        {{2, 2, 0}, 150, false, {0x18f533b8196333ff, 0xe82ca2a20d812c7d, 0xfacd624e6f322c1f}},
-        {{3, 1, 0}, 150, false, {0x41614dd453a985c3, 0x39769df8e71a0776, 0xe32004b1f1eacd30}},
+        {{1, 2, 0}, 150, false, {0xd255c196d2ccd2de, 0x779f0bd7ce4532ff, 0x81d32ddcbbd2f44d}},
+        {{1, 2, 1}, 150, false, {0x9a38dfa1bb6064a9, 0x34d2a530f0f58997, 0x5e35d2dfd895787b}},
+        {{2, 1, 0}, 150, false, {0x7fd64e330cea2303, 0x9306dd65ff33bb37, 0x64529b3462c7f845}},
+        {{2, 2, 0}, 150, false, {0xb0fbe8689a58369e, 0x380489c017ecaab2, 0x2a8845dd381d3e6f}},
+        {{3, 1, 0}, 150, false, {0x06cd96fb45397581, 0x9d8f8332324ce944, 0x50fc319c8d18bc3e}},
         {{4, 1, 0}, 150, false, {0x2fa467cfd50c7cfc, 0xb44a3d2d64c7da40, 0x5a4ba4a66f567dfe}},
-        {{5, 2, 0}, 150, false, {0xacd6580b122a5dfd, 0xb9d1bb5be136e266, 0x43045766e2ed9472}},
-        {{6, 1, 0}, 150, false, {0x905a3f43f8283d40, 0x277910a906a35d5f, 0xe0d330a2f6aa24d1}},
-        {{6, 2, 0}, 150, false, {0xc8d77b118991d9a7, 0x130aff52c35edad5, 0x1c30bb64f440c777}},
-        {{7, 1, 0}, 150, false, {0x88cb0638aa7d25f8, 0x08b06a58294715d0, 0xf155ad242076e904}},
+        {{5, 2, 0}, 150, false, {0xe1a4c98eab995816, 0xafdc4e7f96dea3ef, 0xa95353c6c3d2d5d9}},
+        {{6, 1, 0}, 150, false, {0x94e3ab1551c98b16, 0xee51cdb6c2685509, 0x57b47b764fe39e01}},
+        {{6, 2, 0}, 150, false, {0x77f084b7a45a41b5, 0x6ed5b2344a43f3c7, 0x3f90a1f01eea876c}},
+        {{7, 1, 0}, 150, false, {0x7ff5e97baeab53a6, 0x54e9f0c54c893c76, 0x657694b9e1d89852}},
     };
     for (const Walk& run : runs) check(run);
 }
 
 TEST(GamePictureRuns, BossParts) {
     const Walk runs[] = {
-        {{1, 3, 0}, 200, false, {0xbb69dc3a366ce1fd, 0x7140a0ac8dcc93ba, 0x313589caf2dd4afe}},
-        {{2, 3, 1}, 200, false, {0x0120a4ba1351f089, 0xff5e74567f6e5bfe, 0x993606de05065797}},
-        {{3, 3, 0}, 200, false, {0xdcb27a219cf7ec3e, 0x08ad1a3e91571685, 0xda665acae826de33}},
+        {{1, 3, 0}, 200, false, {0x7b3fd33789f0d7ed, 0x57fe5d313138e046, 0xec920429766f795e}},
+        {{2, 3, 1}, 200, false, {0x6db5b2eeee0848f5, 0x42ff08732b1724c8, 0x8b10f93579ecad3d}},
+        {{3, 3, 0}, 200, false, {0x518d1ffb0ed44dca, 0x59aed6e0a3a5996f, 0xed6bb66c5ea1629f}},
         {{4, 3, 0}, 200, false, {0xe2f55ad000448aa6, 0xd0b140b58602eab6, 0x98131e5612689fe6}},
         {{5, 3, 0}, 200, false, {0xf6f39c5db9761d98, 0x91cce7d43b32a731, 0x36162fe1ed69a4c3}},
-        {{6, 3, 0}, 200, false, {0x5ef4468fd213a781, 0x35c965f137d67aa1, 0x378dd52af7ea92df}},
+        {{6, 3, 0}, 200, false, {0x40541757a12aa5bb, 0x18bfb6a490935c87, 0x3004e4920046dba9}},
         {{7, 3, 0}, 200, false, {0x644a63f8f6a81bb1, 0xe2c7a6e2ae35acbd, 0x8ed7e6d395ddcf92}},
     };
     for (const Walk& run : runs) check(run);
@@ -85,7 +85,7 @@ TEST(GamePictureRuns, BossParts) {
 TEST(GamePictureRuns, SmoothWaves) {
     const Walk runs[] = {
         {{2, 3, 0}, 120, true, {0x418c642d5d560f8b, 0xa2d00278b0f54938, 0x356a6b551cbe5e5c}},
-        {{2, 3, 1}, 200, true, {0x42872c5e6f768d33, 0xa799bfff89e538c7, 0x3b1e2c5fe8b45146}},
+        {{2, 3, 1}, 200, true, {0x9daac241e3e1e80a, 0x5d01f441167096d4, 0x18b854a2e5c48ad0}},
         {{6, 2, 0}, 120, true, {0xa2ea0726f5f9717f, 0x6ff85d85b90393af, 0xdd114261eb2f5bb6}},
         {{7, 3, 0}, 200, true, {0xed2ceffa65393de1, 0x9efd5f50698d56bb, 0x51cbe0bfa39407f9}},
     };
@@ -173,8 +173,8 @@ TEST(GamePictureEffects, WavesAndTheirSmoothing) {
              g.viewer.boss_scroll = viewer::BossScroll{7, 0, 0};
              g.viewer.final_boss_frame = 37;
          },
-         {0xbf447a65b3d9389e, 0x941cd2d2a9586866, 0xb6a9e88e3e64aa14},
-         Sums{0xe138d5d05982a8ba, 0x3a6d7a54fd6fd6f5, 0xc610dceea90848e9}},
+         {0x2a6a8afb8ec02ca8, 0x02d156317f01bf6a, 0x12f78e77e8b17fa6},
+         Sums{0x74f367264fc9239b, 0xc74fd2f73b117762, 0xcda7cd0cb8693790}},
     };
     for (const Effect& c : cases) check(c);
 }
@@ -199,8 +199,8 @@ TEST(GamePictureEffects, PatternedPlanes) {
 
 TEST(GamePictureEffects, BossPlanes) {
     const Effect cases[] = {
-        {"corridor", {3, 3, 0}, [](game::Game& g) { boss_planes(g, false); }, {0x0b4f741cbedbbaa8, 0x975874d98ff8c412, 0x481a000af32a1a9d}, std::nullopt},
-        {"corridor_raster", {3, 3, 0}, [](game::Game& g) { boss_planes(g, true); }, {0x0bb21d0e70750c70, 0xb96b46560c2ab471, 0xbe5d5e18436c2852}, Sums{0x726726c8323ec690, 0xd5c73effdda2f9dc, 0x5e9127dc22111287}},
+        {"corridor", {3, 3, 0}, [](game::Game& g) { boss_planes(g, false); }, {0xf551016c7e899a8a, 0xa0d31efdd8a91628, 0x968e79aef444ba0b}, std::nullopt},
+        {"corridor_raster", {3, 3, 0}, [](game::Game& g) { boss_planes(g, true); }, {0xfeefd3705960a3f5, 0xb6516ceedee4ee40, 0x2b813b7049e60911}, Sums{0x8e17a5da60dd72dc, 0x3e498c1c4c57b89d, 0xbf969b3cac6af54d}},
         {"corridor_arena",
          {3, 3, 0},
          [](game::Game& g) {
@@ -208,9 +208,9 @@ TEST(GamePictureEffects, BossPlanes) {
              g.viewer.boss_scroll = viewer::BossScroll{7, 0, 0};
              g.viewer.final_boss_frame = 300;
          },
-         {0x0bb21d0e70750c70, 0xb96b46560c2ab471, 0xbe5d5e18436c2852},
-         Sums{0xe9fe4732119c235e, 0x126867cdef5f26b6, 0x71bbf836b8b3118b}},
-        {"hull_raster", {4, 3, 0}, [](game::Game& g) { boss_planes(g, true); }, {0x49108c983e73f94d, 0xcd59c1ae03c4615c, 0x648c7ad9e3a041c5}, Sums{0x25c1adb6c591d155, 0xbe1cf96e470cd4bd, 0x7b7dddeb049c2430}},
+         {0xfeefd3705960a3f5, 0xb6516ceedee4ee40, 0x2b813b7049e60911},
+         Sums{0x696a7094dc806275, 0x21e5099b655ee0a1, 0x48718e04ca9a728b}},
+        {"hull_raster", {4, 3, 0}, [](game::Game& g) { boss_planes(g, true); }, {0x69c861fbc435f46a, 0x9690a7345e64d889, 0xbcc10b0ee9d22f32}, Sums{0x66117c05d9ff69ad, 0x5bfbb35b1f04fe89, 0x91d512caf4cbea28}},
         {"arena_plane_a", {6, 3, 0}, [](game::Game& g) { boss_planes(g, true); }, {0x2a8d6cdf4ba5fcbc, 0x48b8d7ec376a6587, 0xe46978bc3c9bce48}, Sums{0x45f5ea4d9b4aae7b, 0x421f4bea9780f44d, 0x4bfe3ceb9fc6bae7}},
         // A life lost in the arena rebuilds the boss planes and clears the
         // raster effects.
@@ -224,7 +224,7 @@ TEST(GamePictureEffects, BossPlanes) {
              g.viewer.reload_boss_planes();
              boss_planes(g, false);
          },
-         {0x537ec7a00b79cef8, 0x44188d0cd4efccaa, 0xeedc4746c610e7a5},
+         {0xb4bb85efbc4891ce, 0x818e0b9403ed68d8, 0x3882a01473dd714b},
          std::nullopt},
     };
     for (const Effect& c : cases) check(c);

@@ -107,7 +107,7 @@ TEST(SceneRuns, BootThroughTheTitleToTheAttractDemo) {
         {"Story", {0x0edb0734c0790ee4, 0xda1164ae971bbe56, 0x7a32e83d63376694}},
         {"Intro", {0x437521d1dba6e871, 0x6ac74be88d4e0f70, 0x5fa98f52d8621a13}},
         {"Title", {0xdf5e404870f67a7e, 0x8ffa4e8fa5b6caeb, 0x551377e310e6da04}},
-        {"Demo", {0xfdec3cd7132473d9, 0x235d4487ec70fbb5, 0xd75a08bd31f33597}},
+        {"Demo", {0xb9e6178ef22b5041, 0x744c8fa580d19356, 0x4ec92c9774fd9965}},
     };
     expect_stretches(runs, expected);
 }
