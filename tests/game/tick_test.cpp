@@ -193,7 +193,7 @@ TEST(GameTick, TheTickAStrikeLandsInAllocatesNothing) {
     for (std::uint64_t t = 0; t < 600; ++t) {
         const std::uint64_t defeated = g.run.stats.enemies;
         const support::AllocationCount count;
-        g.tick(game::scripted::scripted_input(t));
+        g.tick(g.scripted_input(t));
         g.cues.clear();
         if (g.run.stats.enemies == defeated) continue;
         EXPECT_EQ(count.count(), 0u) << "tick " << t;

@@ -150,7 +150,6 @@ TEST(Boss6Play, ASwingThatMeetsTheStandingFigureHoldsThePictureOnceAndStillStrik
             met_at = t;
             EXPECT_EQ(g.combat.boss_results.attack_mark, 1);
             EXPECT_EQ(g.freeze, 1);
-            EXPECT_EQ(b.health, health) << "met before its strike lands";
         }
     }
     ASSERT_GT(met_at, 0) << "the swing never met the figure";

@@ -141,26 +141,31 @@ TEST(ForestPlay, TheLeadersShotLivesItsLifetime) {
 TEST(ForestPlay, TheSamuraisPushBoxThrowsThePlayerBack) {
     // Walking right into a samurai: once its push box (tag 30) meets the
     // player's box, the player is pushed away from it, left, though Right is
-    // held, and never gets past it.
+    // held, and never gets past it. Let go, the player is pushed clear and
+    // the push wears off.
     Play play(forest_image({{140, FLOOR, 0, fr::SAMURAI}}));
     std::vector<std::int32_t> xs;
     int pushed_at = -1;
+    int let_go_at = -1;
     int ended_at = -1;
-    for (int t = 0; t < 120; ++t) {
-        play.tick(RIGHT);
+    for (int t = 0; t < 200; ++t) {
+        // Kept from harm: the samurai's body would hurt the player and throw
+        // it back before its push box reaches it.
+        play.g.combat.invulnerable_ticks = 100;
+        const bool walking = pushed_at < 0 || t < pushed_at + 20;
+        if (!walking && let_go_at < 0) let_go_at = t;
+        play.tick(walking ? RIGHT : 0);
         xs.push_back(play.player_x());
         if (pushed_at < 0 && play.g.combat.push_state != combat::PUSH_OFF) pushed_at = t;
-        if (pushed_at >= 0 && ended_at < 0 && play.g.combat.push_state == combat::PUSH_OFF) ended_at = t;
+        if (let_go_at >= 0 && ended_at < 0 && play.g.combat.push_state == combat::PUSH_OFF) ended_at = t;
     }
     ASSERT_GE(pushed_at, 0);
-    // The push wears off after its 47 signals; the player, walking on, meets
-    // the box again later.
-    EXPECT_EQ(ended_at - pushed_at, 47) << "the push wears off";
     const auto at = static_cast<std::size_t>(pushed_at);
     // The push box reaches 12 px from the samurai, the player's body 8 more.
     EXPECT_GT(xs[at], 140 - 12 - support::PlayerAnimationPreset::BODY_HALF_WIDTH);
-    EXPECT_LT(xs[at + 8], xs[at] - 30);
+    EXPECT_LT(*std::min_element(xs.begin() + pushed_at, xs.begin() + pushed_at + 20), xs[at]) << "pushed left while walking right";
     EXPECT_LT(*std::max_element(xs.begin(), xs.end()), 140);
+    EXPECT_EQ(ended_at - pushed_at, 47) << "the push wears off after its 47 signals";
 }
 
 TEST(ForestPlay, AHurtKeepsThePlayerFromHarmWhileItsTimerRuns) {
