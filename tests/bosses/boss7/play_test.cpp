@@ -72,6 +72,7 @@ namespace {
 namespace flag = bosses::boss7::flag;
 using Image = std::vector<std::uint8_t>;
 
+constexpr std::uint16_t RIGHT = 0x02;
 constexpr std::uint16_t JUMP = 0x10;
 constexpr std::uint16_t ATTACK = 0x20;
 // The push table the swordsman reads its marked poses from.
@@ -108,6 +109,31 @@ TEST(Boss7Play, TheGuardPushesThePlayerAwayOnTheSideItStands) {
         const std::int32_t now = g.player.position().first;
         EXPECT_EQ(now, x + 2) << t;
         x = now;
+    }
+}
+
+TEST(Boss7Play, TheGuardCannotPushThePlayerIntoAWallBehindIt) {
+    // A wall rises from the floor in column 14 (x 224..239) of the arena; the
+    // player walks up to it and stands with its back against it.
+    constexpr std::int32_t WALL_X = 224;
+    game::Game g = deciding(support::game_image(), [](Image& image) {
+        image.at(REACTIONS + 1) = 1;
+        support::boss_play::raise_wall(image, 7, WALL_X / 16, 20);
+    });
+    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    b.x = 120;
+    b.work[work::TIMER] = 1000;
+    g.player.x = (WALL_X - 24) * 256;
+    for (int t = 0; t < 16; ++t) g.tick(RIGHT, t == 0 ? RIGHT : 0);
+    for (int t = 0; t < 4; ++t) g.tick(0, 0);
+    const std::int32_t against = g.player.position().first;
+    ASSERT_LT(against, WALL_X);
+    ASSERT_GT(against + 17, WALL_X) << "the spot the guard probes lies inside the wall";
+    ASSERT_EQ(g.player.animator.pose, 1u);
+    b.work[work::GUARD_TIME] = 40;
+    for (int t = 0; t < 8; ++t) {
+        g.tick(0, 0);
+        EXPECT_EQ(g.player.position().first, against) << t;
     }
 }
 
@@ -236,3 +262,4 @@ TEST(Boss7Play, AStruckBladeBreaksAndSpendsTheSwing) {
 }
 
 }  // namespace
+
