@@ -158,10 +158,6 @@ TEST(Boss6Play, ASwingThatMeetsTheStandingFigureHoldsThePictureOnceAndStillStrik
     EXPECT_LT(b.health, health) << "the swing's strike still lands";
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Boss6Play, AGuardedFigureStaysMetByTheSwingWhileTheSwingLives) {
     game::Game g = boss_game_with_body();
     const std::size_t boss = boss_index(g);
