@@ -134,8 +134,8 @@ void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::L
             draw_mapping(frame, lines, tiles, e.mapping, base, e.x - camera_x, e.y - camera_y, e.facing != 0, false);
             frame.mark_high_sprites(false);
         }
-        const enemies::Behavior* b = roster.find(code);
-        if (b == nullptr || b->stand_in()) {
+        // An object whose code has no behaviour: the magenta placeholder outline.
+        if (roster.find(code) == nullptr) {
             mapping::Box box = mapping::enemy_hitbox(mappings, e);
             if (box.half_width < 1 || box.half_height < 1)
                 box = {e.x, e.y - STAND_IN_HALF_HEIGHT, STAND_IN_HALF_WIDTH, STAND_IN_HALF_HEIGHT};

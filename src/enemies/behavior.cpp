@@ -22,7 +22,6 @@ void Behavior::dying(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat
 std::uint8_t Behavior::ninjutsu_damage(std::uint16_t, std::uint8_t damage) const { return damage; }
 
 bool Behavior::integrates() const { return true; }
-bool Behavior::stand_in() const { return false; }
 bool Behavior::scores() const { return true; }
 bool Behavior::shocks() const { return false; }
 bool Behavior::touches_player() const { return true; }

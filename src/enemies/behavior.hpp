@@ -65,8 +65,6 @@ public:
     virtual std::uint8_t ninjutsu_damage(std::uint16_t code, std::uint8_t damage) const;
     // Whether `enemies::run` integrates velocity and position after the call.
     virtual bool integrates() const;
-    // Drawn with the magenta placeholder outline.
-    virtual bool stand_in() const;
     // Whether the score moves into the stage score when the object dies.
     virtual bool scores() const;
     // Body contact gives an electric shock instead of a plain hurt.

@@ -1,6 +1,6 @@
 // The combat sprites of a picture as recorded in the frame's sprite table:
 // enemy shots, effects in their two passes, enemies in paint order with the
-// hit flash, their base words and the outline of stand-ins.
+// hit flash, their base words and the outline of objects without a behaviour.
 
 #include <gtest/gtest.h>
 

@@ -50,4 +50,22 @@ Image game_image_with_a_body() {
     return {round, 3, static_cast<std::uint8_t>(substage.parts.size() - 1)};
 }
 
+void raise_wall(Image& image, std::uint8_t round, std::size_t column, std::size_t top) {
+    const ::stage::id::StageId part = boss_part(round);
+    const std::uint32_t at = stage::layout_address(image, part.round, part.substage, part.part);
+    stage::Bytes layout;
+    std::size_t i = at;
+    for (; image.at(i) != 0xFF || image.at(i + 1) != 0xFF; i += 2) layout.insert(layout.end(), image.at(i) + 1u, image.at(i + 1));
+    const std::size_t stored = i + 2 - at;
+    const std::size_t column_at = column * stage::LAYOUT_ROW;
+    if (column_at + stage::LAYOUT_ROW > layout.size() || top >= stage::LAYOUT_ROW)
+        throw std::logic_error(fmt::format("raise_wall: no cell ({}, {}) in the arena", column, top));
+    const std::uint8_t floor = layout[column_at + stage::LAYOUT_ROW - 1];
+    std::fill(layout.begin() + static_cast<std::ptrdiff_t>(column_at + top),
+              layout.begin() + static_cast<std::ptrdiff_t>(column_at + stage::LAYOUT_ROW), floor);
+    const stage::Bytes runs = stage::encode_layout_rle(layout);
+    if (runs.size() > stored) throw std::logic_error("raise_wall: the new runs do not fit the stored layout");
+    std::copy(runs.begin(), runs.end(), image.begin() + at);
+}
+
 }  // namespace support::boss_play

@@ -4,6 +4,7 @@
 // image where its boxes cannot reach a boss: some are empty and some lie out
 // of reach. The preset stays as it is.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,5 +27,10 @@ Image game_image_with_a_body();
 
 // The boss part of round `round` in the preset's stages.
 ::stage::id::StageId boss_part(std::uint8_t round);
+
+// A wall of the floor's metatile in 16-pixel column `column` of the boss
+// arena of round `round`, from row `top` down to the floor. The stored layout
+// is rewritten in its own place; throws when its runs would not fit there.
+void raise_wall(Image& image, std::uint8_t round, std::size_t column, std::size_t top);
 
 }  // namespace support::boss_play

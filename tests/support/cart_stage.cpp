@@ -683,4 +683,8 @@ std::uint32_t long_at(const std::vector<std::uint8_t>& image, std::uint32_t at) 
     return static_cast<std::uint32_t>(image[at] << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3]);
 }
 
+std::uint32_t layout_address(const std::vector<std::uint8_t>& image, unsigned round, unsigned substage, unsigned part) {
+    return long_at(image, long_at(image, PART_TABLES + 4 * (round - 1)) + 32 * (substage - 1) + 4 * part);
+}
+
 }  // namespace support::stage

@@ -207,6 +207,10 @@ std::uint32_t move_to_end(std::vector<std::uint8_t>& image, std::uint32_t pointe
 // The layout as the cartridge stores it: runs of equal bytes, then FF FF.
 Bytes encode_layout_rle(const Bytes& layout);
 
+// Where the stored layout of part `part` (from 0) of substage `substage` of
+// round `round` (both from 1) starts in an image `write_stages` wrote.
+std::uint32_t layout_address(const std::vector<std::uint8_t>& image, unsigned round, unsigned substage, unsigned part);
+
 // A builder image holding `stages`, and where the writer put everything.
 struct Built {
     std::vector<std::uint8_t> image;

@@ -163,7 +163,6 @@ TEST(Boss1Fight, RoundIndexZeroFightsTheWalker) {
     const enemies::Behavior& boss = **fight;
     EXPECT_EQ(boss.label(0x100), "Boss1 $2A518");
     EXPECT_EQ(boss.label(0x44), "Boss1 $2A518");
-    EXPECT_FALSE(boss.stand_in());
     EXPECT_FALSE(boss.touches_player());
     EXPECT_TRUE(boss.integrates());
     EXPECT_TRUE(boss.scores());

@@ -94,7 +94,6 @@ TEST(Boss2Load, FightBuildsTheFlyerForRoundIndex1) {
     const enemies::Behavior& boss = **fight;
     EXPECT_EQ(boss.label(0x100), "Boss2 $2B104");
     EXPECT_EQ(boss.initial_mapping(0x100), b2::BASE_MAPPING);
-    EXPECT_FALSE(boss.stand_in());
     EXPECT_TRUE(boss.touches_player());
     EXPECT_TRUE(boss.integrates());
     EXPECT_TRUE(boss.scores());

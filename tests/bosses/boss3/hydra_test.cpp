@@ -231,7 +231,6 @@ TEST(HydraLoad, RoundIndexTwoFightsWithTheHydra) {
     ASSERT_TRUE(fight) << fight.error();
     const enemies::Behavior& b = **fight;
     EXPECT_EQ(b.label(0x100), "Boss3_Hydra $2BFF2");
-    EXPECT_FALSE(b.stand_in());
     EXPECT_FALSE(b.touches_player());
     EXPECT_FALSE(b.integrates());
     EXPECT_TRUE(b.scores());

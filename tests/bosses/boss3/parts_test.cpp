@@ -64,7 +64,6 @@ TEST(Puppet, AnswersTheContractByKind) {
     EXPECT_EQ(puppet->label(0x78), "Boss3_Hydra $2BFF2 part");
     EXPECT_EQ(puppet->initial_mapping(0x78), 0);
     EXPECT_FALSE(puppet->integrates());
-    EXPECT_FALSE(puppet->stand_in());
     EXPECT_TRUE(puppet->scores());
     EXPECT_FALSE(puppet->shocks());
     EXPECT_FALSE(puppet->touches_player());

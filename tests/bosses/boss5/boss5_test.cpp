@@ -157,7 +157,6 @@ TEST(Boss5Load, RoundIndexFourFightsWithTheWalkingMachine) {
     ASSERT_TRUE(fight) << fight.error();
     const enemies::Behavior& b = **fight;
     EXPECT_EQ(b.label(0x100), "Boss5 $30654 (+ core, part C)");
-    EXPECT_FALSE(b.stand_in());
     EXPECT_FALSE(b.touches_player());
     EXPECT_TRUE(b.integrates());
     EXPECT_TRUE(b.scores());

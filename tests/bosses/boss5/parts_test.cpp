@@ -138,7 +138,6 @@ TEST(MechPart, AnswersTheContract) {
     EXPECT_EQ(part->label(0x7C), "Enemy7C $30FAC (Boss5 parts)");
     EXPECT_EQ(part->initial_mapping(0x7C), 0);
     EXPECT_FALSE(part->integrates());
-    EXPECT_FALSE(part->stand_in());
     EXPECT_TRUE(part->scores());
     EXPECT_FALSE(part->shocks());
     EXPECT_TRUE(part->touches_player());

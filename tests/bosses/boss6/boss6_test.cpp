@@ -129,7 +129,6 @@ TEST(Boss6Load, RoundIndexFiveFightsWithTheDoorwayFigure) {
     ASSERT_TRUE(fight) << fight.error();
     const enemies::Behavior& b = **fight;
     EXPECT_EQ(b.label(0x100), "Boss6 $31BB0");
-    EXPECT_FALSE(b.stand_in());
     EXPECT_FALSE(b.touches_player());
     EXPECT_TRUE(b.integrates());
     EXPECT_TRUE(b.scores());

@@ -119,17 +119,36 @@ TEST(Boss6Play, TheInterludeHoldsTheLivingPlayerButLeavesADyingOneAlone) {
     }
 }
 
-TEST(Boss6Play, ASwingThatMeetsTheStandingFigureHoldsThePictureOnceAndStillStrikes) {
-    game::Game g = boss_game_with_body();
+// The fight played until the figure stands and the player is on the ground,
+// with the figure brought down beside the player, so that Attack swings.
+combat::objects::Enemy& standing_beside(game::Game& g) {
     const std::size_t boss = boss_index(g);
     g.game_options.invincible = true;
     while (g.combat.enemies[boss].routine != bosses::boss6::STAND) g.tick(0, 0);
     while (g.player.grounded == 0) g.tick(0, 0);
     combat::objects::Enemy& b = g.combat.enemies[boss];
-    // The figure comes down beside the player, so that Attack swings.
     const auto [px, py] = g.player.position();
     b.x = px + 24;
     b.y = py;
+    return b;
+}
+
+// Tick `t` of a swing started on tick 0: Attack again on tick 2 carries it
+// into its active window, and once it can strike the figure stands in front
+// of the blade.
+void swing_tick(game::Game& g, combat::objects::Enemy& b, int t, bool& placed) {
+    const std::uint16_t press = t == 2 ? ATTACK : 0;
+    g.tick(press, press);
+    if (!placed && g.combat.weapons.sword_active) {
+        b.x = g.combat.weapons.sword_box->x + 10;
+        b.y = g.combat.weapons.sword_box->y + 5;
+        placed = true;
+    }
+}
+
+TEST(Boss6Play, ASwingThatMeetsTheStandingFigureHoldsThePictureOnceAndStillStrikes) {
+    game::Game g = boss_game_with_body();
+    combat::objects::Enemy& b = standing_beside(g);
     const std::uint16_t health = b.health;
     g.tick(ATTACK, ATTACK);
     ASSERT_NE(g.combat.weapons.sword.state, combat::weapons::NO_SWING);
@@ -137,14 +156,7 @@ TEST(Boss6Play, ASwingThatMeetsTheStandingFigureHoldsThePictureOnceAndStillStrik
     int met_at = -1;
     int frozen = 0;
     for (int t = 1; t < 30; ++t) {
-        const std::uint16_t press = t == 2 ? ATTACK : 0;
-        g.tick(press, press);
-        // In front of the blade once it can strike.
-        if (!placed && g.combat.weapons.sword_active) {
-            b.x = g.combat.weapons.sword_box->x + 10;
-            b.y = g.combat.weapons.sword_box->y + 5;
-            placed = true;
-        }
+        swing_tick(g, b, t, placed);
         if (g.freeze != 0) ++frozen;
         if (met_at < 0 && g.combat.boss_results.attack_met != 0) {
             met_at = t;
@@ -155,6 +167,37 @@ TEST(Boss6Play, ASwingThatMeetsTheStandingFigureHoldsThePictureOnceAndStillStrik
     ASSERT_GT(met_at, 0) << "the swing never met the figure";
     EXPECT_EQ(frozen, 1) << "one hit-stop for the swing";
     EXPECT_LT(b.health, health) << "the swing's strike still lands";
+}
+
+TEST(Boss6Play, AGuardedFigureStaysMetByTheSwingWhileTheSwingLives) {
+    game::Game g = boss_game_with_body();
+    // The figure stands guarded beside the player: a swing meets it but its
+    // strike does not land, so the swing lives on past its active window.
+    combat::objects::Enemy& b = standing_beside(g);
+    b.work[work::GUARD] = 1000;
+    b.work[work::COUNT] = 0;
+    const std::uint16_t health = b.health;
+    g.tick(ATTACK, ATTACK);
+    const combat::weapons::Sword& sword = g.combat.weapons.sword;
+    ASSERT_NE(sword.state, combat::weapons::NO_SWING);
+    const std::uint64_t swing = sword.swing_id;
+    bool placed = false, met = false;
+    int after_window = 0;
+    for (int t = 1; t < 20 && sword.state != combat::weapons::NO_SWING; ++t) {
+        swing_tick(g, b, t, placed);
+        met = met || g.combat.boss_results.attack_met != 0;
+        // Past the window the figure has no attack box to meet; the swing's
+        // meeting is kept for it.
+        if (met && sword.state != combat::weapons::NO_SWING && !g.combat.weapons.sword_active) {
+            EXPECT_EQ(sword.swing_id, swing);
+            EXPECT_EQ(g.combat.boss_results.attack_met, 1) << t;
+            EXPECT_EQ(g.combat.boss_results.attack_mark, 1) << t;
+            ++after_window;
+        }
+    }
+    ASSERT_TRUE(met) << "the swing never met the figure";
+    EXPECT_GT(after_window, 0) << "the swing did not outlive its window";
+    EXPECT_EQ(b.health, health) << "a guarded figure is not struck";
 }
 
 }  // namespace

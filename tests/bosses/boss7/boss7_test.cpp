@@ -74,7 +74,6 @@ TEST(Boss7Load, RoundIndexesSixAndSevenFightIt) {
         const auto fight = bosses::fight(boss_image(), index);
         ASSERT_TRUE(fight) << fight.error();
         EXPECT_EQ((*fight)->label(0x100), "Boss7 $33102");
-        EXPECT_FALSE((*fight)->stand_in());
         EXPECT_TRUE((*fight)->touches_player());
     }
 }

@@ -72,6 +72,7 @@ namespace {
 namespace flag = bosses::boss7::flag;
 using Image = std::vector<std::uint8_t>;
 
+constexpr std::uint16_t RIGHT = 0x02;
 constexpr std::uint16_t JUMP = 0x10;
 constexpr std::uint16_t ATTACK = 0x20;
 // The push table the swordsman reads its marked poses from.
@@ -94,6 +95,17 @@ const bosses::boss7::Boss7& swordsman(const game::Game& g) {
     return dynamic_cast<const bosses::boss7::Boss7&>(*g.combat.roster.boss);
 }
 
+// Attack pressed every other tick, on a six-button layout whose Attack always
+// swings, until a swing starts.
+void start_swing(game::Game& g) {
+    g.game_options.control = 4;
+    for (int t = 0; t < 8 && g.combat.weapons.sword.state == combat::weapons::NO_SWING; ++t) {
+        const std::uint16_t press = t % 2 == 0 ? ATTACK : 0;
+        g.tick(press, press);
+    }
+    if (g.combat.weapons.sword.state == combat::weapons::NO_SWING) throw std::runtime_error("no swing started");
+}
+
 TEST(Boss7Play, TheGuardPushesThePlayerAwayOnTheSideItStands) {
     // The standing pose is one the guard answers.
     game::Game g = deciding(support::game_image(), [](Image& image) { image.at(REACTIONS + 1) = 1; });
@@ -108,6 +120,31 @@ TEST(Boss7Play, TheGuardPushesThePlayerAwayOnTheSideItStands) {
         const std::int32_t now = g.player.position().first;
         EXPECT_EQ(now, x + 2) << t;
         x = now;
+    }
+}
+
+TEST(Boss7Play, TheGuardCannotPushThePlayerIntoAWallBehindIt) {
+    // A wall rises from the floor in column 14 (x 224..239) of the arena; the
+    // player walks up to it and stands with its back against it.
+    constexpr std::int32_t WALL_X = 224;
+    game::Game g = deciding(support::game_image(), [](Image& image) {
+        image.at(REACTIONS + 1) = 1;
+        support::boss_play::raise_wall(image, 7, WALL_X / 16, 20);
+    });
+    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    b.x = 120;
+    b.work[work::TIMER] = 1000;
+    g.player.x = (WALL_X - 24) * 256;
+    for (int t = 0; t < 16; ++t) g.tick(RIGHT, t == 0 ? RIGHT : 0);
+    for (int t = 0; t < 4; ++t) g.tick(0, 0);
+    const std::int32_t against = g.player.position().first;
+    ASSERT_LT(against, WALL_X);
+    ASSERT_GT(against + 17, WALL_X) << "the spot the guard probes lies inside the wall";
+    ASSERT_EQ(g.player.animator.pose, 1u);
+    b.work[work::GUARD_TIME] = 40;
+    for (int t = 0; t < 8; ++t) {
+        g.tick(0, 0);
+        EXPECT_EQ(g.player.position().first, against) << t;
     }
 }
 
@@ -190,6 +227,66 @@ TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
     EXPECT_EQ(g.combat.health, health - chain_damage);
 }
 
+TEST(Boss7Play, ARiposteFromTheDefaultParryCutsTheSwingShort) {
+    game::Game g = deciding(support::game_image());
+    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    b.x = 120;
+    b.work[work::TIMER] = 1000;
+    // The player swings facing away, far out of the swordsman's reach.
+    g.player.x = (b.x + 100) * 256;
+    g.player.facing = 0;
+    const combat::weapons::Sword& sword = g.combat.weapons.sword;
+    start_swing(g);
+    // The default parry with 11 ticks left of its frame: the next tick leaves
+    // 10, and the riposte comes then.
+    b.routine = routine::PARRY;
+    b.vx = 0;
+    b.work[work::GUARD_TIME] = 0;
+    b.work[work::FLAGS] = static_cast<std::int32_t>(flag::DEFAULT_PARRY);
+    b.work[work::ANIMATION] = swordsman(g).k<0x342B6>() | 11 << 16;
+    ASSERT_NE(b.mapping, swordsman(g).w<0x33C7C>());
+    g.tick(ATTACK, 0);
+    EXPECT_EQ(g.combat.boss_results.strike_hit, 1);
+    EXPECT_EQ(g.combat.boss_results.strike_kind, 0);
+    EXPECT_EQ(sword.state, combat::weapons::NO_SWING) << "the riposte ends the swing";
+}
+
+TEST(Boss7Play, ASwingMeetingTheParryFrameIsParriedAndEnds) {
+    // The parry frames follow mapping 924 (the preset's lie beyond the
+    // verified table), the first of them with a body box, and the sword's
+    // box reaches in front of the player.
+    game::Game g = deciding(support::game_image(), [](Image& image) {
+        support::put_word(image, 0x33534, 924);
+        support::boss_play::set_box(image, 925, 0, -24, 16, 24);
+        support::boss_play::set_box(image, 210, 16, 31, 16, 12);
+    });
+    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    // Knocked back from its parry, the swordsman still shows the parry frame:
+    // the sword's own strike passes through it, the swordsman parries.
+    b.x = 120;
+    b.routine = routine::KNOCKED_BACK;
+    b.work[work::TIMER] = 1000;
+    b.mapping = static_cast<std::uint16_t>(swordsman(g).parry_mapping() + 1);
+    b.vx = b.vy = b.ax = b.ay = 0;
+    g.player.x = (b.x - 20) * 256;
+    g.player.facing = 0;
+    const combat::weapons::Sword& sword = g.combat.weapons.sword;
+    start_swing(g);
+    // Attack pressed again and again: the follow-up slash carries the swing
+    // into its active window.
+    int ticks = 0;
+    while (g.combat.boss_results.strike_hit == 0 && ticks < 16) {
+        EXPECT_NE(sword.state, combat::weapons::NO_SWING) << ticks;
+        const std::uint16_t press = ticks % 2 == 1 ? ATTACK : 0;
+        g.tick(press, press);
+        ++ticks;
+    }
+    ASSERT_EQ(g.combat.boss_results.strike_hit, 1) << "the swing never met the parry";
+    EXPECT_EQ(g.combat.boss_results.strike_kind, 2);
+    EXPECT_EQ(sword.state, combat::weapons::NO_SWING) << "the parry ends the swing at " << sword.timer;
+    EXPECT_EQ(g.combat.hit_stop, 0) << "a parry holds no picture";
+}
+
 TEST(Boss7Play, AStruckBladeBreaksAndSpendsTheSwing) {
     // The dash strike's blade shows mapping 925 (the preset's lie beyond the
     // verified table), and the sword's box reaches in front of the player.
@@ -236,3 +333,4 @@ TEST(Boss7Play, AStruckBladeBreaksAndSpendsTheSwing) {
 }
 
 }  // namespace
+

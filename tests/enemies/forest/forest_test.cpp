@@ -49,7 +49,6 @@ TEST(ForestRegister, OneBehaviourUnderTheFiveCodesWithTheirLabelsAndMappings) {
     EXPECT_TRUE(forest->scores());
     EXPECT_TRUE(forest->touches_player());
     EXPECT_FALSE(forest->shocks());
-    EXPECT_FALSE(forest->stand_in());
     EXPECT_EQ(forest->ninjutsu_damage(0x14, 9), 9);
     EXPECT_TRUE(forest->approaching_drops(Enemy{}, combat::spawns::Spawn{}, 0, 0).empty());
 }

@@ -65,7 +65,6 @@ TEST(Round2Register, StoresEveryKindWithItsLabel) {
         EXPECT_EQ(b->scores(), code != 0x94) << code;
         EXPECT_TRUE(b->integrates());
         EXPECT_TRUE(b->touches_player());
-        EXPECT_FALSE(b->stand_in());
         EXPECT_FALSE(b->shocks());
         EXPECT_EQ(b->ninjutsu_damage(code, 17), 17);
         // Only the rider starts with a mapping: the word at $13364.

@@ -51,7 +51,6 @@ TEST(Round3Register, EveryKindUnderItsCodeWithItsLabelAndAnswers) {
         EXPECT_EQ(roster.shocks(k.code), k.shocks) << k.label;
         EXPECT_TRUE(b->scores()) << k.label;
         EXPECT_TRUE(b->touches_player()) << k.label;
-        EXPECT_FALSE(b->stand_in()) << k.label;
         EXPECT_EQ(b->initial_mapping(k.code), 0) << k.label;
         EXPECT_EQ(b->ninjutsu_damage(k.code, 9), 9) << k.label;
         EXPECT_TRUE(b->approaching_drops(Enemy{}, combat::spawns::Spawn{}, 0, 0).empty()) << k.label;

@@ -48,7 +48,6 @@ TEST(Round4Register, EveryKindUnderItsCodeWithItsLabelAndDefaults) {
         EXPECT_FALSE(b->shocks()) << labels[k];
         EXPECT_TRUE(b->scores()) << labels[k];
         EXPECT_TRUE(b->touches_player()) << labels[k];
-        EXPECT_FALSE(b->stand_in()) << labels[k];
         EXPECT_EQ(b->initial_mapping(CODES[k]), 0) << labels[k];
         EXPECT_EQ(b->ninjutsu_damage(CODES[k], 9), 9) << labels[k];
         EXPECT_TRUE(b->approaching_drops(Enemy{}, combat::spawns::Spawn{}, 0, 0).empty()) << labels[k];

@@ -40,7 +40,6 @@ TEST(Round7Register, EveryKindUnderItsCodeWithItsLabelAndAnswers) {
         EXPECT_EQ(b->label(0x10), k.label);
         EXPECT_EQ(b->initial_mapping(k.code), k.mapping) << k.label;
         EXPECT_TRUE(b->integrates()) << k.label;
-        EXPECT_FALSE(b->stand_in()) << k.label;
         EXPECT_TRUE(b->scores()) << k.label;
         EXPECT_TRUE(b->touches_player()) << k.label;
         EXPECT_FALSE(b->shocks()) << k.label;
