@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "game/game.hpp"
+#include "support/alloc_count.hpp"
 #include "support/game_fixture.hpp"
 #include "support/golden.hpp"
 #include "support/viewer_fixture.hpp"
@@ -67,6 +68,25 @@ TEST(GamePictureRuns, StagesAlongTheScriptedWalk) {
         {{7, 1, 0}, 150, false, {0x7ff5e97baeab53a6, 0x54e9f0c54c893c76, 0x657694b9e1d89852}},
     };
     for (const Walk& run : runs) check(run);
+}
+
+// Once the frame's lists have grown, drawing and resolving a game frame
+// takes nothing from the heap, at every width.
+TEST(GamePictureRuns, AFrameOnceGrownDrawsWithoutAllocating) {
+    game::Game g = support::fresh_game({1, 1, 0});
+    for (std::uint64_t t = 0; t < 150; ++t) {
+        g.tick(g.scripted_input(t));
+        g.cues.clear();
+    }
+    for (const std::size_t width : {std::size_t{320}, std::size_t{398}, std::size_t{4096}}) {
+        render::Frame frame(width);
+        g.draw(frame);
+        (void)frame.rgb();
+        const support::AllocationCount count;
+        g.draw(frame);
+        (void)frame.rgb();
+        EXPECT_EQ(count.count(), 0u) << width;
+    }
 }
 
 TEST(GamePictureRuns, BossParts) {
