@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "support/process.hpp"
 #include "support/xvfb.hpp"
@@ -130,9 +132,13 @@ timeout 30 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" 
 pid=$!
 wid=$(find_window --name 'Locate ROM')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
-sleep 0.5
-timeout 10 xwd -id "$wid" -silent >"$2/picker.xwd"
-echo "xwd $?"
+# A loaded machine may take a while to draw the picker: several dumps, half
+# a second apart.
+for i in 1 2 3 4 5 6 7 8 9 10; do
+  sleep 0.5
+  timeout 10 xwd -id "$wid" -silent >"$2/picker$i.xwd" || echo "xwd failed"
+done
+echo "xwd done"
 timeout 10 xdotool windowfocus --sync "$wid"
 timeout 10 xdotool key --window "$wid" Escape
 wait "$pid"
@@ -155,19 +161,26 @@ TEST(RomPickerWindow, ScreenshotShowsTheReadErrorInRedBelowTheFixedTexts) {
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     support::TempDir dir;
     const auto run = run_script(SCREENSHOT, dir);
-    ASSERT_NE(run.out.find("xwd 0\n"), std::string::npos) << run.out << run.err;
+    ASSERT_NE(run.out.find("xwd done\n"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.out.find("xwd failed"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << support::read_file(dir / "err.txt");
-    const auto shot = support::read_xwd(dir / "picker.xwd");
-    ASSERT_TRUE(shot.has_value()) << shot.error();
-    ASSERT_EQ(shot->width, 760u);
-    ASSERT_EQ(shot->height, 560u);
 
     constexpr Rgb MESSAGE{255, 140, 122}, WHITE{255, 255, 255}, BACKGROUND{19, 20, 24};
+    // The first dump that shows the message: the picker has drawn by then.
+    std::optional<support::XwdImage> shot;
     std::set<std::uint32_t> red_rows, white_rows;
-    for (std::uint32_t y = 0; y < shot->height; ++y) {
-        for (std::uint32_t x = 0; x < shot->width; ++x) {
-            if (near(shot->at(x, y), MESSAGE, 12)) red_rows.insert(y);
-            if (near(shot->at(x, y), WHITE, 25)) white_rows.insert(y);
+    for (int i = 1; i <= 10 && red_rows.empty(); ++i) {
+        auto read = support::read_xwd(dir / ("picker" + std::to_string(i) + ".xwd"));
+        ASSERT_TRUE(read.has_value()) << read.error();
+        shot = std::move(*read);
+        ASSERT_EQ(shot->width, 760u);
+        ASSERT_EQ(shot->height, 560u);
+        white_rows.clear();
+        for (std::uint32_t y = 0; y < shot->height; ++y) {
+            for (std::uint32_t x = 0; x < shot->width; ++x) {
+                if (near(shot->at(x, y), MESSAGE, 12)) red_rows.insert(y);
+                if (near(shot->at(x, y), WHITE, 25)) white_rows.insert(y);
+            }
         }
     }
     ASSERT_FALSE(red_rows.empty());
