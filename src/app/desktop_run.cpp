@@ -298,7 +298,7 @@ Result<std::optional<bool>> Loop::start_window() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return fail(SDL_GetError());
     state.base_title = base_title(options);
     const std::uint32_t width = settings.widescreen ? 398 : 320;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window.reset(SDL_CreateWindow(state.base_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   static_cast<int>(width * settings.scale), static_cast<int>(224 * settings.scale),
@@ -313,6 +313,9 @@ Result<std::optional<bool>> Loop::start_window() {
                                       vsync ? SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC : SDL_RENDERER_ACCELERATED));
     if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, vsync ? Uint32{SDL_RENDERER_PRESENTVSYNC} : Uint32{0}));
     if (!renderer) return fail(SDL_GetError());
+    // Shown only now: an OpenGL renderer replaces the X window it was given,
+    // and a window shown before that would flash up and vanish.
+    SDL_ShowWindow(window.get());
     if (auto fit = presentation::fit_frame_to_window(frame, renderer.get(), settings); !fit) return fail(fit.error());
     if (!vsync) {
         pacing = Pacing::Clock;

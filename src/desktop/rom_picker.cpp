@@ -211,7 +211,7 @@ Result<std::optional<Image>> pick_rom(const fs::path& path, const std::string& e
     SdlSession session;
     std::unique_ptr<SDL_Window, WindowDeleter> window(
         SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH, HEIGHT,
-                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) return fail(SDL_GetError());
     if (auto icon = presentation::set_icon(window.get()); !icon) return fail(icon.error());
     // No vsync: the pass is paced by its own sleep.
@@ -220,6 +220,9 @@ Result<std::optional<Image>> pick_rom(const fs::path& path, const std::string& e
     // Declared after the renderer, so its textures go first.
     auto gui = gui::Gui::create(renderer.get(), std::nullopt);
     if (!gui) return fail(gui.error());
+    // Shown only now: an OpenGL renderer replaces the X window it was given,
+    // and a window shown before that would flash up and vanish.
+    SDL_ShowWindow(window.get());
 
     Browser browser(path, error, home_folder(std::getenv("HOME"), std::getenv("USERPROFILE")));
     SDL_StopTextInput();

@@ -53,7 +53,7 @@ prog="$1"; dir="$2"
 start() {
   timeout 60 "$prog" "$@" >"$dir/out.txt" 2>"$dir/err.txt" &
   pid=$!
-  wid=$(find_window --onlyvisible --name '^Tavrel')
+  wid=$(find_window --name '^Tavrel')
   [ -n "$wid" ] || { kill "$pid"; echo "no window"; exit 1; }
   echo "$wid" >"$dir/wid.txt"
   timeout 10 xdotool windowfocus --sync "$wid"
@@ -205,7 +205,7 @@ i=0; while [ "$(wc -l < "$dir/err.txt")" -lt 4 ] && [ $i -lt 200 ]; do i=$((i + 
 timeout 10 xwd -silent -id "$wid" -out "$dir/focused.xwd"
 timeout 20 xmessage -geometry +1700+1000 other &
 other=$!
-owid=$(find_window --onlyvisible --name '^xmessage')
+owid=$(find_window --name '^xmessage')
 timeout 10 xdotool windowfocus --sync "$owid"
 sleep 0.5
 timeout 10 xwd -silent -id "$wid" -out "$dir/unfocused.xwd"

@@ -78,15 +78,15 @@ pid=$!
 wid=$(find_window --name 'Locate ROM')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
-# A slow build may not have drawn the list yet: click again until the picker
-# has gone.
+# A slow build may not have drawn the list yet: click again until the game's
+# window is up (a search that fails on a vanishing window just clicks again).
 for i in $(seq 20); do
   sleep 0.5
   timeout 10 xdotool mousemove --window "$wid" 100 221 click 1
   sleep 0.5
   timeout 10 xdotool mousemove --window "$wid" 60 528 click 1
   sleep 1
-  xdotool search --name 'Locate ROM' >/dev/null 2>&1 || break
+  [ -n "$(xdotool search --onlyvisible --name '^Tavrel$' 2>/dev/null)" ] && break
 done
 game=$(find_window --name '^Tavrel$')
 [ -n "$game" ] || { kill "$pid"; exit 1; }

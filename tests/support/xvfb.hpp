@@ -37,7 +37,9 @@ private:
 std::string x11_window_id(SDL_Window* window);
 
 // A shell function for test scripts: `find_window [xdotool search options]
-// PATTERN` prints the first matching window's id, trying for up to a minute.
+// PATTERN` prints the first matching mapped window's id, trying for up to a
+// minute. Only mapped windows count: SDL may replace a window it has not yet
+// shown (an OpenGL renderer does), and the id of the replaced one goes stale.
 // It asks again rather than waiting inside one search: a window that goes
 // away while xdotool walks the tree (SDL's short-lived helper windows) makes
 // that search fail with an X error.
@@ -45,7 +47,7 @@ inline constexpr const char* FIND_WINDOW_SH = R"sh(
 find_window() {
   fw_i=0
   while [ $fw_i -lt 600 ]; do
-    fw_id=$(xdotool search "$@" 2>/dev/null | head -n 1)
+    fw_id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1)
     [ -n "$fw_id" ] && { echo "$fw_id"; return 0; }
     fw_i=$((fw_i + 1))
     sleep 0.1
