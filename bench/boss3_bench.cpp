@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bosses/boss3/hydra.hpp"
+#include "bosses/boss3/boss3.hpp"
 #include "bosses/boss3/parts.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"

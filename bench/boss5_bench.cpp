@@ -6,7 +6,7 @@
 
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/parts.hpp"
-#include "bosses/boss5/work.hpp"
+#include "bosses/boss5/state.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"

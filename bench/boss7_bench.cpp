@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bosses/boss7/boss7.hpp"
-#include "bosses/boss7/work.hpp"
+#include "bosses/boss7/state.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"

@@ -9,11 +9,10 @@
 #include "base/try.hpp"
 #include "bosses/boss1/boss1.hpp"
 #include "bosses/boss2/boss2.hpp"
-#include "bosses/boss3/hydra.hpp"
+#include "bosses/boss3/boss3.hpp"
 #include "bosses/boss3/parts.hpp"
 #include "bosses/boss4/boss4.hpp"
 #include "bosses/boss5/boss5.hpp"
-#include "bosses/boss5/register.hpp"
 #include "bosses/boss7/boss7.hpp"
 #include "bosses/boss6/boss6.hpp"
 
@@ -94,7 +93,7 @@ Result<std::optional<BossRecord>> record(rom::Image image, stage::id::StageId st
 Result<enemies::SharedBehavior> fight(rom::Image image, std::uint32_t round_index) {
     if (round_index >= ROUND_INDEXES) return fail(fmt::format("no boss handler for round index {}", round_index));
     if (round_index == 0) return boss1::fight(image);
-    if (round_index == 1) return std::make_shared<const boss2::Boss2>(TRY(boss2::Boss2::load(image)));
+    if (round_index == 1) return boss2::fight(image);
     if (round_index == 2) return boss3::fight(image);
     if (round_index == 3) return boss4::fight(image);
     if (round_index == 4) return boss5::fight(image);

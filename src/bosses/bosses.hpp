@@ -3,6 +3,28 @@
 // What the roster and the combat state ask of the bosses: the boss parts'
 // behaviours, the part's boss record and the boss behaviour of a round, and
 // the cartridge tables several bosses read.
+//
+// Every boss has a folder bosses/bossN/ with the same files for the same jobs;
+// a boss without a job lacks its file:
+//   bossN.hpp     the behaviour the roster drives and the constants it holds
+//   load.cpp      reading those constants from the image, in the routine's
+//                 order, so the first unreadable one names itself; load.hpp
+//                 when a record or reader is shared beyond the behaviour
+//   state.hpp     where the fight keeps its state in the boss object: work
+//                 words, flag bits, routine numbers and the small steps on
+//                 them the other files share; state.cpp when packing it takes
+//                 code
+//   tick.cpp      the behaviour's entry points: activation, the hits it takes
+//                 and `update`, the steps around the routine each tick
+//   routines.cpp  the routine state machine: a short dispatch over one named
+//                 function per routine
+//   attacks.cpp   shots, projectiles and attack moves
+//   parts.cpp     the part objects and pieces that follow the body, with
+//                 their effects; parts.hpp when they are behaviours of their own
+//   effects.cpp   what a boss shows and throws off beside its body: colours,
+//                 animation, sparks, debris, attached pieces
+//   register.cpp  `fight`, the boss behaviour of its round, and the part
+//                 behaviours it stores in the roster
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,6 @@
 // one names itself.
 
 #include <algorithm>
-#include <memory>
 
 #include "base/try.hpp"
 #include "bosses/boss1/boss1.hpp"
@@ -130,10 +129,6 @@ Result<Boss1> Boss1::load(rom::Image image) {
     k.weapon_b = TRY(Weapon::read(image, 0x2A60A, 0x2A512, 0x2A62A));
     k.sounds = TRY(read_sounds(image));
     return Boss1(std::move(k));
-}
-
-Result<enemies::SharedBehavior> fight(rom::Image image) {
-    return std::make_shared<const Boss1>(TRY(Boss1::load(image)));
 }
 
 }  // namespace bosses::boss1

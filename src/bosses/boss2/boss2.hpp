@@ -4,53 +4,19 @@
 // turn warps to a bombing run, a gun run that waves the boss planes, or a
 // dive that fires a four-way spread of shells; hit, it throws debris and
 // returns to the hover, and destroyed it falls, bounces and ends the part.
-//
-// Its fight state lives in the enemy object. The work words:
-//   0 anim       8.8 animation position; the sub-phase of the warp and dive
-//   1 flags      bit 0 animation finished, bit 1 colour cycling off,
-//                bit 7 flashing
-//   2 arg        per state: hover time, attack choice, strafe direction,
-//                gun lead, spread delay, the player's x at the fatal hit
-//   3 speed      hover speed, spiral radius, strafe step/phase, sweep size
-//   4 spin       spiral angle, strafe passes, sweep phase
-//   5 bob_phase  bob phase (low half) and its step (high half)
-//   6 bob_size   bob amplitude
-//   7 anchor     home x (high half) and home row (low half) of the hover
-// `home_y` is 16.16 (the pixel row in its high half), `timer_b` counts the
-// ticks and `flash_timer` is the hit guard.
 
 #include <cstdint>
 #include <string>
 
 #include "base/result.hpp"
 #include "bosses/boss2/load.hpp"
+#include "bosses/boss2/state.hpp"
 #include "cart/rom.hpp"
 #include "enemies/behavior.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/roster.hpp"
 
 namespace bosses::boss2 {
-
-// States; each also names the animation that runs.
-enum State : std::uint16_t {
-    START = 0,
-    HIT = 1,
-    WRECK = 2,
-    SPIRAL = 3,
-    HOVER = 4,
-    BOMB_APPROACH = 5,
-    BOMB_RUN = 6,
-    GUN_APPROACH = 7,
-    GUN_RUN = 8,
-    DIVE = 9,
-    SWEEP_END = 10,
-    WARP = 11,
-    END = 12,
-};
-
-// Work words.
-inline constexpr std::size_t ANIM = 0, FLAGS = 1, ARG = 2, SPEED = 3, SPIN = 4, BOB_PHASE = 5, BOB_SIZE = 6,
-                             ANCHOR = 7;
-inline constexpr std::int32_t FINISHED = 0x01, CYCLING_OFF = 0x02, FLASHING = 0x80;
 
 class Boss2 final : public enemies::Behavior {
 public:
@@ -84,7 +50,10 @@ public:
     void casing(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
 
 private:
-    // The states (boss2.cpp); each answers whether the bob runs.
+    // The routine of `e.routine` (routines.cpp); answers whether the bob runs.
+    bool routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& e, std::uint16_t tick) const;
+    static void bob(const enemies::ctx::Ctx& ctx, combat::objects::Enemy& e);
+    // The routines; each answers whether the bob runs.
     bool start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& e) const;
     bool spiral(enemies::ctx::Ctx& ctx, combat::objects::Enemy& e, std::uint16_t tick) const;
     bool hovering(enemies::ctx::Ctx& ctx, combat::objects::Enemy& e, std::uint16_t tick) const;
@@ -101,7 +70,7 @@ private:
     void sweep_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& e) const;
     void spread(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& e) const;
 
-    // The per-tick presentation (presentation.cpp).
+    // What it shows each tick (effects.cpp).
     void take_hit(enemies::ctx::Ctx& ctx, combat::objects::Enemy& e) const;
     void cycle_colours(enemies::ctx::Ctx& ctx, std::uint16_t tick) const;
     void animate(combat::objects::Enemy& e, std::uint16_t tick) const;
@@ -112,7 +81,7 @@ private:
     void beam(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, bool down) const;
     void spark(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
 
-    // The shots (shots.cpp): bullets burst at their line, shells animate,
+    // The shots (attacks.cpp): bullets burst at their line, shells animate,
     // sway and burst.
     void keep_shots(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& e) const;
 
@@ -123,5 +92,8 @@ private:
 bool shots_in_flight(const enemies::ctx::Ctx& ctx);
 // Steps the shared random state (x' = 5x + 1) and returns the new value.
 std::uint16_t step_random(enemies::ctx::Ctx& ctx);
+
+// Round index 1's boss.
+Result<enemies::SharedBehavior> fight(rom::Image image);
 
 }  // namespace bosses::boss2

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/try.hpp"
+#include "bosses/boss2/boss2.hpp"
 #include "sound/sound_events.hpp"
 
 namespace bosses::boss2 {
@@ -234,5 +235,7 @@ Result<Data> Data::load(rom::Image image) {
     d.sweep_end = TRY(rom::word_i(image, 0x2B7D6));
     return d;
 }
+
+Result<Boss2> Boss2::load(rom::Image image) { return Boss2(TRY(Data::load(image))); }
 
 }  // namespace bosses::boss2

@@ -1,10 +1,8 @@
 // Reading the Hydra's constants out of its routine and data, in the order
 // the loader has always read them: the first read that fails names itself.
 
-#include <memory>
-
 #include "base/try.hpp"
-#include "bosses/boss3/hydra.hpp"
+#include "bosses/boss3/boss3.hpp"
 #include "sound/sound_events.hpp"
 
 namespace bosses::boss3 {
@@ -58,6 +56,18 @@ Result<Colours> colours_at(rom::Image image, std::uint32_t pointer) {
 }
 
 }  // namespace
+
+Result<Record> Record::load(rom::Image image, std::uint32_t address) {
+    Record r;
+    const std::uint16_t damage_extra = TRY(rom::word(image, address + 8u));
+    r.damage = static_cast<std::uint8_t>(damage_extra >> 8);
+    r.extra = static_cast<std::uint8_t>(damage_extra);
+    r.art = TRY(rom::word(image, address + 4u));
+    r.mapping = TRY(rom::word(image, address + 6u));
+    r.dx = TRY(rom::signed_word(image, address + 10u));
+    r.dy = TRY(rom::signed_word(image, address + 12u));
+    return r;
+}
 
 Result<Hydra> Hydra::load(rom::Image image) {
     Hydra h;
@@ -144,7 +154,5 @@ Result<Hydra> Hydra::load(rom::Image image) {
     h.calm_colours = TRY(colours_at(image, CALM_COLOURS));
     return h;
 }
-
-Result<enemies::SharedBehavior> fight(rom::Image image) { return std::make_shared<const Hydra>(TRY(Hydra::load(image))); }
 
 }  // namespace bosses::boss3

@@ -2,7 +2,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "bosses/boss3/hydra.hpp"
+#include "bosses/boss3/boss3.hpp"
 #include "bosses/boss3/state.hpp"
 #include "enemies/ctx.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "bosses/boss3/record.hpp"
+#include "bosses/boss3/load.hpp"
 #include "cart/rom.hpp"
 #include "combat/mapping.hpp"
 #include "enemies/behavior.hpp"

@@ -17,6 +17,7 @@
 
 #include "base/result.hpp"
 #include "bosses/boss4/parts.hpp"
+#include "bosses/boss4/state.hpp"
 #include "cart/rom.hpp"
 #include "enemies/behavior.hpp"
 #include "enemies/ctx.hpp"
@@ -201,31 +202,6 @@ inline constexpr std::array<std::uint32_t, 11> SOUNDS = {0x2DD9B, 0x2F0FB, 0x2E6
                                                          0x2EB2D, 0x2E2D9, 0x2ED77, 0x2DE41, 0x2DF69};
 inline constexpr std::uint32_t PALETTES = 0x42062;
 inline constexpr std::uint32_t PALETTE_INDEX = 0x4320F;
-
-// Where the fight keeps its state in the boss object's work area; the hit
-// mode is the object's `step` byte and the tick count its `timer_b`.
-namespace work {
-inline constexpr std::size_t TIMER = 0;
-inline constexpr std::size_t PHASE = 1;
-inline constexpr std::size_t SWAY_X = 2;
-inline constexpr std::size_t SWAY_X_PHASE = 3;
-inline constexpr std::size_t SWAY_Y = 4;
-inline constexpr std::size_t SWAY_Y_PHASE = 5;
-inline constexpr std::size_t FLASH = 6;
-inline constexpr std::size_t DRIFT = 7;
-inline constexpr std::size_t REACH_VALUE = 8;
-inline constexpr std::size_t REACH_X = 9;
-inline constexpr std::size_t REACH_Y = 10;
-inline constexpr std::size_t BOX_FROM_PART = 11;
-inline constexpr std::size_t POOL = 12;
-}  // namespace work
-
-// The effect fields a part keeps its state in.
-inline std::uint16_t& part_state(combat::objects::Effect& e) { return e.timers[0]; }
-inline std::uint16_t& part_flash(combat::objects::Effect& e) { return e.timers[1]; }
-// Bit 3 destroyed, bit 11 shielded (not a hit target).
-inline constexpr std::uint16_t DESTROYED = 0x0008;
-inline constexpr std::uint16_t SHIELDED = 0x0800;
 
 // Missile ids the boss still steers.
 inline constexpr std::uint16_t STEERED_FIRST = 0x8000;

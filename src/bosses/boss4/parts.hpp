@@ -1,18 +1,13 @@
 #pragma once
 
-// Readers of the gunboat's own 68000 routines: its constants are the
-// operands of MOVEQ, ADDQ and SUBQ instructions and the counted tables its
-// routines walk with DBF. Each reader checks what it can of the instruction
-// word and names the address on a mismatch. Also the lookup of the boss's
-// live parts among the combat effects.
+// The gunboat's parts: the piece entries of its part chains, and the lookup
+// of the boss's live parts among the combat effects.
 
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "base/result.hpp"
-#include "cart/rom.hpp"
 #include "combat/objects.hpp"
 
 namespace bosses::boss4::parts {
@@ -33,15 +28,6 @@ using Pair = std::pair<std::int32_t, std::int32_t>;
 // The kind byte of a boss part's effect, and the role that is not a part.
 inline constexpr std::uint8_t PART_KIND = 37;
 inline constexpr std::uint8_t NOT_A_PART = 20;
-
-// The immediate of MOVEQ #imm,Dn at `addr`, sign-extended.
-Result<std::int32_t> moveq(rom::Image image, std::size_t addr);
-// The 3-bit data field (bits 9-11, 0 meaning 8) of the word at `addr`.
-Result<std::uint32_t> quick(rom::Image image, std::size_t addr);
-// A DBF count n at `addr`, then n + 1 pairs of signed words.
-Result<std::vector<Pair>> counted(rom::Image image, std::size_t addr);
-// A DBF count n at `addr`, then n + 1 eight-byte piece entries.
-Result<std::vector<Spec>> chain(rom::Image image, std::size_t addr, std::uint16_t mapping_base);
 
 // Kind 37, role not 20, live bit set.
 bool is_part(const combat::objects::Effect& effect);

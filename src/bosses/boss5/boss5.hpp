@@ -5,7 +5,7 @@
 // every tick, with two part objects (code 0x7C) hanging below it. A script
 // sequencer picks routine numbers from seven scripts in the cartridge; each
 // routine is one step of the fight. Immutable once loaded; the fight's state
-// lives in the boss object's work area (bosses/boss5/work.hpp).
+// lives in the boss object's work area (bosses/boss5/state.hpp).
 
 #include <array>
 #include <cstddef>
@@ -19,6 +19,7 @@
 #include "cart/rom.hpp"
 #include "combat/hits.hpp"
 #include "enemies/behavior.hpp"
+#include "enemies/roster.hpp"
 
 namespace bosses::boss5 {
 
@@ -117,6 +118,8 @@ private:
 
 // The boss behaviour of round index 4.
 Result<enemies::SharedBehavior> fight(rom::Image image);
+// Stores the mech part's behaviour under object code 0x7C.
+Result<void> register_parts(rom::Image image, enemies::Roster& roster);
 
 // The effect kind of the boss's sparks and debris.
 inline constexpr std::uint8_t SPARK_KIND = 38;

@@ -7,7 +7,7 @@
 #include "base/try.hpp"
 #include "base/wrap.hpp"
 #include "bosses/boss5/boss5.hpp"
-#include "bosses/boss5/work.hpp"
+#include "bosses/boss5/state.hpp"
 
 namespace bosses::boss5::parts {
 

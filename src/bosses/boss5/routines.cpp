@@ -6,7 +6,7 @@
 #include "base/wrap.hpp"
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/parts.hpp"
-#include "bosses/boss5/work.hpp"
+#include "bosses/boss5/state.hpp"
 #include "bosses/palette.hpp"
 #include "enemies/ctx.hpp"
 

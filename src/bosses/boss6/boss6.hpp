@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "bosses/boss6/state.hpp"
 #include "bosses/bosses.hpp"
 #include "bosses/palette.hpp"
 #include "cart/rom.hpp"
@@ -69,43 +70,6 @@ inline constexpr std::size_t EMERGE_COUNT = 36;
 inline constexpr std::size_t NEEDLE_FRAME_COUNT = 44;
 inline constexpr std::size_t THROW_COUNT = 56;
 inline constexpr std::uint16_t SPIKE_MAPPING = 887;
-
-// Work words of the boss object.
-namespace work {
-inline constexpr std::size_t STATION = 0;
-inline constexpr std::size_t DECOY_STATION = 1;
-inline constexpr std::size_t GUARD = 2;
-inline constexpr std::size_t DECOY_FACING = 3;
-inline constexpr std::size_t BEATEN = 4;
-inline constexpr std::size_t PREVIOUS = 5;
-inline constexpr std::size_t COUNT = 6;
-inline constexpr std::size_t RISEN = 7;
-inline constexpr std::size_t FLASH = 8;
-inline constexpr std::size_t DECOY_OPEN = 9;
-inline constexpr std::size_t DECOY_FADE = 10;
-inline constexpr std::size_t DEBRIS_COUNT = 11;
-inline constexpr std::size_t DUST_COUNT = 12;
-}  // namespace work
-
-// Routines.
-inline constexpr std::uint16_t SETUP = 0;
-inline constexpr std::uint16_t ENTRY = 4;
-inline constexpr std::uint16_t STAND = 8;
-inline constexpr std::uint16_t VANISH = 12;
-inline constexpr std::uint16_t MOVE = 16;
-inline constexpr std::uint16_t APPEAR = 20;
-inline constexpr std::uint16_t NEEDLES = 24;
-inline constexpr std::uint16_t CLIMB = 28;
-inline constexpr std::uint16_t ROCKS = 32;
-inline constexpr std::uint16_t LEAP = 36;
-inline constexpr std::uint16_t PAUSE = 40;
-inline constexpr std::uint16_t EXPLODE = 44;
-inline constexpr std::uint16_t CRUMBLE = 48;
-inline constexpr std::uint16_t INTERLUDE = 52;
-inline constexpr std::uint16_t BLINK_OUT = 56;
-inline constexpr std::uint16_t RECOIL = 60;
-inline constexpr std::uint16_t HURT = 128;
-inline constexpr std::uint16_t FATAL = 132;
 
 // The codes the boss keeps in its projectiles' lifetime words; each also
 // bounds the projectile's life.
@@ -187,10 +151,30 @@ private:
     void debris(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
     void programs(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o) const;
     void attack_check(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o) const;
+    // The routine in `o.routine` at its tick count `t` (routines.cpp), one
+    // function per routine.
     void run_routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const game::terrain::Terrain& terrain,
                      std::int32_t t) const;
+    void setup(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void entry(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void vanish(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void to_doorway(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void appear(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void needling(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void stand(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void climb(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void throwing(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void pause(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void explode(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void crumble(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void interlude(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void blink_out(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void recoil(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void sound(enemies::ctx::Ctx& ctx, std::size_t i) const;
     void doorways(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o, std::int32_t t, bool opening) const;
     void throw_rocks(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o) const;
+    // The three floor spikes the leap raises, in the order of its direction.
+    void raise_spikes(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o) const;
     void leap(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const game::terrain::Terrain& terrain,
               std::int32_t t) const;
     void store_box(const enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;

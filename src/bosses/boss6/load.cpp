@@ -1,7 +1,6 @@
 // The doorway figure's constants, read in the routine's order so that the
 // first unreadable one names itself.
 
-#include <memory>
 
 #include "base/try.hpp"
 #include "bosses/boss6/boss6.hpp"
@@ -78,10 +77,6 @@ Result<Boss6> Boss6::load(rom::Image image) {
         b.sounds[i] = TRY(Table::command_at(Table::Effects, image, SOUND_ROWS[i]));
     b.death_colours = TRY(rom::words<16>(image, DEATH_COLOURS));
     return b;
-}
-
-Result<enemies::SharedBehavior> fight(rom::Image image) {
-    return std::make_shared<const Boss6>(TRY(Boss6::load(image)));
 }
 
 }  // namespace bosses::boss6

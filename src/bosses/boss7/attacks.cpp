@@ -2,9 +2,8 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss7/boss7.hpp"
-#include "bosses/boss7/common.hpp"
-#include "bosses/boss7/objects.hpp"
-#include "bosses/boss7/work.hpp"
+#include "bosses/boss7/effects.hpp"
+#include "bosses/boss7/state.hpp"
 #include "enemies/ctx.hpp"
 
 namespace bosses::boss7 {

@@ -4,7 +4,7 @@
 // swordsman who drops into the arena, lights up, measures the player, parries
 // and attacks, changes into a second phase when his stamina is spent and ends
 // the stage in a white fade. Immutable once loaded; the fight's state lives in
-// the boss object's work area (bosses/boss7/work.hpp).
+// the boss object's work area (bosses/boss7/state.hpp).
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,3 @@
-#include <memory>
 
 #include "base/try.hpp"
 #include "bosses/boss7/boss7.hpp"
@@ -116,10 +115,6 @@ Result<Boss7> Boss7::load(rom::Image image) {
     b.dash_speed = static_cast<std::int32_t>(TRY(rom::raw_pointer(image, DASH_SPEED)));
     b.dash_mapping = TRY(rom::word(image, DASH_MAPPING));
     return b;
-}
-
-Result<enemies::SharedBehavior> fight(rom::Image image) {
-    return std::make_shared<const Boss7>(TRY(Boss7::load(image)));
 }
 
 std::array<std::pair<std::int32_t, std::int32_t>, 3> Boss7::trail_list() const {

@@ -1,4 +1,4 @@
-#include "bosses/boss3/hydra.hpp"
+#include "bosses/boss3/boss3.hpp"
 
 #include <gtest/gtest.h>
 

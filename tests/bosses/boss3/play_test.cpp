@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "bosses/boss3/hydra.hpp"
+#include "bosses/boss3/boss3.hpp"
 #include "bosses/boss3/state.hpp"
 #include "game/game.hpp"
 // The fixture names the game's stage ids, which the stage builder's own

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bosses/boss4/effects.hpp"
+#include "bosses/boss4/load.hpp"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(Boss4Readers, MoveqTakesTheSignExtendedImmediateOfAnyDataRegister) {
     };
     for (const Case c : {Case{0x7AFF, -1}, Case{0x7080, -128}, Case{0x700C, 12}, Case{0x7E7F, 127}}) {
         const auto img = image_of({c.word});
-        const auto v = bosses::boss4::parts::moveq(img, 0);
+        const auto v = bosses::boss4::read::moveq(img, 0);
         ASSERT_TRUE(v.has_value()) << std::hex << c.word << ": " << v.error();
         EXPECT_EQ(*v, c.value) << std::hex << c.word;
     }
@@ -47,11 +47,11 @@ TEST(Boss4Readers, MoveqTakesTheSignExtendedImmediateOfAnyDataRegister) {
 
 TEST(Boss4Readers, MoveqRejectsOtherWordsNamingWordAndAddress) {
     const auto img = image_at(0x2DF92, {0x7100});
-    const auto v = bosses::boss4::parts::moveq(img, 0x2DF92);
+    const auto v = bosses::boss4::read::moveq(img, 0x2DF92);
     ASSERT_FALSE(v.has_value());
     EXPECT_EQ(v.error(), "$7100 at $2df92 is not moveq");
     const auto other = image_at(0x2DF92, {0x337C});
-    EXPECT_EQ(bosses::boss4::parts::moveq(other, 0x2DF92).error(), "$337c at $2df92 is not moveq");
+    EXPECT_EQ(bosses::boss4::read::moveq(other, 0x2DF92).error(), "$337c at $2df92 is not moveq");
 }
 
 TEST(Boss4Readers, QuickReadsTheDataFieldWithZeroMeaningEight) {
@@ -61,7 +61,7 @@ TEST(Boss4Readers, QuickReadsTheDataFieldWithZeroMeaningEight) {
     };
     for (const Case c : {Case{0x5048, 8}, Case{0x5448, 2}, Case{0x5E48, 7}, Case{0xE148, 8}, Case{0xE548, 2}}) {
         const auto img = image_of({c.word});
-        const auto v = bosses::boss4::parts::quick(img, 0);
+        const auto v = bosses::boss4::read::quick(img, 0);
         ASSERT_TRUE(v.has_value());
         EXPECT_EQ(*v, c.value) << std::hex << c.word;
     }
@@ -69,21 +69,21 @@ TEST(Boss4Readers, QuickReadsTheDataFieldWithZeroMeaningEight) {
 
 TEST(Boss4Readers, CountedReadsOnePairMoreThanItsCount) {
     const auto one = image_of({0x0000, 0xFFF0, 0x0010});
-    EXPECT_EQ(bosses::boss4::parts::counted(one, 0).value(), (std::vector<Pair>{{-16, 16}}));
+    EXPECT_EQ(bosses::boss4::read::counted(one, 0).value(), (std::vector<Pair>{{-16, 16}}));
     const auto two = image_of({0x0001, 0x0001, 0x0002, 0x8000, 0x7FFF});
-    EXPECT_EQ(bosses::boss4::parts::counted(two, 0).value(), (std::vector<Pair>{{1, 2}, {-32768, 32767}}));
+    EXPECT_EQ(bosses::boss4::read::counted(two, 0).value(), (std::vector<Pair>{{1, 2}, {-32768, 32767}}));
 }
 
 TEST(Boss4Readers, ChainSplitsTheTileWordAndWrapsTheMapping) {
     const auto img = image_of({0x0001,                               // two pieces
                                0xF7FF, 0xAB14, 0xFFF8, 0x0020,      // high role byte ignored
                                0x07FF, 0x0003, 0x0004, 0xFFFF});
-    const auto base_400 = bosses::boss4::parts::chain(img, 0, 0x0400);
+    const auto base_400 = bosses::boss4::read::chain(img, 0, 0x0400);
     ASSERT_TRUE(base_400.has_value()) << base_400.error();
     ASSERT_EQ(base_400->size(), 2u);
     EXPECT_EQ((*base_400)[0], (Spec{-8, 32, 0xF000, 0x0BFF, 20}));
     EXPECT_EQ((*base_400)[1], (Spec{4, -1, 0x0000, 0x0BFF, 3}));
-    const auto wrapped = bosses::boss4::parts::chain(img, 0, 0xF801);
+    const auto wrapped = bosses::boss4::read::chain(img, 0, 0xF801);
     ASSERT_TRUE(wrapped.has_value());
     EXPECT_EQ((*wrapped)[1].mapping, 0x0000);
 }
@@ -110,11 +110,11 @@ TEST(Boss4Readers, TruncatedImagesNameTheFirstMissingWord) {
         img.push_back(0x70);  // a lone byte is no word
         const std::string what = c.name;
         std::string got;
-        if (what == "moveq") got = bosses::boss4::parts::moveq(img, 0).error();
-        if (what == "quick") got = bosses::boss4::parts::quick(img, 0).error();
-        if (what == "opcode") got = bosses::boss4::effects::opcode(img, 0, 0x7000, "x").error();
-        if (what == "counted") got = bosses::boss4::parts::counted(img, 0).error();
-        if (what == "chain") got = bosses::boss4::parts::chain(img, 0, 0).error();
+        if (what == "moveq") got = bosses::boss4::read::moveq(img, 0).error();
+        if (what == "quick") got = bosses::boss4::read::quick(img, 0).error();
+        if (what == "opcode") got = bosses::boss4::read::opcode(img, 0, 0x7000, "x").error();
+        if (what == "counted") got = bosses::boss4::read::counted(img, 0).error();
+        if (what == "chain") got = bosses::boss4::read::chain(img, 0, 0).error();
         EXPECT_EQ(got, c.message) << c.name << " with " << c.words.size() << " words";
     }
 }
@@ -123,15 +123,15 @@ TEST(Boss4Readers, CountedReadsTheFullLoopCount) {
     std::vector<std::uint16_t> words(1 + 2 * 65536, 0x0001);
     words[0] = 0xFFFF;
     const auto img = image_of(words);
-    const auto v = bosses::boss4::parts::counted(img, 0);
+    const auto v = bosses::boss4::read::counted(img, 0);
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->size(), 65536u);
 }
 
 TEST(Boss4Readers, OpcodeComparesTheWholeWordAndNamesTheGivenAddress) {
     const auto img = image_at(0x2DFB2, {0x337C, 0x000C});
-    EXPECT_TRUE(bosses::boss4::effects::opcode(img, 0x2DFB2, 0x337C, "Func_02DF86's steam").has_value());
-    const auto bad = bosses::boss4::effects::opcode(img, 0x2DFB2, 0x337D, "Func_02DF86's steam");
+    EXPECT_TRUE(bosses::boss4::read::opcode(img, 0x2DFB2, 0x337C, "Func_02DF86's steam").has_value());
+    const auto bad = bosses::boss4::read::opcode(img, 0x2DFB2, 0x337D, "Func_02DF86's steam");
     ASSERT_FALSE(bad.has_value());
     EXPECT_EQ(bad.error(), "Func_02DF86's steam differs at $2dfb2");
 }

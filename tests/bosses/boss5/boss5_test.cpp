@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bosses/boss5/parts.hpp"
-#include "bosses/boss5/work.hpp"
+#include "bosses/boss5/state.hpp"
 #include "bosses/bosses.hpp"
 #include "support/cart_boss5.hpp"
 #include "support/cartridge.hpp"

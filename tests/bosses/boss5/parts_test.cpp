@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bosses/boss5/work.hpp"
+#include "bosses/boss5/state.hpp"
 #include "support/cart_bosses.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bosses/boss5/work.hpp"
+#include "bosses/boss5/state.hpp"
 #include "game/game.hpp"
 // The fixture names the game's stage ids, which the stage builder's own
 // namespace would hide.

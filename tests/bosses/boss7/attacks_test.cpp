@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "boss7_fixture.hpp"
-#include "bosses/boss7/common.hpp"
+#include "bosses/boss7/state.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bosses/boss7/boss7.hpp"
-#include "bosses/boss7/work.hpp"
+#include "bosses/boss7/state.hpp"
 #include "combat/hits.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bosses/boss7/boss7.hpp"
-#include "bosses/boss7/work.hpp"
+#include "bosses/boss7/state.hpp"
 #include "game/game.hpp"
 // The fixture names the game's stage ids, which the stage builder's own
 // namespace would hide.

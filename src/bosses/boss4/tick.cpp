@@ -4,15 +4,12 @@
 // the parts and the hit mode).
 
 #include <algorithm>
-#include <memory>
 
 #include <fmt/format.h>
 
-#include "base/try.hpp"
 #include "base/wrap.hpp"
 #include "bosses/boss4/boss4.hpp"
 #include "bosses/contact.hpp"
-#include "enemies/roster.hpp"
 
 namespace bosses::boss4 {
 
@@ -53,10 +50,6 @@ void push_raster(enemies::ctx::Ctx& ctx, std::int32_t h, std::int32_t v) {
 }
 
 }  // namespace
-
-Result<enemies::SharedBehavior> fight(rom::Image image) {
-    return std::make_shared<const Boss4>(TRY(Boss4::load(image)));
-}
 
 bool owned(const enemies::ctx::Ctx& ctx, const Projectile& p) { return p.owner && *p.owner == ctx.current; }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "bosses/boss3/record.hpp"
+#include "bosses/boss3/load.hpp"
 #include "bosses/boss3/state.hpp"
 #include "bosses/bosses.hpp"
 #include "bosses/palette.hpp"

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "bosses/contact.hpp"
 #include "combat/hits.hpp"
 
 namespace bosses::boss2 {
@@ -52,85 +50,35 @@ void set_anchor(Enemy& e) {
                                                (static_cast<std::uint32_t>(row(e)) & 0xFFFF));
 }
 
-void bob(const Ctx& ctx, Enemy& e) {
+}  // namespace
+
+std::uint16_t step_random(Ctx& ctx) { return ctx.random = static_cast<std::uint16_t>(5u * ctx.random + 1u); }
+
+bool Boss2::routine(Ctx& ctx, Enemy& e, std::uint16_t tick) const {
+    switch (e.routine) {
+    case START: return start(ctx, e);
+    case HIT: return reaction(ctx, e);
+    case WRECK: return wreck(ctx, e, tick);
+    case SPIRAL: return spiral(ctx, e, tick);
+    case HOVER: return hovering(ctx, e, tick);
+    case BOMB_APPROACH: return bomb_approach(ctx, e, tick);
+    case BOMB_RUN: return bomb_run(ctx, e);
+    case GUN_APPROACH: return gun_approach(ctx, e, false);
+    case GUN_RUN: return gun_run(ctx, e);
+    case DIVE: return dive(ctx, e);
+    case SWEEP_END: return gun_approach(ctx, e, true);
+    case WARP: return warp(ctx, e);
+    case END: end(ctx, e); return false;
+    default: return false;
+    }
+}
+
+void Boss2::bob(const Ctx& ctx, Enemy& e) {
     const std::int32_t phase = e.work[BOB_PHASE];
     const std::int64_t s = sine(ctx, static_cast<std::uint32_t>(wrap::asr(phase, 1)));
     e.y = wrap::add32(row(e), low32((s * e.work[BOB_SIZE]) >> 16));
     const auto p = static_cast<std::uint32_t>(phase);
     e.work[BOB_PHASE] = static_cast<std::int32_t>((p & 0xFFFF0000u) | ((p + (p >> 16)) & 0xFFFFu));
-}
-
-}  // namespace
-
-std::uint16_t step_random(Ctx& ctx) { return ctx.random = static_cast<std::uint16_t>(5u * ctx.random + 1u); }
-
-bool shots_in_flight(const Ctx& ctx) {
-    return std::ranges::any_of(ctx.projectiles, [](const combat::objects::Projectile& p) {
-        return p.alive != 0 && (p.hostile & 1) != 0;
-    });
-}
-
-Result<Boss2> Boss2::load(rom::Image image) { return Boss2(TRY(Data::load(image))); }
-
-std::string Boss2::label(std::uint16_t) const { return "Boss2 $2B104"; }
-std::uint16_t Boss2::initial_mapping(std::uint16_t) const { return d_.base_mapping; }
-
-void Boss2::activate(Ctx&, Enemy& object, const combat::spawns::Spawn&) const { object.state = combat::objects::ACTIVE; }
-
-void Boss2::dying(Ctx& ctx, Enemy& object, const combat::spawns::Spawn& spawn,
-                  const game::terrain::Terrain& terrain) const {
-    update(ctx, object, spawn, terrain);
-}
-
-std::uint8_t Boss2::hit(const Enemy& e) const {
-    if (e.routine == START || e.routine == WRECK || e.routine == END) return 0;
-    if ((e.work[FLAGS] & FLASHING) != 0) return 7;
-    return e.flash_timer == 0 ? 3 : 0;
-}
-
-std::uint8_t Boss2::hit_by(const Enemy& e, std::uint16_t, std::uint8_t) const { return hit(e); }
-
-void Boss2::update(Ctx& ctx, Enemy& e, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
-    e.timer_b = static_cast<std::uint16_t>(e.timer_b + 1u);
-    const std::uint16_t tick = e.timer_b;
-    if (e.state == 1) e.state = combat::objects::ACTIVE;
-    take_hit(ctx, e);
-    const bool touched = e.routine != WRECK && e.routine != END && touching(ctx, e);
-    if (e.flash_timer != 0) --e.flash_timer;
-    const std::int32_t old_flags = e.work[FLAGS];
-    e.work[FLAGS] &= ~(CYCLING_OFF | FLASHING);
-
-    bool bobs = false;
-    switch (e.routine) {
-    case START: bobs = start(ctx, e); break;
-    case HIT: bobs = reaction(ctx, e); break;
-    case WRECK: bobs = wreck(ctx, e, tick); break;
-    case SPIRAL: bobs = spiral(ctx, e, tick); break;
-    case HOVER: bobs = hovering(ctx, e, tick); break;
-    case BOMB_APPROACH: bobs = bomb_approach(ctx, e, tick); break;
-    case BOMB_RUN: bobs = bomb_run(ctx, e); break;
-    case GUN_APPROACH: bobs = gun_approach(ctx, e, false); break;
-    case GUN_RUN: bobs = gun_run(ctx, e); break;
-    case DIVE: bobs = dive(ctx, e); break;
-    case SWEEP_END: bobs = gun_approach(ctx, e, true); break;
-    case WARP: bobs = warp(ctx, e); break;
-    case END: end(ctx, e); break;
-    default: break;
-    }
-
-    if (!(e.state == combat::objects::DYING && e.lingering == 0)) {
-        if (bobs) bob(ctx, e);
-        if ((e.work[FLAGS] & CYCLING_OFF) == 0) cycle_colours(ctx, tick);
-        animate(e, tick);
-        for (combat::objects::Effect& fx : ctx.effects) {
-            if (fx.kind != 33) continue;
-            fx.origin_x = e.x;
-            fx.origin_y = wrap::add32(e.y, d_.spark_y);
-        }
-        own_box(ctx, e);
-        keep_shots(ctx, e);
-    }
-    if (touched) contact::strike(ctx, (old_flags & FLASHING) != 0 ? d_.flash_contact : d_.contact, false, e.x);
 }
 
 void Boss2::hover(const Ctx& ctx, Enemy& e) const {

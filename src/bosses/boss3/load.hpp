@@ -1,7 +1,7 @@
 #pragma once
 
-// The Hydra's 14-byte piece records: a sprite or hit box placed relative to
-// the boss. The Hydra and its part objects read the same records.
+// What the Hydra and its part objects both load from the image: the 14-byte
+// piece records, each a sprite or hit box placed relative to the boss.
 
 #include <cstdint>
 

@@ -3,8 +3,61 @@
 #include <fmt/format.h>
 
 #include "base/try.hpp"
-#include "bosses/boss4/effects.hpp"
+#include "bosses/boss4/load.hpp"
 #include "sound/sound_events.hpp"
+
+namespace bosses::boss4::read {
+
+Result<std::int32_t> moveq(rom::Image image, std::size_t addr) {
+    const std::uint16_t w = TRY(rom::word(image, addr));
+    if ((w & 0xF100) != 0x7000) return fail(fmt::format("${:04x} at ${:05x} is not moveq", w, addr));
+    return static_cast<std::int32_t>(static_cast<std::int8_t>(static_cast<std::uint8_t>(w & 0xFF)));
+}
+
+Result<std::uint32_t> quick(rom::Image image, std::size_t addr) {
+    const std::uint16_t w = TRY(rom::word(image, addr));
+    return static_cast<std::uint32_t>(rom::quick_count(w));
+}
+
+Result<std::vector<Pair>> counted(rom::Image image, std::size_t addr) {
+    const std::size_t n = TRY(rom::word(image, addr));
+    std::vector<Pair> out;
+    out.reserve(n + 1);
+    for (std::size_t i = 0; i <= n; ++i) {
+        const std::size_t e = addr + 2 + 4 * i;
+        const std::int32_t first = TRY(rom::signed_word(image, e));
+        const std::int32_t second = TRY(rom::signed_word(image, e + 2));
+        out.emplace_back(first, second);
+    }
+    return out;
+}
+
+Result<std::vector<Spec>> chain(rom::Image image, std::size_t addr, std::uint16_t mapping_base) {
+    const std::size_t n = TRY(rom::word(image, addr));
+    std::vector<Spec> out;
+    out.reserve(n + 1);
+    for (std::size_t i = 0; i <= n; ++i) {
+        const std::size_t e = addr + 2 + 8 * i;
+        const std::uint16_t t = TRY(rom::word(image, e));
+        const std::uint16_t r = TRY(rom::word(image, e + 2));
+        Spec s;
+        s.dx = TRY(rom::signed_word(image, e + 4));
+        s.dy = TRY(rom::signed_word(image, e + 6));
+        s.flags = static_cast<std::uint16_t>(t & 0xF800);
+        s.mapping = static_cast<std::uint16_t>((t & 0x07FF) + mapping_base);
+        s.role = static_cast<std::uint8_t>(r & 0xFF);
+        out.push_back(s);
+    }
+    return out;
+}
+
+Result<void> opcode(rom::Image image, std::size_t addr, std::uint16_t expected, std::string_view what) {
+    const std::uint16_t w = TRY(rom::word(image, addr));
+    if (w != expected) return fail(fmt::format("{} differs at ${:05x}", what, addr));
+    return {};
+}
+
+}  // namespace bosses::boss4::read
 
 namespace bosses::boss4 {
 
@@ -102,21 +155,21 @@ Result<Parts> Parts::load(rom::Image image) {
     if (addi != 0x0641 || jmp != 0x4EFB) return fail("Func_02F022 is not where Boss4 builds its parts");
     Parts p;
     p.mapping_base = TRY(rom::word(image, 0x2F04C));
-    p.hull = TRY(chain(image, 0x2DC9C, p.mapping_base));
-    p.second_hull = TRY(chain(image, 0x2E376, p.mapping_base));
+    p.hull = TRY(read::chain(image, 0x2DC9C, p.mapping_base));
+    p.second_hull = TRY(read::chain(image, 0x2E376, p.mapping_base));
     for (std::size_t k = 0; k < p.pose.size(); ++k) {
         const std::int32_t x = TRY(rom::signed_word(image, 0x2F88E + 4 * k));
         const std::int32_t y = TRY(rom::signed_word(image, 0x2F890 + 4 * k));
         p.pose[k] = {x, y};
     }
-    for (std::size_t k = 0; k < OFFSET_LISTS.size(); ++k) p.offsets[k] = TRY(counted(image, OFFSET_LISTS[k]));
+    for (std::size_t k = 0; k < OFFSET_LISTS.size(); ++k) p.offsets[k] = TRY(read::counted(image, OFFSET_LISTS[k]));
     p.pairs_words[0] = TRY(rom::signed_word(image, 0x2E404));
     p.pairs_words[1] = TRY(rom::word(image, 0x2E40C));
     p.pairs_words[2] = TRY(rom::signed_word(image, 0x2E472));
     p.pairs_words[3] = TRY(rom::word(image, 0x2E47A));
     p.neg_3004a = -TRY(rom::signed_word(image, 0x3004A));
-    p.moveq_30050 = TRY(moveq(image, 0x30050));
-    p.moveq_3005c_plus_one = std::int64_t{TRY(moveq(image, 0x3005C))} + 1;
+    p.moveq_30050 = TRY(read::moveq(image, 0x30050));
+    p.moveq_3005c_plus_one = std::int64_t{TRY(read::moveq(image, 0x3005C))} + 1;
     for (std::size_t k = 0; k < HIGH_WORDS.size(); ++k) {
         const std::uint32_t l = TRY(rom::raw_pointer(image, HIGH_WORDS[k]));
         p.high_words[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(l >> 16));
@@ -125,10 +178,10 @@ Result<Parts> Parts::load(rom::Image image) {
     for (std::size_t k = 0; k < LONGS.size(); ++k) p.longs[k] = TRY(rom::raw_pointer(image, LONGS[k]));
     p.tail_words = TRY(words_at(image, TAIL_WORDS));
     p.neg_2e65e = -TRY(rom::signed_word(image, 0x2E65E));
-    for (std::size_t k = 0; k < MOVEQS.size(); ++k) p.moveqs[k] = TRY(moveq(image, MOVEQS[k]));
-    for (std::size_t k = 0; k < QUICKS.size(); ++k) p.quicks[k] = TRY(quick(image, QUICKS[k]));
+    for (std::size_t k = 0; k < MOVEQS.size(); ++k) p.moveqs[k] = TRY(read::moveq(image, MOVEQS[k]));
+    for (std::size_t k = 0; k < QUICKS.size(); ++k) p.quicks[k] = TRY(read::quick(image, QUICKS[k]));
     for (std::size_t k = 0; k < MOVEQ_BYTES.size(); ++k)
-        p.moveq_bytes[k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(TRY(moveq(image, MOVEQ_BYTES[k]))) & 0xFF);
+        p.moveq_bytes[k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(TRY(read::moveq(image, MOVEQ_BYTES[k]))) & 0xFF);
     p.shifted_36208 = static_cast<std::int32_t>(static_cast<std::uint32_t>(TRY(rom::signed_word(image, 0x36208))) << 16);
     p.words = TRY(words_at(image, WORDS));
     const std::uint16_t head_box = TRY(rom::word(image, 0x2FFCA));
@@ -157,19 +210,19 @@ Result<Effects> Effects::load(rom::Image image) {
                                                       {0x2E00A, 0x3D7C},
                                                       {0x2E010, 0x3D7C},
                                                       {0x2E01A, 0x3D7C}}};
-    for (const Expect& e : STEAM) TRY(opcode(image, e.addr, e.word, "Func_02DF86's steam"));
+    for (const Expect& e : STEAM) TRY(read::opcode(image, e.addr, e.word, "Func_02DF86's steam"));
     const std::uint16_t routine = TRY(rom::word(image, 0x2E01C));
     const std::uint16_t store = TRY(rom::word(image, 0x2E016));
     if (routine != 0x000C || store != 0x3D40) return fail("Func_02DF86's steam is not a routine-$0C orbit");
-    TRY(opcode(image, 0x2E06A, 0x720B, "the charge's flash"));
-    TRY(opcode(image, 0x2E072, 0x5049, "the charge's flash"));
-    TRY(opcode(image, 0x2E07A, 0x7217, "the charge's flash"));
-    TRY(opcode(image, 0x2F094, 0x4BF9, "Func_02F08E"));
-    TRY(opcode(image, 0x2E190, 0x0A85, "Func_02E106's cells"));
+    TRY(read::opcode(image, 0x2E06A, 0x720B, "the charge's flash"));
+    TRY(read::opcode(image, 0x2E072, 0x5049, "the charge's flash"));
+    TRY(read::opcode(image, 0x2E07A, 0x7217, "the charge's flash"));
+    TRY(read::opcode(image, 0x2F094, 0x4BF9, "Func_02F08E"));
+    TRY(read::opcode(image, 0x2E190, 0x0A85, "Func_02E106's cells"));
     Effects fx;
     fx.bow_wave = TRY(split(image, 0x2FAC4));
-    TRY(opcode(image, 0x2FAC2, 0x217C, "the bow wave"));
-    TRY(opcode(image, 0x2FAE2, 0x0440, "the bow wave"));
+    TRY(read::opcode(image, 0x2FAC2, 0x217C, "the bow wave"));
+    TRY(read::opcode(image, 0x2FAE2, 0x0440, "the bow wave"));
     for (std::size_t k = 0; k < fx.charge.size(); ++k) {
         const std::uint32_t at = 0x2E1AA + 8 * static_cast<std::uint32_t>(k + 1);
         fx.charge[k][0] = TRY(rom::pointer(image, at));

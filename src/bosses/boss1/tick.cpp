@@ -1,3 +1,7 @@
+// The walker's tick: the hold on the player, the hit palette and the hit it
+// takes, the guard against the player's attack, one routine, and the strikes
+// of its weapons.
+
 #include "bosses/boss1/boss1.hpp"
 
 #include <cstdlib>

@@ -24,6 +24,12 @@ constexpr std::uint8_t BURSTING = 2;
 
 }  // namespace
 
+bool shots_in_flight(const Ctx& ctx) {
+    return std::ranges::any_of(ctx.projectiles, [](const combat::objects::Projectile& p) {
+        return p.alive != 0 && (p.hostile & 1) != 0;
+    });
+}
+
 void Boss2::fire(Ctx& ctx, const Projectile& shot, std::int32_t x, std::int32_t y, std::int32_t vx,
                  std::int32_t vy) const {
     std::uint32_t weight = 0;

@@ -1,7 +1,7 @@
 // One tick of the Hydra: strikes, the routine, the head and the mouth, the
 // body's neck scroll and palette work, and the boxes of its parts.
 
-#include "bosses/boss3/hydra.hpp"
+#include "bosses/boss3/boss3.hpp"
 
 #include <algorithm>
 #include <utility>
