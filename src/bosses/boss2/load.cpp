@@ -71,10 +71,9 @@ Result<Look> look(rom::Image image, std::uint32_t tile, std::uint32_t life, std:
     return l;
 }
 
-}  // namespace
-
-Result<Data> Data::load(rom::Image image) {
-    Data d;
+// The animations, the boss's own mappings, the spread's speeds and the
+// shrapnel's directions.
+Result<void> read_frames(rom::Image image, Data& d) {
     for (std::size_t j = 0; j < ANIMATION_COUNT; ++j) d.animations[j] = TRY(animation(image, j));
     d.base_mapping = TRY(rom::word(image, 0x2BE7E));
     for (std::size_t k = 0; k < d.flash_mappings.size(); ++k)
@@ -85,7 +84,12 @@ Result<Data> Data::load(rom::Image image) {
         const std::int32_t first = TRY(rom::signed_byte(image, SHRAPNEL + 2 * k));
         d.shrapnel[k] = {first, TRY(rom::signed_byte(image, SHRAPNEL + 2 * k + 1))};
     }
+    return {};
+}
 
+// The bomb, bullet and shell templates, the shell's burst, frames and sway,
+// and the lines where bullets and shells turn.
+Result<void> read_shots(rom::Image image, Data& d) {
     const std::uint8_t bullet_damage = TRY(rom::byte(image, 0x25E62));
     const std::uint16_t bomb_mapping = TRY(rom::word(image, 0x26114));
     d.bomb = shot(bomb_mapping, TRY(rom::byte(image, 0x2611A)), 5);
@@ -112,7 +116,11 @@ Result<Data> Data::load(rom::Image image) {
     d.sway_step = TRY(rom::word(image, 0x25FE6));
     d.shell_line = TRY(rom::word_i(image, 0x25FB2));
     d.bullet_line = TRY(rom::word_i(image, 0x25E7C));
+    return {};
+}
 
+// How the debris pieces move, and their mapping.
+Result<void> read_piece_motion(rom::Image image, Data& d) {
     for (std::size_t k = 0; k < d.piece_motion.size(); ++k) {
         const std::uint32_t at = PIECE_MOTION + 8 * static_cast<std::uint32_t>(k);
         Motion& m = d.piece_motion[k];
@@ -122,7 +130,12 @@ Result<Data> Data::load(rom::Image image) {
         m.ay = TRY(rom::signed_word(image, at + 6));
     }
     d.piece_mapping = TRY(rom::word(image, 0x2635A));
+    return {};
+}
 
+// The colour cycling's records, indexes and pairs, the start health and
+// the health palettes.
+Result<void> read_colours(rom::Image image, Data& d) {
     for (std::size_t k = 0; k < d.cycle_records.size(); ++k)
         d.cycle_records[k] = TRY(rom::words<7>(image, CYCLE_RECORDS + 14 * k));
     for (std::size_t k = 0; k < d.cycle_index.size(); ++k) {
@@ -138,7 +151,12 @@ Result<Data> Data::load(rom::Image image) {
     }
     d.start_health = TRY(rom::word_i(image, 0x2B2EC));
     d.health = TRY(palette::HealthPalette::table(image, 1, HEALTH_PALETTES, HEALTH_PALETTE_COUNT));
+    return {};
+}
 
+// Where the boss enters, spirals and hovers, and the look of its puffs and
+// dive sparks.
+Result<void> read_hover(rom::Image image, Data& d) {
     d.home_x = TRY(rom::word_i(image, 0x2B2CE));
     d.home_y = TRY(rom::word_i(image, 0x2B2DA));
     d.spiral_radius = TRY(rom::word_i(image, 0x2B2E2));
@@ -154,6 +172,12 @@ Result<Data> Data::load(rom::Image image) {
     const std::uint16_t effect_base = TRY(rom::word(image, 0x2BFB2));
     d.puff = TRY(look(image, 0x2B58C, 0x2B592, effect_base));
     d.dive_spark = TRY(look(image, 0x2BFAC, 0x2BFC4, effect_base));
+    return {};
+}
+
+// The bob of each attack, the warp's beams, and the bombing, strafing, gun
+// and dive runs with their sparks, bullets and casings.
+Result<void> read_attack_moves(rom::Image image, Data& d) {
     constexpr std::array<std::uint32_t, 6> ATTACKS = {0x2BC92, 0x2BC98, 0x2BCB8, 0x2BCBE, 0x2BCCE, 0x2BCD4};
     for (std::size_t k = 0; k < d.attack_bob.size(); ++k) {
         d.attack_bob[k].speed = TRY(rom::word_i(image, ATTACKS[2 * k]));
@@ -190,13 +214,22 @@ Result<Data> Data::load(rom::Image image) {
     d.spread_delay = TRY(rom::word_i(image, 0x2B9D6));
     d.dive_top = TRY(rom::word_i(image, 0x2BA3C));
     d.dive_rest = TRY(rom::word_i(image, 0x2BA74));
+    return {};
+}
+
+// The fill colour and how the wreck falls.
+Result<void> read_wreck(rom::Image image, Data& d) {
     d.fill_colour = TRY(rom::word(image, 0x2B77E));
     d.wreck_left = TRY(rom::word_i(image, 0x2B41C));
     d.wreck_right = TRY(rom::word_i(image, 0x2B424));
     d.wreck_floor = TRY(rom::word_i(image, 0x2B438));
     d.wreck_fall = TRY(rom::word_i(image, 0x2B40C));
     d.wreck_speed = TRY(shifted(image, 0x2B412));
+    return {};
+}
 
+// The body's box, its hit guards, its contact damage and the shot cap.
+Result<void> read_body(rom::Image image, Data& d) {
     d.half_width = TRY(rom::byte(image, 0x2B128));
     d.half_height = TRY(rom::byte(image, 0x2B129));
     d.hurt_guard = TRY(rom::word(image, 0x2B212));
@@ -204,7 +237,12 @@ Result<Data> Data::load(rom::Image image) {
     d.contact = TRY(rom::byte(image, 0x2B1CD));
     d.flash_contact = TRY(rom::byte(image, 0x2B1C5));
     d.shot_cap = std::uint32_t{TRY(rom::byte(image, 0x2B29D))} + 1;
+    return {};
+}
 
+// The fight's sound commands; the shell's burst sound is read with the
+// shells.
+Result<void> read_sounds(rom::Image image, Data& d) {
     Sounds& s = d.sounds;
     s.entry = TRY(effect_sound(image, 0x2B2F5));
     s.destroyed = TRY(Table::command_at(Table::Music, image, 0x2B231));
@@ -218,8 +256,12 @@ Result<Data> Data::load(rom::Image image) {
     s.gun = TRY(effect_sound(image, 0x2B8FD));
     s.dive = TRY(effect_sound(image, 0x2B9DF));
     s.warp = TRY(effect_sound(image, 0x2BCA1));
-    s.shell_burst = burst.sound.command;
+    s.shell_burst = d.shell.break_effect.sound.command;
+    return {};
+}
 
+// The two kinds of debris thrown when the boss is hit.
+Result<void> read_pieces(rom::Image image, Data& d) {
     d.pieces_a = std::uint32_t{TRY(rom::byte(image, 0x2BEE3))} + 1;
     d.piece_a.life = TRY(rom::word_i(image, 0x2643A));
     d.piece_a.tile = TRY(rom::word(image, 0x26418));
@@ -228,11 +270,33 @@ Result<Data> Data::load(rom::Image image) {
     d.piece_b_span = static_cast<std::uint8_t>(TRY(rom::word(image, 0x263B8)) - d.piece_mapping);
     d.piece_b_mask = TRY(rom::word(image, 0x2BF32));
     d.piece_b_frame = TRY(rom::word(image, 0x2637E));
+    return {};
+}
 
+// The sweep of the boss planes during the gun run.
+Result<void> read_sweep(rom::Image image, Data& d) {
     d.sweep_step = TRY(rom::word_i(image, 0x2B876));
     d.sweep_growth = TRY(rom::word_i(image, 0x2B880));
     d.sweep_limit = TRY(rom::word_i(image, 0x2B884));
     d.sweep_end = TRY(rom::word_i(image, 0x2B7D6));
+    return {};
+}
+
+}  // namespace
+
+Result<Data> Data::load(rom::Image image) {
+    Data d;
+    TRY(read_frames(image, d));
+    TRY(read_shots(image, d));
+    TRY(read_piece_motion(image, d));
+    TRY(read_colours(image, d));
+    TRY(read_hover(image, d));
+    TRY(read_attack_moves(image, d));
+    TRY(read_wreck(image, d));
+    TRY(read_body(image, d));
+    TRY(read_sounds(image, d));
+    TRY(read_pieces(image, d));
+    TRY(read_sweep(image, d));
     return d;
 }
 

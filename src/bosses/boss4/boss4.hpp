@@ -260,8 +260,43 @@ struct Boss4 final : enemies::Behavior {
     bool integrates() const override { return false; }
     bool touches_player() const override { return false; }
 
-    // One step of the object's routine.
+    // One step of the object's routine (routines.cpp): a dispatch over one
+    // function per routine number.
     void routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    // The routines, in routine-number order: the first hull's entry, cannon,
+    // missiles, ram and charge; its sinking and the second hull's rise;
+    // shelling, bombing, reaching, strafing and the spread; the wreck.
+    void install_first_hull(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void first_entry(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void advance(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void cannon_run(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void back_off(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void missile_volley(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void ram(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void charge_line_up(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void charge_run(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void charge_return(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void first_hull_sinks(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void second_hull_rise(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void shelling_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void shelling(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void shelling_end(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void bombing_approach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void bombing(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void bombing_retreat(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void reach_approach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void reach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void strafe_ready(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void strafe_approach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void strafing(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void spread_approach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void wreck_drift(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void fade_out(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    // Steps the parts of offset list k toward it; true while any moved.
+    bool approach_list(enemies::ctx::Ctx& ctx, std::size_t k) const;
+    // Fires missile group `group` in the timer's rhythm, then goes to `next`
+    // once no shot is left.
+    void volley(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::size_t group, std::uint16_t next) const;
 
     // Attacks.
     void launch_missile(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t group,
@@ -288,7 +323,21 @@ struct Boss4 final : enemies::Behavior {
     static bool approach(std::vector<combat::objects::Effect>& effects, std::span<const parts::Pair> offsets,
                          std::size_t n);
     void start_rise(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, std::size_t i) const;
+    // Every part's step by its role, then the parts' movement, the dead
+    // parts taken out and, while the fight runs, the parts' hit boxes.
     void step_parts(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    // The per-role steps of the part at list position k, part number i.
+    void step_sliding_part(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o, std::size_t k) const;
+    void step_target_part(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o, std::size_t k) const;
+    void step_reaching_arm(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::size_t k, std::size_t i,
+                           bool fighting, bool part1_gone) const;
+    void step_rising_arm(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::size_t k, std::size_t i) const;
+    void step_flicker_part(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o, std::size_t k) const;
+    // Hangs the links of part number `number` (at list position k) from it;
+    // answers whether they are mirrored.
+    std::uint8_t add_links(enemies::ctx::Ctx& ctx, std::size_t k, std::size_t number) const;
+    // A splash where the effect meets the water line.
+    void splash_test(enemies::ctx::Ctx& ctx, const combat::objects::Effect& e) const;
     // Wrecks the part at list position `at`.
     void wreck(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t at,
                std::uint8_t debris) const;

@@ -69,6 +69,37 @@ void drop_links(std::vector<Effect>& effects, std::size_t part) {
         if (link_of(e, part)) e.alive = static_cast<std::uint8_t>(e.alive & ~1u);
 }
 
+// The part keeps its place on the hull.
+void follow(Effect& e, const Enemy& o) {
+    e.x = wrap::add32(o.x, e.origin_x);
+    e.y = wrap::add32(o.y, e.origin_y);
+}
+
+// The part's mapping box, mirrored as the part is: x by its facing, y by a
+// vertical flip of its tile word; the zero box for a mapping the part lacks.
+combat::mapping::Box part_box(const enemies::ctx::Ctx& ctx, const Effect& e) {
+    combat::mapping::Box b;
+    const auto it = ctx.mappings.find(e.mapping);
+    if (it == ctx.mappings.end()) return b;
+    b = {it->second.box_x, it->second.box_y, static_cast<std::int32_t>(it->second.box_half_width),
+         static_cast<std::int32_t>(it->second.box_half_height)};
+    if (e.facing != 0) b.x = -b.x;
+    if ((art(e) & 0x1000u) != 0) b.y = -b.y;
+    return b;
+}
+
+// Moves the parts that have a speed, acceleration or fraction by them.
+void move_parts(std::vector<Effect>& effects) {
+    for (Effect& e : effects) {
+        if (e.kind != parts::PART_KIND) continue;
+        if (e.vx == 0 && e.vy == 0 && e.ax == 0 && e.ay == 0 && e.x_fraction == 0 && e.y_fraction == 0) continue;
+        e.vx = combat::objects::accelerate(e.vx, e.ax);
+        e.vy = combat::objects::accelerate(e.vy, e.ay);
+        combat::objects::advance(e.x, e.x_fraction, e.vx);
+        combat::objects::advance(e.y, e.y_fraction, e.vy);
+    }
+}
+
 }  // namespace
 
 void Boss4::build_parts(enemies::ctx::Ctx& ctx, const Enemy& o, const std::vector<parts::Spec>& chain) const {
@@ -115,45 +146,10 @@ void Boss4::start_rise(enemies::ctx::Ctx& ctx, Enemy& o, std::size_t i) const {
 void Boss4::step_parts(enemies::ctx::Ctx& ctx, Enemy& o) const {
     const bool fighting = o.routine != 0 && o.routine != 44 && o.routine <= 131;
     const std::uint8_t damage = o.routine < 48 ? damage_2f22f : damage_2f237;
-    const auto box_of = [&](const Effect& e) {
-        combat::mapping::Box b;
-        const auto it = ctx.mappings.find(e.mapping);
-        if (it == ctx.mappings.end()) return b;
-        b = {it->second.box_x, it->second.box_y, static_cast<std::int32_t>(it->second.box_half_width),
-             static_cast<std::int32_t>(it->second.box_half_height)};
-        if (e.facing != 0) b.x = -b.x;
-        if ((art(e) & 0x1000u) != 0) b.y = -b.y;
-        return b;
-    };
     const bool part1_gone = [&] {
         const Effect* p = parts::part_ref(ctx.effects, 1);
         return p == nullptr || (p->flags & DESTROYED) != 0;
     }();
-    const auto add_links = [&](std::size_t k, std::size_t number) {
-        const Effect part = ctx.effects[k];
-        const std::uint8_t flip = (part.facing != 0 || (art(part) & 0x0800u) != 0) ? 1 : 0;
-        for (std::int64_t n = 0; n < parts.moveq_3005c_plus_one; ++n) {
-            Effect link = pushed(parts::PART_KIND);
-            link.role = parts::NOT_A_PART;
-            link.mapping = parts.words[3];
-            set_art(link, art(part) & ~0x0800u);
-            link.facing = flip;
-            link.priority = static_cast<std::uint8_t>(art(part) >> 15);
-            link.param = static_cast<std::uint16_t>(number + 1);
-            ctx.effects.push_back(link);
-        }
-        return flip;
-    };
-    const auto splash_test = [&](const Effect& e) {
-        const std::int32_t y = sign16(static_cast<std::uint32_t>(e.y));
-        if (y < parts.signed_words[0] || y >= parts.signed_words[1]) return;
-        Effect s = pushed(23);
-        s.x = wrap::add32(e.x, (e.y & 3) * 16);
-        s.y = parts.signed_words[5];
-        s.count = parts.signed_words[6];
-        s.vx = wrap::neg32(wrap::add32(FOUR, ctx.boss.drift));
-        ctx.effects.push_back(s);
-    };
 
     const std::size_t end = ctx.effects.size();
     std::size_t number = 0;
@@ -161,183 +157,217 @@ void Boss4::step_parts(enemies::ctx::Ctx& ctx, Enemy& o) const {
         if (!parts::is_part(ctx.effects[k])) continue;
         const std::size_t i = number++;
         const auto e = [&]() -> Effect& { return ctx.effects[k]; };
-        const auto follow = [&] {
-            e().x = wrap::add32(o.x, e().origin_x);
-            e().y = wrap::add32(o.y, e().origin_y);
-        };
         const std::uint8_t role = e().role;
         if (fighting && (role == 0 || role == 4 || role == 8 || (role == 12 && part_state(e()) <= 4))) {
-            const combat::mapping::Box b = box_of(e());
+            const combat::mapping::Box b = part_box(ctx, e());
             contact(ctx, wrap::add32(e().x, b.x), wrap::add32(e().y, b.y), b.half_width, b.half_height, e().y, damage);
         }
-        std::uint16_t& state = part_state(e());
         switch (role) {
-        case 4:
-            follow();
-            if (state == 0) {
-                e().count = e().origin_x;
-                state = 4;
-            } else if (state == 8) {
-                const std::int32_t old = e().origin_x;
-                e().origin_x = wrap::sub32(old, 1);
-                if (old == wrap::add32(e().count, 1)) state = 4;
-            }
-            break;
-        case 12:
-            if (state == 0) {
-                e().count = parts.signed_words[3];
-                state = 4;
-                break;
-            }
-            if (state == 4 && e().count >= 0) {
-                std::uint16_t& flash = part_flash(e());
-                if (flash > 0 && --flash == 0) clear_line(e());
-                follow();
-                break;
-            }
-            if (state == 4) {
-                wreck(ctx, o, k, 1);
-                part_state(e()) = 8;
-            }
-            if (part_state(e()) == 8) {
-                clear_line(e());
-                if (e().y >= parts.signed_words[7]) {
-                    e().flags = static_cast<std::uint16_t>(e().flags | DESTROYED | SHIELDED);
-                    part_state(e()) = 12;
-                }
-                break;
-            }
-            follow();
-            break;
-        case 16: {
-            if (state < 16) {
-                if (e().count < 0) {
-                    drop_links(ctx.effects, i);
-                    wreck(ctx, o, k, 0);
-                    part_state(e()) = 16;
-                    break;
-                }
-                if (fighting && ctx.boss.struck == 0 && ctx.player_box) {
-                    const combat::mapping::Box b = box_of(e());
-                    const combat::mapping::Box head{wrap::add32(e().x, b.x), wrap::add32(e().y, b.y),
-                                                    parts.head_half_width, parts.head_half_height};
-                    if (head.overlaps({ctx.player_x, ctx.player_y, ctx.player_box->half_width,
-                                       ctx.player_box->half_height}))
-                        strike(ctx, parts.contact_damage, e().x);
-                }
-                if (part1_gone) {
-                    std::uint16_t& flash = part_flash(e());
-                    if (flash > 0 && --flash == 0) clear_line(e());
-                }
-            }
-            if (part_state(e()) == 4) {
-                o.work[work::REACH_VALUE] = parts.signed_words[4];
-                o.work[work::REACH_X] = wrap::add32(parts.neg_3004a, e().x);
-                o.work[work::REACH_Y] = wrap::add32(parts.moveq_30050, e().y);
-                const std::uint8_t flip = add_links(k, i);
-                Effect tip = pushed(8);
-                tip.x = wrap::add32(e().x, parts.moveqs[2]);
-                tip.y = wrap::add32(e().y, parts.moveqs[3]);
-                tip.mapping = ctx.boss.exhaust_mappings.empty() ? std::uint16_t{0} : ctx.boss.exhaust_mappings.front();
-                tip.art_word = e().art_word;
-                tip.facing = flip;
-                tip.priority = static_cast<std::uint8_t>(art(e()) >> 15);
-                ctx.effects.push_back(tip);
-                part_state(e()) = 8;
-            }
-            const std::uint16_t s = part_state(e());
-            if (s == 8 || s == 12) {
-                const std::int32_t ax = wrap::add32(o.x, parts.high_words[0]), ay = wrap::add32(o.y, parts.high_words[1]);
-                if (s == 8) ease(e(), o.work[work::REACH_X], o.work[work::REACH_Y], o, 4);
-                else ease(e(), wrap::add32(o.x, parts.high_words[3]), o.y, o, 5);
-                place_links(ctx.effects, i, e().x, e().y, ax, ay);
-                std::int32_t& left = o.work[work::REACH_VALUE];
-                left = wrap::sub32(left, 1);
-                if (left == 0 && s == 8) {
-                    left = parts.signed_words[4];
-                    part_state(e()) = 12;
-                } else if (left == 0) {
-                    e().origin_x = wrap::sub32(e().x, o.x);
-                    e().origin_y = wrap::sub32(e().y, o.y);
-                    part_state(e()) = 0;
-                    drop_links(ctx.effects, i);
-                }
-            } else if (s == 16) {
-                clear_line(e());
-                if (e().y >= parts.signed_words[7]) {
-                    e().flags = static_cast<std::uint16_t>(e().flags | DESTROYED | SHIELDED);
-                    part_state(e()) = 20;
-                }
-            } else {
-                follow();
-            }
-            break;
-        }
-        case 24: {
-            if (state == 0) {
-                follow();
-                break;
-            }
-            if (state == 4) {
-                e().mapping = parts.words[4];
-                e().vx = e().vy = e().ax = e().ay = 0;
-                e().count = parts.signed_words[4];
-                add_links(k, i);
-                part_state(e()) = 8;
-            }
-            const std::uint16_t s = part_state(e());
-            if (s != 8 && s != 12) break;
-            const std::int32_t ax = wrap::add32(o.x, parts.high_words[2]);
-            splash_test(e());
-            if (s == 8) ease(e(), o.work[work::REACH_X], o.work[work::REACH_Y], o, 4);
-            else ease(e(), ax, o.y, o, 4);
-            place_links(ctx.effects, i, e().x, e().y, ax, o.y);
-            e().count = wrap::sub32(e().count, 1);
-            if (e().count != 0) break;
-            if (s == 8) {
-                e().mapping = static_cast<std::uint16_t>(o.work[work::REACH_VALUE]);
-                e().count = parts.signed_words[4];
-                part_state(e()) = 12;
-                // The state-12 step runs at once.
-                splash_test(e());
-                ease(e(), ax, o.y, o, 4);
-                place_links(ctx.effects, i, e().x, e().y, ax, o.y);
-                e().count = wrap::sub32(e().count, 1);
-                if (e().count != 0) break;
-            }
-            e().origin_x = wrap::sub32(e().x, o.x);
-            e().origin_y = wrap::sub32(e().y, o.y);
-            part_state(e()) = 0;
-            drop_links(ctx.effects, i);
-            break;
-        }
-        case 28:
-            if ((state & 4u) != 0) {
-                const std::uint16_t r = draw(ctx.random);
-                const std::uint32_t tile = (r & 0x1800u) | parts.tail_words[(r >> 1) & 7u];
-                e().facing = static_cast<std::uint8_t>((tile >> 11) & 1u);
-                set_art(e(), (tile & ~0x0800u) | 0xA000u);
-                e().priority = 1;
-                e().mapping = parts.words[5];
-            }
-            follow();
-            break;
+        case 4: step_sliding_part(ctx, o, k); break;
+        case 12: step_target_part(ctx, o, k); break;
+        case 16: step_reaching_arm(ctx, o, k, i, fighting, part1_gone); break;
+        case 24: step_rising_arm(ctx, o, k, i); break;
+        case 28: step_flicker_part(ctx, o, k); break;
         case 0:
-        case 8: follow(); break;
+        case 8: follow(e(), o); break;
         default: break;
         }
     }
 
-    for (Effect& e : ctx.effects) {
-        if (e.kind != parts::PART_KIND) continue;
-        if (e.vx == 0 && e.vy == 0 && e.ax == 0 && e.ay == 0 && e.x_fraction == 0 && e.y_fraction == 0) continue;
-        e.vx = combat::objects::accelerate(e.vx, e.ax);
-        e.vy = combat::objects::accelerate(e.vy, e.ay);
-        combat::objects::advance(e.x, e.x_fraction, e.vx);
-        combat::objects::advance(e.y, e.y_fraction, e.vy);
-    }
+    move_parts(ctx.effects);
     std::erase_if(ctx.effects, [](const Effect& e) { return e.kind == parts::PART_KIND && (e.alive & 1u) == 0; });
     if (fighting) register_boxes(ctx, o);
+}
+
+std::uint8_t Boss4::add_links(enemies::ctx::Ctx& ctx, std::size_t k, std::size_t number) const {
+    const Effect part = ctx.effects[k];
+    const std::uint8_t flip = (part.facing != 0 || (art(part) & 0x0800u) != 0) ? 1 : 0;
+    for (std::int64_t n = 0; n < parts.moveq_3005c_plus_one; ++n) {
+        Effect link = pushed(parts::PART_KIND);
+        link.role = parts::NOT_A_PART;
+        link.mapping = parts.words[3];
+        set_art(link, art(part) & ~0x0800u);
+        link.facing = flip;
+        link.priority = static_cast<std::uint8_t>(art(part) >> 15);
+        link.param = static_cast<std::uint16_t>(number + 1);
+        ctx.effects.push_back(link);
+    }
+    return flip;
+}
+
+void Boss4::splash_test(enemies::ctx::Ctx& ctx, const Effect& e) const {
+    const std::int32_t y = sign16(static_cast<std::uint32_t>(e.y));
+    if (y < parts.signed_words[0] || y >= parts.signed_words[1]) return;
+    Effect s = pushed(23);
+    s.x = wrap::add32(e.x, (e.y & 3) * 16);
+    s.y = parts.signed_words[5];
+    s.count = parts.signed_words[6];
+    s.vx = wrap::neg32(wrap::add32(FOUR, ctx.boss.drift));
+    ctx.effects.push_back(s);
+}
+
+void Boss4::step_sliding_part(enemies::ctx::Ctx& ctx, const Enemy& o, std::size_t k) const {
+    const auto e = [&]() -> Effect& { return ctx.effects[k]; };
+    std::uint16_t& state = part_state(e());
+    follow(e(), o);
+    if (state == 0) {
+        e().count = e().origin_x;
+        state = 4;
+    } else if (state == 8) {
+        const std::int32_t old = e().origin_x;
+        e().origin_x = wrap::sub32(old, 1);
+        if (old == wrap::add32(e().count, 1)) state = 4;
+    }
+}
+
+void Boss4::step_target_part(enemies::ctx::Ctx& ctx, const Enemy& o, std::size_t k) const {
+    const auto e = [&]() -> Effect& { return ctx.effects[k]; };
+    std::uint16_t& state = part_state(e());
+    if (state == 0) {
+        e().count = parts.signed_words[3];
+        state = 4;
+        return;
+    }
+    if (state == 4 && e().count >= 0) {
+        std::uint16_t& flash = part_flash(e());
+        if (flash > 0 && --flash == 0) clear_line(e());
+        follow(e(), o);
+        return;
+    }
+    if (state == 4) {
+        wreck(ctx, o, k, 1);
+        part_state(e()) = 8;
+    }
+    if (part_state(e()) == 8) {
+        clear_line(e());
+        if (e().y >= parts.signed_words[7]) {
+            e().flags = static_cast<std::uint16_t>(e().flags | DESTROYED | SHIELDED);
+            part_state(e()) = 12;
+        }
+        return;
+    }
+    follow(e(), o);
+}
+
+void Boss4::step_reaching_arm(enemies::ctx::Ctx& ctx, Enemy& o, std::size_t k, std::size_t i, bool fighting,
+                              bool part1_gone) const {
+    const auto e = [&]() -> Effect& { return ctx.effects[k]; };
+    std::uint16_t& state = part_state(e());
+    if (state < 16) {
+        if (e().count < 0) {
+            drop_links(ctx.effects, i);
+            wreck(ctx, o, k, 0);
+            part_state(e()) = 16;
+            return;
+        }
+        if (fighting && ctx.boss.struck == 0 && ctx.player_box) {
+            const combat::mapping::Box b = part_box(ctx, e());
+            const combat::mapping::Box head{wrap::add32(e().x, b.x), wrap::add32(e().y, b.y),
+                                            parts.head_half_width, parts.head_half_height};
+            if (head.overlaps({ctx.player_x, ctx.player_y, ctx.player_box->half_width,
+                               ctx.player_box->half_height}))
+                strike(ctx, parts.contact_damage, e().x);
+        }
+        if (part1_gone) {
+            std::uint16_t& flash = part_flash(e());
+            if (flash > 0 && --flash == 0) clear_line(e());
+        }
+    }
+    if (part_state(e()) == 4) {
+        o.work[work::REACH_VALUE] = parts.signed_words[4];
+        o.work[work::REACH_X] = wrap::add32(parts.neg_3004a, e().x);
+        o.work[work::REACH_Y] = wrap::add32(parts.moveq_30050, e().y);
+        const std::uint8_t flip = add_links(ctx, k, i);
+        Effect tip = pushed(8);
+        tip.x = wrap::add32(e().x, parts.moveqs[2]);
+        tip.y = wrap::add32(e().y, parts.moveqs[3]);
+        tip.mapping = ctx.boss.exhaust_mappings.empty() ? std::uint16_t{0} : ctx.boss.exhaust_mappings.front();
+        tip.art_word = e().art_word;
+        tip.facing = flip;
+        tip.priority = static_cast<std::uint8_t>(art(e()) >> 15);
+        ctx.effects.push_back(tip);
+        part_state(e()) = 8;
+    }
+    const std::uint16_t s = part_state(e());
+    if (s == 8 || s == 12) {
+        const std::int32_t ax = wrap::add32(o.x, parts.high_words[0]), ay = wrap::add32(o.y, parts.high_words[1]);
+        if (s == 8) ease(e(), o.work[work::REACH_X], o.work[work::REACH_Y], o, 4);
+        else ease(e(), wrap::add32(o.x, parts.high_words[3]), o.y, o, 5);
+        place_links(ctx.effects, i, e().x, e().y, ax, ay);
+        std::int32_t& left = o.work[work::REACH_VALUE];
+        left = wrap::sub32(left, 1);
+        if (left == 0 && s == 8) {
+            left = parts.signed_words[4];
+            part_state(e()) = 12;
+        } else if (left == 0) {
+            e().origin_x = wrap::sub32(e().x, o.x);
+            e().origin_y = wrap::sub32(e().y, o.y);
+            part_state(e()) = 0;
+            drop_links(ctx.effects, i);
+        }
+    } else if (s == 16) {
+        clear_line(e());
+        if (e().y >= parts.signed_words[7]) {
+            e().flags = static_cast<std::uint16_t>(e().flags | DESTROYED | SHIELDED);
+            part_state(e()) = 20;
+        }
+    } else {
+        follow(e(), o);
+    }
+}
+
+void Boss4::step_rising_arm(enemies::ctx::Ctx& ctx, Enemy& o, std::size_t k, std::size_t i) const {
+    const auto e = [&]() -> Effect& { return ctx.effects[k]; };
+    std::uint16_t& state = part_state(e());
+    if (state == 0) {
+        follow(e(), o);
+        return;
+    }
+    if (state == 4) {
+        e().mapping = parts.words[4];
+        e().vx = e().vy = e().ax = e().ay = 0;
+        e().count = parts.signed_words[4];
+        add_links(ctx, k, i);
+        part_state(e()) = 8;
+    }
+    const std::uint16_t s = part_state(e());
+    if (s != 8 && s != 12) return;
+    const std::int32_t ax = wrap::add32(o.x, parts.high_words[2]);
+    splash_test(ctx, e());
+    if (s == 8) ease(e(), o.work[work::REACH_X], o.work[work::REACH_Y], o, 4);
+    else ease(e(), ax, o.y, o, 4);
+    place_links(ctx.effects, i, e().x, e().y, ax, o.y);
+    e().count = wrap::sub32(e().count, 1);
+    if (e().count != 0) return;
+    if (s == 8) {
+        e().mapping = static_cast<std::uint16_t>(o.work[work::REACH_VALUE]);
+        e().count = parts.signed_words[4];
+        part_state(e()) = 12;
+        // The state-12 step runs at once.
+        splash_test(ctx, e());
+        ease(e(), ax, o.y, o, 4);
+        place_links(ctx.effects, i, e().x, e().y, ax, o.y);
+        e().count = wrap::sub32(e().count, 1);
+        if (e().count != 0) return;
+    }
+    e().origin_x = wrap::sub32(e().x, o.x);
+    e().origin_y = wrap::sub32(e().y, o.y);
+    part_state(e()) = 0;
+    drop_links(ctx.effects, i);
+}
+
+void Boss4::step_flicker_part(enemies::ctx::Ctx& ctx, const Enemy& o, std::size_t k) const {
+    const auto e = [&]() -> Effect& { return ctx.effects[k]; };
+    std::uint16_t& state = part_state(e());
+    if ((state & 4u) != 0) {
+        const std::uint16_t r = draw(ctx.random);
+        const std::uint32_t tile = (r & 0x1800u) | parts.tail_words[(r >> 1) & 7u];
+        e().facing = static_cast<std::uint8_t>((tile >> 11) & 1u);
+        set_art(e(), (tile & ~0x0800u) | 0xA000u);
+        e().priority = 1;
+        e().mapping = parts.words[5];
+    }
+    follow(e(), o);
 }
 
 void Boss4::register_boxes(enemies::ctx::Ctx& ctx, const Enemy& o) const {
