@@ -116,7 +116,7 @@ bool pushes(const Constants& k, std::uint16_t code) {
     return code == PUSHING || (code < k.push.size() && k.push[code] == 1);
 }
 
-// Step 3 of the intro counts in groups of 4 ticks.
+// The intro's last wait (routine INTRO_3) counts in groups of 4 ticks.
 void intro_count(Tick& t) {
     if (t.e.age % 4 != 0) return;
     word(t.e, COUNT_C) = wrap::add32(word(t.e, COUNT_C), -1);

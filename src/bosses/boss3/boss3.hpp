@@ -191,5 +191,7 @@ void hurtbox(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint16
 
 // The plane-drawing command signal (tag 2) for a cartridge address.
 void plane_command(enemies::ctx::Ctx& ctx, std::uint32_t address);
+// Fills `columns` by `rows` cells of the boss plane with the long `value`.
+void plane_fill(enemies::ctx::Ctx& ctx, std::uint8_t columns, std::uint8_t rows, std::uint32_t value);
 
 }  // namespace bosses::boss3

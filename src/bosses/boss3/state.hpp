@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/wrap.hpp"
+
 #include "combat/objects.hpp"
 
 namespace bosses::boss3 {
@@ -85,5 +87,14 @@ struct HydraState {
 
     friend bool operator==(const HydraState&, const HydraState&) = default;
 };
+
+// Whole pixels of a 16.16 value, and pixels as 16.16.
+inline std::int32_t whole(std::int32_t v) { return wrap::asr(v, 16); }
+inline std::int32_t pixels(std::int32_t v) { return wrap::shl32(v, 16); }
+inline std::int32_t plus_pixels(std::int32_t v, std::int32_t n) { return wrap::add32(v, pixels(n)); }
+// The whole-pixel part replaced, the fraction kept.
+inline std::int32_t with_whole(std::int32_t v, std::int32_t w) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(w) << 16) | (static_cast<std::uint32_t>(v) & 0xFFFFu));
+}
 
 }  // namespace bosses::boss3

@@ -107,6 +107,18 @@ private:
     bool routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void advance(combat::objects::Enemy& object) const;
     void start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    // The routines the dispatch names, in routine-number order.
+    void land(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void hold(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void flash_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void hurt_flash(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t c) const;
+    void hop_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void back_away_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void launch_wait(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t c) const;
+    void wait_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void wait_out(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t c) const;
+    void sparks(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t c) const;
+    void choose_next(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
     void charge(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, std::int32_t c) const;
     void rubble_fall(enemies::ctx::Ctx& ctx, const game::terrain::Terrain& terrain) const;
     void rubble_shots(enemies::ctx::Ctx& ctx) const;

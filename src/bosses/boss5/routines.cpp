@@ -67,90 +67,97 @@ bool Boss5::routine(enemies::ctx::Ctx& ctx, Enemy& o) const {
     const bool hops = o.routine == 44 || o.routine == 64 || o.routine == 104;
     if (!hops) at(o, work::COUNT) = wrap::add32(c, 1);
     switch (o.routine) {
-    case 0:
-    case 4: start(ctx, o); break;
-    case 8:
-        ctx.sounds.push_back(landing_sound);
-        at(o, work::SHAKE) = SHAKE_TICKS;
-        mode(ctx, MODE_FIGHT);
-        o.routine = 12;
-        break;
-    case 12:
-        mode(ctx, MODE_FIGHT);
-        advance(o);
-        break;
-    case 16:
-    case 24:
-        mode(ctx, MODE_FIGHT);
-        o.routine = static_cast<std::uint16_t>(o.routine + 4);
-        at(o, work::COUNT) = 0;
-        break;
-    case 20:
-    case 28:
-        mode(ctx, MODE_FIGHT);
-        if ((c & 3) == 3) {
-            if (o.routine == 20)
-                ctx.palette_op(PaletteOp::step_colour(hurt_palette[FLASH_INDEX], BODY_LINE, FLASH_INDEX));
-            else
-                ctx.fade_palette(BODY_LINE, hurt_palette);
-        }
-        if (c >= 59) advance(o);
-        break;
-    case 32:
-    case 36:
-    case 48:
-    case 52:
-    case 56: charge(ctx, o, c); break;
-    case 40: {
-        at(o, work::HOP_PAUSE) = 0;
-        o.routine = 44;
-        const auto column = static_cast<std::uint32_t>(wrap::add32(o.x, 256)) ^
-                            static_cast<std::uint32_t>(wrap::add32(ctx.player_x, 256));
-        if (column < 64) advance(o);
-        break;
-    }
+    case 0: case 4: start(ctx, o); break;
+    case 8: land(ctx, o); break;
+    case 12: hold(ctx, o); break;
+    case 16: case 24: flash_start(ctx, o); break;
+    case 20: case 28: hurt_flash(ctx, o, c); break;
+    case 32: case 36: case 48: case 52: case 56: charge(ctx, o, c); break;
+    case 40: hop_start(ctx, o); break;
     case 44: hop_column(ctx, o); break;
-    case 60:
-    case 100: {
-        o.routine = static_cast<std::uint16_t>(o.routine + 4);
-        const std::int32_t d = wrap::sub32(ctx.player_x, o.x);
-        o.facing = d > 0 ? 1 : 0;
-        if (d > NEAR || d < -NEAR || !inside_arena(at(o, work::ANCHOR_X))) advance(o);
-        break;
-    }
-    case 64:
-    case 104: back_away(ctx, o); break;
-    case 68:
-    case 72:
-    case 108:
-    case 112:
-        if (c == 0) at(o, work::LOWER_COMMAND) = next_command(at(o, work::LOWER_COMMAND), LAUNCH);
-        o.facing = ctx.player_x > o.x ? 1 : 0;
-        if (c >= 226) advance(o);
-        break;
-    case 76:
-        mode(ctx, MODE_FIGHT);
-        o.routine = 80;
-        at(o, work::COUNT) = 0;
-        break;
-    case 80:
-        mode(ctx, MODE_FIGHT);
-        if (std::int64_t{c} + 1 >= waits[ctx.boss.level & 3u]) advance(o);
-        break;
-    case 92:
-    case 96:
-        if (c % 4 == 0 && c >= 1 && c <= 59) particles(ctx, o.x, o.y, 1);
-        if (c > 59) advance(o);
-        break;
+    case 60: case 100: back_away_start(ctx, o); break;
+    case 64: case 104: back_away(ctx, o); break;
+    case 68: case 72: case 108: case 112: launch_wait(ctx, o, c); break;
+    case 76: wait_start(ctx, o); break;
+    case 80: wait_out(ctx, o, c); break;
+    case 92: case 96: sparks(ctx, o, c); break;
     case ROUTINE_DEATH: death(ctx, o, c); return true;
     case 132: o.routine = 136; break;
-    case 136:
-        o.routine = choices[draw(ctx.random) & 3u];
-        at(o, work::COUNT) = 0;
-        break;
+    case 136: choose_next(ctx, o); break;
     default: advance(o); break;
     }
     return false;
+}
+
+void Boss5::land(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    ctx.sounds.push_back(landing_sound);
+    at(o, work::SHAKE) = SHAKE_TICKS;
+    mode(ctx, MODE_FIGHT);
+    o.routine = 12;
+}
+
+void Boss5::hold(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    mode(ctx, MODE_FIGHT);
+    advance(o);
+}
+
+void Boss5::flash_start(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    mode(ctx, MODE_FIGHT);
+    o.routine = static_cast<std::uint16_t>(o.routine + 4);
+    at(o, work::COUNT) = 0;
+}
+
+void Boss5::hurt_flash(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
+    mode(ctx, MODE_FIGHT);
+    if ((c & 3) == 3) {
+        if (o.routine == 20)
+            ctx.palette_op(PaletteOp::step_colour(hurt_palette[FLASH_INDEX], BODY_LINE, FLASH_INDEX));
+        else
+            ctx.fade_palette(BODY_LINE, hurt_palette);
+    }
+    if (c >= 59) advance(o);
+}
+
+void Boss5::hop_start(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    at(o, work::HOP_PAUSE) = 0;
+    o.routine = 44;
+    const auto column = static_cast<std::uint32_t>(wrap::add32(o.x, 256)) ^
+                        static_cast<std::uint32_t>(wrap::add32(ctx.player_x, 256));
+    if (column < 64) advance(o);
+}
+
+void Boss5::back_away_start(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    o.routine = static_cast<std::uint16_t>(o.routine + 4);
+    const std::int32_t d = wrap::sub32(ctx.player_x, o.x);
+    o.facing = d > 0 ? 1 : 0;
+    if (d > NEAR || d < -NEAR || !inside_arena(at(o, work::ANCHOR_X))) advance(o);
+}
+
+void Boss5::launch_wait(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
+    if (c == 0) at(o, work::LOWER_COMMAND) = next_command(at(o, work::LOWER_COMMAND), LAUNCH);
+    o.facing = ctx.player_x > o.x ? 1 : 0;
+    if (c >= 226) advance(o);
+}
+
+void Boss5::wait_start(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    mode(ctx, MODE_FIGHT);
+    o.routine = 80;
+    at(o, work::COUNT) = 0;
+}
+
+void Boss5::wait_out(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
+    mode(ctx, MODE_FIGHT);
+    if (std::int64_t{c} + 1 >= waits[ctx.boss.level & 3u]) advance(o);
+}
+
+void Boss5::sparks(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
+    if (c % 4 == 0 && c >= 1 && c <= 59) particles(ctx, o.x, o.y, 1);
+    if (c > 59) advance(o);
+}
+
+void Boss5::choose_next(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    o.routine = choices[draw(ctx.random) & 3u];
+    at(o, work::COUNT) = 0;
 }
 
 void Boss5::start(enemies::ctx::Ctx& ctx, Enemy& o) const {
