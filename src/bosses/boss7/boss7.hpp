@@ -289,6 +289,23 @@ public:
     void run_routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void attack(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void run_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    // What one tick of an attached-object program works with: the program
+    // word (the chain turns it into the hook's), the tick count, the origin,
+    // the mirroring and the program's step word. Each program answers whether
+    // it is done.
+    struct Program {
+        std::uint32_t& state;
+        std::uint32_t count;
+        std::int32_t x;
+        std::int32_t y;
+        bool mirrored;
+        std::int32_t& step;
+    };
+    bool trail_program(enemies::ctx::Ctx& ctx, const Program& p) const;
+    bool energy_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const Program& p) const;
+    bool chain_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const Program& p) const;
+    bool hook_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const Program& p) const;
+    bool debris_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const Program& p) const;
     void weapons(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void shadows(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
     // A struck blade's debris flying out of (x, y).

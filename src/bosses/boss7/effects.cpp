@@ -184,120 +184,14 @@ void Boss7::run_program(enemies::ctx::Ctx& ctx, Enemy& o) const {
     const std::int32_t oy = static_cast<std::int32_t>(origin) >> 16;
     const bool m = (state & program::MIRRORED) != 0;
     std::int32_t& step = at(o, work::PROGRAM_STEP);
+    const Program p{state, c, ox, oy, m, step};
     bool done = false;
     switch (number) {
-    case program::SWORD_TRAIL: {
-        const Animation& first = animation(static_cast<std::uint32_t>(k<0x1E4BC>()));
-        const Animation& second = animation(static_cast<std::uint32_t>(k<0x1E57C>()));
-        const std::uint32_t t1 = total(first), t2 = total(second);
-        if (c < t1) {
-            const At f = frame_at(first, c);
-            const std::uint16_t mapping = (c & 1u) != 0 || f.frame == nullptr ? 0 : f.frame->mapping;
-            objects::attach_behind(ctx, ox, oy, mapping, f.previous, trail_damage);
-            break;
-        }
-        if (c == t1) ctx.effect_sound(trail_sound());
-        const std::uint32_t c2 = c - t1;
-        if (const At f = frame_at(second, c2); f.frame != nullptr)
-            objects::attach_behind(ctx, ox, oy, f.frame->mapping, f.previous, trail_damage);
-        const auto list = trail_list();
-        for (std::size_t i = 0; i < TRAIL_ENTRIES; ++i) {
-            const auto lag = static_cast<std::uint32_t>(i + 1);
-            if (c2 < lag) continue;
-            const At f = frame_at(second, c2 - lag);
-            if (f.frame == nullptr) continue;
-            objects::attach_behind(ctx, wrap::add32(ox, list[i].first), wrap::add32(oy, list[i].second),
-                                   f.frame->mapping, f.previous, echo_damage);
-        }
-        done = c2 >= t2 + TRAIL_ENTRIES;
-        break;
-    }
-    case program::ENERGY: {
-        std::uint16_t mapping = 0;
-        if (age_bit1(o)) {
-            const At f = frame_at(animation(static_cast<std::uint32_t>(k<0x1EFD0>())), c);
-            if (f.frame == nullptr) {
-                done = true;
-                break;
-            }
-            mapping = f.frame->mapping;
-            if (mapping == w<0x1F042>() && f.ticks_left == 1) {
-                energy(ctx, ox, oy, m ? 8 : 0, false);
-                ctx.effect_sound(b<0x1F076>());
-            }
-        }
-        objects::attach(ctx, ox, oy, mapping, static_cast<std::uint32_t>(step), PIECE_PARAM, m, weapon_damage);
-        step = mapping;
-        break;
-    }
-    case program::CHAIN: {
-        const bool recoiling = o.mapping == w<0x33FD2>();
-        bool thrown = recoiling;
-        if (!recoiling) {
-            std::uint16_t mapping = 0;
-            if (age_bit1(o)) {
-                const At f = frame_at(animation(static_cast<std::uint32_t>(k<0x1F2E4>())), c);
-                if (f.frame == nullptr) thrown = true;
-                else mapping = f.frame->mapping;
-            }
-            if (!thrown) {
-                objects::attach(ctx, ox, oy, mapping, static_cast<std::uint32_t>(step), PIECE_PARAM, m, chain_damage);
-                step = mapping;
-            }
-        }
-        if (!thrown) break;
-        set_flags(o, flag::STRUCK);
-        Projectile hook = Projectile::enemy_shot();
-        hook.owner = ctx.current;
-        hook.x = wrap::add32(ox, m ? k<0x1F342>() : wrap::neg32(k<0x1F342>()));
-        hook.y = wrap::add32(oy, k<0x1F366>());
-        hook.vx = m ? k<0x1F346>() : wrap::neg32(k<0x1F346>());
-        const auto f = static_cast<std::uint8_t>(m ? 1 : 0);
-        hook.mapping = w<0x1F414>();
-        hook.frame_cycle = std::array<combat::objects::CycleFrame, 4>{
-            {{w<0x1F414>(), f, 0}, {w<0x1F424>(), f, 0}, {w<0x1F414>(), f, 0}, {w<0x1F424>(), f, 0}}};
-        hook.link = (m ? 0x10000u : 0u) + static_cast<std::uint32_t>(step);
-        hook.param_a = HOOK_PARAM;
-        hook.contact_damage = chain_damage;
-        hook.catches = 1;
-        if (ctx.shoot_capped(std::move(hook), objects::SHOT_CAP))
-            state = (state & ~0xF0000u) | (program::HOOK << 16);
-        else
-            done = true;
-        break;
-    }
-    case program::HOOK: {
-        const auto it = std::find_if(ctx.projectiles.begin(), ctx.projectiles.end(), [&](const Projectile& p) {
-            return p.owner == ctx.current && (p.mapping == w<0x1F414>() || p.mapping == w<0x1F424>());
-        });
-        if (it == ctx.projectiles.end()) {
-            done = true;
-            break;
-        }
-        if (it->caught == 0) break;
-        const std::size_t pose = ctx.pose.value_or(1);
-        if (pose > 73 || marked(pose) || o.mapping == w<0x33FD2>()) {
-            it->alive = 0;
-            done = true;
-            break;
-        }
-        const std::int32_t x = m ? wrap::add32(it->x, REEL_OFFSET) : wrap::sub32(it->x, REEL_OFFSET);
-        const std::int32_t target =
-            std::clamp(x, wrap::add32(ctx.camera_x, REEL_LEFT), wrap::add32(ctx.camera_x, REEL_RIGHT));
-        ctx.signals.push_back(combat::hits::build(signals::ShovePlayer{wrap::sub32(target, ctx.player_x)}));
-        break;
-    }
-    default:
-        if (age_bit1(o)) {
-            combat::objects::Effect e = combat::objects::Effect::pushed(DEBRIS_KIND);
-            e.x = ox;
-            e.y = oy;
-            e.mapping = static_cast<std::uint16_t>(effect_mapping() + (o.age & 1u));
-            e.art_word = 0x2000;
-            ctx.effects.push_back(e);
-        }
-        done = static_cast<std::int64_t>(c) + 1 >= effect_ticks();
-        break;
+    case program::SWORD_TRAIL: done = trail_program(ctx, p); break;
+    case program::ENERGY: done = energy_program(ctx, o, p); break;
+    case program::CHAIN: done = chain_program(ctx, o, p); break;
+    case program::HOOK: done = hook_program(ctx, o, p); break;
+    default: done = debris_program(ctx, o, p); break;
     }
     state = (state & ~0xFFFFu) | std::min<std::uint32_t>(c + 1, 0xFFFF);
     if (done) {
@@ -305,6 +199,137 @@ void Boss7::run_program(enemies::ctx::Ctx& ctx, Enemy& o) const {
         set_flags(o, flag::STRUCK);
     }
     work::set_bits(o, work::OBJECT_STATE, state);
+}
+
+bool Boss7::trail_program(enemies::ctx::Ctx& ctx, const Program& p) const {
+    const std::uint32_t c = p.count;
+    const std::int32_t ox = p.x;
+    const std::int32_t oy = p.y;
+    const Animation& first = animation(static_cast<std::uint32_t>(k<0x1E4BC>()));
+    const Animation& second = animation(static_cast<std::uint32_t>(k<0x1E57C>()));
+    const std::uint32_t t1 = total(first), t2 = total(second);
+    if (c < t1) {
+        const At f = frame_at(first, c);
+        const std::uint16_t mapping = (c & 1u) != 0 || f.frame == nullptr ? 0 : f.frame->mapping;
+        objects::attach_behind(ctx, ox, oy, mapping, f.previous, trail_damage);
+        return false;
+    }
+    if (c == t1) ctx.effect_sound(trail_sound());
+    const std::uint32_t c2 = c - t1;
+    if (const At f = frame_at(second, c2); f.frame != nullptr)
+        objects::attach_behind(ctx, ox, oy, f.frame->mapping, f.previous, trail_damage);
+    const auto list = trail_list();
+    for (std::size_t i = 0; i < TRAIL_ENTRIES; ++i) {
+        const auto lag = static_cast<std::uint32_t>(i + 1);
+        if (c2 < lag) continue;
+        const At f = frame_at(second, c2 - lag);
+        if (f.frame == nullptr) continue;
+        objects::attach_behind(ctx, wrap::add32(ox, list[i].first), wrap::add32(oy, list[i].second),
+                               f.frame->mapping, f.previous, echo_damage);
+    }
+    return c2 >= t2 + TRAIL_ENTRIES;
+}
+
+bool Boss7::energy_program(enemies::ctx::Ctx& ctx, Enemy& o, const Program& p) const {
+    const std::uint32_t c = p.count;
+    const std::int32_t ox = p.x;
+    const std::int32_t oy = p.y;
+    const bool m = p.mirrored;
+    std::int32_t& step = p.step;
+    std::uint16_t mapping = 0;
+    if (age_bit1(o)) {
+        const At f = frame_at(animation(static_cast<std::uint32_t>(k<0x1EFD0>())), c);
+        if (f.frame == nullptr) {
+            return true;
+        }
+        mapping = f.frame->mapping;
+        if (mapping == w<0x1F042>() && f.ticks_left == 1) {
+            energy(ctx, ox, oy, m ? 8 : 0, false);
+            ctx.effect_sound(b<0x1F076>());
+        }
+    }
+    objects::attach(ctx, ox, oy, mapping, static_cast<std::uint32_t>(step), PIECE_PARAM, m, weapon_damage);
+    step = mapping;
+    return false;
+}
+
+bool Boss7::chain_program(enemies::ctx::Ctx& ctx, Enemy& o, const Program& p) const {
+    std::uint32_t& state = p.state;
+    const std::uint32_t c = p.count;
+    const std::int32_t ox = p.x;
+    const std::int32_t oy = p.y;
+    const bool m = p.mirrored;
+    std::int32_t& step = p.step;
+    const bool recoiling = o.mapping == w<0x33FD2>();
+    bool thrown = recoiling;
+    if (!recoiling) {
+        std::uint16_t mapping = 0;
+        if (age_bit1(o)) {
+            const At f = frame_at(animation(static_cast<std::uint32_t>(k<0x1F2E4>())), c);
+            if (f.frame == nullptr) thrown = true;
+            else mapping = f.frame->mapping;
+        }
+        if (!thrown) {
+            objects::attach(ctx, ox, oy, mapping, static_cast<std::uint32_t>(step), PIECE_PARAM, m, chain_damage);
+            step = mapping;
+        }
+    }
+    if (!thrown) return false;
+    set_flags(o, flag::STRUCK);
+    Projectile hook = Projectile::enemy_shot();
+    hook.owner = ctx.current;
+    hook.x = wrap::add32(ox, m ? k<0x1F342>() : wrap::neg32(k<0x1F342>()));
+    hook.y = wrap::add32(oy, k<0x1F366>());
+    hook.vx = m ? k<0x1F346>() : wrap::neg32(k<0x1F346>());
+    const auto f = static_cast<std::uint8_t>(m ? 1 : 0);
+    hook.mapping = w<0x1F414>();
+    hook.frame_cycle = std::array<combat::objects::CycleFrame, 4>{
+        {{w<0x1F414>(), f, 0}, {w<0x1F424>(), f, 0}, {w<0x1F414>(), f, 0}, {w<0x1F424>(), f, 0}}};
+    hook.link = (m ? 0x10000u : 0u) + static_cast<std::uint32_t>(step);
+    hook.param_a = HOOK_PARAM;
+    hook.contact_damage = chain_damage;
+    hook.catches = 1;
+    if (ctx.shoot_capped(std::move(hook), objects::SHOT_CAP))
+        state = (state & ~0xF0000u) | (program::HOOK << 16);
+    else
+        return true;
+    return false;
+}
+
+bool Boss7::hook_program(enemies::ctx::Ctx& ctx, Enemy& o, const Program& p) const {
+    const bool m = p.mirrored;
+    const auto it = std::find_if(ctx.projectiles.begin(), ctx.projectiles.end(), [&](const Projectile& shot) {
+        return shot.owner == ctx.current && (shot.mapping == w<0x1F414>() || shot.mapping == w<0x1F424>());
+    });
+    if (it == ctx.projectiles.end()) {
+        return true;
+    }
+    if (it->caught == 0) return false;
+    const std::size_t pose = ctx.pose.value_or(1);
+    if (pose > 73 || marked(pose) || o.mapping == w<0x33FD2>()) {
+        it->alive = 0;
+        return true;
+    }
+    const std::int32_t x = m ? wrap::add32(it->x, REEL_OFFSET) : wrap::sub32(it->x, REEL_OFFSET);
+    const std::int32_t target =
+        std::clamp(x, wrap::add32(ctx.camera_x, REEL_LEFT), wrap::add32(ctx.camera_x, REEL_RIGHT));
+    ctx.signals.push_back(combat::hits::build(signals::ShovePlayer{wrap::sub32(target, ctx.player_x)}));
+    return false;
+}
+
+bool Boss7::debris_program(enemies::ctx::Ctx& ctx, Enemy& o, const Program& p) const {
+    const std::uint32_t c = p.count;
+    const std::int32_t ox = p.x;
+    const std::int32_t oy = p.y;
+    if (age_bit1(o)) {
+        combat::objects::Effect e = combat::objects::Effect::pushed(DEBRIS_KIND);
+        e.x = ox;
+        e.y = oy;
+        e.mapping = static_cast<std::uint16_t>(effect_mapping() + (o.age & 1u));
+        e.art_word = 0x2000;
+        ctx.effects.push_back(e);
+    }
+    return static_cast<std::int64_t>(c) + 1 >= effect_ticks();
 }
 
 void Boss7::weapons(enemies::ctx::Ctx& ctx, Enemy& o) const {
