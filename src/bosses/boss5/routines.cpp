@@ -28,12 +28,8 @@ constexpr std::int32_t GROUND = 208;
 constexpr std::int32_t HOP_REST = 60;
 constexpr std::int32_t ARENA_LEFT = 64, ARENA_RIGHT = 254;
 constexpr std::int32_t NEAR = 127;
-constexpr std::uint32_t RUBBLE_CAP = 16;
-constexpr std::int32_t RUBBLE_FALL = 0x1000;
 
 using work::at;
-
-bool in_script(const Enemy& o, std::int32_t script) { return wrap::asr(o.work[work::STEP], 8) == script; }
 
 void mode(enemies::ctx::Ctx& ctx, std::uint8_t m) { ctx.boss.forced_event = m; }
 
@@ -50,13 +46,6 @@ std::int32_t hop_height(std::int32_t n) {
         h += t >= 0 ? t / 8 : -((-t + 7) / 8);
     }
     return h;
-}
-
-// A random x within the screen's 320 columns.
-std::uint16_t screen_draw(std::uint16_t& random) {
-    std::uint16_t v = draw(random);
-    while ((v & 0x1FFu) >= 320u) v = draw(random);
-    return v;
 }
 
 }  // namespace
@@ -246,28 +235,6 @@ void Boss5::back_away(enemies::ctx::Ctx& ctx, Enemy& o) const {
     if (far || !inside_arena(at(o, work::ANCHOR_X))) advance(o);
 }
 
-void Boss5::rubble_shots(enemies::ctx::Ctx& ctx) const {
-    auto shot = [&](std::uint16_t v, std::uint16_t mapping, std::uint16_t delay) {
-        combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
-        p.owner = ctx.current;
-        p.x = wrap::add32(ctx.camera_x, static_cast<std::int32_t>(v & 0x1FFu));
-        p.y = ctx.camera_y;
-        p.mapping = mapping;
-        p.boss_tag = TAG_RUBBLE;
-        p.delay = delay;
-        if (delay == 0) p.ay = RUBBLE_FALL;
-        p.contact_damage = rubble_damage;
-        ctx.shoot_tiled_capped(std::move(p), rubble_flags, RUBBLE_CAP);
-    };
-    const std::uint16_t v = screen_draw(ctx.random);
-    const std::uint16_t first = rubble_mappings[((v + 1u) & 2u) != 0 ? 1 : 0];
-    draw(ctx.random);
-    shot(v, first, static_cast<std::uint16_t>(draw(ctx.random) & 0x3Fu));
-    const std::uint16_t u = screen_draw(ctx.random);
-    const std::uint16_t second = rubble_mappings[(draw(ctx.random) & 2u) != 0 ? 1 : 0];
-    shot(u, second, static_cast<std::uint16_t>(draw(ctx.random) & 0x3Fu));
-}
-
 void Boss5::death(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
     if (c < 0) {
         o.flash_timer = 30;
@@ -308,45 +275,6 @@ void Boss5::death(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
     o.lingering = 0;
     o.mapping = 0;
     o.vx = o.vy = o.ax = o.ay = 0;
-}
-
-void Boss5::draw_body(enemies::ctx::Ctx& ctx, Enemy& o) const {
-    ctx.signals.push_back(combat::hits::build(
-        combat::hits::signals::PlanePosition{o.facing, at(o, work::ANCHOR_X), at(o, work::ANCHOR_Y)}));
-    if (in_script(o, 0)) return;
-    std::int32_t& calls = at(o, work::DRAW_COUNT);
-    calls = wrap::add32(calls, 1);
-    if (calls % 8 != 0) return;
-    ctx.palette_op(PaletteOp::rotate(CHARGE_LINE, 1, 13));
-    ctx.palette_op(PaletteOp::rotate(CHARGE_LINE, 1, 13));
-    // A triangle wave over 128 ticks.
-    std::uint16_t t = static_cast<std::uint16_t>((o.age / 4) & 0xFu);
-    if ((o.age & 64u) != 0) t = static_cast<std::uint16_t>(15u - t);
-    ctx.palette_op(PaletteOp::set_colour(t, BODY_LINE, FLASH_INDEX));
-}
-
-combat::objects::Effect piece(std::int32_t x, std::int32_t y) {
-    combat::objects::Effect e = combat::objects::Effect::pushed(SPARK_KIND);
-    e.x = x;
-    e.y = y;
-    e.art_word = wrap::signed16(0x8000);
-    e.priority = 1;
-    return e;
-}
-
-void particles(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::size_t n) {
-    const auto& sine = ctx.shared.sine.values;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint16_t v = draw(ctx.random);
-        const std::size_t a = (v & 0x1FFu) | 0x200u;
-        const std::size_t b = ((v & 0x1FFu) + 768u) & 0x3FFu;
-        const std::int32_t sb = sine[b];
-        combat::objects::Effect e = piece(x, y);
-        e.vx = 8 * sb + 2 * wrap::asr(sb, 2);
-        e.vy = 8 * std::int32_t{sine[a]};
-        e.ay = 0x200;
-        ctx.effects.push_back(e);
-    }
 }
 
 }  // namespace bosses::boss5

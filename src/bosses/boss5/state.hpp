@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/wrap.hpp"
 #include "combat/objects.hpp"
 
 namespace bosses::boss5 {
@@ -44,6 +45,14 @@ inline std::int32_t& at(combat::objects::Enemy& object, std::size_t word) { retu
 inline std::int32_t at(const combat::objects::Enemy& object, std::size_t word) { return object.work[word]; }
 
 }  // namespace work
+
+// The script the sequencer runs: the step word's high byte.
+inline std::int32_t script_of(const combat::objects::Enemy& object) {
+    return wrap::asr(work::at(object, work::STEP), 8);
+}
+inline bool in_script(const combat::objects::Enemy& object, std::int32_t script) {
+    return script_of(object) == script;
+}
 
 // Part commands.
 inline constexpr std::uint32_t CHARGE = 1;

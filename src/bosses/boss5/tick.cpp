@@ -26,12 +26,8 @@ constexpr std::uint16_t HIT_FLASH_COLOUR = 0x0FF0;
 constexpr std::int32_t FLASH_TICKS = 64;
 // Health at which a hit in the first phase starts the change to the second.
 constexpr std::uint16_t PHASE_CHANGE_HEALTH = 10;
-constexpr std::uint8_t RUBBLE_LANDING_SOUND = 37;
-constexpr std::int32_t RUBBLE_FALL = 0x1000;
 
 using work::at;
-
-std::int32_t script_of(const Enemy& o) { return wrap::asr(at(o, work::STEP), 8); }
 
 }  // namespace
 
@@ -143,21 +139,6 @@ void Boss5::hits(enemies::ctx::Ctx& ctx, Enemy& o) const {
     if (std::none_of(ctx.projectiles.begin(), ctx.projectiles.end(),
                      [](const combat::objects::Projectile& p) { return (p.hostile & 1u) != 0; }))
         at(o, work::LOWER_COMMAND) = next_command(at(o, work::LOWER_COMMAND), LAUNCH);
-}
-
-void Boss5::rubble_fall(enemies::ctx::Ctx& ctx, const game::terrain::Terrain& terrain) const {
-    std::size_t landings = 0;
-    for (combat::objects::Projectile& p : ctx.projectiles) {
-        if (p.owner != ctx.current || p.alive == 0 || p.boss_tag != TAG_RUBBLE) continue;
-        if (p.delay != 0 && --p.delay != 0) continue;
-        p.ay = RUBBLE_FALL;
-        if ((p.phase & 0xFFu) != 0 || !terrain.solid_at(p.x, p.y)) continue;
-        p.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.vy) | 0xFFFF0000u);
-        p.bounce = 1;
-        p.phase = static_cast<std::uint16_t>(p.phase | 1u);
-        ++landings;
-    }
-    for (std::size_t k = 0; k < landings; ++k) ctx.effect_sound(RUBBLE_LANDING_SOUND);
 }
 
 void Boss5::place(Enemy& o) const {
