@@ -69,6 +69,8 @@ Result<Record> Record::load(rom::Image image, std::uint32_t address) {
     return r;
 }
 
+// One read a line, in the routine's order, so that the first read that fails
+// names itself; splitting it would only scatter that order.
 Result<Hydra> Hydra::load(rom::Image image) {
     Hydra h;
     for (std::size_t k = 0; k < SCRIPT_COUNT; ++k)

@@ -246,6 +246,11 @@ void MechPart::beams(enemies::ctx::Ctx& ctx) const {
     }
 }
 
+// The lower part's tick: a new launch command pushes the held shots; each
+// held shot waits at its launch point until its delay is up and is then
+// aimed and let go; the tick's charge sparkles, trails and impacts follow,
+// and last the hands' signal. Kept whole: the stages share the hold point and
+// the points the pass over the shots gathers.
 void MechPart::lower(enemies::ctx::Ctx& ctx, Enemy& o, const SnapshotEntry& parent,
                      const game::terrain::Terrain& terrain) const {
     const std::int32_t word = parent.work[work::LOWER_COMMAND];

@@ -332,6 +332,9 @@ bool Boss7::debris_program(enemies::ctx::Ctx& ctx, Enemy& o, const Program& p) c
     return static_cast<std::int64_t>(c) + 1 >= effect_ticks();
 }
 
+// One pass per weapon the flags mark: taken back when its pose is over, its
+// strike answered, pushed when missing, then boxed and placed. Kept whole:
+// every stage works on the one projectile the pass found or pushed.
 void Boss7::weapons(enemies::ctx::Ctx& ctx, Enemy& o) const {
     if (!has(o, flag::weapon(1) | flag::weapon(2) | flag::weapon(3))) return;
     const bool interrupted = o.mapping == w<0x33FD2>() || (ctx.pose && *ctx.pose > 64 && *ctx.pose != 66);
@@ -444,6 +447,10 @@ void Boss7::burst(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const 
     }
 }
 
+// One pass over the shadow effects: each takes the step of its stage, then
+// moves and leaves the next shadow of its trail. Kept whole: the stages only
+// decide whether it moves and where the trail goes, and the pass after them
+// acts on that.
 void Boss7::shadows(enemies::ctx::Ctx& ctx, const Enemy& o) const {
     const std::int32_t h = k<0x37D6A>();
     const std::int32_t speed = k<0x37D8E>();
