@@ -4,7 +4,8 @@
 
 #include "base/wrap.hpp"
 #include "enemies/forest/forest.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::forest {
 
@@ -104,7 +105,7 @@ void Forest::ninja(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
         }
         std::int32_t jump = ctx.player_y < o.y ? n.jump_high : n.jump_low;
         if ((spawn.flags & RANDOM_JUMP) != 0)
-            jump = round2::with_whole(round2::next_random(ctx.random), round2::whole(n.random_jump));
+            jump = with_whole(random::next(ctx.random), whole(n.random_jump));
         o.state = AIRBORNE;
         o.timer_b = 1;
         o.mapping = n.mappings[1];

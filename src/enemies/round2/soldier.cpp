@@ -122,7 +122,7 @@ void Soldier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
     if (o.routine > FLYING) {
-        if (o.off_screen != 0) remove(o);
+        if (o.off_screen != 0) finish(o);
         return;
     }
     for (;;) {
@@ -209,7 +209,7 @@ void Soldier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
         case FLYING:
             if (o.off_screen != 0 || (same_sign(o.vy, o.ay) && terrain.solid_at(o.x, o.y))) {
                 ctx.explode(o.x, o.y, ctx.shared.explosion);
-                remove(o);
+                finish(o);
             }
             return;
         default: return;

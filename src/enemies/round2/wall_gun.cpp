@@ -81,7 +81,7 @@ void WallGun::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
     const bool sliding = bit(flags, 1) != 0;
     const bool mirrored = bit(flags, 0) != 0;
     if (sliding && o.off_screen != 0 && o.routine != START) {
-        remove(o);
+        finish(o);
         return;
     }
     const std::uint8_t hit = ctx.process_hit(o);
@@ -149,7 +149,7 @@ void WallGun::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
         return;
     case KILLED:
         ctx.burst(o.x, o.y);
-        remove(o);
+        finish(o);
         return;
     default:
         o.work[1] = minus_one(o.work[1]);

@@ -1,6 +1,7 @@
 #include "enemies/round3/mutant.hpp"
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round3::mutant {
 
@@ -113,7 +114,7 @@ void Mutant::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const
         o.routine = AIRBORNE;
         o.ay = gravity;
         o.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(hop_vy)) << 16 |
-                                         next_random(ctx.random));
+                                         random::next(ctx.random));
         o.work[1] = add(o.work[1], -1);
         if (o.work[1] < 0) {
             o.work[0] = walk_time;
