@@ -20,6 +20,8 @@ std::int64_t magnitude(std::int32_t v) { return v < 0 ? -std::int64_t{v} : v; }
 
 }  // namespace
 
+// Kept whole: one short case per state, in the order the leaper goes through
+// them.
 void Forest::leaper(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain) const {
     const rules::Leaper& l = rules.leaper;
     switch (o.state) {

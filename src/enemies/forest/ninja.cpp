@@ -21,6 +21,8 @@ enum : std::uint8_t { HIDDEN = 1, STANDING = 2, THROWING = 3, CROUCHING = 4, AIR
 
 }  // namespace
 
+// Kept whole: the facing and nearness it reads each tick, then one short case
+// per state, in the order the ninja goes through them.
 void Forest::ninja(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
                    const game::terrain::Terrain& terrain) const {
     const rules::Ninja& n = rules.ninja;

@@ -36,6 +36,7 @@ std::int32_t masked_random(const ctx::Ctx& ctx, std::int32_t base, std::int32_t 
 
 }  // namespace
 
+// Kept whole: one read per constant, in the order of the routines that hold them.
 Result<Guard> Guard::load(rom::Image image) {
     Guard g;
     g.kite = TRY(riders::Carrier::load(image));

@@ -129,6 +129,8 @@ void Kusarigama::knock_shurikens(ctx::Ctx& ctx, const Enemy& o) const {
     }
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Kusarigama::routine(ctx::Ctx& ctx, Enemy& o, std::uint16_t flags, const game::terrain::Terrain& terrain) const {
     const bool near_player = distance(ctx.player_x, o.x) < near;
     for (;;) {

@@ -118,6 +118,8 @@ void Soldier::fire(ctx::Ctx& ctx, const Enemy& o, std::size_t pose) const {
     if (!gun.fire(ctx, o, pose)) ctx.visible_sound(o.x, o.y, click_sound);
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Soldier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);

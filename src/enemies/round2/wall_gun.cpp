@@ -76,6 +76,8 @@ void WallGun::aim(Enemy& o) const {
     o.mapping = aim_mapping;
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void WallGun::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
     const std::uint16_t flags = ctx.spawn_flags;
     const bool sliding = bit(flags, 1) != 0;

@@ -67,6 +67,8 @@ void Mutant::leap(Enemy& o) const {
     o.routine = AIRBORNE;
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Mutant::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     o.facing = ctx.player_x >= o.x ? 1 : 0;

@@ -131,6 +131,8 @@ void Spitter::hold(ctx::Ctx& ctx, Enemy& o) const {
     }
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Spitter::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.facing = ctx.player_x >= o.x ? 1 : 0;
     o.flash_timer = wrap::add16(o.flash_timer, 1);

@@ -251,6 +251,8 @@ bool Guard::step(ctx::Ctx& ctx, Enemy& o) const {
 
 // The entrance: the boat is set up off screen, comes in, drops onto the
 // water with its escort, glides, lets the rider go and settles.
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 bool Guard::arrive(ctx::Ctx& ctx, Enemy& o) const {
     switch (o.routine) {
     case START:

@@ -220,6 +220,8 @@ bool Jet::wreck(ctx::Ctx& ctx, Enemy& o) const {
     return false;
 }
 
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 void Jet::routine_1(ctx::Ctx& ctx, Enemy& o) const {
     switch (o.routine) {
     case START:
@@ -306,6 +308,8 @@ void Jet::routine_1(ctx::Ctx& ctx, Enemy& o) const {
     }
 }
 
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 void Jet::routine_0(ctx::Ctx& ctx, Enemy& o) const {
     switch (o.routine) {
     case START:

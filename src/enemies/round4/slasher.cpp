@@ -80,6 +80,8 @@ void Slasher::throw_blade(ctx::Ctx& ctx, const Enemy& o) const {
     ctx.shoot_capped(std::move(p), SHOT_CAP);
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Slasher::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);

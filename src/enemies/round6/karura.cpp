@@ -232,6 +232,8 @@ bool Karura::react_to_hit(ctx::Ctx& ctx, Enemy& o, std::uint8_t result) const {
     return true;
 }
 
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 void Karura::step(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain) const {
     const std::int32_t g = wrap::sub32(o.work[0], 1);
     const std::int32_t f = o.work[0];

@@ -158,6 +158,8 @@ void Runner::run(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain)
     o.work[4] = 2;
 }
 
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 bool Runner::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::terrain::Terrain& terrain) const {
     switch (routine) {
     case START: {

@@ -83,6 +83,8 @@ Result<BeamCannon> BeamCannon::load(rom::Image image) {
     return b;
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void BeamCannon::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
                         const game::terrain::Terrain&) const {
     if (o.off_screen != 0 && o.routine != START) {
