@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "enemies/idioms.hpp"
 #include "enemies/priority_terrain.hpp"
 
 namespace enemies {
@@ -17,8 +18,6 @@ constexpr std::uint16_t FRONT_PLANE = 0x4000;
 constexpr std::uint16_t NEVER = 0x8000;
 // The samurai leader waits for a fixed 320-pixel window.
 constexpr std::uint16_t LEADER = 0xB8;
-
-std::int64_t distance(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
 
 bool in_window(const ctx::Ctx& ctx, const combat::spawns::Spawn& spawn) {
     const std::int64_t x = spawn.x;

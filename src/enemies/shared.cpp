@@ -246,7 +246,7 @@ Result<Shared> Shared::load(rom::Image image) {
     s.cues = TRY(sound_events::Cues::load(image));
     s.ambient = TRY(combat::ambient::Rules::load(image));
     s.props = TRY(forest::props::Props::load(image));
-    s.karura_rules = TRY(round6::karura_fx::Rules::load(image));
+    s.karura_rules = TRY(karura_fx::Rules::load(image));
     return s;
 }
 

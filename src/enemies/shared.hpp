@@ -14,8 +14,8 @@
 #include "cart/rom.hpp"
 #include "combat/ambient.hpp"
 #include "combat/objects.hpp"
+#include "enemies/effects/karura_fx.hpp"
 #include "enemies/forest/props.hpp"
-#include "enemies/round6/karura_fx.hpp"
 #include "sound/sound_events.hpp"
 
 namespace enemies::ctx {
@@ -237,7 +237,7 @@ struct Shared {
     sound_events::Cues cues;
     combat::ambient::Rules ambient;
     forest::props::Props props;
-    round6::karura_fx::Rules karura_rules;
+    karura_fx::Rules karura_rules;
 
     static Result<Shared> load(rom::Image image);
 };

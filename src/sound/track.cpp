@@ -200,8 +200,44 @@ void Track::fm_register(std::uint8_t reg, std::uint8_t value) {
     }
 }
 
+// The coordination flags, by family; flags without a meaning are skipped.
 Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std::uint32_t flag_address,
                                         DriverFlags& flags) {
+    switch (flag) {
+    case 0xE3:
+    case 0xF2:
+    case 0xE7:
+    case 0xF6:
+    case 0xF7:
+    case 0xF8:
+    case 0xF9:
+        return flow_command(image, flag);
+    case 0xE2:
+    case 0xEA:
+    case 0xEB:
+    case 0xFF:
+        return driver_command(image, flag, flag_address, flags);
+    case 0xE9:
+    case 0xED:
+    case 0xEE:
+    case 0xEF:
+    case 0xFE:
+        return voice_command(image, flag, flags);
+    case 0xF0:
+    case 0xF1:
+    case 0xF4:
+    case 0xF5:
+    case 0xFC:
+    case 0xFD:
+        return modulation_command(image, flag);
+    default:
+        return channel_command(image, flag);
+    }
+}
+
+// The channel's own settings: pan and its sweep, detune, attenuation, the
+// fill, noise, the dividing timing and transposition.
+Result<Track::Flow> Track::channel_command(rom::Image image, std::uint8_t flag) {
     switch (flag) {
     case 0xE0: {
         auto p = TRY(read(image));
@@ -213,17 +249,6 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         detune = static_cast<std::int8_t>(d);
         break;
     }
-    case 0xE2: {
-        auto c = TRY(read(image));
-        flags.communication = c;
-        break;
-    }
-    case 0xE3:
-    case 0xF2:
-        playing = false;
-        finished = true;
-        off();
-        return Flow::End;
     case 0xE4: {
         auto m = TRY(read(image));
         pan_mode = m;
@@ -255,13 +280,37 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         attenuation = bits::add8(attenuation, v);
         break;
     }
-    case 0xE7: return Flow::Tie;
     case 0xE8: {
         auto n = TRY(read(image));
         fill_value = n;
         fill_counter = n;
         break;
     }
+    case 0xF3: {
+        auto m = TRY(read(image));
+        noise = true;
+        noise_mode = m;
+        break;
+    }
+    case 0xFA: {
+        auto t = TRY(read(image));
+        dividing_timing = t;
+        break;
+    }
+    case 0xFB: {
+        auto t = TRY(read(image));
+        transpose = bits::add8(transpose, t);
+        break;
+    }
+    default: break;
+    }
+    return Flow::Continue;
+}
+
+// The FM voice: the LFO enables, single registers, a voice from the table and
+// the FM3 pitch offsets.
+Result<Track::Flow> Track::voice_command(rom::Image image, std::uint8_t flag, DriverFlags& flags) {
+    switch (flag) {
     case 0xE9: {
         auto a = TRY(read(image));
         auto b = TRY(read(image));
@@ -275,18 +324,6 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         }
         flags.lfo_register = a;
         voice.ams_fms = b & 0x37;
-        break;
-    }
-    case 0xEA: {
-        auto t = TRY(read(image));
-        flags.tempo_modifier = t;
-        flags.tempo_counter = t;
-        break;
-    }
-    case 0xEB: {
-        auto c = TRY(read(image));
-        flags.pending_command = c;
-        flags.pending_command_present = 1;
         break;
     }
     case 0xED: {
@@ -306,6 +343,22 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         TRY(load_voice(image, i));
         break;
     }
+    case 0xFE:
+        for (std::size_t k = 0; k < 4; ++k) {
+            auto index = TRY(read(image));
+            if (index > 3) return fail("invalid FM3 pitch index");
+            auto offset = TRY(rom::word(image, FM3_OFFSETS + 2u * index));
+            voice.fm3_offsets[k] = offset;
+        }
+        break;
+    default: break;
+    }
+    return Flow::Continue;
+}
+
+// Pitch modulation and the pitch and PSG envelopes.
+Result<Track::Flow> Track::modulation_command(rom::Image image, std::uint8_t flag) {
+    switch (flag) {
     case 0xF0: {
         std::array<std::uint8_t, 4> p{};
         for (auto& b : p) {
@@ -330,12 +383,6 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         pitch_env_index = kind == PSG ? p : f;
         break;
     }
-    case 0xF3: {
-        auto m = TRY(read(image));
-        noise = true;
-        noise_mode = m;
-        break;
-    }
     case 0xF4: {
         auto e = TRY(read(image));
         pitch_env_index = e;
@@ -346,6 +393,23 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         psg_env_index = e;
         break;
     }
+    case 0xFC: mod_enabled = true; break;
+    case 0xFD: mod_enabled = false; break;
+    default: break;
+    }
+    return Flow::Continue;
+}
+
+// Where the sequence goes: its end, a tie, jumps, loops, calls and returns.
+Result<Track::Flow> Track::flow_command(rom::Image image, std::uint8_t flag) {
+    switch (flag) {
+    case 0xE3:
+    case 0xF2:
+        playing = false;
+        finished = true;
+        off();
+        return Flow::End;
+    case 0xE7: return Flow::Tie;
     case 0xF6: {
         auto target = TRY(branch_target(image));
         position = target;
@@ -373,26 +437,33 @@ Result<Track::Flow> Track::coordination(rom::Image image, std::uint8_t flag, std
         if (call_depth == 0) return fail("sequence return with empty stack");
         position = call_stack[--call_depth];
         break;
-    case 0xFA: {
-        auto t = TRY(read(image));
-        dividing_timing = t;
+    default: break;
+    }
+    return Flow::Continue;
+}
+
+// The driver's shared flags: the communication byte, tempo, a queued command
+// and the extended commands.
+Result<Track::Flow> Track::driver_command(rom::Image image, std::uint8_t flag, std::uint32_t flag_address,
+                                           DriverFlags& flags) {
+    switch (flag) {
+    case 0xE2: {
+        auto c = TRY(read(image));
+        flags.communication = c;
         break;
     }
-    case 0xFB: {
+    case 0xEA: {
         auto t = TRY(read(image));
-        transpose = bits::add8(transpose, t);
+        flags.tempo_modifier = t;
+        flags.tempo_counter = t;
         break;
     }
-    case 0xFC: mod_enabled = true; break;
-    case 0xFD: mod_enabled = false; break;
-    case 0xFE:
-        for (std::size_t k = 0; k < 4; ++k) {
-            auto index = TRY(read(image));
-            if (index > 3) return fail("invalid FM3 pitch index");
-            auto offset = TRY(rom::word(image, FM3_OFFSETS + 2u * index));
-            voice.fm3_offsets[k] = offset;
-        }
+    case 0xEB: {
+        auto c = TRY(read(image));
+        flags.pending_command = c;
+        flags.pending_command_present = 1;
         break;
+    }
     case 0xFF: {
         auto s = TRY(read(image));
         switch (s) {

@@ -169,6 +169,11 @@ struct Track {
 private:
     enum class Flow { Continue, Tie, End };
     Result<Flow> coordination(rom::Image image, std::uint8_t flag, std::uint32_t flag_address, DriverFlags& flags);
+    Result<Flow> channel_command(rom::Image image, std::uint8_t flag);
+    Result<Flow> voice_command(rom::Image image, std::uint8_t flag, DriverFlags& flags);
+    Result<Flow> modulation_command(rom::Image image, std::uint8_t flag);
+    Result<Flow> flow_command(rom::Image image, std::uint8_t flag);
+    Result<Flow> driver_command(rom::Image image, std::uint8_t flag, std::uint32_t flag_address, DriverFlags& flags);
     Result<std::uint32_t> branch_target(rom::Image image);
     Result<void> load_voice(rom::Image image, std::uint8_t index);
     void fm_register(std::uint8_t reg, std::uint8_t value);

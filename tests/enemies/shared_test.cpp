@@ -108,7 +108,7 @@ TEST(SharedData, LoadsFromTheImage) {
     EXPECT_EQ(s.cues.commands, sound_events::Cues::load(image())->commands);
     EXPECT_EQ(s.ambient, *combat::ambient::Rules::load(image()));
     EXPECT_EQ(s.props, *enemies::forest::props::Props::load(image()));
-    EXPECT_EQ(s.karura_rules, *enemies::round6::karura_fx::Rules::load(image()));
+    EXPECT_EQ(s.karura_rules, *enemies::karura_fx::Rules::load(image()));
 }
 
 TEST(SharedData, ShortImagesFailAtTheFirstReadInOrder) {

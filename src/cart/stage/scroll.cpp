@@ -89,6 +89,209 @@ Table parallax_table() {
 
 constexpr const char* BOB_NOTE = "counter +4 px per frame; $33C8 sine bob";
 
+// The pieces several routines share.
+void lock(ScrollModel& m, std::optional<std::int32_t> x, std::optional<std::int32_t> y, bool hold) {
+    m.fixed_camera_x = x;
+    m.fixed_camera_y = y;
+    m.arena_hold = hold;
+}
+
+void fixed_planes(ScrollModel& m) {
+    m.plane_a_bands = fix(28);
+    m.plane_b_bands = fix(28);
+}
+
+void tower(ScrollModel& m) {
+    fixed_planes(m);
+    m.plane_a_columns = CameraY{};
+    m.plane_b_columns = tower_table();
+    lock(m, 0, std::nullopt, true);
+    m.note = "tower: plane B per-column vscroll 3/4..1/8..3/4 of bY";
+}
+
+void tower_base(ScrollModel& m) {
+    m.plane_b_bands = cam({{1, 8, 28}}, false);
+    m.plane_a_columns = CameraYOffset{};
+    m.plane_b_columns = Shifted{4, 0};
+}
+
+// What each scroll routine writes, over the defaults.
+void scroll_1E16(ScrollModel& m) {
+    m.plane_a_bands.clear();
+    m.plane_b_bands.clear();
+    m.plane_a_columns = Blank{};
+    m.plane_b_columns = Blank{};
+    m.note = "rts: no scroll writes";
+}
+
+void scroll_1E18(ScrollModel& m) {
+    m.plane_b_bands = cam({{3, 8, 9}, {1, 4, 11}, {3, 8, 2}, {1, 2, 2}, {5, 8, 2}, {3, 4, 2}});
+    m.plane_a_columns = Constant{288};
+    m.plane_b_columns = Constant{-24};
+    m.fixed_camera_y = 288;
+    m.note = "all rows 3/4 once $FF0199 bit 0 is set";
+}
+
+void scroll_1E88(ScrollModel& m) {
+    m.plane_b_bands = cam({{3, 8, 7}, {1, 8, 5}, {3, 8, 10}, {1, 2, 1}, {5, 8, 1}, {3, 4, 4}});
+    m.plane_a_columns = CameraY{};
+    m.plane_b_columns = Constant{-24};
+}
+
+void scroll_1ED4(ScrollModel& m) {
+    m.plane_a_bands = ctr(6 * FP_ONE, {{1, 16, 17}, {1, 1, 11}});
+    m.plane_b_bands = ctr(6 * FP_ONE, {{1, 64, 12}, {1, 32, 1}, {1, 8, 4}, {1, 2, 3}, {3, 2, 8}});
+    m.plane_a_columns = Constant{0};
+    m.plane_b_columns = Constant{0};
+    lock(m, std::nullopt, 0, true);
+    m.note = "horse: counter $FF01B8 += 6 px per frame, no camera X term";
+}
+
+void scroll_1F52(ScrollModel& m, std::uint8_t part) {
+    if (part == 0) {
+        // Part 0 of this stage runs the plain scroll of $1F68.
+        tower_base(m);
+        m.routine = 0x1F68;
+    } else {
+        tower(m);
+    }
+}
+
+void scroll_1F84(ScrollModel& m) {
+    tower(m);
+}
+
+void scroll_1F68(ScrollModel& m) {
+    tower_base(m);
+}
+
+void scroll_1F7E(ScrollModel& m) {
+    m.plane_b_bands.clear();
+    m.plane_a_columns = CameraYOffset{};
+    m.plane_b_columns = Blank{};
+    m.note = "plane B scroll is not written by this routine";
+}
+
+void scroll_202C(ScrollModel& m, std::uint8_t part) {
+    m.plane_b_bands = cam({{1, 2, 7}, {1, 4, 10}, {1, 2, 11}});
+    if (part == 0) {
+        m.plane_a_columns = Constant{288};
+        m.fixed_camera_y = 288;
+    } else {
+        m.plane_a_columns = CameraY{};
+    }
+    m.plane_b_columns = Constant{-24};
+}
+
+void scroll_207C(ScrollModel& m) {
+    m.plane_b_bands = cam({{1, 2, 10}, {-1, 8, 12}, {1, 2, 6}});
+    m.plane_a_columns = CameraY{};
+    m.plane_b_columns = Constant{-24};
+    m.note = "plane A rows add a +/-4 px sine wave ($FF3A00 phase, table $9748)";
+}
+
+void scroll_2366(ScrollModel& m) {
+    m.plane_a_bands.clear();
+    m.plane_b_bands.clear();
+    m.plane_a_columns = Constant{280};
+    m.plane_b_columns = Blank{};
+    lock(m, 0, 280, true);
+    m.note = "boss arena: hscroll and plane B vscroll written elsewhere";
+}
+
+void scroll_2386(ScrollModel& m) {
+    m.plane_a_bands = join({ctr(FP_ONE / 2, {{1, 1, 14}}), ctr(8 * FP_ONE, {{1, 1, 8}, {3, 2, 6}})});
+    m.plane_b_bands = surf_plane_b();
+    m.plane_a_columns = Constant{0};
+    m.plane_b_columns = Constant{32};
+    lock(m, std::nullopt, 0, true);
+    m.split_line = 200;
+    m.note = "surf: counters +8 px and +0.5 px per frame; 4-1 installs an H-interrupt at line 200";
+}
+
+void scroll_23C0(ScrollModel& m) {
+    m.plane_a_bands = join({ctr(FP_ONE / 2, {{1, 1, 3}}), skip(25)});
+    m.plane_b_bands = surf_plane_b();
+    m.plane_a_columns = Constant{256};
+    m.plane_b_columns = Constant{32};
+    lock(m, std::nullopt, 256, true);
+    m.note = "surf arena: plane B as 4-1; plane A rows 3..27 and VSRAM are Boss4's hull scroll";
+}
+
+void scroll_24AE(ScrollModel& m) {
+    m.plane_b_bands = join({ctr(FP_ONE / 2, {{7, 8, 5}, {6, 8, 2}, {5, 8, 1}, {4, 8, 1}, {3, 8, 1}}),
+                            cam({{1, 8, 14}, {1, 4, 1}, {3, 8, 1}, {1, 2, 1}, {5, 8, 1}})});
+    m.plane_a_columns = CameraY{};
+    m.plane_b_columns = Constant{0};
+}
+
+void scroll_254A(ScrollModel& m, std::uint8_t part) {
+    m.plane_b_bands = cam({{1, 4, 28}}, false);
+    m.plane_a_columns = CameraYOffset{};
+    m.plane_b_columns = part <= 2 ? Shifted{3, 256} : Shifted{4, 112};
+}
+
+void scroll_261C(ScrollModel& m, std::uint8_t part) {
+    fixed_planes(m);
+    m.plane_a_columns = CameraY{};
+    m.plane_b_columns = parallax_table();
+    lock(m, 0, part != 0 ? std::optional<std::int32_t>{32} : std::nullopt, true);
+    m.note = "column parallax: plane B per-column fractions of a -8 px/frame counter";
+}
+
+void scroll_2710(ScrollModel& m, std::uint8_t part) {
+    m.plane_b_bands.clear();
+    m.plane_a_columns = CameraYOffset{};
+    m.plane_b_columns = Shifted{2, 0};
+    if (part <= 1 || (part >= 4 && part <= 6)) m.fixed_camera_y = 288;
+    m.note = "per-line plane B: even lines +0.375, odd lines -0.5 px per frame (plane_b_line_offset)";
+}
+
+void scroll_2776(ScrollModel& m) {
+    fixed_planes(m);
+    m.plane_a_columns = Constant{-24};
+    m.plane_b_columns = Constant{256};
+    lock(m, 0, -24, true);
+}
+
+void scroll_27AA(ScrollModel& m, std::uint8_t part) {
+    m.plane_a_columns = CameraYOffset{};
+    m.plane_b_columns = Constant{-24};
+    m.note = BOB_NOTE;
+    if (part == 0) {
+        m.plane_b_bands = join({ctr(4 * FP_ONE, {{3, 4, 8}, {5, 8, 6}, {1, 2, 1}, {3, 8, 2}, {1, 4, 3}, {1, 8, 1}}),
+                                fix(7)});
+        m.fixed_camera_y = 288;
+    } else if (part == 1) {
+        m.plane_a_bands = fix(28);
+        m.plane_b_bands = ctr(4 * FP_ONE, {{3, 4, 5}, {5, 8, 4}, {1, 2, 1}, {3, 8, 3}, {1, 4, 1}, {1, 8, 3},
+                                           {1, 4, 1}, {3, 8, 3}, {1, 2, 1}, {5, 8, 4}, {3, 4, 2}});
+        lock(m, 0, std::nullopt, true);
+    } else {
+        m.plane_b_bands =
+            join({fix(10), ctr(4 * FP_ONE, {{1, 8, 1}, {1, 4, 3}, {3, 8, 2}, {1, 2, 1}, {5, 8, 6}, {3, 4, 5}})});
+        m.plane_b_columns = Constant{0};
+        m.fixed_camera_y = 288;
+    }
+}
+
+void scroll_291C(ScrollModel& m, std::uint8_t part) {
+    m.plane_b_bands = cam({{1, 2, 28}});
+    m.plane_a_columns = CameraYOffset{};
+    m.plane_b_columns = Shifted{2, 0};
+    if (part == 3) lock(m, 0, std::nullopt, true);
+    m.vertical_drift = -1;
+    m.note = "plane B Y decreases by one each frame";
+}
+
+void scroll_295E(ScrollModel& m) {
+    fixed_planes(m);
+    m.plane_a_columns = Constant{0};
+    m.plane_b_columns = Constant{0};
+    lock(m, 0, 272, true);
+    m.note = "final boss: sine wobble only when $FF005F = 7";
+}
+
 }  // namespace
 
 Result<CameraBounds> CameraBounds::for_section(rom::Image rom, const sections::Section& section) {
@@ -127,185 +330,28 @@ Result<ScrollModel> ScrollModel::for_routine(std::uint16_t routine, std::uint8_t
     m.plane_b_bands = default_plane_b();
     m.routine = routine;
 
-    // The pieces several routines share.
-    auto lock = [&m](std::optional<std::int32_t> x, std::optional<std::int32_t> y, bool hold) {
-        m.fixed_camera_x = x;
-        m.fixed_camera_y = y;
-        m.arena_hold = hold;
-    };
-    auto fixed_planes = [&m]() {
-        m.plane_a_bands = fix(28);
-        m.plane_b_bands = fix(28);
-    };
-    auto tower = [&]() {
-        fixed_planes();
-        m.plane_a_columns = CameraY{};
-        m.plane_b_columns = tower_table();
-        lock(0, std::nullopt, true);
-        m.note = "tower: plane B per-column vscroll 3/4..1/8..3/4 of bY";
-    };
-    auto tower_base = [&]() {
-        m.plane_b_bands = cam({{1, 8, 28}}, false);
-        m.plane_a_columns = CameraYOffset{};
-        m.plane_b_columns = Shifted{4, 0};
-    };
-
     switch (routine) {
-    case 0x1E16:
-        m.plane_a_bands.clear();
-        m.plane_b_bands.clear();
-        m.plane_a_columns = Blank{};
-        m.plane_b_columns = Blank{};
-        m.note = "rts: no scroll writes";
-        break;
-    case 0x1E18:
-        m.plane_b_bands = cam({{3, 8, 9}, {1, 4, 11}, {3, 8, 2}, {1, 2, 2}, {5, 8, 2}, {3, 4, 2}});
-        m.plane_a_columns = Constant{288};
-        m.plane_b_columns = Constant{-24};
-        m.fixed_camera_y = 288;
-        m.note = "all rows 3/4 once $FF0199 bit 0 is set";
-        break;
-    case 0x1E88:
-        m.plane_b_bands = cam({{3, 8, 7}, {1, 8, 5}, {3, 8, 10}, {1, 2, 1}, {5, 8, 1}, {3, 4, 4}});
-        m.plane_a_columns = CameraY{};
-        m.plane_b_columns = Constant{-24};
-        break;
-    case 0x1ED4:
-        m.plane_a_bands = ctr(6 * FP_ONE, {{1, 16, 17}, {1, 1, 11}});
-        m.plane_b_bands = ctr(6 * FP_ONE, {{1, 64, 12}, {1, 32, 1}, {1, 8, 4}, {1, 2, 3}, {3, 2, 8}});
-        m.plane_a_columns = Constant{0};
-        m.plane_b_columns = Constant{0};
-        lock(std::nullopt, 0, true);
-        m.note = "horse: counter $FF01B8 += 6 px per frame, no camera X term";
-        break;
-    case 0x1F52:
-        if (part == 0) {
-            // Part 0 of this stage runs the plain scroll of $1F68.
-            tower_base();
-            m.routine = 0x1F68;
-        } else {
-            tower();
-        }
-        break;
-    case 0x1F84:
-        tower();
-        break;
-    case 0x1F68:
-        tower_base();
-        break;
-    case 0x1F7E:
-        m.plane_b_bands.clear();
-        m.plane_a_columns = CameraYOffset{};
-        m.plane_b_columns = Blank{};
-        m.note = "plane B scroll is not written by this routine";
-        break;
-    case 0x202C:
-        m.plane_b_bands = cam({{1, 2, 7}, {1, 4, 10}, {1, 2, 11}});
-        if (part == 0) {
-            m.plane_a_columns = Constant{288};
-            m.fixed_camera_y = 288;
-        } else {
-            m.plane_a_columns = CameraY{};
-        }
-        m.plane_b_columns = Constant{-24};
-        break;
-    case 0x207C:
-        m.plane_b_bands = cam({{1, 2, 10}, {-1, 8, 12}, {1, 2, 6}});
-        m.plane_a_columns = CameraY{};
-        m.plane_b_columns = Constant{-24};
-        m.note = "plane A rows add a +/-4 px sine wave ($FF3A00 phase, table $9748)";
-        break;
-    case 0x2366:
-        m.plane_a_bands.clear();
-        m.plane_b_bands.clear();
-        m.plane_a_columns = Constant{280};
-        m.plane_b_columns = Blank{};
-        lock(0, 280, true);
-        m.note = "boss arena: hscroll and plane B vscroll written elsewhere";
-        break;
-    case 0x2386:
-        m.plane_a_bands = join({ctr(FP_ONE / 2, {{1, 1, 14}}), ctr(8 * FP_ONE, {{1, 1, 8}, {3, 2, 6}})});
-        m.plane_b_bands = surf_plane_b();
-        m.plane_a_columns = Constant{0};
-        m.plane_b_columns = Constant{32};
-        lock(std::nullopt, 0, true);
-        m.split_line = 200;
-        m.note = "surf: counters +8 px and +0.5 px per frame; 4-1 installs an H-interrupt at line 200";
-        break;
-    case 0x23C0:
-        m.plane_a_bands = join({ctr(FP_ONE / 2, {{1, 1, 3}}), skip(25)});
-        m.plane_b_bands = surf_plane_b();
-        m.plane_a_columns = Constant{256};
-        m.plane_b_columns = Constant{32};
-        lock(std::nullopt, 256, true);
-        m.note = "surf arena: plane B as 4-1; plane A rows 3..27 and VSRAM are Boss4's hull scroll";
-        break;
-    case 0x24AE:
-        m.plane_b_bands = join({ctr(FP_ONE / 2, {{7, 8, 5}, {6, 8, 2}, {5, 8, 1}, {4, 8, 1}, {3, 8, 1}}),
-                                cam({{1, 8, 14}, {1, 4, 1}, {3, 8, 1}, {1, 2, 1}, {5, 8, 1}})});
-        m.plane_a_columns = CameraY{};
-        m.plane_b_columns = Constant{0};
-        break;
-    case 0x254A:
-        m.plane_b_bands = cam({{1, 4, 28}}, false);
-        m.plane_a_columns = CameraYOffset{};
-        m.plane_b_columns = part <= 2 ? Shifted{3, 256} : Shifted{4, 112};
-        break;
-    case 0x261C:
-        fixed_planes();
-        m.plane_a_columns = CameraY{};
-        m.plane_b_columns = parallax_table();
-        lock(0, part != 0 ? std::optional<std::int32_t>{32} : std::nullopt, true);
-        m.note = "column parallax: plane B per-column fractions of a -8 px/frame counter";
-        break;
-    case 0x2710:
-        m.plane_b_bands.clear();
-        m.plane_a_columns = CameraYOffset{};
-        m.plane_b_columns = Shifted{2, 0};
-        if (part <= 1 || (part >= 4 && part <= 6)) m.fixed_camera_y = 288;
-        m.note = "per-line plane B: even lines +0.375, odd lines -0.5 px per frame (plane_b_line_offset)";
-        break;
-    case 0x2776:
-        fixed_planes();
-        m.plane_a_columns = Constant{-24};
-        m.plane_b_columns = Constant{256};
-        lock(0, -24, true);
-        break;
-    case 0x27AA:
-        m.plane_a_columns = CameraYOffset{};
-        m.plane_b_columns = Constant{-24};
-        m.note = BOB_NOTE;
-        if (part == 0) {
-            m.plane_b_bands = join({ctr(4 * FP_ONE, {{3, 4, 8}, {5, 8, 6}, {1, 2, 1}, {3, 8, 2}, {1, 4, 3}, {1, 8, 1}}),
-                                    fix(7)});
-            m.fixed_camera_y = 288;
-        } else if (part == 1) {
-            m.plane_a_bands = fix(28);
-            m.plane_b_bands = ctr(4 * FP_ONE, {{3, 4, 5}, {5, 8, 4}, {1, 2, 1}, {3, 8, 3}, {1, 4, 1}, {1, 8, 3},
-                                               {1, 4, 1}, {3, 8, 3}, {1, 2, 1}, {5, 8, 4}, {3, 4, 2}});
-            lock(0, std::nullopt, true);
-        } else {
-            m.plane_b_bands =
-                join({fix(10), ctr(4 * FP_ONE, {{1, 8, 1}, {1, 4, 3}, {3, 8, 2}, {1, 2, 1}, {5, 8, 6}, {3, 4, 5}})});
-            m.plane_b_columns = Constant{0};
-            m.fixed_camera_y = 288;
-        }
-        break;
-    case 0x291C:
-        m.plane_b_bands = cam({{1, 2, 28}});
-        m.plane_a_columns = CameraYOffset{};
-        m.plane_b_columns = Shifted{2, 0};
-        if (part == 3) lock(0, std::nullopt, true);
-        m.vertical_drift = -1;
-        m.note = "plane B Y decreases by one each frame";
-        break;
-    case 0x295E:
-        fixed_planes();
-        m.plane_a_columns = Constant{0};
-        m.plane_b_columns = Constant{0};
-        lock(0, 272, true);
-        m.note = "final boss: sine wobble only when $FF005F = 7";
-        break;
+    case 0x1E16: scroll_1E16(m); break;
+    case 0x1E18: scroll_1E18(m); break;
+    case 0x1E88: scroll_1E88(m); break;
+    case 0x1ED4: scroll_1ED4(m); break;
+    case 0x1F52: scroll_1F52(m, part); break;
+    case 0x1F84: scroll_1F84(m); break;
+    case 0x1F68: scroll_1F68(m); break;
+    case 0x1F7E: scroll_1F7E(m); break;
+    case 0x202C: scroll_202C(m, part); break;
+    case 0x207C: scroll_207C(m); break;
+    case 0x2366: scroll_2366(m); break;
+    case 0x2386: scroll_2386(m); break;
+    case 0x23C0: scroll_23C0(m); break;
+    case 0x24AE: scroll_24AE(m); break;
+    case 0x254A: scroll_254A(m, part); break;
+    case 0x261C: scroll_261C(m, part); break;
+    case 0x2710: scroll_2710(m, part); break;
+    case 0x2776: scroll_2776(m); break;
+    case 0x27AA: scroll_27AA(m, part); break;
+    case 0x291C: scroll_291C(m, part); break;
+    case 0x295E: scroll_295E(m); break;
     default:
         return fail(fmt::format("unknown scroll routine ${:04x}", routine));
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/wrap.hpp"
+#include "enemies/idioms.hpp"
 
 namespace enemies::ctx {
 
@@ -27,8 +28,6 @@ enum class Then : std::uint8_t {
 };
 
 constexpr std::uint16_t OFF_VIEW = 0x0080;
-
-std::int32_t minus_one(std::int32_t v) { return wrap::add32(v, -1); }
 
 void remove(Effect& e) { e.alive = 0; }
 

@@ -5,6 +5,7 @@
 
 #include "base/wrap.hpp"
 #include "combat/enemy_hitbox.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::ctx {
 
@@ -40,11 +41,8 @@ std::int32_t shifted(std::int32_t x, std::uint32_t n) {
 // which the effect update removes at its first step.
 std::uint16_t first(const std::vector<std::uint16_t>& frames) { return frames.empty() ? 0 : frames.front(); }
 
-std::uint16_t step_a(std::uint16_t& random) { return random = static_cast<std::uint16_t>(125u * random + 31u); }
-std::uint16_t step_b(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
-// The jitter values drawn from a state without storing them.
-std::uint32_t jitter_5(std::uint16_t r) { return 5u * r + 1u; }
-std::uint32_t jitter_25(std::uint16_t r) { return 25u * r + 6u; }
+// Three steps of the random state at once; the new value.
+std::uint16_t step_three(std::uint16_t& state) { return state = random::after(state, 3); }
 
 std::int32_t low_bits(std::uint32_t v, std::uint32_t mask) { return static_cast<std::int32_t>(v & mask); }
 
@@ -64,12 +62,12 @@ void explode(const shared::Shared& shared, std::uint16_t& random, std::vector<Ef
              bool priority) {
     for (std::uint32_t i = 1; i <= shared.explosion_count; ++i) {
         const std::uint16_t r = random;
-        const std::uint16_t h = step_a(random);
+        const std::uint16_t h = step_three(random);
         const std::uint32_t k = (h & shared.explosion_mask) + std::uint32_t{shared.explosion_base};
         const std::int32_t s = sine(shared, k);
         const std::int32_t c = cosine(shared, k);
-        Effect e = moving(EXPLOSION_PIECE, wrap::add32(x, low_bits(jitter_5(r), 31) - 16),
-                          wrap::add32(y, -low_bits(jitter_25(r), 63)), shifted(4 * c + wrap::asr(c, 2), spec.shift_x),
+        Effect e = moving(EXPLOSION_PIECE, wrap::add32(x, low_bits(random::after(r), 31) - 16),
+                          wrap::add32(y, -low_bits(random::after(r, 2), 63)), shifted(4 * c + wrap::asr(c, 2), spec.shift_x),
                           shifted(4 * s, spec.shift_y));
         e.ay = static_cast<std::int32_t>(shared.explosion_gravity);
         e.art_word = priority ? FRONT : std::int16_t{0};
@@ -88,7 +86,7 @@ void small_blast(const shared::Shared& shared, std::uint16_t& random, std::vecto
     if (audible(x, y, camera_x, camera_y) && blast.sound < shared.sound_table.size())
         sounds.push_back(shared.sound_table[blast.sound]);
     for (std::uint32_t n = 0; n < blast.count; ++n) {
-        const std::uint32_t k = step_b(random) & blast.mask;
+        const std::uint32_t k = random::next(random) & blast.mask;
         Effect e = moving(BLAST, x, y, v8(cosine(shared, k)), 8 * sine(shared, k));
         e.mapping = blast.mapping;
         effects.push_back(e);
@@ -138,10 +136,10 @@ void Ctx::poof(std::int32_t x, std::int32_t y) {
 void Ctx::fire_puffs(std::int32_t x, std::int32_t y) {
     for (int n = 0; n < 4; ++n) {
         const std::uint16_t r = random;
-        const std::uint32_t k = step_a(random) & 0x3F0u;
+        const std::uint32_t k = step_three(random) & 0x3F0u;
         // The piece takes its frames from its own list.
-        effects.push_back(moving(EXPLOSION_PIECE, wrap::add32(x, low_bits(jitter_25(r), 63) - 32),
-                                 wrap::add32(y, -low_bits(jitter_5(r), 63)), v8(cosine(shared, k)),
+        effects.push_back(moving(EXPLOSION_PIECE, wrap::add32(x, low_bits(random::after(r, 2), 63) - 32),
+                                 wrap::add32(y, -low_bits(random::after(r), 63)), v8(cosine(shared, k)),
                                  8 * sine(shared, k)));
     }
 }
@@ -149,8 +147,8 @@ void Ctx::fire_puffs(std::int32_t x, std::int32_t y) {
 void Ctx::leaf(std::int32_t x, std::int32_t y) {
     const std::uint16_t r = random;
     // Two steps of 5 r + 1.
-    random = static_cast<std::uint16_t>(jitter_25(r));
-    Effect e = moving(LEAF, wrap::add32(x, low_bits(jitter_5(r), 63) - 31), wrap::add32(y, low_bits(jitter_25(r), 63) - 31),
+    random = random::after(r, 2);
+    Effect e = moving(LEAF, wrap::add32(x, low_bits(random::after(r), 63) - 31), wrap::add32(y, low_bits(random::after(r, 2), 63) - 31),
                       0, 0);
     e.mapping = shared.leaf_mapping;
     e.art_word = wrap::signed16(shared.leaf_art);
@@ -171,7 +169,7 @@ void Ctx::casing(std::int32_t x, std::int32_t y, bool facing, std::size_t record
 void Ctx::charge_sparkle(std::int32_t x, std::int32_t y, std::size_t pair) {
     if (pair >= shared.charge_pairs.size()) return;
     const shared::ChargePair& p = shared.charge_pairs[pair];
-    const std::uint32_t k = (step_b(random) & p.mask) + std::uint32_t{p.base};
+    const std::uint32_t k = (random::next(random) & p.mask) + std::uint32_t{p.base};
     if (shared.sparkle_frames.empty()) return;
     // It starts (16 o, 64 s) away in 16.16 and reaches (x, y) in 16 ticks.
     const std::int32_t c = cosine(shared, k);

@@ -5,7 +5,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/round4/sources.hpp"
 
 namespace enemies::forest {
@@ -47,7 +47,7 @@ void move_once(Enemy& o) {
 
 void land(Enemy& o) {
     o.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.y) & ~15u);
-    round2::stop(o);
+    stop(o);
 }
 
 bool off_window(const ctx::Ctx& ctx, const Enemy& o) {
@@ -76,8 +76,6 @@ void health_palette(ctx::Ctx& ctx, const Enemy& o) {
 }
 
 std::uint8_t facing_player(const ctx::Ctx& ctx, const Enemy& o) { return o.x <= ctx.player_x ? 1 : 0; }
-
-std::int64_t distance(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
 
 }  // namespace detail
 
@@ -240,7 +238,7 @@ void Forest::dying(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
 
 void Forest::finish(Enemy& o) {
     o.lingering = 0;
-    round2::stop(o);
+    stop(o);
 }
 
 void Forest::throw_star(ctx::Ctx& ctx, Enemy& o, bool aimed) const {
@@ -259,7 +257,7 @@ void Forest::throw_star(ctx::Ctx& ctx, Enemy& o, bool aimed) const {
         p.vx = 3 * ux;
         p.vy = 3 * uy;
     } else {
-        const std::int32_t step = round2::whole(n.throw_speed);
+        const std::int32_t step = whole(n.throw_speed);
         p.step_x = o.facing != 0 ? step : wrap::neg32(step);
     }
     p.mapping = STAR_MAPPING;

@@ -18,6 +18,7 @@
 #include "enemies/behavior.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/forest/rules.hpp"
+#include "enemies/idioms.hpp"
 
 namespace enemies::forest {
 
@@ -100,7 +101,6 @@ void push_box(ctx::Ctx& ctx, const combat::objects::Enemy& o);
 void health_palette(ctx::Ctx& ctx, const combat::objects::Enemy& o);
 // 1 when the player is at or right of x.
 std::uint8_t facing_player(const ctx::Ctx& ctx, const combat::objects::Enemy& o);
-std::int64_t distance(std::int64_t a, std::int64_t b);
 
 }  // namespace detail
 

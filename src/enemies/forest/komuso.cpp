@@ -5,7 +5,7 @@
 
 #include "base/wrap.hpp"
 #include "enemies/forest/forest.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 
 namespace enemies::forest {
 
@@ -92,7 +92,7 @@ void Forest::blow_dart(ctx::Ctx& ctx, const Enemy& o) const {
     combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
     p.x = wrap::add32(o.x, k.shot_origin[side]);
     p.y = wrap::add32(o.y, k.shot_origin[side + 1]);
-    const std::int32_t step = round2::whole(k.shot_velocity);
+    const std::int32_t step = whole(k.shot_velocity);
     p.step_x = o.facing != 0 ? wrap::neg32(step) : step;
     p.mapping = k.mappings[4];
     p.art_word = wrap::signed16(ctx.base(KOMUSO));

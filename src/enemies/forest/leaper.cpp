@@ -4,7 +4,8 @@
 
 #include "base/wrap.hpp"
 #include "enemies/forest/forest.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::forest {
 
@@ -19,6 +20,8 @@ std::int64_t magnitude(std::int32_t v) { return v < 0 ? -std::int64_t{v} : v; }
 
 }  // namespace
 
+// Kept whole: one short case per state, in the order the leaper goes through
+// them.
 void Forest::leaper(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain) const {
     const rules::Leaper& l = rules.leaper;
     switch (o.state) {
@@ -47,14 +50,14 @@ void Forest::leaper(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terra
         // Three draws from one state: 5 s + 1, 25 s + 6 and 125 s + 31, the
         // last one kept.
         const std::uint16_t s = ctx.random;
-        const auto s1 = static_cast<std::uint16_t>(5u * s + 1u);
-        const auto s2 = static_cast<std::uint16_t>(25u * s + 6u);
-        const auto s3 = static_cast<std::uint16_t>(125u * s + 31u);
+        const auto s1 = random::after(s);
+        const auto s2 = random::after(s, 2);
+        const auto s3 = random::after(s, 3);
         ctx.random = s3;
-        const std::int32_t speed = round2::whole(l.leap_vx);
-        o.vx = combat::objects::accelerate(round2::with_whole(s1, o.facing != 0 ? speed : wrap::neg32(speed)), o.ax);
+        const std::int32_t speed = whole(l.leap_vx);
+        o.vx = combat::objects::accelerate(with_whole(s1, o.facing != 0 ? speed : wrap::neg32(speed)), o.ax);
         o.ay = l.leap_gravity | (s3 & l.gravity_mask);
-        o.vy = combat::objects::accelerate(round2::with_whole(s2, round2::whole(l.leap)), o.ay);
+        o.vy = combat::objects::accelerate(with_whole(s2, whole(l.leap)), o.ay);
         o.mapping = l.mappings[0];
         o.timer_b = 0;
         o.state = AIRBORNE;
@@ -98,7 +101,7 @@ void Forest::leaper(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terra
         return;
     case KNOCKED:
         if (o.vy >= 0 && terrain.solid_at(o.x, o.y)) {
-            round2::stop(o);
+            stop(o);
             o.mapping = l.mappings[1];
             o.flash_timer = static_cast<std::uint16_t>(l.knock_crouch + 1);
             o.state = CROUCHING;

@@ -4,7 +4,8 @@
 
 #include "base/wrap.hpp"
 #include "enemies/forest/forest.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::forest {
 
@@ -20,6 +21,8 @@ enum : std::uint8_t { HIDDEN = 1, STANDING = 2, THROWING = 3, CROUCHING = 4, AIR
 
 }  // namespace
 
+// Kept whole: the facing and nearness it reads each tick, then one short case
+// per state, in the order the ninja goes through them.
 void Forest::ninja(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
                    const game::terrain::Terrain& terrain) const {
     const rules::Ninja& n = rules.ninja;
@@ -104,7 +107,7 @@ void Forest::ninja(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
         }
         std::int32_t jump = ctx.player_y < o.y ? n.jump_high : n.jump_low;
         if ((spawn.flags & RANDOM_JUMP) != 0)
-            jump = round2::with_whole(round2::next_random(ctx.random), round2::whole(n.random_jump));
+            jump = with_whole(random::next(ctx.random), whole(n.random_jump));
         o.state = AIRBORNE;
         o.timer_b = 1;
         o.mapping = n.mappings[1];

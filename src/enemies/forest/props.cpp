@@ -3,6 +3,7 @@
 #include "base/try.hpp"
 #include "base/wrap.hpp"
 #include "combat/hits.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::forest::props {
 
@@ -112,7 +113,7 @@ bool Props::boulder(combat::objects::Effect& e, const game::terrain::Terrain& te
     }
     for (std::uint32_t i = 0; i < pieces; ++i) {
         const std::uint32_t m = random;
-        random = static_cast<std::uint16_t>(125u * m + 31u);
+        random = random::after(random, 3);
         const auto v = static_cast<std::int32_t>(m * 0x5000000u + 0x1000000u);
         combat::objects::Effect piece = combat::objects::Effect::pushed(PIECE_KIND);
         piece.vx = wrap::asr(v, 14);

@@ -1,13 +1,12 @@
 #include "enemies/forest/rules.hpp"
 
 #include "base/try.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 
 namespace enemies::forest::rules {
 
 namespace {
 
-namespace read = round2::read;
 
 // The samurai's mapping table: frame lists and the single mappings index it.
 constexpr std::size_t MAPPINGS = 0x1BA1E;

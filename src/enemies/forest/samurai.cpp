@@ -10,7 +10,8 @@
 
 #include "base/wrap.hpp"
 #include "enemies/forest/forest.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::forest {
 
@@ -182,7 +183,7 @@ void Forest::pace(ctx::Ctx& ctx, Enemy& o) const {
 
 void Forest::charge(ctx::Ctx& ctx, Enemy& o) const {
     if (o.flash_timer < rules.samurai.sparkle) {
-        const std::int32_t r = round2::next_random(ctx.random) & 31;
+        const std::int32_t r = random::next(ctx.random) & 31;
         ctx.charge_sparkle(beside(o, 40 - r), wrap::add32(o.y, -(r / 2) - 44), 0);
     }
     if (!count_down(o.flash_timer)) return;
@@ -200,7 +201,7 @@ void Forest::attack(ctx::Ctx& ctx, Enemy& o, std::uint16_t code) const {
         return;
     }
     if (*i < 2) {
-        const std::int32_t r = round2::next_random(ctx.random) & 7;
+        const std::int32_t r = random::next(ctx.random) & 7;
         ctx.charge_sparkle(beside(o, 16 - r), wrap::add32(o.y, -r - 64), 0);
     }
     if (before == s.attack[*i].duration && *i == s.fire_index) {
@@ -226,7 +227,7 @@ void Forest::fire(ctx::Ctx& ctx, Enemy& o, std::uint16_t code) const {
     } else {
         const std::int32_t mirrored = o.facing != 0 ? wrap::neg32(s.shot_dx_mirrored) : s.shot_dx_mirrored;
         p.x = wrap::add32(wrap::add32(o.x, s.shot_dx), mirrored);
-        const std::int32_t step = round2::whole(s.shot_velocity);
+        const std::int32_t step = whole(s.shot_velocity);
         p.step_x = o.facing != 0 ? wrap::neg32(step) : step;
     }
     if (ctx.shoot_capped(std::move(p), SHOT_CAP)) ctx.sounds.push_back(ctx.shared.cues[SHOT_SOUND]);

@@ -2,7 +2,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 
 namespace enemies::round2::riders {
 

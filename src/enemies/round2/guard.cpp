@@ -36,6 +36,7 @@ std::int32_t masked_random(const ctx::Ctx& ctx, std::int32_t base, std::int32_t 
 
 }  // namespace
 
+// Kept whole: one read per constant, in the order of the routines that hold them.
 Result<Guard> Guard::load(rom::Image image) {
     Guard g;
     g.kite = TRY(riders::Carrier::load(image));
@@ -159,7 +160,7 @@ void Guard::fly_kite(ctx::Ctx& ctx, Enemy& o) const {
         const ctx::SnapshotEntry& guard = ctx.snapshot[*o.parent];
         keep = guard.live && guard.work[4] != 0;
     }
-    if (kite.step(ctx, o, keep) == riders::Carrier::GONE) remove(o);
+    if (kite.step(ctx, o, keep) == riders::Carrier::GONE) finish(o);
 }
 
 void Guard::run_frame(Enemy& o) const {
@@ -178,244 +179,284 @@ void Guard::land(Enemy& o, std::int32_t vx, std::int32_t ax) const {
 }
 
 void Guard::routine(ctx::Ctx& ctx, Enemy& o) const {
-    for (;;) {
-        switch (o.routine) {
-        case ENTRANCE:
-            o.flash_timer = 0;
-            stop(o);
-            ctx.signals.push_back(combat::hits::build(combat::hits::signals::RidingStop{}));
-            for (std::size_t i = 0; i < colours.size(); ++i)
-                ctx.palette_op(combat::hits::PaletteOp::set_colour(colours[i], COLOUR_LINE,
-                                                                  static_cast<std::uint8_t>(FIRST_COLOUR + i)));
-            o.art_word = ctx.tile_base(GRAPHICS);
-            o.routine = CALL_KITE;
-            ctx.sounds.push_back(entrance_music);
-            return;
-        case CALL_KITE:
-            if (Child* child = ctx.spawn(GUARD, o.x, o.y)) {
-                Enemy& k = child->enemy;
-                k.work[19] = 1;
-                k.work[16] = static_cast<std::int32_t>(ctx.current);
-                k.art_word = 0;
-                kite.launch(ctx, k, kite_ticks);
-                o.work[4] = 1;
-            }
-            o.work[0] = 1;
-            o.routine = RIDE;
-            continue;
-        case RIDE: {
-            const auto current = static_cast<std::int32_t>(ctx.current);
-            for (const ctx::SnapshotEntry& e : ctx.snapshot) {
-                if (!e.live || e.work[19] != 1 || e.work[16] != current) continue;
-                // He jumps once the kite waits or drops.
-                if (e.work[3] < riders::Carrier::WAITING) return;
-                o.x = wrap::add32(e.x, -jump_off_dx);
-                o.y = e.y;
-                o.vx = with_whole(o.vx, jump_off.vx);
-                o.vy = with_whole(o.vy, jump_off.vy);
-                o.ay = jump_off.ay;
-                o.mapping = jump_off_mapping;
-                o.facing = 1;
-                o.routine = JUMP_OFF;
-                break;
-            }
-            if (o.routine != JUMP_OFF) return;
-            continue;
+    while (step(ctx, o)) {
+    }
+}
+
+// One routine; true when the next one runs in the same update.
+bool Guard::step(ctx::Ctx& ctx, Enemy& o) const {
+    if (o.routine < PAUSE) return arrive(ctx, o);
+    if (o.routine < STALK) return patrol(ctx, o);
+    if (o.routine < HURT_ROUTINE) return attack(ctx, o);
+    return hurt_and_death(ctx, o);
+}
+
+// The entrance: the riders stop, he calls the kite, rides it in, jumps off,
+// lands and runs off screen, then waits there.
+bool Guard::arrive(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
+    case ENTRANCE:
+        o.flash_timer = 0;
+        stop(o);
+        ctx.signals.push_back(combat::hits::build(combat::hits::signals::RidingStop{}));
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            ctx.palette_op(combat::hits::PaletteOp::set_colour(colours[i], COLOUR_LINE,
+                                                              static_cast<std::uint8_t>(FIRST_COLOUR + i)));
+        o.art_word = ctx.tile_base(GRAPHICS);
+        o.routine = CALL_KITE;
+        ctx.sounds.push_back(entrance_music);
+        return false;
+    case CALL_KITE:
+        if (Child* child = ctx.spawn(GUARD, o.x, o.y)) {
+            Enemy& k = child->enemy;
+            k.work[19] = 1;
+            k.work[16] = static_cast<std::int32_t>(ctx.current);
+            k.art_word = 0;
+            kite.launch(ctx, k, kite_ticks);
+            o.work[4] = 1;
         }
-        case JUMP_OFF:
-            if (o.y <= landing_line) return;
-            land(o, landing_vx, landing_ax);
-            o.y = landing_line;
-            o.routine = FIRST_RUN;
-            continue;
-        case FIRST_RUN:
-            o.mapping = static_cast<std::uint16_t>(run_mappings + bit(o.flash_timer, 2));
-            if (o.off_screen == 0) return;
-            o.flash_timer = 0;
-            stop(o);
-            o.work[0] = off_screen_wait;
-            o.work[3] = 0;
-            o.hit_routine = HURT_AT;
-            o.kill_routine = KILLED_AT;
-            o.facing = 0;
-            o.routine = OFF_SCREEN;
-            o.work[6] = 1;
-            return;
-        case OFF_SCREEN:
-            o.work[0] = minus_one(o.work[0]);
-            if (o.work[0] < 0) o.routine = PAUSE;
-            return;
-        case PAUSE:
-            o.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.vy) & 0xFFFF0000u);
-            o.ay = 0;
-            o.work[1] = masked_random(ctx, pause_base, pause_mask);
-            o.vx = px(run_speed);
-            o.work[0] = 0;
-            o.routine = RUN;
-            continue;
-        case RUN:
-            run_frame(o);
-            o.work[1] = minus_one(o.work[1]);
-            if (o.work[1] >= 0) return;
-            o.mapping = leap_mapping;
-            o.vx = with_whole(o.vx, leap.vx);
-            o.vy = with_whole(o.vy, leap.vy);
-            o.ay = leap.ay;
-            o.work[1] = first_spear_delay;
-            o.work[2] = spears_per_leap;
-            o.routine = LEAP;
-            return;
-        case LEAP:
-            o.work[1] = minus_one(o.work[1]);
-            if (o.work[1] < 0) {
-                if ((o.flash_timer & 15u) == 0 && o.work[2] >= 0) {
-                    throw_spear(ctx, o);
-                    o.work[2] = minus_one(o.work[2]);
-                }
-                o.mapping = air_frame(o);
+        o.work[0] = 1;
+        o.routine = RIDE;
+        return true;
+    case RIDE: {
+        const auto current = static_cast<std::int32_t>(ctx.current);
+        for (const ctx::SnapshotEntry& e : ctx.snapshot) {
+            if (!e.live || e.work[19] != 1 || e.work[16] != current) continue;
+            // He jumps once the kite waits or drops.
+            if (e.work[3] < riders::Carrier::WAITING) return false;
+            o.x = wrap::add32(e.x, -jump_off_dx);
+            o.y = e.y;
+            o.vx = with_whole(o.vx, jump_off.vx);
+            o.vy = with_whole(o.vy, jump_off.vy);
+            o.ay = jump_off.ay;
+            o.mapping = jump_off_mapping;
+            o.facing = 1;
+            o.routine = JUMP_OFF;
+            break;
+        }
+        if (o.routine != JUMP_OFF) return false;
+        return true;
+    }
+    case JUMP_OFF:
+        if (o.y <= landing_line) return false;
+        land(o, landing_vx, landing_ax);
+        o.y = landing_line;
+        o.routine = FIRST_RUN;
+        return true;
+    case FIRST_RUN:
+        o.mapping = static_cast<std::uint16_t>(run_mappings + bit(o.flash_timer, 2));
+        if (o.off_screen == 0) return false;
+        o.flash_timer = 0;
+        stop(o);
+        o.work[0] = off_screen_wait;
+        o.work[3] = 0;
+        o.hit_routine = HURT_AT;
+        o.kill_routine = KILLED_AT;
+        o.facing = 0;
+        o.routine = OFF_SCREEN;
+        o.work[6] = 1;
+        return false;
+    case OFF_SCREEN:
+        o.work[0] = minus_one(o.work[0]);
+        if (o.work[0] < 0) o.routine = PAUSE;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The patrol: a random pause on the run, a leap that throws spears, the
+// landing, and a random wait before he turns back.
+bool Guard::patrol(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
+    case PAUSE:
+        o.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.vy) & 0xFFFF0000u);
+        o.ay = 0;
+        o.work[1] = masked_random(ctx, pause_base, pause_mask);
+        o.vx = px(run_speed);
+        o.work[0] = 0;
+        o.routine = RUN;
+        return true;
+    case RUN:
+        run_frame(o);
+        o.work[1] = minus_one(o.work[1]);
+        if (o.work[1] >= 0) return false;
+        o.mapping = leap_mapping;
+        o.vx = with_whole(o.vx, leap.vx);
+        o.vy = with_whole(o.vy, leap.vy);
+        o.ay = leap.ay;
+        o.work[1] = first_spear_delay;
+        o.work[2] = spears_per_leap;
+        o.routine = LEAP;
+        return false;
+    case LEAP:
+        o.work[1] = minus_one(o.work[1]);
+        if (o.work[1] < 0) {
+            if ((o.flash_timer & 15u) == 0 && o.work[2] >= 0) {
+                throw_spear(ctx, o);
+                o.work[2] = minus_one(o.work[2]);
             }
-            if (o.y <= ground_line) return;
-            land(o, run_speed, 0);
-            o.y = ground_line;
-            o.routine = LANDED;
-            continue;
-        case LANDED:
-            run_frame(o);
-            if (o.off_screen == 0) return;
-            o.flash_timer = 0;
-            stop(o);
-            o.work[1] = masked_random(ctx, turn_base, turn_mask);
-            o.routine = TURN;
-            continue;
-        case TURN:
-            o.work[1] = minus_one(o.work[1]);
-            if (o.work[1] >= 0) return;
-            o.facing ^= 1;
-            o.vx = with_whole(o.vx, turn_speed);
-            o.routine = STALK;
-            return;
-        case STALK:
-            run_frame(o);
-            if (std::abs(std::int64_t{ctx.player_x} - o.x) >= trigger_distance) return;
-            o.vx = with_whole(o.vx, dive.vx);
-            o.vy = with_whole(o.vy, dive.vy);
-            o.ay = dive.ay;
-            o.mapping = dive_mapping;
-            o.work[1] = dive_hold;
-            o.routine = DIVE;
-            ctx.sounds.push_back(dive_sound);
-            return;
-        case DIVE:
-            o.work[1] = minus_one(o.work[1]);
-            if (o.work[1] < 0) o.mapping = dive_second_mapping;
-            // Still rising.
-            if (!same_sign(o.vy, o.ay)) return;
-            o.vx = with_whole(o.vx, second_stage.vx);
-            o.vy = with_whole(o.vy, second_stage.vy);
-            o.ax = second_stage.ax;
-            o.ay = second_stage.ay;
-            o.mapping = second_stage_mapping;
-            o.routine = DIVE_FALL;
-            fire_contact_box(ctx, o);
-            ctx.effect_sound(contact_sound);
-            return;
-        case DIVE_FALL:
-            if (o.y <= ground_line) return;
-            land(o, dive_landing_vx, dive_landing_ax);
-            o.y = ground_line;
-            o.routine = RUN_OFF;
-            continue;
-        case RUN_OFF:
-            run_frame(o);
-            if (o.off_screen == 0) return;
-            o.flash_timer = 0;
-            stop(o);
-            o.work[1] = masked_random(ctx, return_base, return_mask);
-            o.routine = RETURN;
-            continue;
-        case RETURN:
-            o.work[1] = minus_one(o.work[1]);
-            if (o.work[1] >= 0) return;
-            o.facing ^= 1;
-            o.routine = PAUSE;
-            return;
-        case HOP:
-            o.mapping = hop_mapping;
-            o.vx = with_whole(o.vx, hop.vx);
-            o.vy = with_whole(o.vy, hop.vy);
-            o.ax = hop.ax;
-            o.ay = hop.ay;
-            o.routine = HOPPING;
-            continue;
-        case HOPPING:
-            if (!same_sign(o.vy, o.ay)) return;
             o.mapping = air_frame(o);
-            if (o.y <= ground_line) return;
-            land(o, dive_landing_vx, dive_landing_ax);
-            o.y = ground_line;
-            o.routine = RUN_OFF;
-            return;
-        case HURT_ROUTINE: {
-            o.routine = o.previous_routine;
-            Effect e = Effect::pushed(HURT_FLICKER);
-            e.x = o.x;
-            e.y = o.y;
-            e.vx = px(hurt.vx);
-            e.vy = px(hurt.vy);
-            e.ay = hurt.ay;
-            e.count = hurt_life;
-            e.mapping = hurt_mapping;
-            e.art_word = wrap::signed16(o.art_word.value_or(0));
-            e.facing = o.facing;
-            e.aside = 1;
-            ctx.effects.push_back(e);
-            return;
         }
-        case KILLED:
-            ctx.marker = DEATH_MARKER;
-            o.work[3] = 1;
-            o.work[4] = 0;
-            o.flash_timer = 0;
-            o.vy = o.ax = o.ay = 0;
-            o.vx = px(death_vx);
-            o.mapping = death_mapping;
-            o.work[0] = death_puffs;
-            o.routine = SMOKING;
-            continue;
-        case SMOKING:
-            ctx.marker = DEATH_MARKER;
-            if ((o.flash_timer & 7u) != 0) return;
-            ctx.effect_sound(puff_sound);
-            ctx.fire_puffs(o.x, o.y);
-            o.work[0] = minus_one(o.work[0]);
-            if (o.work[0] >= 0) return;
-            ctx.explode(o.x, o.y, explosion);
-            o.flash_timer = 0;
-            o.mapping = 0;
-            stop(o);
-            o.art_word = 0;
-            o.y = 0;
-            o.work[0] = after_explosion_wait;
-            o.routine = EXPLODED;
-            ctx.effect_sound(explosion_sound);
-            return;
-        case EXPLODED:
-            ctx.marker = DEATH_MARKER;
-            o.work[0] = minus_one(o.work[0]);
-            if (o.work[0] >= 0) return;
-            o.work[0] = after_jingle_wait;
-            o.routine = JINGLE;
-            ctx.sounds.push_back(jingle);
-            return;
-        default:
-            if (o.routine < JINGLE) return;
-            ctx.marker = DEATH_MARKER;
-            o.work[0] = minus_one(o.work[0]);
-            if (o.work[0] >= 0) return;
-            ctx.next_substage();
-            remove(o);
-            return;
-        }
+        if (o.y <= ground_line) return false;
+        land(o, run_speed, 0);
+        o.y = ground_line;
+        o.routine = LANDED;
+        return true;
+    case LANDED:
+        run_frame(o);
+        if (o.off_screen == 0) return false;
+        o.flash_timer = 0;
+        stop(o);
+        o.work[1] = masked_random(ctx, turn_base, turn_mask);
+        o.routine = TURN;
+        return true;
+    case TURN:
+        o.work[1] = minus_one(o.work[1]);
+        if (o.work[1] >= 0) return false;
+        o.facing ^= 1;
+        o.vx = with_whole(o.vx, turn_speed);
+        o.routine = STALK;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The attack: he stalks the player, dives when near, falls with his contact
+// box out, runs off and comes back; a hop when his box hurt the player.
+bool Guard::attack(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
+    case STALK:
+        run_frame(o);
+        if (std::abs(std::int64_t{ctx.player_x} - o.x) >= trigger_distance) return false;
+        o.vx = with_whole(o.vx, dive.vx);
+        o.vy = with_whole(o.vy, dive.vy);
+        o.ay = dive.ay;
+        o.mapping = dive_mapping;
+        o.work[1] = dive_hold;
+        o.routine = DIVE;
+        ctx.sounds.push_back(dive_sound);
+        return false;
+    case DIVE:
+        o.work[1] = minus_one(o.work[1]);
+        if (o.work[1] < 0) o.mapping = dive_second_mapping;
+        // Still rising.
+        if (!same_sign(o.vy, o.ay)) return false;
+        o.vx = with_whole(o.vx, second_stage.vx);
+        o.vy = with_whole(o.vy, second_stage.vy);
+        o.ax = second_stage.ax;
+        o.ay = second_stage.ay;
+        o.mapping = second_stage_mapping;
+        o.routine = DIVE_FALL;
+        fire_contact_box(ctx, o);
+        ctx.effect_sound(contact_sound);
+        return false;
+    case DIVE_FALL:
+        if (o.y <= ground_line) return false;
+        land(o, dive_landing_vx, dive_landing_ax);
+        o.y = ground_line;
+        o.routine = RUN_OFF;
+        return true;
+    case RUN_OFF:
+        run_frame(o);
+        if (o.off_screen == 0) return false;
+        o.flash_timer = 0;
+        stop(o);
+        o.work[1] = masked_random(ctx, return_base, return_mask);
+        o.routine = RETURN;
+        return true;
+    case RETURN:
+        o.work[1] = minus_one(o.work[1]);
+        if (o.work[1] >= 0) return false;
+        o.facing ^= 1;
+        o.routine = PAUSE;
+        return false;
+    case HOP:
+        o.mapping = hop_mapping;
+        o.vx = with_whole(o.vx, hop.vx);
+        o.vy = with_whole(o.vy, hop.vy);
+        o.ax = hop.ax;
+        o.ay = hop.ay;
+        o.routine = HOPPING;
+        return true;
+    case HOPPING:
+        if (!same_sign(o.vy, o.ay)) return false;
+        o.mapping = air_frame(o);
+        if (o.y <= ground_line) return false;
+        land(o, dive_landing_vx, dive_landing_ax);
+        o.y = ground_line;
+        o.routine = RUN_OFF;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// Hurt and killed: a hurt flicker, then the smoking fall, the explosion, the
+// jingle and the next stage part.
+bool Guard::hurt_and_death(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
+    case HURT_ROUTINE: {
+        o.routine = o.previous_routine;
+        Effect e = Effect::pushed(HURT_FLICKER);
+        e.x = o.x;
+        e.y = o.y;
+        e.vx = px(hurt.vx);
+        e.vy = px(hurt.vy);
+        e.ay = hurt.ay;
+        e.count = hurt_life;
+        e.mapping = hurt_mapping;
+        e.art_word = wrap::signed16(o.art_word.value_or(0));
+        e.facing = o.facing;
+        e.aside = 1;
+        ctx.effects.push_back(e);
+        return false;
+    }
+    case KILLED:
+        ctx.marker = DEATH_MARKER;
+        o.work[3] = 1;
+        o.work[4] = 0;
+        o.flash_timer = 0;
+        o.vy = o.ax = o.ay = 0;
+        o.vx = px(death_vx);
+        o.mapping = death_mapping;
+        o.work[0] = death_puffs;
+        o.routine = SMOKING;
+        return true;
+    case SMOKING:
+        ctx.marker = DEATH_MARKER;
+        if ((o.flash_timer & 7u) != 0) return false;
+        ctx.effect_sound(puff_sound);
+        ctx.fire_puffs(o.x, o.y);
+        o.work[0] = minus_one(o.work[0]);
+        if (o.work[0] >= 0) return false;
+        ctx.explode(o.x, o.y, explosion);
+        o.flash_timer = 0;
+        o.mapping = 0;
+        stop(o);
+        o.art_word = 0;
+        o.y = 0;
+        o.work[0] = after_explosion_wait;
+        o.routine = EXPLODED;
+        ctx.effect_sound(explosion_sound);
+        return false;
+    case EXPLODED:
+        ctx.marker = DEATH_MARKER;
+        o.work[0] = minus_one(o.work[0]);
+        if (o.work[0] >= 0) return false;
+        o.work[0] = after_jingle_wait;
+        o.routine = JINGLE;
+        ctx.sounds.push_back(jingle);
+        return false;
+    default:
+        if (o.routine < JINGLE) return false;
+        ctx.marker = DEATH_MARKER;
+        o.work[0] = minus_one(o.work[0]);
+        if (o.work[0] >= 0) return false;
+        ctx.next_substage();
+        finish(o);
+        return false;
     }
 }
 

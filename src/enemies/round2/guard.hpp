@@ -19,7 +19,7 @@
 #include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "enemies/round2/carrier.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/shared.hpp"
 
 namespace enemies::round2::guard {
@@ -154,6 +154,11 @@ protected:
 private:
     void fly_kite(ctx::Ctx& ctx, combat::objects::Enemy& kite_object) const;
     void routine(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool step(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool arrive(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool patrol(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool attack(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool hurt_and_death(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void run_frame(combat::objects::Enemy& object) const;
     std::uint16_t air_frame(const combat::objects::Enemy& object) const;
     void land(combat::objects::Enemy& object, std::int32_t vx, std::int32_t ax) const;

@@ -127,10 +127,10 @@ void Gunner::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const
             o.work[1] = minus_one(o.work[1]);
             if (o.work[1] >= 0) return;
             ctx.burst(o.x, o.y);
-            remove(o);
+            finish(o);
             return;
         default:
-            if (o.off_screen != 0) remove(o);
+            if (o.off_screen != 0) finish(o);
             return;
         }
     }

@@ -52,8 +52,6 @@ const ScriptEntry* entry(const Script& script, std::int32_t index) {
     return &script[static_cast<std::size_t>(index)];
 }
 
-std::int64_t distance(std::int32_t a, std::int32_t b) { return std::abs(std::int64_t{a} - b); }
-
 }  // namespace
 
 Result<Kusarigama> Kusarigama::load(rom::Image image) {
@@ -131,6 +129,8 @@ void Kusarigama::knock_shurikens(ctx::Ctx& ctx, const Enemy& o) const {
     }
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Kusarigama::routine(ctx::Ctx& ctx, Enemy& o, std::uint16_t flags, const game::terrain::Terrain& terrain) const {
     const bool near_player = distance(ctx.player_x, o.x) < near;
     for (;;) {
@@ -236,7 +236,7 @@ void Kusarigama::routine(ctx::Ctx& ctx, Enemy& o, std::uint16_t flags, const gam
         case FALLING:
             if (!terrain.solid_at(o.x, o.y)) return;
             ctx.burst(o.x, o.y);
-            remove(o);
+            finish(o);
             return;
         default:
             // Hurt: back to what it was doing.

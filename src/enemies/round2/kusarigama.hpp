@@ -17,7 +17,7 @@
 #include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "combat/objects.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 
 namespace enemies::round2::kusarigama {
 

@@ -55,7 +55,7 @@ void PickupScheduler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spaw
     const std::int32_t index = o.work[0];
     const std::int32_t next = o.work[1];
     if (index < 0 || index >= 2 || next < 0 || static_cast<std::size_t>(next) >= schedules[static_cast<std::size_t>(index)].size()) {
-        remove(o);
+        finish(o);
         return;
     }
     const Scheduled& e = schedules[static_cast<std::size_t>(index)][static_cast<std::size_t>(next)];

@@ -6,6 +6,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round2::riders {
 
@@ -53,7 +54,7 @@ void Spawner::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
     if (!o.live()) return;
     const int kite_step = kite.step(ctx, o, o.work[7] != 0);
     if (kite_step == Carrier::GLIDE_ENDED) o.work[0] = 0;
-    if (kite_step == Carrier::GONE && o.routine == KITE_LEAVING) remove(o);
+    if (kite_step == Carrier::GONE && o.routine == KITE_LEAVING) finish(o);
 }
 
 void Spawner::routine(ctx::Ctx& ctx, Enemy& o) const {
@@ -63,7 +64,7 @@ void Spawner::routine(ctx::Ctx& ctx, Enemy& o) const {
         o.routine = bit(static_cast<std::uint32_t>(o.work[0]), 4) != 0 ? KITE : EDGE;
         return;
     case EDGE: {
-        const std::uint16_t r = next_random(ctx.random);
+        const std::uint16_t r = random::next(ctx.random);
         o.work[2] = (r & 63) + 16;
         o.work[0] &= 15;
         if (o.work[0] == 0) break;
@@ -80,7 +81,7 @@ void Spawner::routine(ctx::Ctx& ctx, Enemy& o) const {
         return;
     case KITE: {
         o.work[1] = o.work[0] & 15;
-        const std::uint16_t r = next_random(ctx.random);
+        const std::uint16_t r = random::next(ctx.random);
         kite.launch(ctx, o, (r & 127) + 64);
         o.work[7] = 1;
         o.work[0] = 1;
@@ -110,7 +111,7 @@ void Spawner::routine(ctx::Ctx& ctx, Enemy& o) const {
     // The end: the kite leaves, and the spawner goes with it.
     o.work[7] = 0;
     if (o.work[3] == 0)
-        remove(o);
+        finish(o);
     else
         o.routine = KITE_LEAVING;
 }
@@ -182,9 +183,9 @@ void Rider::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
     case RE_ENTER: {
         o.priority = 0;
         o.work[3] = minus_one(o.work[3]);
-        o.vx = std::int32_t{next_random(ctx.random)} - 2 * ONE;
-        o.work[0] = (next_random(ctx.random) & 63) + 32;
-        o.work[1] = next_random(ctx.random) & 255;
+        o.vx = std::int32_t{random::next(ctx.random)} - 2 * ONE;
+        o.work[0] = (random::next(ctx.random) & 63) + 32;
+        o.work[1] = random::next(ctx.random) & 255;
         o.work[2] = 0;
         const std::array<std::uint16_t, 1> ids{ride_mapping};
         o.x = ctx.entry_x(entry_offset, ids, o.facing != 0);
@@ -205,7 +206,7 @@ void Rider::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
             o.routine = LEAP;
         } else if (wrap::add32(ctx.camera_x, o.work[1]) >= o.x) {
             o.routine = RIDING_FAST;
-            o.vx = 4 * ONE + next_random(ctx.random);
+            o.vx = 4 * ONE + random::next(ctx.random);
         }
         return;
     }
@@ -218,7 +219,7 @@ void Rider::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
     }
     case LEAP: leap(ctx, o); return;
     case LEAVING:
-        if (o.off_screen != 0) remove(o);
+        if (o.off_screen != 0) finish(o);
         return;
     case KILLED:
         o.vx = with_whole(o.vx, leave_vx);
@@ -233,7 +234,7 @@ void Rider::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
         o.work[0] = minus_one(o.work[0]);
         if (o.work[0] >= 0) return;
         ctx.explode(o.x, o.y, ctx.shared.explosion_c);
-        remove(o);
+        finish(o);
         return;
     }
 }
@@ -241,7 +242,7 @@ void Rider::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
 void Rider::run(ctx::Ctx& ctx, Enemy& o, std::int32_t speed) const {
     o.kill_routine = kill_routine;
     // A random fraction every tick.
-    o.vx = wrap::add32(px(speed), next_random(ctx.random));
+    o.vx = wrap::add32(px(speed), random::next(ctx.random));
     o.mapping = static_cast<std::uint16_t>(run_mapping + bit(o.flash_timer, 2));
     if (o.off_screen == 0) return;
     o.work[3] = 1;
@@ -274,7 +275,7 @@ void Rider::leap(ctx::Ctx& ctx, Enemy& o) const {
     o.vy = o.ay = 0;
     if (o.work[3] >= 0) {
         o.routine = RIDING_FAST;
-        o.vx = 4 * ONE + next_random(ctx.random);
+        o.vx = 4 * ONE + random::next(ctx.random);
     } else {
         o.routine = LEAVING;
         o.mapping = leave_mapping;

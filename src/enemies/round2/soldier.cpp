@@ -118,11 +118,13 @@ void Soldier::fire(ctx::Ctx& ctx, const Enemy& o, std::size_t pose) const {
     if (!gun.fire(ctx, o, pose)) ctx.visible_sound(o.x, o.y, click_sound);
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Soldier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
     if (o.routine > FLYING) {
-        if (o.off_screen != 0) remove(o);
+        if (o.off_screen != 0) finish(o);
         return;
     }
     for (;;) {
@@ -209,7 +211,7 @@ void Soldier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
         case FLYING:
             if (o.off_screen != 0 || (same_sign(o.vy, o.ay) && terrain.solid_at(o.x, o.y))) {
                 ctx.explode(o.x, o.y, ctx.shared.explosion);
-                remove(o);
+                finish(o);
             }
             return;
         default: return;

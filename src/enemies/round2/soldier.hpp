@@ -9,8 +9,8 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/gun.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/gun.hpp"
+#include "enemies/kind.hpp"
 
 namespace enemies::round2::soldier {
 

@@ -59,7 +59,7 @@ void Spear::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
     }
     if (o.routine == BOUNCING) {
         const std::uint8_t hit = ctx.process_hit(o);
-        if ((hit == combat::objects::HIT_DEFLECTED || hit == combat::objects::HIT_NONE) && o.off_screen != 0) remove(o);
+        if ((hit == combat::objects::HIT_DEFLECTED || hit == combat::objects::HIT_NONE) && o.off_screen != 0) finish(o);
         return;
     }
     shatter(ctx, o);
@@ -88,7 +88,7 @@ void Spear::shatter(ctx::Ctx& ctx, Enemy& o) const {
     smoke.y = wrap::add32(o.y, smoke_dy);
     smoke.mapping = ctx.shared.spark_frames.empty() ? std::uint16_t{0} : ctx.shared.spark_frames.front();
     ctx.effects.push_back(smoke);
-    remove(o);
+    finish(o);
 }
 
 }  // namespace enemies::round2::guard

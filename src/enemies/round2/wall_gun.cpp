@@ -76,12 +76,14 @@ void WallGun::aim(Enemy& o) const {
     o.mapping = aim_mapping;
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void WallGun::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
     const std::uint16_t flags = ctx.spawn_flags;
     const bool sliding = bit(flags, 1) != 0;
     const bool mirrored = bit(flags, 0) != 0;
     if (sliding && o.off_screen != 0 && o.routine != START) {
-        remove(o);
+        finish(o);
         return;
     }
     const std::uint8_t hit = ctx.process_hit(o);
@@ -149,7 +151,7 @@ void WallGun::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
         return;
     case KILLED:
         ctx.burst(o.x, o.y);
-        remove(o);
+        finish(o);
         return;
     default:
         o.work[1] = minus_one(o.work[1]);

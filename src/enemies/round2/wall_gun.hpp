@@ -11,8 +11,8 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/gun.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/gun.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/shared.hpp"
 
 namespace enemies::round2::wall_gun {

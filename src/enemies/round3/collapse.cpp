@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round3::collapse {
 
@@ -41,8 +42,8 @@ Result<Debris> Debris::load(rom::Image image) {
 
 void Debris::drop(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
     const std::uint16_t s = ctx.random;
-    const auto r1 = static_cast<std::uint16_t>(5u * s + 1u);
-    const auto r2 = static_cast<std::uint16_t>(25u * s + 6u);
+    const auto r1 = random::after(s);
+    const auto r2 = random::after(s, 2);
     ctx.random = r2;
     combat::objects::Effect e = combat::objects::Effect::pushed(BOUNCING);
     e.x = add(x, (x_mask & r1) - x_offset);
@@ -85,7 +86,7 @@ Result<Collapse> Collapse::load(rom::Image image) {
 
 void Collapse::drop_capsule(ctx::Ctx& ctx, Enemy& o) const {
     o.work[0] = drop_interval;
-    const std::uint16_t r = next_random(ctx.random);
+    const std::uint16_t r = random::next(ctx.random);
     if (ctx.mutant_counts.required < 0) return;
     const std::size_t column = ((column_mask & r) >> 1) % drop_columns.size();
     Child* child = ctx.spawn(tank::Tank::CODE, add(ctx.camera_x, drop_columns[column]), add(ctx.camera_y, drop_height));

@@ -14,7 +14,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round3/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/round3/tank.hpp"
 
 namespace enemies::round3::collapse {

@@ -1,7 +1,8 @@
 #include "enemies/round3/glass.hpp"
 
 #include "base/try.hpp"
-#include "enemies/round3/kind.hpp"
+#include "enemies/kind.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round3 {
 
@@ -36,7 +37,7 @@ Result<Glass> Glass::load(rom::Image image) {
 
 void Glass::burst(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
     for (std::size_t k = 0; k < shards.size(); ++k) {
-        if (k % 2 == 0) next_random(ctx.random);
+        if (k % 2 == 0) random::next(ctx.random);
         const std::int32_t gravity = gravity_base + (gravity_mask & ctx.random);
         const Shard& s = shards[k];
         const std::int32_t sn = sine(ctx, s.angle);

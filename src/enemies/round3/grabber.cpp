@@ -85,6 +85,8 @@ bool Grabber::escape(std::int32_t escape_count, std::uint16_t decay_mask, std::u
     return o.work[1] >= escape_count;
 }
 
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 bool Grabber::step(ctx::Ctx& ctx, Enemy& o) const {
     const std::int32_t top = add(o.work[0], lift_offset);
     switch (o.routine) {

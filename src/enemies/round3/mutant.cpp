@@ -1,6 +1,7 @@
 #include "enemies/round3/mutant.hpp"
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round3::mutant {
 
@@ -66,6 +67,8 @@ void Mutant::leap(Enemy& o) const {
     o.routine = AIRBORNE;
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Mutant::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     o.facing = ctx.player_x >= o.x ? 1 : 0;
@@ -113,7 +116,7 @@ void Mutant::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const
         o.routine = AIRBORNE;
         o.ay = gravity;
         o.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(hop_vy)) << 16 |
-                                         next_random(ctx.random));
+                                         random::next(ctx.random));
         o.work[1] = add(o.work[1], -1);
         if (o.work[1] < 0) {
             o.work[0] = walk_time;

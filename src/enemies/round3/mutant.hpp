@@ -11,7 +11,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round3/kind.hpp"
+#include "enemies/kind.hpp"
 
 namespace enemies::round3::mutant {
 

@@ -1,6 +1,7 @@
 #include "enemies/round3/spitter.hpp"
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 #include "enemies/shared.hpp"
 
 namespace enemies::round3::spitter {
@@ -47,9 +48,9 @@ Result<Bubbles> Bubbles::load(rom::Image image) {
 void Bubbles::spawn(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
     for (std::int32_t n = 0; n < count; ++n) {
         const std::uint16_t s = ctx.random;
-        const auto s1 = static_cast<std::uint16_t>(5u * s + 1u);
-        const auto s2 = static_cast<std::uint16_t>(25u * s + 6u);
-        const auto s3 = static_cast<std::uint16_t>(125u * s + 31u);
+        const auto s1 = random::after(s);
+        const auto s2 = random::after(s, 2);
+        const auto s3 = random::after(s, 3);
         ctx.random = s3;
         const std::uint32_t a = (angle_mask & s3) + angle_base;
         const std::int32_t sn = sine(ctx, a);
@@ -130,6 +131,8 @@ void Spitter::hold(ctx::Ctx& ctx, Enemy& o) const {
     }
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Spitter::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.facing = ctx.player_x >= o.x ? 1 : 0;
     o.flash_timer = wrap::add16(o.flash_timer, 1);
@@ -162,7 +165,7 @@ void Spitter::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
             turn_step(o);
             break;
         }
-        o.work[3] = pause_mask & next_random(ctx.random);
+        o.work[3] = pause_mask & random::next(ctx.random);
         o.flash_timer = 0;
         o.work[0] = 0;
         stop(o);

@@ -16,7 +16,7 @@
 #include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "enemies/round3/glass.hpp"
-#include "enemies/round3/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/shared.hpp"
 
 namespace enemies::round3::tank {

@@ -12,7 +12,6 @@ namespace {
 
 using combat::objects::Enemy;
 using combat::objects::Projectile;
-using namespace round2;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::size_t FLAPS = 4;
@@ -38,7 +37,7 @@ std::pair<std::int32_t, std::int32_t> steps(std::int64_t dx, std::int64_t dy) {
 
 void end(ctx::Ctx& ctx, Enemy& o, const shared::ExplosionSpec& spec) {
     ctx.explode(o.x, o.y, spec);
-    remove(o);
+    finish(o);
 }
 
 }  // namespace

@@ -17,12 +17,12 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/shared.hpp"
 
 namespace enemies::round4::circler {
 
-class Circler final : public round2::Kind {
+class Circler final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0x38;
     // The aimed shot's mapping.
@@ -63,7 +63,7 @@ public:
 
 protected:
     std::uint8_t reaction(const combat::objects::Enemy& object) const override {
-        return object.routine == START ? round2::PASSES : round2::DEFAULT;
+        return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:

@@ -5,7 +5,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/round4/mines.hpp"
 
 namespace enemies::round4::escort {
@@ -53,7 +53,7 @@ Result<Escort> Escort::load(rom::Image image) {
     e.skis = {TRY(Ski::load(image, 0x144D0)), TRY(Ski::load(image, 0x144DC))};
     e.mapping_base = TRY(rom::word(image, 0x1451E));
     e.start_ax = TRY(rom::word_i(image, 0x145AA));
-    e.start_vx = TRY(round2::read::long_value(image, 0x145B0));
+    e.start_vx = TRY(read::long_value(image, 0x145B0));
     e.turn_ax = TRY(rom::signed_word(image, 0x14602));
     e.sound = TRY(rom::byte(image, 0x145BB));
     e.spray_mask = TRY(rom::word(image, 0x14636));
@@ -122,7 +122,7 @@ void Escort::drive(ctx::Ctx& ctx, const Enemy& boat) const {
             break;
         case BRAKING:
             spray(ctx, e, ski);
-            if (round2::same_sign(wrap::signed16(static_cast<std::uint16_t>(e.ax)), e.vx)) {
+            if (same_sign(wrap::signed16(static_cast<std::uint16_t>(e.ax)), e.vx)) {
                 e.mapping = static_cast<std::uint16_t>(mapping_base + ski.mappings[0]);
                 e.count = wrap::add32(ski.turn_timer, -1);
                 if (e.count < 0) {

@@ -10,7 +10,6 @@ namespace {
 
 using combat::objects::Enemy;
 using combat::objects::Projectile;
-using namespace round2;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 // Sparkles gather this far above the flamer.
@@ -20,10 +19,6 @@ constexpr std::int32_t HORIZONTAL_STEP = 4;
 Result<Muzzle> muzzle(rom::Image image, std::size_t at) {
     return Muzzle{TRY(rom::signed_word(image, at)), TRY(rom::signed_word(image, at + 2)),
                   TRY(read::long_value(image, at + 4))};
-}
-
-std::int32_t cosine(const ctx::Ctx& ctx, std::int32_t phase) {
-    return ctx.shared.sine.values[(static_cast<std::uint32_t>(phase) + 256u) & 0x3FFu];
 }
 
 std::int32_t phase_add(std::int32_t phase, std::int32_t step) { return (phase + step) & 0xFFFF; }
@@ -52,8 +47,8 @@ Result<Flamer> Flamer::load(rom::Image image) {
 void Flamer::orbit(ctx::Ctx& ctx, Enemy& o) const {
     o.work[0] = phase_add(o.work[0], sway_step);
     o.work[1] = phase_add(o.work[1], HORIZONTAL_STEP);
-    const std::int32_t v = cosine(ctx, o.work[0]);
-    const std::int32_t u = cosine(ctx, o.work[1]);
+    const std::int32_t v = cosine(ctx, static_cast<std::uint32_t>(o.work[0]));
+    const std::int32_t u = cosine(ctx, static_cast<std::uint32_t>(o.work[1]));
     o.vy = 2 * v + wrap::asr(v, 3);
     o.vx = 4 * u + wrap::asr(u, 2);
 }
@@ -112,7 +107,7 @@ void Flamer::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const
         orbit(ctx, o);
         if ((o.flash_timer & 3) != 0) return;
         o.work[3] = phase_add(o.work[3], fan_step);
-        flame(ctx, o, cosine(ctx, o.work[3]));
+        flame(ctx, o, cosine(ctx, static_cast<std::uint32_t>(o.work[3])));
         o.work[2] = minus_one(o.work[2]);
         if (o.work[2] >= 0) return;
         o.work[2] = idle_period;
@@ -121,7 +116,7 @@ void Flamer::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const
     case HURT: o.routine = o.previous_routine; return;
     default:
         ctx.explode(o.x, o.y, ctx.shared.explosion);
-        remove(o);
+        finish(o);
         return;
     }
 }

@@ -12,7 +12,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 
 namespace enemies::round4::flamer {
 
@@ -24,7 +24,7 @@ struct Muzzle {
     friend bool operator==(const Muzzle&, const Muzzle&) = default;
 };
 
-class Flamer final : public round2::Kind {
+class Flamer final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0x30;
 
@@ -59,7 +59,7 @@ public:
 
 protected:
     std::uint8_t reaction(const combat::objects::Enemy& object) const override {
-        return object.routine == START ? round2::PASSES : round2::DEFAULT;
+        return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:

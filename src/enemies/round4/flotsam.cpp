@@ -1,6 +1,7 @@
 #include "enemies/round4/flotsam.hpp"
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round4::flotsam {
 
@@ -8,7 +9,6 @@ namespace {
 
 using combat::objects::Enemy;
 using combat::objects::Projectile;
-using namespace round2;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 
@@ -37,7 +37,7 @@ void Flotsam::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
         o.routine = 4;
     }
     if (o.work[0] < 0 || static_cast<std::size_t>(o.work[0]) >= triggers.size()) {
-        remove(o);
+        finish(o);
         return;
     }
     if (triggers[static_cast<std::size_t>(o.work[0])] >= ctx.camera_x) return;
@@ -55,7 +55,7 @@ void Flotsam::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
     const bool afloat = y >= mines.line;
     if (!afloat) {
         // A slow drift to the right, under half a pixel a tick.
-        p.vx = next_random(ctx.random) & 0x7FFF;
+        p.vx = random::next(ctx.random) & 0x7FFF;
     } else {
         p.mapping = static_cast<std::uint16_t>(mapping + 1u);
         p.step_x = -8;

@@ -11,12 +11,12 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/round4/mines.hpp"
 
 namespace enemies::round4::flotsam {
 
-class Flotsam final : public round2::Kind {
+class Flotsam final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0x3C;
     static constexpr std::size_t MAX_TRIGGERS = 64;
@@ -36,7 +36,7 @@ public:
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy&) const override { return round2::PASSES; }
+    std::uint8_t reaction(const combat::objects::Enemy&) const override { return PASSES; }
 };
 
 }  // namespace enemies::round4::flotsam

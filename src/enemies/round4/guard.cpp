@@ -4,6 +4,7 @@
 
 #include "base/try.hpp"
 #include "combat/hits.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round4::guard {
 
@@ -12,7 +13,6 @@ namespace {
 using combat::hits::PaletteOp;
 using combat::objects::Enemy;
 using combat::objects::Projectile;
-using namespace round2;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::uint8_t BOAT_LINE = 1;
@@ -117,7 +117,7 @@ std::uint8_t Guard::colour_set(std::uint16_t health) const {
 }
 
 std::int32_t Guard::draw(ctx::Ctx& ctx, std::uint16_t base, std::uint16_t mask) const {
-    return static_cast<std::int32_t>(base + (next_random(ctx.random) & mask));
+    return static_cast<std::int32_t>(base + (random::next(ctx.random) & mask));
 }
 
 void Guard::spray(ctx::Ctx& ctx, const Enemy& o, const Spray& s) const {
@@ -207,7 +207,7 @@ void Guard::sway(ctx::Ctx& ctx, Enemy& o, bool half) const {
 
 void Guard::bomb(ctx::Ctx& ctx, const Enemy& o) const {
     MineMotion motion = bomb_motion;
-    motion.vx = static_cast<std::int32_t>((static_cast<std::uint32_t>(motion.vx) & 0xFFFF0000u) | next_random(ctx.random));
+    motion.vx = static_cast<std::int32_t>((static_cast<std::uint32_t>(motion.vx) & 0xFFFF0000u) | random::next(ctx.random));
     if (mines.throw_mine(ctx, o.x, wrap::add32(o.y, bomb_dy), motion)) ctx.effect_sound(bomb_sound);
 }
 
@@ -223,7 +223,7 @@ void Guard::throw_mine(ctx::Ctx& ctx, Enemy& o) const {
     if (!ctx.shoot_capped(std::move(p), SHOT_CAP)) return;
     ctx.effect_sound(mine_sound);
     o.sub_state = RISING;
-    o.work[7] = static_cast<std::int32_t>((next_random(ctx.random) & 0x3Fu) + 32u);
+    o.work[7] = static_cast<std::int32_t>((random::next(ctx.random) & 0x3Fu) + 32u);
 }
 
 void Guard::clean_up(ctx::Ctx& ctx, Enemy& o) const {
@@ -242,6 +242,18 @@ void Guard::clean_up(ctx::Ctx& ctx, Enemy& o) const {
 }
 
 bool Guard::step(ctx::Ctx& ctx, Enemy& o) const {
+    if (o.routine < CRUISE) return arrive(ctx, o);
+    if (o.routine < 52) return cruise(ctx, o);
+    if (o.routine < 72) return attack(ctx, o);
+    if (o.routine < HURT) return rest(ctx, o);
+    return sink(ctx, o);
+}
+
+// The entrance: the boat is set up off screen, comes in, drops onto the
+// water with its escort, glides, lets the rider go and settles.
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
+bool Guard::arrive(ctx::Ctx& ctx, Enemy& o) const {
     switch (o.routine) {
     case START:
         o.flash_timer = 0;
@@ -321,6 +333,15 @@ bool Guard::step(ctx::Ctx& ctx, Enemy& o) const {
         ctx.effect_sound(settle_sound);
         return false;
     case 28: o.routine = CRUISE; return true;
+    default:
+        return false;
+    }
+}
+
+// The bombing run: bombs at random intervals while the boat bobs and sways,
+// then it leaves the screen, stays away and comes back.
+bool Guard::cruise(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
     case CRUISE:
         o.work[4] = bombs;
         o.mapping = cruise_mapping;
@@ -341,14 +362,7 @@ bool Guard::step(ctx::Ctx& ctx, Enemy& o) const {
         o.routine = LEAVE;
         return false;
     case LEAVE:
-    case 68:
-        bob(ctx, o);
-        if (o.off_screen == 0) return false;
-        o.vx = 0;
-        o.ax = 0;
-        o.work[0] = away_timer;
-        o.routine = static_cast<std::uint16_t>(o.routine + 4u);
-        return true;
+        return sail_off(ctx, o);
     case AWAY:
         if (!expired(o)) return false;
         set_whole_vx(o, -1);
@@ -364,6 +378,15 @@ bool Guard::step(ctx::Ctx& ctx, Enemy& o) const {
         o.mapping = attack_mappings[0];
         ctx.sounds.push_back(commands[1]);
         return false;
+    default:
+        return false;
+    }
+}
+
+// The mine attack: the guard stands up and throws mines, a set number of
+// times, then the boat leaves again.
+bool Guard::attack(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
     case 52:
         bob(ctx, o);
         sway(ctx, o, true);
@@ -401,6 +424,16 @@ bool Guard::step(ctx::Ctx& ctx, Enemy& o) const {
         o.ax = leave_ax;
         o.routine = 68;
         return false;
+    case 68:
+        return sail_off(ctx, o);
+    default:
+        return false;
+    }
+}
+
+// After the mine attack: away for a random rest, then back to cruising.
+bool Guard::rest(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
     case 72:
         if (!expired(o)) return false;
         o.work[0] = draw(ctx, rest_timer, rest_mask);
@@ -413,6 +446,15 @@ bool Guard::step(ctx::Ctx& ctx, Enemy& o) const {
         set_whole_vx(o, 0);
         o.routine = CRUISE;
         return false;
+    default:
+        return false;
+    }
+}
+
+// Hurt and killed: the hurt flash, then the boat sinks in explosions, the
+// jingle plays and the next stage part follows.
+bool Guard::sink(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
     case HURT:
         o.work[1] = flash_length;
         o.routine = o.previous_routine;
@@ -457,6 +499,19 @@ bool Guard::step(ctx::Ctx& ctx, Enemy& o) const {
         stop(o);
         return false;
     }
+}
+
+// The boat bobs on until it is off the screen, then stops there and waits in
+// the routine after this one (away after the bombing run, the rest after the
+// mine attack).
+bool Guard::sail_off(ctx::Ctx& ctx, Enemy& o) const {
+    bob(ctx, o);
+    if (o.off_screen == 0) return false;
+    o.vx = 0;
+    o.ax = 0;
+    o.work[0] = away_timer;
+    o.routine = static_cast<std::uint16_t>(o.routine + 4u);
+    return true;
 }
 
 void Guard::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {

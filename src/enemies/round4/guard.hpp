@@ -17,7 +17,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/round4/escort.hpp"
 #include "enemies/round4/mines.hpp"
 
@@ -138,6 +138,12 @@ public:
 private:
     // One routine; whether the next runs in the same tick.
     bool step(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool arrive(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool cruise(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool attack(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool rest(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool sink(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool sail_off(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void colours(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void watch_mine(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void bob(ctx::Ctx& ctx, combat::objects::Enemy& object) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round4::jets {
 
@@ -11,7 +12,6 @@ namespace {
 using combat::objects::Effect;
 using combat::objects::Enemy;
 using combat::objects::Projectile;
-using namespace round2;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::uint8_t SMOKE = 1;
@@ -30,7 +30,7 @@ Result<Randomised> randomised(rom::Image image, std::size_t base, std::size_t ma
 }
 
 std::int32_t draw(ctx::Ctx& ctx, const Randomised& r) {
-    return static_cast<std::int32_t>(r.base + (next_random(ctx.random) & r.mask));
+    return static_cast<std::int32_t>(r.base + (random::next(ctx.random) & r.mask));
 }
 
 Effect piece(std::int32_t x, std::int32_t y, std::int32_t count, std::uint16_t mapping) {
@@ -118,7 +118,7 @@ Result<Jet> Jet::load(rom::Image image, std::uint8_t variant, const Mines& mines
 
 std::uint8_t Jet::reaction(const Enemy& o) const {
     const bool open = o.routine == ATTACK || o.routine == 20 || (variant == 0 && o.routine == LEAVE);
-    return open ? round2::DEFAULT : round2::PASSES;
+    return open ? DEFAULT : PASSES;
 }
 
 void Jet::wave(ctx::Ctx& ctx, Enemy& o) const {
@@ -145,8 +145,8 @@ void Jet::shoot(ctx::Ctx& ctx, Enemy& o) const {
     ctx.effect_sound(shot_sound);
     if ((o.work[3] & 1) == 0) {
         Effect e = piece(sx, sy, SPARK_LIFE, spark_mapping);
-        e.vx = static_cast<std::int32_t>(0x10000u + (next_random(ctx.random) & 0x7FFFu));
-        e.vy = static_cast<std::int32_t>(-0x30000 + static_cast<std::int32_t>(next_random(ctx.random) & 0x7FFFu));
+        e.vx = static_cast<std::int32_t>(0x10000u + (random::next(ctx.random) & 0x7FFFu));
+        e.vy = static_cast<std::int32_t>(-0x30000 + static_cast<std::int32_t>(random::next(ctx.random) & 0x7FFFu));
         e.ay = SPARK_AY;
         e.blinks = 1;
         ctx.effects.push_back(e);
@@ -189,8 +189,8 @@ bool Jet::wreck(ctx::Ctx& ctx, Enemy& o) const {
     if (o.routine == k + 4u) {
         if ((o.flash_timer & 1) == 0) {
             Effect smoke = Effect::pushed(SMOKE);
-            smoke.x = wrap::add32(o.x, static_cast<std::int32_t>(next_random(ctx.random) & 63u) - 31);
-            smoke.y = wrap::add32(o.y, static_cast<std::int32_t>(next_random(ctx.random) & 7u) - 3);
+            smoke.x = wrap::add32(o.x, static_cast<std::int32_t>(random::next(ctx.random) & 63u) - 31);
+            smoke.y = wrap::add32(o.y, static_cast<std::int32_t>(random::next(ctx.random) & 7u) - 3);
             ctx.effects.push_back(smoke);
         }
         if (o.y >= water_line) {
@@ -214,12 +214,14 @@ bool Jet::wreck(ctx::Ctx& ctx, Enemy& o) const {
             ctx.effects.push_back(e);
         }
         ctx.explode(o.x, o.y, ctx.shared.explosion_b);
-        remove(o);
+        finish(o);
         return true;
     }
     return false;
 }
 
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 void Jet::routine_1(ctx::Ctx& ctx, Enemy& o) const {
     switch (o.routine) {
     case START:
@@ -301,11 +303,13 @@ void Jet::routine_1(ctx::Ctx& ctx, Enemy& o) const {
         o.work[4] = 0;
         o.routine = DONE_1 + 4;
         return;
-    case DONE_1 + 4: remove(o); return;
+    case DONE_1 + 4: finish(o); return;
     default: wreck(ctx, o); return;
     }
 }
 
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 void Jet::routine_0(ctx::Ctx& ctx, Enemy& o) const {
     switch (o.routine) {
     case START:
@@ -392,7 +396,7 @@ void Jet::routine_0(ctx::Ctx& ctx, Enemy& o) const {
         o.work[4] = 0;
         o.routine = DONE_0 + 4;
         return;
-    case DONE_0 + 4: remove(o); return;
+    case DONE_0 + 4: finish(o); return;
     default: wreck(ctx, o); return;
     }
 }

@@ -16,7 +16,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/round4/mines.hpp"
 
 namespace enemies::round4::jets {
@@ -29,7 +29,7 @@ struct Randomised {
     friend bool operator==(const Randomised&, const Randomised&) = default;
 };
 
-class Jet final : public round2::Kind {
+class Jet final : public Kind {
 public:
     // Routines of both variants.
     static constexpr std::uint16_t START = 0;

@@ -10,7 +10,6 @@ namespace {
 
 using combat::objects::Enemy;
 using combat::objects::Projectile;
-using namespace round2;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::size_t ATTACK_ENTRIES = 4;
@@ -27,8 +26,6 @@ Result<std::array<Frame, 4>> cycle(rom::Image image, std::size_t at) {
     }
     return out;
 }
-
-std::int64_t distance(std::int32_t a, std::int32_t b) { return std::llabs(std::int64_t{a} - b); }
 
 }  // namespace
 
@@ -83,6 +80,8 @@ void Slasher::throw_blade(ctx::Ctx& ctx, const Enemy& o) const {
     ctx.shoot_capped(std::move(p), SHOT_CAP);
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void Slasher::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
@@ -170,7 +169,7 @@ void Slasher::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
     case FLUNG:
         if (o.off_screen == 0 && (!same_sign(o.vy, o.ay) || !terrain.solid_at(o.x, o.y))) return;
         ctx.explode(o.x, o.y, ctx.shared.explosion);
-        remove(o);
+        finish(o);
         return;
     default: o.routine = o.previous_routine; return;
     }

@@ -14,7 +14,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 
 namespace enemies::round4::slasher {
 
@@ -25,7 +25,7 @@ struct Frame {
     friend bool operator==(const Frame&, const Frame&) = default;
 };
 
-class Slasher final : public round2::Kind {
+class Slasher final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0xE4;
 
@@ -65,7 +65,7 @@ public:
 
 protected:
     std::uint8_t reaction(const combat::objects::Enemy& object) const override {
-        return object.routine == START ? round2::PASSES : round2::DEFAULT;
+        return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:

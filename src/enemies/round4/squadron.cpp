@@ -7,7 +7,6 @@ namespace enemies::round4::jets {
 namespace {
 
 using combat::objects::Enemy;
-using namespace round2;
 
 // The members take the art of the jets' group.
 constexpr std::uint16_t MEMBER_ART = 0x70;
@@ -46,7 +45,7 @@ void Squadron::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spaw
         o.flash_timer = interval;
         o.work[0] &= 0xF;
         if (o.work[0] == 0) {
-            remove(o);
+            finish(o);
             return;
         }
         o.routine = COUNTING;

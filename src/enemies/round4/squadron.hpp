@@ -11,12 +11,12 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/round4/mines.hpp"
 
 namespace enemies::round4::jets {
 
-class Squadron final : public round2::Kind {
+class Squadron final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0x6C;
 
@@ -42,7 +42,7 @@ public:
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy&) const override { return round2::PASSES; }
+    std::uint8_t reaction(const combat::objects::Enemy&) const override { return PASSES; }
 };
 
 }  // namespace enemies::round4::jets

@@ -4,6 +4,7 @@
 
 #include "base/try.hpp"
 #include "combat/hits.hpp"
+#include "enemies/random.hpp"
 #include "enemies/round4/sources.hpp"
 
 namespace enemies::round4::vent {
@@ -13,7 +14,6 @@ namespace {
 using combat::objects::Effect;
 using combat::objects::Enemy;
 using combat::objects::Projectile;
-using namespace round2;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::uint8_t PIECE = 12;
@@ -83,10 +83,10 @@ void Vent::puff(ctx::Ctx& ctx, Enemy& o) const {
     const auto step = static_cast<std::size_t>(o.work[3] & 7);
     const std::uint32_t k = static_cast<std::uint32_t>(o.work[4]) & 3u;
     const Direction& d = directions[k];
-    const std::uint32_t angle = ((next_random(ctx.random) & 0xFu) + d.angle - 8u) & 0x3FFu;
+    const std::uint32_t angle = ((random::next(ctx.random) & 0xFu) + d.angle - 8u) & 0x3FFu;
     const std::int32_t s = ctx.shared.sine.values[angle];
     const std::int32_t c = ctx.shared.sine.values[(angle + 256u) & 0x3FFu];
-    const auto g = static_cast<std::int32_t>((next_random(ctx.random) & 0x7FFu) | 0x1000u);
+    const auto g = static_cast<std::int32_t>((random::next(ctx.random) & 0x7FFu) | 0x1000u);
     const std::int32_t x = wrap::add32(o.x, d.x_offset);
     const std::int32_t y = wrap::add32(o.y, d.y_offset);
     const std::int32_t vx = wrap::add32(16 * c, static_cast<std::int32_t>(static_cast<std::uint32_t>(c) & ~3u));
@@ -173,7 +173,7 @@ void Vent::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn, c
             ctx.signals.push_back(combat::hits::build(combat::hits::signals::CellChange{
                 wrap::add32(o.x, m.x_offset), wrap::add32(o.y, m.y_offset), m.metatile}));
         ctx.small_blast(o.x, o.y);
-        remove(o);
+        finish(o);
         return;
     }
     default: o.routine = o.previous_routine; return;

@@ -18,7 +18,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/shared.hpp"
 
 namespace enemies::round4::vent {
@@ -38,7 +38,7 @@ struct VentLook {
     friend bool operator==(const VentLook&, const VentLook&) = default;
 };
 
-class Vent final : public round2::Kind {
+class Vent final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0x68;
     // The routine-table entry of a damaging puff.
@@ -77,7 +77,7 @@ public:
 
 protected:
     std::uint8_t reaction(const combat::objects::Enemy& object) const override {
-        return object.routine == START || object.off_screen != 0 ? round2::PASSES : round2::DEFAULT;
+        return object.routine == START || object.off_screen != 0 ? PASSES : DEFAULT;
     }
 
 private:

@@ -9,7 +9,6 @@ namespace enemies::round5::commando {
 namespace {
 
 using combat::objects::Enemy;
-using namespace round2;
 
 constexpr std::uint8_t BOUNCING = 12;
 constexpr std::uint32_t SHOT_CAP = 8;
@@ -141,6 +140,35 @@ void Commando::routine_step(ctx::Ctx& ctx, Enemy& o) const {
     const bool hurt_enough = o.work[2] - o.health >= hurt_threshold;
     switch (o.routine) {
     case START:
+    case WAIT_FLAG:
+    case ENTER:
+    case CYCLE:
+        entrance(ctx, o);
+        return;
+    case STAND:
+    case STANDING:
+    case DASHING:
+    case DASH2_WAIT:
+    case SLIDING:
+        dashes(ctx, o, hurt_enough);
+        return;
+    case CHARGING:
+    case FIRE:
+    case SHOT_HOLD:
+    case RECOVER:
+        volleys(ctx, o, hurt_enough);
+        return;
+    default:
+        hurt_or_die(ctx, o);
+        return;
+    }
+}
+
+// The entrance: he waits off screen for the game flag, walks in, and starts
+// the cycle.
+void Commando::entrance(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
+    case START:
         o.flash_timer = 0;
         o.mapping = 0;
         o.x = o.y = 0;
@@ -169,6 +197,13 @@ void Commando::routine_step(ctx::Ctx& ctx, Enemy& o) const {
         o.work[4] = passes;
         o.routine = STAND;
         return;
+    }
+}
+
+// The dashes: he stands, dashes across and off the screen, and comes back
+// for another pass; hurt enough, or out of passes, he slides in to shoot.
+void Commando::dashes(ctx::Ctx& ctx, Enemy& o, bool hurt_enough) const {
+    switch (o.routine) {
     case STAND:
         o.mapping = stand_mapping;
         o.routine = STANDING;
@@ -212,6 +247,13 @@ void Commando::routine_step(ctx::Ctx& ctx, Enemy& o) const {
         o.work[3] = volley;
         o.routine = CHARGING;
         return;
+    }
+}
+
+// The volleys: he charges, fires and recovers, a volley at a time; hurt
+// enough, or out of passes, he goes back to standing.
+void Commando::volleys(ctx::Ctx& ctx, Enemy& o, bool hurt_enough) const {
+    switch (o.routine) {
     case CHARGING: {
         o.mapping = charge_mapping;
         if (o.flash_timer % 4 == 0) {
@@ -255,8 +297,12 @@ void Commando::routine_step(ctx::Ctx& ctx, Enemy& o) const {
         o.routine = STAND;
         routine_step(ctx, o);
         return;
-    default: break;
     }
+}
+
+// The hit and kill routines, the death puffs, the explosion and the jingle,
+// then the next stage part.
+void Commando::hurt_or_die(ctx::Ctx& ctx, Enemy& o) const {
     if (o.routine == hit_routine) {
         o.work[1] = flash_time;
         o.cooldown = 0;
@@ -289,7 +335,7 @@ void Commando::routine_step(ctx::Ctx& ctx, Enemy& o) const {
         o.work[0] = minus_one(o.work[0]);
         if (o.work[0] >= 0) return;
         ctx.next_substage();
-        remove(o);
+        finish(o);
     }
 }
 

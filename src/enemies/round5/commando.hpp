@@ -15,8 +15,8 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/gun.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/gun.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/shared.hpp"
 
 namespace enemies::round5::commando {
@@ -24,13 +24,13 @@ namespace enemies::round5::commando {
 // work[19] while the commando makes its entrance.
 inline constexpr std::int32_t ENTRANCE_MARKER = 0x53590003;
 
-class Commando final : public round2::Kind {
+class Commando final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0x10;
 
     std::vector<std::uint16_t> shot_frames;
     // 0: the player is right of the commando; 1: left.
-    std::array<round2::Point, 2> muzzles{};
+    std::array<Point, 2> muzzles{};
     std::int32_t shot_ax = 0;
     // Whole pixels.
     std::int32_t shot_speed = 0;
@@ -115,6 +115,10 @@ private:
     void first_dash(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void fire(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void routine_step(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void entrance(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void dashes(ctx::Ctx& ctx, combat::objects::Enemy& object, bool hurt_enough) const;
+    void volleys(ctx::Ctx& ctx, combat::objects::Enemy& object, bool hurt_enough) const;
+    void hurt_or_die(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
     void recolour(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
 };
 

@@ -11,7 +11,6 @@ namespace {
 
 using combat::objects::Enemy;
 using combat::objects::Projectile;
-using namespace round2;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 
@@ -127,7 +126,7 @@ void Grenadier::throw_grenade(ctx::Ctx& ctx, Enemy& o) const {
 
 void Grenadier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     if (entrance(ctx)) {
-        remove(o);
+        finish(o);
         return;
     }
     watch(ctx, o, terrain);
@@ -174,7 +173,7 @@ void Grenadier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, co
         o.work[1] = minus_one(o.work[1]);
         if (o.work[1] >= 0) return;
         ctx.burst(o.x, o.y);
-        remove(o);
+        finish(o);
         return;
     }
 }

@@ -13,7 +13,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 #include "enemies/shared.hpp"
 
 namespace enemies::round5::grenadier {
@@ -49,7 +49,7 @@ struct Grenade {
     friend bool operator==(const Grenade&, const Grenade&) = default;
 };
 
-class Grenadier final : public round2::Kind {
+class Grenadier final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0x28;
     // A grenade's age when its fuse sounds.
@@ -85,7 +85,7 @@ public:
 
 protected:
     std::uint8_t reaction(const combat::objects::Enemy& object) const override {
-        return object.routine == START || object.off_screen != 0 ? round2::PASSES : round2::DEFAULT;
+        return object.routine == START || object.off_screen != 0 ? PASSES : DEFAULT;
     }
 
 private:

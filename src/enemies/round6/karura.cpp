@@ -4,6 +4,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round6::karura {
 
@@ -11,8 +12,6 @@ namespace {
 
 using combat::objects::Effect;
 using combat::objects::Enemy;
-using round2::next_random;
-using round2::stop;
 
 constexpr std::int32_t ONE = 4096;
 // The view: 320 pixels wide, its centre column at 160.
@@ -120,8 +119,8 @@ Result<Karura> Karura::load(rom::Image image) {
 }
 
 std::uint8_t Karura::reaction(const Enemy& o) const {
-    if (o.work[1] > 0 || flag(o, KILLED) || o.routine < SWOOP || o.routine > DIVE) return round2::PASSES;
-    return o.routine == SWOOP || o.routine == HOVER || o.routine == DIVE ? STRIKE_REACTION : round2::PASSES;
+    if (o.work[1] > 0 || flag(o, KILLED) || o.routine < SWOOP || o.routine > DIVE) return PASSES;
+    return o.routine == SWOOP || o.routine == HOVER || o.routine == DIVE ? STRIKE_REACTION : PASSES;
 }
 
 void Karura::orbit(const Karura& k, std::vector<Effect>& effects, const Enemy& o, std::int32_t n) {
@@ -217,7 +216,7 @@ bool Karura::react_to_hit(ctx::Ctx& ctx, Enemy& o, std::uint8_t result) const {
     o.vy = -0x40000;
     o.ay = 0x5000;
     for (int k = 0; k < 2; ++k) {
-        const std::uint16_t r = next_random(ctx.random);
+        const std::uint16_t r = random::next(ctx.random);
         Effect e = Effect::pushed(RING_KIND);
         e.x = o.x;
         e.y = wrap::sub32(o.y, 32);
@@ -233,6 +232,8 @@ bool Karura::react_to_hit(ctx::Ctx& ctx, Enemy& o, std::uint8_t result) const {
     return true;
 }
 
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 void Karura::step(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain) const {
     const std::int32_t g = wrap::sub32(o.work[0], 1);
     const std::int32_t f = o.work[0];
@@ -333,12 +334,12 @@ void Karura::choose_swoop(ctx::Ctx& ctx, Enemy& o) const {
     } else if (a >= 240) {
         span = a;
     } else {
-        right = (next_random(ctx.random) & 1u) != 0;
+        right = (random::next(ctx.random) & 1u) != 0;
         span = right ? VIEW_WIDTH - a : a;
     }
-    const std::uint32_t r = ctx.random;
-    const auto m = static_cast<std::int32_t>(((5u * r + 1u) & 0xFFFFu) % static_cast<std::uint32_t>(span));
-    ctx.random = static_cast<std::uint16_t>(25u * r + 6u);
+    const std::uint16_t r = ctx.random;
+    const auto m = static_cast<std::int32_t>(random::after(r) % static_cast<std::uint32_t>(span));
+    ctx.random = random::after(r, 2);
     std::int32_t t = ctx.random % 80;
     if (flag(o, LOW_TARGET)) t = -t;
     o.work[3] ^= LOW_TARGET;
@@ -480,11 +481,11 @@ void Karura::fall(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain
     if (g == 54) sound(ctx, end_sound);
     if (o.ay != 0) {
         o.work[10] = (o.work[10] + 8) & 0xFF;
-        const std::uint32_t r = ctx.random;
-        ctx.random = static_cast<std::uint16_t>(125u * r + 31u);
+        const std::uint16_t r = ctx.random;
+        ctx.random = random::after(r, 3);
         const std::int32_t spread = o.work[10];
-        const std::int32_t ox = ((spread * static_cast<std::int32_t>((5u * r + 1u) & 0xFFu)) >> 7) - spread;
-        const auto oy = static_cast<std::int32_t>((((25u * r + 6u) & 0xFFFFu) >> 2) | ~std::uint32_t{0x3F});
+        const std::int32_t ox = ((spread * static_cast<std::int32_t>(random::after(r) & 0xFFu)) >> 7) - spread;
+        const auto oy = static_cast<std::int32_t>((std::uint32_t{random::after(r, 2)} >> 2) | ~std::uint32_t{0x3F});
         Effect e = Effect::pushed(PUFF_KIND);
         e.origin_x = ox;
         e.origin_y = oy;
@@ -498,7 +499,7 @@ void Karura::fall(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain
     }
     if (o.work[0] > 265) {
         ctx.next_substage();
-        round2::remove(o);
+        finish(o);
     }
 }
 

@@ -17,8 +17,8 @@
 #include "bosses/palette.hpp"
 #include "cart/rom.hpp"
 #include "combat/objects.hpp"
-#include "enemies/round2/kind.hpp"
-#include "enemies/round6/karura_fx.hpp"
+#include "enemies/kind.hpp"
+#include "enemies/effects/karura_fx.hpp"
 
 namespace enemies::round6::karura {
 
@@ -37,7 +37,7 @@ using Turns = std::array<Turn, 65>;
 // mirrored with the sine negated.
 Turn turn_at(const Turns& turns, std::uint32_t i);
 
-class Karura final : public round2::Kind {
+class Karura final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0xF8;
 

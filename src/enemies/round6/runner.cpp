@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 #include "enemies/round6/contact.hpp"
 
 namespace enemies::round6::runner {
@@ -11,7 +12,6 @@ namespace {
 
 using combat::objects::Enemy;
 using combat::objects::Projectile;
-using namespace round2;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::size_t LIST_ENTRIES = 8;
@@ -26,8 +26,6 @@ std::int32_t side_word(std::int32_t player_x, std::int32_t x) {
     if (d >= 0) return d & 0x7FFF;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(wrap::neg32(d)) | 0xFFFF8000u);
 }
-
-std::int64_t distance(std::int32_t a, std::int32_t b) { return std::llabs(std::int64_t{a} - b); }
 
 bool timer(Enemy& o) {
     o.work[2] = minus_one(o.work[2]);
@@ -148,7 +146,7 @@ void Runner::run(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain)
         }
         const std::int64_t d = distance(ctx.player_x, o.x);
         if (o.work[4] == 1 && d < leap_distance) {
-            leap(o, static_cast<std::int32_t>(static_cast<std::uint32_t>(leap_vy) | next_random(ctx.random)));
+            leap(o, static_cast<std::int32_t>(static_cast<std::uint32_t>(leap_vy) | random::next(ctx.random)));
         } else if (o.work[4] == 0 && d < slash_distance) {
             o.routine = SLASH;
         } else {
@@ -160,6 +158,8 @@ void Runner::run(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain)
     o.work[4] = 2;
 }
 
+// Kept whole: one short case per routine word, in the order of the cartridge's
+// jump table.
 bool Runner::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::terrain::Terrain& terrain) const {
     switch (routine) {
     case START: {
@@ -169,7 +169,7 @@ bool Runner::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::te
         std::uint32_t index = bit(ctx.spawn_flags, 0);
         if ((ctx.spawn_flags & 2) != 0) {
             index += 1u - (ctx.random & 1u);
-            next_random(ctx.random);
+            random::next(ctx.random);
         }
         o.x = wrap::add32(ctx.camera_x, entry_x[index]);
         o.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.y) & ~7u);
@@ -177,7 +177,7 @@ bool Runner::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::te
         o.work[1] = side_word(ctx.player_x, o.x);
         o.facing = ctx.player_x >= o.x ? 1 : 0;
         o.work[5] = ctx.player_x < o.x ? wrap::neg32(run_speed) : run_speed;
-        o.work[4] = (next_random(ctx.random) & leap_mask) < leap_limit ? 1 : 0;
+        o.work[4] = (random::next(ctx.random) & leap_mask) < leap_limit ? 1 : 0;
         o.vx = o.work[5];
         o.work[0] = 0;
         o.routine = RUN;
@@ -285,7 +285,7 @@ bool Runner::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::te
         }
         if (terrain.solid_at(o.x, o.y)) {
             ctx.explode(o.x, o.y, ctx.shared.explosion);
-            remove(o);
+            finish(o);
         }
         return false;
     }

@@ -13,7 +13,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 
 namespace enemies::round6::runner {
 
@@ -26,7 +26,7 @@ struct Step {
     friend bool operator==(const Step&, const Step&) = default;
 };
 
-class Runner final : public round2::Kind {
+class Runner final : public Kind {
 public:
     static constexpr std::uint16_t CODE = 0x9C;
 
@@ -88,7 +88,7 @@ public:
 
 protected:
     std::uint8_t reaction(const combat::objects::Enemy& object) const override {
-        return object.routine == START ? round2::PASSES : round2::DEFAULT;
+        return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:

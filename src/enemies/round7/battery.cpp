@@ -93,8 +93,8 @@ void Battery::fire(ctx::Ctx& ctx, Enemy& o) const {
     p.owner = ctx.current;
     p.x = wrap::add32(o.x, m.dx);
     p.y = wrap::add32(o.y, m.dy);
-    p.vx = speed(shot_vx);
-    p.vy = speed(shot_vy);
+    p.vx = px(shot_vx);
+    p.vy = px(shot_vy);
     p.facing = shot_vx < 0 ? std::uint8_t{1} : std::uint8_t{0};
     p.mapping = shot_mapping;
     p.art_word = wrap::signed16(art_word);

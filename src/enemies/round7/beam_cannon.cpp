@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round7::beam_cannon {
 
@@ -44,10 +45,6 @@ Result<std::vector<std::uint16_t>> beam_words(rom::Image image, std::size_t at) 
     return words;
 }
 
-std::int32_t random_step(std::uint16_t r, std::uint32_t times) {
-    for (std::uint32_t k = 0; k < times; ++k) r = static_cast<std::uint16_t>(5u * r + 1u);
-    return r;
-}
 
 }  // namespace
 
@@ -86,6 +83,8 @@ Result<BeamCannon> BeamCannon::load(rom::Image image) {
     return b;
 }
 
+// Kept whole: the per-tick work, then one short case per routine word in the
+// order of the cartridge's jump table.
 void BeamCannon::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
                         const game::terrain::Terrain&) const {
     if (o.off_screen != 0 && o.routine != START) {
@@ -182,9 +181,9 @@ void BeamCannon::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& sp
 }
 
 void BeamCannon::smoulder_spark(ctx::Ctx& ctx, const Enemy& o) const {
-    const auto r1 = static_cast<std::uint32_t>(random_step(ctx.random, 1));
-    const auto r2 = static_cast<std::uint32_t>(random_step(ctx.random, 2));
-    const auto r3 = static_cast<std::uint32_t>(random_step(ctx.random, 3));
+    const auto r1 = std::uint32_t{random::after(ctx.random, 1)};
+    const auto r2 = std::uint32_t{random::after(ctx.random, 2)};
+    const auto r3 = std::uint32_t{random::after(ctx.random, 3)};
     ctx.random = static_cast<std::uint16_t>(r3);
     const std::uint32_t k = ((r3 & 0x3Fu) + static_cast<std::uint32_t>(spark_angle) + 0x3E1u) & 0x3FFu;
     const std::int32_t s = sine(ctx, k);
@@ -202,9 +201,9 @@ void BeamCannon::smoulder_spark(ctx::Ctx& ctx, const Enemy& o) const {
 
 void BeamCannon::charge(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
     const std::uint16_t r = ctx.random;
-    const std::int32_t sy = wrap::add32(wrap::add32(y, sparkle_dy), static_cast<std::int32_t>((5u * r + 1u) & 0x3Fu));
-    const std::int32_t sx = wrap::add32(wrap::sub32(x, sparkle_dx), static_cast<std::int32_t>((25u * r + 6u) & 0x1Fu));
-    ctx.random = static_cast<std::uint16_t>(25u * r + 6u);
+    const std::int32_t sy = wrap::add32(wrap::add32(y, sparkle_dy), static_cast<std::int32_t>(random::after(r) & 0x3Fu));
+    const std::int32_t sx = wrap::add32(wrap::sub32(x, sparkle_dx), static_cast<std::int32_t>(random::after(r, 2) & 0x1Fu));
+    ctx.random = random::after(r, 2);
 
     const std::int64_t dx = std::int64_t{x} - sx;
     const std::int64_t dy = std::int64_t{y} - sy;

@@ -1,6 +1,8 @@
 #include "enemies/round7/common.hpp"
 
 #include "base/wrap.hpp"
+#include "enemies/kind.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round7 {
 
@@ -11,19 +13,14 @@ using combat::objects::Effect;
 constexpr std::uint8_t EXPLOSION_PIECE = 1;
 constexpr std::uint8_t PIECE = 12;
 
-std::int32_t sine(const ctx::Ctx& ctx, std::uint32_t k) { return ctx.shared.sine.values[k & 1023]; }
-
 // A table value as a 16.16 speed: 8 v + 2 (v >> 2).
 std::int32_t v8(std::int32_t v) { return 8 * v + 2 * wrap::asr(v, 2); }
-
-std::uint16_t step_a(std::uint16_t r) { return static_cast<std::uint16_t>(125u * r + 31u); }
-std::uint16_t step_b(std::uint16_t r) { return static_cast<std::uint16_t>(5u * r + 1u); }
 
 void fragment(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::int32_t dx, std::int32_t dy, std::uint16_t r0,
               std::int32_t s, std::int32_t u) {
     Effect e = Effect::pushed(EXPLOSION_PIECE);
-    e.x = wrap::add32(wrap::add32(object.x, dx), static_cast<std::int32_t>(step_b(r0) & 0x3Fu) - 31);
-    e.y = wrap::add32(wrap::add32(object.y, dy), static_cast<std::int32_t>((25u * r0 + 6u) & 0x1Fu));
+    e.x = wrap::add32(wrap::add32(object.x, dx), static_cast<std::int32_t>(random::after(r0) & 0x3Fu) - 31);
+    e.y = wrap::add32(wrap::add32(object.y, dy), static_cast<std::int32_t>(random::after(r0, 2) & 0x1Fu));
     e.vx = v8(u);
     e.vy = 8 * s;
     e.art_word = wrap::signed16(0x8000);
@@ -55,19 +52,19 @@ Frames runs(std::span<const std::uint16_t> words, std::uint16_t step) {
 void bursts(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::int32_t dx, std::int32_t dy) {
     std::uint16_t& r = ctx.random;
     const std::uint16_t r0 = r;
-    r = step_a(r0);
+    r = random::after(r0, 3);
     std::uint32_t k = r & 0x3E0u;
     const std::int32_t s0 = sine(ctx, k | 2u);
     const std::int32_t u0 = sine(ctx, (k + 258u) & 0x3E2u);
-    r = step_b(r);
+    random::next(r);
     fragment(ctx, object, dx, dy, r0, s0, u0);
 
     const std::uint16_t r1 = r;
-    r = step_a(r1);
+    r = random::after(r1, 3);
     k = r & 0x3E0u;
     const std::int32_t s1 = sine(ctx, k);
     const std::int32_t u1 = sine(ctx, (k + 256u) & 0x3E0u);
-    r = step_b(r);
+    random::next(r);
     fragment(ctx, object, dx, dy, r1, s1, u1);
 }
 

@@ -1,6 +1,7 @@
 #include "enemies/round7/crawler.hpp"
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round7::crawler {
 
@@ -39,7 +40,7 @@ Result<Crawler> Crawler::load(rom::Image image) {
 }
 
 std::int32_t Crawler::wait(ctx::Ctx& ctx) const {
-    return wait_base + static_cast<std::int32_t>(step_b(ctx.random) & wait_mask);
+    return wait_base + static_cast<std::int32_t>(random::next(ctx.random) & wait_mask);
 }
 
 void Crawler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
@@ -51,7 +52,7 @@ void Crawler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
         stop(o);
         o.x_fraction = o.y_fraction = 0;
         o.kill_routine = KILLED;
-        o.vy = speed(climb_speed);
+        o.vy = px(climb_speed);
         o.work[0] = wait(ctx);
         o.facing = terrain.solid_at(wrap::add32(o.x, wall_probe), o.y) ? 1 : 0;
         o.x = o.facing == 1 ? wrap::sub32(o.x, nudge) : wrap::add32(o.x, nudge);
@@ -115,7 +116,7 @@ void Crawler::leap(Enemy& o, const game::terrain::Terrain& terrain) const {
     o.x = dx < 0 ? wrap::add32(column, landing_inset) : wrap::sub32(wrap::add32(column, 8), landing_inset);
     o.facing = dx > 0 ? 1 : 0;
     o.vx = 0;
-    o.vy = speed(o.work[1]);
+    o.vy = px(o.work[1]);
     o.ax = o.ay = 0;
     o.x_fraction = o.y_fraction = 0;
     o.routine = CRAWL;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round7::flyer {
 
@@ -112,7 +113,7 @@ void Flyer::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
         return;
     case BRAKE:
         if (o.vy < 0) {
-            o.vy = speed(rise_speed);
+            o.vy = px(rise_speed);
             o.ay = 0;
             o.routine = RISE;
         }
@@ -236,8 +237,8 @@ void Flyer::fire(ctx::Ctx& ctx, const Enemy& o) const {
     Projectile p = Projectile::enemy_shot();
     p.x = o.x;
     p.y = o.y;
-    p.vx = speed(v);
-    p.vy = speed(shot_vy);
+    p.vx = px(v);
+    p.vy = px(shot_vy);
     p.facing = static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> 15) & 1u);
     p.mapping = shot_mapping;
     p.contact_damage = damage;
@@ -281,12 +282,12 @@ void Flyer::sink(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain)
 
 void Flyer::smoke(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
     const std::uint16_t r = ctx.random;
-    ctx.random = static_cast<std::uint16_t>(25u * r + 6u);
+    ctx.random = random::after(r, 2);
     const auto spread = [](std::int32_t half, std::uint32_t random) {
         return wrap::asr(static_cast<std::int32_t>(2 * half * static_cast<std::int32_t>(random & 0xFFu)), 8) - half;
     };
-    const std::int32_t px = wrap::add32(wrap::add32(x, smoke_dx), spread(smoke_spread_x, 5u * r + 1u));
-    const std::int32_t py = wrap::add32(wrap::add32(y, smoke_dy), spread(smoke_spread_y, 25u * r + 6u));
+    const std::int32_t px = wrap::add32(wrap::add32(x, smoke_dx), spread(smoke_spread_x, random::after(r)));
+    const std::int32_t py = wrap::add32(wrap::add32(y, smoke_dy), spread(smoke_spread_y, random::after(r, 2)));
     std::uint32_t before = 0;
     for (const Frame& f : smoke_frames) {
         if (f.ticks == 0) continue;

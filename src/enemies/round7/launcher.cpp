@@ -121,7 +121,7 @@ void Launcher::fire(ctx::Ctx& ctx, Enemy& o) const {
     Projectile p = Projectile::enemy_shot();
     p.x = o.x;
     p.y = o.y;
-    p.vx = speed(shot_vx);
+    p.vx = px(shot_vx);
     p.ax = shot_ax;
     p.facing = 1;
     p.mapping = shot_mapping;

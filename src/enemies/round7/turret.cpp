@@ -1,6 +1,7 @@
 #include "enemies/round7/turret.hpp"
 
 #include "base/try.hpp"
+#include "enemies/random.hpp"
 
 namespace enemies::round7::turret {
 
@@ -175,7 +176,7 @@ void Turret::fly(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain)
         return;
     }
     if ((o.flash_timer & 1u) == 0) {
-        const std::uint32_t k = step_b(ctx.random) & 0x3FFu;
+        const std::uint32_t k = random::next(ctx.random) & 0x3FFu;
         const std::int32_t s = sine(ctx, k);
         const std::int32_t c = cosine(ctx, k);
         const Motion motion{.vx = 8 * c + 2 * wrap::asr(c, 2), .vy = 8 * s, .ax = 0, .ay = smoke_gravity};

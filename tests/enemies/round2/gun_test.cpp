@@ -1,4 +1,4 @@
-#include "enemies/round2/gun.hpp"
+#include "enemies/gun.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using combat::objects::Projectile;
 // The soldier's rifle from the preset: muzzle (14, -20) / (-14, -20), pose
 // dy 0 / 10, casing (-2, -18) / (2, -18), casing dy 0 / 8, 4 px a tick,
 // mapping 808, damage 9, sound 18.
-const enemies::round2::Gun& rifle() {
+const enemies::Gun& rifle() {
     return support::enemies::round2::preset_kind<enemies::round2::soldier::Soldier>().gun;
 }
 

@@ -79,7 +79,7 @@ TEST(Round3Flier, LeashedItFliesHomeAndRests) {
     }
     EXPECT_EQ(r.o.routine, Flier::REST);
     EXPECT_EQ(r.o.mapping, 865);
-    EXPECT_LT(enemies::round3::distance(r.o.x, 200) + enemies::round3::distance(r.o.y, 100), 4 + 2);
+    EXPECT_LT(enemies::distance(r.o.x, 200) + enemies::distance(r.o.y, 100), 4 + 2);
 }
 
 TEST(Round3Flier, VelocityLimit) {

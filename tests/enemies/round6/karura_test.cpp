@@ -332,7 +332,7 @@ TEST(Karura, TheRingCirclesTheBirdAndShrinks) {
 }
 
 TEST(Karura, ShedFeathersTakeTheRulesAnglesFromTheLast) {
-    enemies::round6::karura_fx::Rules rules;
+    enemies::karura_fx::Rules rules;
     rules.shed_gravity = 0x0C00;
     // Read at 15, 11, 7 and 3 for four feathers.
     rules.shed_angles = {0, 0, 0, 96, 0, 0, 0, 4, 0, 0, 0, 64, 0, 0, 0, 32};

@@ -1,9 +1,9 @@
-#include "enemies/round2/kind.hpp"
+#include "enemies/kind.hpp"
 
 #include "base/try.hpp"
 #include "sound/sound_events.hpp"
 
-namespace enemies::round2::read {
+namespace enemies::read {
 
 Result<std::int32_t> pixels(rom::Image image, std::size_t at) { return px(TRY(rom::signed_word(image, at))); }
 
@@ -29,4 +29,4 @@ Result<std::uint8_t> third(rom::Image image, std::size_t at) {
     return sound_events::Table::command_at(sound_events::Table::Voices, image, static_cast<std::uint32_t>(at));
 }
 
-}  // namespace enemies::round2::read
+}  // namespace enemies::read

@@ -1,6 +1,6 @@
 #pragma once
 
-// The rifle the round's soldier and gunner share: a straight shot, a spent
+// The rifle of round 2's soldier and gunner and of round 5's commando: a straight shot, a spent
 // casing flying out backwards and the report.
 
 #include <array>
@@ -10,7 +10,7 @@
 #include "enemies/ctx.hpp"
 #include "enemies/shared.hpp"
 
-namespace enemies::round2 {
+namespace enemies {
 
 struct Point {
     std::int32_t x = 0;
@@ -51,4 +51,4 @@ struct FacingOffsets {
     static FacingOffsets of(const shared::Offsets& o);
 };
 
-}  // namespace enemies::round2
+}  // namespace enemies

@@ -1,9 +1,10 @@
-#include "enemies/round6/karura_fx.hpp"
+#include "enemies/effects/karura_fx.hpp"
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
+#include "enemies/random.hpp"
 
-namespace enemies::round6::karura_fx {
+namespace enemies::karura_fx {
 
 Result<Rules> Rules::load(rom::Image image) {
     Rules r;
@@ -81,7 +82,7 @@ Rules::Step feather(const Rules& rules, Effect& e, const game::terrain::Terrain&
         e.vy = 0x20000 | (e.vy & 0xFFFF);
         e.ax = e.vx >= 0 ? -0x4000 : 0x4000;
         e.ay = 0;
-        random = static_cast<std::uint16_t>(5u * random + 1u);
+        random::next(random);
         e.count = static_cast<std::int32_t>((random % 3u) | 4u);
         e.stage = 1;
     }
@@ -123,4 +124,4 @@ Rules::Step Rules::update(combat::objects::Effect& effect, const game::terrain::
     }
 }
 
-}  // namespace enemies::round6::karura_fx
+}  // namespace enemies::karura_fx

@@ -1,4 +1,4 @@
-#include "enemies/round6/karura_fx.hpp"
+#include "enemies/effects/karura_fx.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using enemies::round6::karura_fx::Rules;
+using enemies::karura_fx::Rules;
 using Image = std::vector<std::uint8_t>;
 
 const Image& image() { return support::preset_image("enemy-data"); }

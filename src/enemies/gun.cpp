@@ -1,10 +1,10 @@
-#include "enemies/round2/gun.hpp"
+#include "enemies/gun.hpp"
 
 #include <cassert>
 
 #include "base/wrap.hpp"
 
-namespace enemies::round2 {
+namespace enemies {
 
 FacingOffsets FacingOffsets::of(const shared::Offsets& o) {
     const auto& v = o.values;
@@ -32,4 +32,4 @@ bool Gun::fire(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t 
     return true;
 }
 
-}  // namespace enemies::round2
+}  // namespace enemies

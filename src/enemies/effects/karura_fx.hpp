@@ -11,7 +11,7 @@
 #include "cart/terrain.hpp"
 #include "combat/objects.hpp"
 
-namespace enemies::round6::karura_fx {
+namespace enemies::karura_fx {
 
 // Headings count 128 to a turn, counter-clockwise on the screen.
 struct Rules {
@@ -45,4 +45,4 @@ struct Rules {
     friend bool operator==(const Rules&, const Rules&) = default;
 };
 
-}  // namespace enemies::round6::karura_fx
+}  // namespace enemies::karura_fx
