@@ -157,7 +157,7 @@ Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
     }
 
     c.shared = TRY(enemies::shared::Shared::load(image));
-    c.roster = TRY(enemies::Roster::load(image, stage));
+    c.roster = TRY(enemies::Roster::load(image, stage, bosses::add_to_roster));
     TRY(load_graphics_bases(image, stage, c.graphics_bases));
     const std::uint16_t mode_again = TRY(spawns::mode_flags(image, stage));
     TRY(load_resident_art(image, mode_again, c));

@@ -12,8 +12,8 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/ambient.hpp"
-#include "combat/objects.hpp"
+#include "play/ambient.hpp"
+#include "play/objects.hpp"
 #include "enemies/forest/props.hpp"
 #include "enemies/round6/karura_fx.hpp"
 #include "sound/sound_events.hpp"

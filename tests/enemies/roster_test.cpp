@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "combat/spawns.hpp"
+#include "bosses/bosses.hpp"
+#include "play/spawns.hpp"
 #include "support/cart_stage.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
@@ -39,7 +40,7 @@ TEST(Roster, EveryPartLoadsWithThePortedKindsAndEveryOtherSpawnIsUnported) {
                 const stage::id::StageId id{static_cast<std::uint8_t>(r + 1), static_cast<std::uint8_t>(s + 1),
                                             static_cast<std::uint8_t>(p)};
                 SCOPED_TRACE(testing::Message() << int{id.round} << "-" << int{id.substage} << " part " << int{id.part});
-                const auto roster = Roster::load(image, id);
+                const auto roster = Roster::load(image, id, bosses::add_to_roster);
                 ASSERT_TRUE(roster) << roster.error();
                 ++parts;
                 // Boss parts get their round's boss; every part has the ported
@@ -67,7 +68,8 @@ TEST(Roster, EveryPartLoadsWithThePortedKindsAndEveryOtherSpawnIsUnported) {
 }
 
 TEST(Roster, APartOutsideTheSectionsFailsWithTheModeWordsMessage) {
-    const auto roster = Roster::load(support::preset_image("enemy-data"), stage::id::StageId{1, 1, 9});
+    const auto roster =
+        Roster::load(support::preset_image("enemy-data"), stage::id::StageId{1, 1, 9}, bosses::add_to_roster);
     ASSERT_FALSE(roster);
     EXPECT_EQ(roster.error(), "1-1 part 9: combat part outside recovered sections");
 }

@@ -18,9 +18,9 @@
 #include "bosses/boss3/record.hpp"
 #include "bosses/boss3/state.hpp"
 #include "bosses/bosses.hpp"
-#include "bosses/palette.hpp"
+#include "enemies/palette.hpp"
 #include "cart/rom.hpp"
-#include "combat/mapping.hpp"
+#include "video/mapping.hpp"
 #include "enemies/behavior.hpp"
 
 namespace bosses::boss3 {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss3 {
 

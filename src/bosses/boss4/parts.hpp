@@ -13,7 +13,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss4::parts {
 

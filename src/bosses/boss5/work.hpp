@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss5 {
 

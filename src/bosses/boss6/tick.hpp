@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/ctx.hpp"
 
 namespace bosses::boss6 {

@@ -5,7 +5,7 @@
 #include "bosses/boss7/boss7.hpp"
 #include "bosses/boss7/common.hpp"
 #include "bosses/boss7/work.hpp"
-#include "bosses/palette.hpp"
+#include "enemies/palette.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/round7/beam_cleanup.hpp"
 

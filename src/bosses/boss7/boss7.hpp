@@ -17,8 +17,8 @@
 #include "base/result.hpp"
 #include "bosses/bosses.hpp"
 #include "cart/rom.hpp"
-#include "combat/hits.hpp"
-#include "combat/objects.hpp"
+#include "play/hits.hpp"
+#include "play/objects.hpp"
 #include "enemies/behavior.hpp"
 
 namespace bosses::boss7 {

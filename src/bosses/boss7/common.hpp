@@ -7,7 +7,7 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss7/work.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss7 {
 

@@ -4,7 +4,7 @@
 #include "enemies/ctx.hpp"
 
 #include "base/wrap.hpp"
-#include "combat/enemy_hitbox.hpp"
+#include "play/enemy_hitbox.hpp"
 
 namespace enemies::ctx {
 

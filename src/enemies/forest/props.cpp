@@ -2,7 +2,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 
 namespace enemies::forest::props {
 

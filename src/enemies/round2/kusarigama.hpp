@@ -16,7 +16,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/round2/kind.hpp"
 
 namespace enemies::round2::kusarigama {

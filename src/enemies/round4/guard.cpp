@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/try.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 
 namespace enemies::round4::guard {
 

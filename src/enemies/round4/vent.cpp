@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/try.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "enemies/round4/sources.hpp"
 
 namespace enemies::round4::vent {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "bosses/palette.hpp"
+#include "enemies/palette.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/round2/kind.hpp"
 #include "enemies/round6/karura_fx.hpp"
 
