@@ -18,6 +18,7 @@
 #include "bosses/boss3/record.hpp"
 #include "bosses/boss3/state.hpp"
 #include "bosses/bosses.hpp"
+#include "cart/addresses.hpp"
 #include "enemies/palette.hpp"
 #include "cart/rom.hpp"
 #include "video/mapping.hpp"
@@ -33,7 +34,7 @@ inline constexpr std::size_t SCRIPT_COUNT = 4;
 // A script without an end byte is cut here.
 inline constexpr std::size_t SCRIPT_MAX = 33;
 inline constexpr std::uint32_t HEALTH_OFFSETS = 0x2BFCA;
-inline constexpr std::uint32_t COLOUR_LINES = 0x42062;
+inline constexpr std::uint32_t COLOUR_LINES = rom::address::COLOUR_LINES;
 inline constexpr std::size_t HEALTH_PALETTES = 16;
 inline constexpr std::uint8_t BODY_LINE = 1;
 inline constexpr std::uint8_t FIRE_LINE = 2;
