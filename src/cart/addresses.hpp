@@ -16,7 +16,7 @@ inline constexpr std::uint32_t SOUND_PROGRAM = 0x6AD3E;
 inline constexpr std::uint32_t MUSIC_HEADERS = 0x6CE3C;
 inline constexpr std::uint32_t EFFECT_HEADERS = 0x6CF2C;
 inline constexpr std::uint32_t HIGH_SAMPLES = 0x78D86;
-// The voice rows ($B1..), laid out like the music and effect rows.
+// The voice rows, laid out like the music and effect rows.
 inline constexpr std::uint32_t VOICE_ROWS = 0x5F76;
 
 // The option tables: per level the lives and health bytes, and the eight
