@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bosses/boss1/boss1.hpp"
-#include "combat/mapping.hpp"
+#include "video/mapping.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"

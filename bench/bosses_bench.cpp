@@ -6,7 +6,7 @@
 
 #include "bosses/bosses.hpp"
 #include "bosses/contact.hpp"
-#include "bosses/palette.hpp"
+#include "enemies/palette.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"

@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "combat/ambient.hpp"
-#include "combat/hits.hpp"
-#include "combat/spawns.hpp"
+#include "play/ambient.hpp"
+#include "play/hits.hpp"
+#include "play/spawns.hpp"
 #include "combat/stage_objects/hazards.hpp"
 #include "combat/stage_objects/records.hpp"
 #include "combat/stage_objects/tables.hpp"

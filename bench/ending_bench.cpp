@@ -2,7 +2,7 @@
 // staff roll, building both pictures, and drawing each.
 
 #include "front/ending.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cart_ending.hpp"
 #include "support/cartridge.hpp"

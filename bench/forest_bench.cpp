@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bosses/bosses.hpp"
 #include "enemies/forest/forest.hpp"
 #include "enemies/forest/register.hpp"
 #include "enemies/roster.hpp"
@@ -90,7 +91,7 @@ void BM_ForestProps(benchmark::State& state) {
 void BM_RosterLoad(benchmark::State& state) {
     const auto& image = support::preset_image("enemy-data");
     for (auto _ : state) {
-        auto roster = enemies::Roster::load(image, stage::id::StageId{1, 1, 0});
+        auto roster = enemies::Roster::load(image, stage::id::StageId{1, 1, 0}, bosses::add_to_roster);
         if (!roster) {
             state.SkipWithError(roster.error().c_str());
             break;

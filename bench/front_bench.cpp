@@ -7,7 +7,7 @@
 #include "front/story.hpp"
 #include "front/title_art.hpp"
 #include "front/title_screen.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "front/tohl_logo.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cart_cinema.hpp"

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "cart/terrain.hpp"
-#include "combat/objects.hpp"
-#include "combat/spawns.hpp"
+#include "play/objects.hpp"
+#include "play/spawns.hpp"
 #include "enemies/behavior.hpp"
 #include "support/alloc_count.hpp"
 #include "support/enemy_harness.hpp"

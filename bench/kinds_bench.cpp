@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/round3/register.hpp"
 #include "enemies/round5/register.hpp"

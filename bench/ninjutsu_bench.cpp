@@ -9,7 +9,7 @@
 #include "combat/combat.hpp"
 #include "combat/ninjutsu_fx.hpp"
 #include "combat/special.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 

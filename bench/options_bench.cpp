@@ -2,7 +2,7 @@
 // each tab. The counters are the heap allocations of the measured calls.
 
 #include "front/options_screen.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 

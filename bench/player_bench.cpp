@@ -5,7 +5,7 @@
 
 #include "combat/combat.hpp"
 #include "game/hooks.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 #include "combat/stage_objects/terrain.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cart_movement.hpp"

@@ -8,7 +8,7 @@
 
 #include "front/practice_screen.hpp"
 #include "front/profile/screen.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cartridge.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/round2/register.hpp"
 #include "support/cartridge.hpp"

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/round7/register.hpp"
 #include "support/cartridge.hpp"

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/round4/register.hpp"
 #include "enemies/round6/register.hpp"

@@ -2,30 +2,65 @@
 # Fails when a source file includes a header of a higher layer. Layers, low to
 # high (a file's rank is that of the first pattern it matches below; equal
 # ranks may include each other):
-#   base < video/render < cart < video, sound, art_pack
-#        < game, combat, enemies, bosses, settings, front < desktop < app
-# Two modules sit below their subsystem's layer because lower layers read them:
-# game/input (the buttons every screen and the asset viewer take) with the
-# frame model, and combat/mapping (the sprite mappings the scene's scenery is
-# drawn with) with the video layer. Play is one layer: the game owns each
-# part's combat state while combat's stage objects and riding mode move the
-# player; the mode stack builds the front-end screens it is asked for while
-# those screens wrap the suspended game; the settings hold the game options
-# the options screen edits. The contracts (terrain, behaviour, mode) keep
-# those apart, not folders.
+#   base < video/render, input < cart < video, sound, art_pack
+#        < settings < movement < play, enemies < bosses < combat < game < front
+#        < desktop < app
+# input holds the pad's buttons every screen and the asset viewer take;
+# video/mapping the sprite mappings the scene's scenery is drawn with. Inside
+# play, settings are the plain records the front end edits; movement is the
+# player's record, which the game owns and combat's riding mode and stage
+# objects move; play is the object model and hit signals every behaviour
+# shares, ranked with enemies, whose behaviour contract it belongs to; the
+# roster takes the bosses' behaviours from a registration the caller passes,
+# and combat reaches the player through its record. The game's per-tick
+# movement (game/movement) reaches combat through the game's hooks.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
+# Exceptions: the includes of the front end that the game and the settings make
+# until the game's and the front end's modules are apart: "file header" pairs.
+# Nothing else may go up, and a pair no longer made fails too, so the list
+# only shrinks.
+allowed='
+game/attract.cpp front/router.hpp
+game/attract.hpp front/front_end.hpp
+game/devtools/replay.hpp front/options.hpp
+game/devtools/restore.cpp front/screens.hpp
+game/game.hpp front/options.hpp
+game/game.hpp front/practice/session.hpp
+game/game.hpp front/profile/run.hpp
+game/modes.hpp front/profile/store.hpp
+game/modes/mode.hpp front/front_end.hpp
+game/modes/mode.hpp front/options.hpp
+game/modes/mode.hpp front/practice/record.hpp
+game/modes/modes.cpp front/practice.hpp
+game/modes/modes.cpp front/profile/achievements.hpp
+game/modes/modes.cpp front/screens.hpp
+game/session.cpp front/screens.hpp
+game/tracking.cpp front/profile/achievements.hpp
+settings/settings.hpp front/options.hpp
+'
 # One awk pass over every file: the check runs in a fraction of a second.
-find . \( -name '*.hpp' -o -name '*.cpp' -o -name '*.frag' -o -name '*.vert' \) | sed 's|^\./||' | sort | awk '
+find . \( -name '*.hpp' -o -name '*.cpp' -o -name '*.frag' -o -name '*.vert' \) | sed 's|^\./||' | sort |
+awk -v allowed="$allowed" '
 function rank(f) {
     if (f ~ /^base\//) return 0
-    if (f ~ /^video\/render\// || f == "video/render.hpp" || f ~ /^game\/input\./) return 1
+    if (f ~ /^video\/render\// || f == "video/render.hpp" || f ~ /^input\//) return 1
     if (f ~ /^cart\//) return 2
-    if (f ~ /^(video|sound|art_pack)\// || f ~ /^combat\/mapping\./) return 3
-    if (f ~ /^(game|combat|enemies|bosses|settings|front)\//) return 4
-    if (f ~ /^desktop\//) return 5
-    if (f ~ /^app\//) return 6
+    if (f ~ /^(video|sound|art_pack)\//) return 3
+    if (f ~ /^settings\//) return 4
+    if (f ~ /^movement\//) return 5
+    if (f ~ /^(play|enemies)\//) return 6
+    if (f ~ /^bosses\//) return 7
+    if (f ~ /^combat\//) return 8
+    if (f ~ /^game\//) return 9
+    if (f ~ /^front\//) return 10
+    if (f ~ /^desktop\//) return 11
+    if (f ~ /^app\//) return 12
     return -1
+}
+BEGIN {
+    n = split(allowed, lines, "\n")
+    for (i = 1; i <= n; ++i) if (lines[i] != "") exception[lines[i]] = 1
 }
 {
     file = $0
@@ -35,9 +70,13 @@ function rank(f) {
         if (match(line, /^#include "[^"]*"/)) {
             header = substr(line, 11, RLENGTH - 11)
             to = rank(header)
+            if (to >= 0 && to > from && ((file " " header) in exception)) { used[file " " header] = 1; continue }
             if (to < 0 || to > from) { print file " includes " header " from a higher layer"; status = 1 }
         }
     }
     close(file)
 }
-END { exit status }'
+END {
+    for (pair in exception) if (!(pair in used)) { print "allowed include no longer made: " pair; status = 1 }
+    exit status
+}'

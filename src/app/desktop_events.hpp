@@ -23,7 +23,7 @@
 #include "desktop/presentation.hpp"
 #include "desktop/settings.hpp"
 #include "desktop/timing.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "settings/rebinder.hpp"
 #include "settings/settings.hpp"
 #include "video/render.hpp"

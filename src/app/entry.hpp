@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "video/viewer.hpp"
 
 struct Scene;

@@ -11,7 +11,7 @@
 
 #include "app/entry.hpp"
 #include "base/result.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "video/render.hpp"
 #include "game/scene.hpp"
 #include "sound/sound.hpp"

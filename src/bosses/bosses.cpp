@@ -84,6 +84,12 @@ Result<void> register_parts(rom::Image image, enemies::Roster& roster) {
     return {};
 }
 
+Result<void> add_to_roster(rom::Image image, stage::id::StageId stage, enemies::Roster& roster) {
+    TRY(register_parts(image, roster));
+    if (TRY(record(image, stage))) roster.boss = TRY(fight(image, static_cast<std::uint8_t>(stage.round - 1)));
+    return {};
+}
+
 Result<std::optional<BossRecord>> record(rom::Image image, stage::id::StageId stage) {
     if ((TRY(combat::spawns::mode_flags(image, stage)) & MODE_BOSS) == 0) return std::nullopt;
     // The round wraps as the byte it is: round 0 asks for index 255.

@@ -37,7 +37,7 @@
 #include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "enemies/roster.hpp"
 
 namespace bosses {
@@ -100,6 +100,10 @@ struct BossRecord {
 // code 0x78, then the round-5 mech part under 0x7C. Every stage part loads
 // them, so damaged part data fails every part.
 Result<void> register_parts(rom::Image image, enemies::Roster& roster);
+
+// The boss parts' behaviours, then on a boss part the round's boss under
+// `enemies::BOSS_CODE`: what the bosses add to a stage part's roster.
+Result<void> add_to_roster(rom::Image image, stage::id::StageId stage, enemies::Roster& roster);
 
 // The part's boss record; none for a part that is no boss part. The section
 // mode word's message when it cannot be read.

@@ -16,18 +16,33 @@ inline constexpr std::uint32_t SOUND_PROGRAM = 0x6AD3E;
 inline constexpr std::uint32_t MUSIC_HEADERS = 0x6CE3C;
 inline constexpr std::uint32_t EFFECT_HEADERS = 0x6CF2C;
 inline constexpr std::uint32_t HIGH_SAMPLES = 0x78D86;
+// The voice rows, laid out like the music and effect rows.
+inline constexpr std::uint32_t VOICE_ROWS = 0x5F76;
+
+// The option tables: per level the lives and health bytes, and the eight
+// starting shuriken counts.
+inline constexpr std::uint32_t LIVES_HEALTH = 0x615E;
+inline constexpr std::uint32_t START_SHURIKENS = 0x6174;
 
 // Text and the HUD: the character map, the 1-bit font art and the HUD's
 // frame words.
 inline constexpr std::uint32_t CHARACTER_MAP = 0x48E2;
 inline constexpr std::uint32_t FONT_ART = 0x3A000;
 inline constexpr std::uint32_t HUD_FRAME_WORDS = 0xA498;
+// The Japanese font, in the rebuilt image's second MiB.
+inline constexpr std::uint32_t JAPANESE_GLYPHS = 0x13ABDA;
+
+// The sine table: one turn in 1024 steps.
+inline constexpr std::uint32_t SINE = 0x9748;
 
 // Combat: the frame list the impacts and the stage objects' smoke step
 // through, and the damage bytes of shots by object code (the combat state's
 // shots take entry 4, flames entry 3).
 inline constexpr std::uint32_t IMPACT_FRAMES = 0x36878;
 inline constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
+// One byte per player pose, 74 of them: boss 1 reads them as pushes, boss 7
+// as the poses it reacts to.
+inline constexpr std::uint32_t POSE_PUSHES = 0x344EC;
 
 // The player's frame table.
 inline constexpr std::uint32_t PLAYER_FRAMES = 0x23ADE;
@@ -35,10 +50,13 @@ inline constexpr std::uint32_t PLAYER_FRAMES = 0x23ADE;
 // The colour lines palette loads copy from.
 inline constexpr std::uint32_t COLOUR_LINES = 0x42062;
 
-// The art bank pointers: resident art at $80000, a stage's foreground and
-// background art lists at $80010 and $80014.
+// The art bank pointers: resident art at $80000, the object art lists at
+// $80008, a stage's foreground and background art lists at $80010 and $80014,
+// and the resident blocks' table at $8001C.
 inline constexpr std::uint32_t ART_BANKS = 0x80000;
+inline constexpr std::uint32_t OBJECT_ART_LISTS = 0x80008;
 inline constexpr std::uint32_t FOREGROUND_ART = 0x80010;
 inline constexpr std::uint32_t BACKGROUND_ART = 0x80014;
+inline constexpr std::uint32_t RESIDENT_BLOCKS = 0x8001C;
 
 }  // namespace rom::address

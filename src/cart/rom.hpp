@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "cart/addresses.hpp"
 
 namespace rom {
 
@@ -133,7 +134,7 @@ Result<SpriteMapping> sprite_mapping(Image image, std::uint16_t index);
 
 // The game's sine table: one turn in 1024 steps, at $9748.
 struct Sine {
-    static constexpr std::uint32_t ADDRESS = 0x9748;
+    static constexpr std::uint32_t ADDRESS = rom::address::SINE;
     std::array<std::int16_t, 1024> values{};
 
     static Result<Sine> load(Image image);

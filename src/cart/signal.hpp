@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace combat::hits {
+namespace play::hits {
 
 // One signal: a 100-byte record, the tag byte followed by its payload, laid out
 // as the cartridge's boss code writes it (big-endian, words on even offsets).
@@ -63,4 +63,9 @@ struct Signal {
     friend bool operator==(const Signal&, const Signal&) = default;
 };
 
-}  // namespace combat::hits
+}  // namespace play::hits
+
+// The name the combat code and the behaviours use.
+namespace combat {
+namespace hits = ::play::hits;
+}  // namespace combat

@@ -18,17 +18,18 @@
 
 #include "base/result.hpp"
 #include "base/shared_map.hpp"
+#include "cart/addresses.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
 #include "cart/terrain.hpp"
-#include "combat/ambient.hpp"
-#include "combat/enemy_hitbox.hpp"
-#include "combat/hits.hpp"
-#include "combat/mapping.hpp"
+#include "play/ambient.hpp"
+#include "play/enemy_hitbox.hpp"
+#include "play/hits.hpp"
+#include "video/mapping.hpp"
 #include "combat/ninjutsu_fx/art.hpp"
-#include "combat/objects.hpp"
-#include "combat/spawns.hpp"
-#include "combat/stage_objects/pickups.hpp"
+#include "play/objects.hpp"
+#include "play/spawns.hpp"
+#include "play/pickups.hpp"
 #include "combat/weapons.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/roster.hpp"
@@ -50,10 +51,10 @@ struct StatCounters {
 // Sprite mappings the combat state needs whatever the part holds.
 inline constexpr std::uint16_t REQUIRED_MAPPINGS[] = {1, 202, 210, 211, 213, 214, 215, 216, 859};
 // The mapping number of each of the 202 player frames, 4 bytes apart.
-inline constexpr std::uint32_t PLAYER_MAPPINGS = 0x23ADE;
+inline constexpr std::uint32_t PLAYER_MAPPINGS = rom::address::PLAYER_FRAMES;
 inline constexpr std::size_t PLAYER_FRAMES = 202;
-// The damage byte of a player projectile.
-inline constexpr std::uint32_t SHOT_DAMAGE = 0x1FBFA;
+// The damage byte of a player projectile: entry 4 of the shot damage table.
+inline constexpr std::uint32_t SHOT_DAMAGE = rom::address::SHOT_DAMAGE + 4;
 // No enemy is near: the answer of `find_nearest_enemy`.
 inline constexpr std::int32_t NO_TARGET = 0x7FFF;
 

@@ -8,6 +8,7 @@
 
 #include "base/try.hpp"
 #include "bosses/bosses.hpp"
+#include "cart/addresses.hpp"
 #include "cart/compression.hpp"
 #include "cart/stage/sections.hpp"
 #include "combat/combat.hpp"
@@ -18,9 +19,9 @@ namespace combat {
 namespace {
 
 // The cartridge's default lives, health and shurikens (level 0's).
-constexpr std::uint32_t DEFAULT_LIVES = 0x615E;
-constexpr std::uint32_t DEFAULT_HEALTH = 0x615F;
-constexpr std::uint32_t DEFAULT_SHURIKENS = 0x6174;
+constexpr std::uint32_t DEFAULT_LIVES = rom::address::LIVES_HEALTH;
+constexpr std::uint32_t DEFAULT_HEALTH = rom::address::LIVES_HEALTH + 1;
+constexpr std::uint32_t DEFAULT_SHURIKENS = rom::address::START_SHURIKENS;
 // Sound events of the shuriken throw, the behaviours' context and the hurt sound.
 constexpr std::uint8_t THROW_EVENT = 2;
 constexpr std::uint8_t CONTEXT_EVENT = 16;
@@ -34,7 +35,7 @@ constexpr std::uint16_t MODE_ALTERNATE_ONLY = 0x3000;
 constexpr std::uint16_t BOSS_ART_WORD = 0x2000;
 
 // The object art: a per-code table and the offset of each code's group list.
-constexpr std::uint32_t OBJECT_ART = 0x80008;
+constexpr std::uint32_t OBJECT_ART = rom::address::OBJECT_ART_LISTS;
 constexpr std::size_t MAX_GROUPS = 4;
 constexpr std::size_t GROUP_BYTES = 8;
 constexpr std::size_t MAX_GROUP_ENTRIES = 256;
@@ -42,8 +43,8 @@ constexpr std::uint16_t GROUP_END = 0xFFFF;
 
 // The resident art: eight blocks from the table at $8001C, the hero's block
 // from the table at $80000, then the blocks at fixed addresses.
-constexpr std::uint32_t ROOT_BLOCKS = 0x80000;
-constexpr std::uint32_t RESIDENT_BLOCKS = 0x8001C;
+constexpr std::uint32_t ROOT_BLOCKS = rom::address::ART_BANKS;
+constexpr std::uint32_t RESIDENT_BLOCKS = rom::address::RESIDENT_BLOCKS;
 constexpr std::size_t RESIDENT_TABLE_BLOCKS = 8;
 constexpr std::uint32_t FIXED_BLOCKS[] = {0x3BFFA, 0x3C422, 0x3C4B8, 0x3C4EC};
 constexpr std::uint32_t LAST_BLOCK = 0x3C570;
@@ -157,7 +158,7 @@ Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
     }
 
     c.shared = TRY(enemies::shared::Shared::load(image));
-    c.roster = TRY(enemies::Roster::load(image, stage));
+    c.roster = TRY(enemies::Roster::load(image, stage, bosses::add_to_roster));
     TRY(load_graphics_bases(image, stage, c.graphics_bases));
     const std::uint16_t mode_again = TRY(spawns::mode_flags(image, stage));
     TRY(load_resident_art(image, mode_again, c));

@@ -4,7 +4,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "combat/mapping.hpp"
+#include "video/mapping.hpp"
 
 namespace ninjutsu_fx {
 

@@ -68,33 +68,6 @@ void bounce(objects::Projectile& p) {
     p.no_contact = p.pass_through = p.bounced = 1;
 }
 
-objects::Effect break_piece(const objects::Projectile& p, std::uint16_t random) {
-    const objects::BreakEffect& b = p.break_effect;
-    objects::Effect e;
-    if (b.form == 1) {
-        e = objects::Effect::pushed(2);
-        e.vx = -0x80000;
-        e.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.speed) << 16);
-        e.ay = b.motion;
-        e.art_word = static_cast<std::int16_t>(b.tile_word & ~0x0800u);
-        e.ticks = 1;
-        e.facing = (b.tile_word & 0x0800) != 0 ? 1 : 0;
-        e.priority = static_cast<std::uint8_t>(b.tile_word >> 15);
-        e.aside = static_cast<std::uint8_t>((random >> 8) & 1u);
-    } else {
-        e = objects::Effect::pushed(36);
-        e.vx = static_cast<std::int8_t>((random & 0xFFu) | 0x80u) * 1024;
-        e.vy = static_cast<std::int8_t>((random >> 8) | 0x80u) * 1024;
-        e.frame_divisor = b.period;
-        e.count = b.period;
-        e.stage = b.flag;
-    }
-    e.x = p.x;
-    e.y = p.y;
-    e.mapping = b.mapping;
-    return e;
-}
-
 enemies::shared::ExplosionSpec burst_spec(const std::array<std::uint8_t, 12>& bytes) {
     const auto long_at = [&](std::size_t at) {
         return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "combat/mapping.hpp"
-#include "combat/objects.hpp"
+#include "video/mapping.hpp"
+#include "play/objects.hpp"
 #include "combat/weapons.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/shared.hpp"
@@ -71,7 +71,7 @@ constexpr std::uint8_t turn_index(std::int32_t index, std::int32_t step) {
 void bounce(objects::Projectile& p);
 
 // The piece a shot's break effect shows where the shot is.
-objects::Effect break_piece(const objects::Projectile& p, std::uint16_t random);
+using objects::break_piece;
 
 // A shot's 12-byte explosion as the explosion routine reads it: the y and x
 // shifts as big-endian longs, then the sound command.

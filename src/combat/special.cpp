@@ -5,7 +5,7 @@
 #include "base/wrap.hpp"
 #include "cart/assets/player_animation.hpp"
 #include "combat/combat.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 
 namespace special {
 

@@ -14,7 +14,7 @@
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
 #include "cart/stage/sections.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "combat/special/companions.hpp"
 
 namespace special {

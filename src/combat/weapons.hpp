@@ -14,8 +14,8 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/mapping.hpp"
-#include "combat/objects.hpp"
+#include "video/mapping.hpp"
+#include "play/objects.hpp"
 
 namespace combat::weapons {
 

@@ -24,7 +24,7 @@
 #include "desktop/gui.hpp"
 #include "desktop/performance.hpp"
 #include "game/devtools/devtools.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "game/scene.hpp"
 #include "settings/bindings.hpp"
 #include "settings/settings.hpp"

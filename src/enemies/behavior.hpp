@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cart/terrain.hpp"
-#include "combat/objects.hpp"
-#include "combat/spawns.hpp"
-#include "combat/stage_objects/pickups.hpp"
+#include "play/objects.hpp"
+#include "play/spawns.hpp"
+#include "play/pickups.hpp"
 
 namespace enemies {
 

@@ -15,10 +15,10 @@
 
 #include "cart/signal.hpp"
 #include "cart/terrain.hpp"
-#include "combat/hits.hpp"
-#include "combat/mapping.hpp"
-#include "combat/objects.hpp"
-#include "combat/strike.hpp"
+#include "play/hits.hpp"
+#include "video/mapping.hpp"
+#include "play/objects.hpp"
+#include "play/strike.hpp"
 #include "enemies/behavior.hpp"
 #include "enemies/shared.hpp"
 

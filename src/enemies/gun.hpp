@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/shared.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/wrap.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/ctx.hpp"
 
 namespace enemies {

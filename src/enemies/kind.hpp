@@ -8,7 +8,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/behavior.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/idioms.hpp"

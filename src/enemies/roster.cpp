@@ -1,7 +1,6 @@
 #include "enemies/roster.hpp"
 
 #include "base/try.hpp"
-#include "bosses/bosses.hpp"
 #include "enemies/forest/register.hpp"
 #include "enemies/round2/register.hpp"
 #include "enemies/round3/register.hpp"
@@ -31,7 +30,7 @@ std::uint8_t built_in(std::uint16_t code) {
 
 }  // namespace
 
-Result<Roster> Roster::load(rom::Image image, stage::id::StageId stage) {
+Result<Roster> Roster::load(rom::Image image, stage::id::StageId stage, BossRegistration bosses) {
     Roster roster;
     TRY(forest::register_kinds(image, roster));
     TRY(round2::register_kinds(image, roster));
@@ -40,9 +39,7 @@ Result<Roster> Roster::load(rom::Image image, stage::id::StageId stage) {
     TRY(round5::register_kinds(image, roster));
     TRY(round6::register_kinds(image, roster));
     TRY(round7::register_kinds(image, roster));
-    TRY(bosses::register_parts(image, roster));
-    if (TRY(bosses::record(image, stage)))
-        roster.boss = TRY(bosses::fight(image, static_cast<std::uint8_t>(stage.round - 1)));
+    TRY(bosses(image, stage, roster));
     return roster;
 }
 

@@ -13,7 +13,7 @@
 #include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/behavior.hpp"
 
 namespace enemies {
@@ -22,6 +22,14 @@ using SharedBehavior = std::shared_ptr<const Behavior>;
 
 inline constexpr std::uint16_t BOSS_CODE = 0x100;
 
+struct Roster;
+
+// What the bosses add to a stage part's roster once the rounds' kinds are in:
+// the boss parts' behaviours and, on a boss part, the part's boss. The bosses
+// provide it (`bosses::add_to_roster`); the message of the first loader that
+// fails otherwise.
+using BossRegistration = Result<void> (*)(rom::Image image, stage::id::StageId stage, Roster& roster);
+
 struct Roster {
     static constexpr std::size_t SLOTS = 64;
 
@@ -29,9 +37,9 @@ struct Roster {
     std::array<SharedBehavior, SLOTS> slots;
     SharedBehavior boss;
 
-    // Every round's kinds, the boss parts and the part's boss, or the first
-    // loader's message.
-    static Result<Roster> load(rom::Image image, stage::id::StageId stage);
+    // Every round's kinds, then what `bosses` adds, or the first loader's
+    // message.
+    static Result<Roster> load(rom::Image image, stage::id::StageId stage, BossRegistration bosses);
 
     // Stores the behaviour for the code, its two low bits ignored, replacing
     // what the slot held; a code past the slots changes nothing.

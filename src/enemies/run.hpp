@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "cart/terrain.hpp"
-#include "combat/objects.hpp"
-#include "combat/spawns.hpp"
+#include "play/objects.hpp"
+#include "play/spawns.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/roster.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "base/try.hpp"
 #include "cart/addresses.hpp"
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 
 namespace enemies::shared {
 

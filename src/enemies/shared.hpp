@@ -12,9 +12,11 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/ambient.hpp"
-#include "combat/objects.hpp"
+#include "play/ambient.hpp"
+#include "play/objects.hpp"
 #include "enemies/effects/karura_fx.hpp"
+#include "play/ambient.hpp"
+#include "play/objects.hpp"
 #include "enemies/forest/props.hpp"
 #include "sound/sound_events.hpp"
 

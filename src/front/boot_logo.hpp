@@ -8,7 +8,7 @@
 #include "cart/rom.hpp"
 #include "front/screen_code.hpp"
 #include "front/tohl_logo.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "video/render.hpp"
 
 #include <cstdint>

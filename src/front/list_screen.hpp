@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "video/render.hpp"
 
 namespace list_screen {

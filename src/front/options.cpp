@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "game/input.hpp"
+#include "input/input.hpp"
 
 namespace options {
 

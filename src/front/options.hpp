@@ -9,13 +9,15 @@
 #include <span>
 #include <utility>
 
+#include "cart/addresses.hpp"
+
 namespace options {
 
 using Image = std::span<const std::uint8_t>;
 
 // Cartridge option tables.
-inline constexpr std::uint32_t START_AMMO = 0x6174;      // 8 starting shuriken counts
-inline constexpr std::uint32_t LIVES_HEALTH = 0x615E;    // per level: lives, health
+inline constexpr std::uint32_t START_AMMO = rom::address::START_SHURIKENS;  // 8 starting shuriken counts
+inline constexpr std::uint32_t LIVES_HEALTH = rom::address::LIVES_HEALTH;  // per level: lives, health
 inline constexpr std::uint32_t LEVEL_SELECTORS = 0x8B65; // per level, 4 bytes apart
 inline constexpr std::uint32_t EXTRA_LIFE_STEPS = 0x6186;  // 4 entries of two BCD words
 inline constexpr std::uint32_t CONTINUES = 0x617C;       // 8 continue counts

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/fixed_text.hpp"
+#include "cart/addresses.hpp"
 #include "front/options/display.hpp"
 #include "front/screen.hpp"
 #include "front/title_art.hpp"
@@ -38,9 +39,9 @@ inline constexpr std::uint32_t FUNCTION_NAMES = 0x8D4C;    // 8 bytes per name
 
 // Sound-test tables: 16-byte rows, byte 0 the command, byte 1 non-zero when
 // the test skips the row, bytes 2..15 the name.
-inline constexpr std::uint32_t MUSIC_TEST = 0x5986;
-inline constexpr std::uint32_t EFFECT_TEST = 0x5B56;
-inline constexpr std::uint32_t VOICE_TEST = 0x5F76;
+inline constexpr std::uint32_t MUSIC_TEST = rom::address::MUSIC_ROWS;
+inline constexpr std::uint32_t EFFECT_TEST = rom::address::EFFECT_ROWS;
+inline constexpr std::uint32_t VOICE_TEST = rom::address::VOICE_ROWS;
 inline constexpr std::uint16_t MUSIC_ROWS = 29;
 inline constexpr std::uint16_t EFFECT_ROWS = 66;
 inline constexpr std::uint16_t VOICE_ROWS = 22;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "base/result.hpp"
+#include "cart/addresses.hpp"
 #include "cart/rom.hpp"
 #include "front/front_end.hpp"
 #include "front/screen_code.hpp"
@@ -22,7 +23,7 @@ namespace story {
 inline constexpr std::uint32_t TEXT = 0x8326;
 // The Japanese dump's text and font, in the rebuilt image's second MiB.
 inline constexpr std::uint32_t JAPANESE_TEXT = 0x1081CC;
-inline constexpr std::uint32_t JAPANESE_GLYPHS = 0x13ABDA;
+inline constexpr std::uint32_t JAPANESE_GLYPHS = rom::address::JAPANESE_GLYPHS;
 inline constexpr std::size_t JAPANESE_GLYPH_COUNT = 160;
 inline constexpr std::size_t JAPANESE_ROW_CHARACTERS = 20;
 

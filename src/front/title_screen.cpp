@@ -3,7 +3,7 @@
 
 #include "front/title_screen.hpp"
 
-#include "game/input.hpp"
+#include "input/input.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "game/input.hpp"
+#include "input/input.hpp"
 
 namespace demo {
 

@@ -5,6 +5,7 @@
 #include "game/doors.hpp"
 
 #include "base/fatal.hpp"
+#include "cart/addresses.hpp"
 #include "cart/stage/data.hpp"
 #include "base/try.hpp"
 #include "base/wrap.hpp"
@@ -75,7 +76,7 @@ Result<Door> Door::create(rom::Image image, std::uint8_t variant, std::uint32_t 
 
 namespace {
 
-constexpr std::uint32_t SINE_TABLE = 0x9748;
+constexpr std::uint32_t SINE_TABLE = rom::address::SINE;
 constexpr std::uint16_t LARGE_PIECE_MAPPING = 942;
 constexpr std::uint8_t DEBRIS_KIND = 12;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "combat/mapping.hpp"
+#include "video/mapping.hpp"
 #include "game/game.hpp"
 #include "game/lettering.hpp"
 

@@ -36,7 +36,7 @@
 #include "game/doors.hpp"
 #include "game/markers.hpp"
 #include "game/modes/mode.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 #include "game/ninjutsu.hpp"
 #include "video/hud.hpp"
 #include "video/render.hpp"

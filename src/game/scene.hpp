@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "game/demo.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "game/modes.hpp"
 #include "video/render.hpp"
 #include "video/viewer.hpp"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/input.hpp"
+#include "input/input.hpp"
 
 namespace settings {
 

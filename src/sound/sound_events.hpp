@@ -43,7 +43,7 @@ private:
 
 inline constexpr std::uint32_t MUSIC_ROWS = rom::address::MUSIC_ROWS;
 inline constexpr std::uint32_t EFFECT_ROWS = rom::address::EFFECT_ROWS;
-inline constexpr std::uint32_t VOICE_ROWS = 0x5F76;
+inline constexpr std::uint32_t VOICE_ROWS = rom::address::VOICE_ROWS;
 inline constexpr std::uint32_t ROW_SIZE = 16;
 inline constexpr std::size_t MUSIC_ROW_COUNT = 29;
 

@@ -15,7 +15,7 @@
 #include "cart/assets/stage_assets.hpp"
 #include "cart/assets/stage_state.hpp"
 #include "base/result.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "video/render.hpp"
 #include "video/viewer/hd_scratch.hpp"
 #include "cart/stage/planes.hpp"

@@ -12,9 +12,9 @@
 
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "game/game.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "support/cart_combat.hpp"
 #include "support/cart_game.hpp"
 #include "support/cart_ninjutsu.hpp"

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "combat/combat.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "support/cart_bosses.hpp"
 #include "support/cart_stage.hpp"
 #include "support/cartridge.hpp"
@@ -205,7 +205,7 @@ TEST(RegisterParts, ACorruptedWordFailsEveryPartsLoad) {
         EXPECT_EQ(roster.find(0x7C), nullptr);
         if (image.size() == support::CART_SIZE) {
             // An ordinary part fails too, not only the bosses'.
-            const auto loaded = enemies::Roster::load(image, stage::id::StageId{1, 1, 0});
+            const auto loaded = enemies::Roster::load(image, stage::id::StageId{1, 1, 0}, bosses::add_to_roster);
             ASSERT_FALSE(loaded);
             EXPECT_EQ(loaded.error(), c.message);
         }

@@ -12,7 +12,7 @@
 #include "cart/assets/player_animation.hpp"
 #include "cart/stage/sections.hpp"
 #include "combat/combat.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 #include "support/cart_riding.hpp"
 #include "support/game_fixture.hpp"
 

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "combat/spawns.hpp"
+#include "bosses/bosses.hpp"
+#include "play/spawns.hpp"
 #include "support/cart_stage.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
@@ -39,7 +40,7 @@ TEST(Roster, EveryPartLoadsWithThePortedKindsAndEveryOtherSpawnIsUnported) {
                 const stage::id::StageId id{static_cast<std::uint8_t>(r + 1), static_cast<std::uint8_t>(s + 1),
                                             static_cast<std::uint8_t>(p)};
                 SCOPED_TRACE(testing::Message() << int{id.round} << "-" << int{id.substage} << " part " << int{id.part});
-                const auto roster = Roster::load(image, id);
+                const auto roster = Roster::load(image, id, bosses::add_to_roster);
                 ASSERT_TRUE(roster) << roster.error();
                 ++parts;
                 // Boss parts get their round's boss; every part has the ported
@@ -67,9 +68,43 @@ TEST(Roster, EveryPartLoadsWithThePortedKindsAndEveryOtherSpawnIsUnported) {
 }
 
 TEST(Roster, APartOutsideTheSectionsFailsWithTheModeWordsMessage) {
-    const auto roster = Roster::load(support::preset_image("enemy-data"), stage::id::StageId{1, 1, 9});
+    const auto roster =
+        Roster::load(support::preset_image("enemy-data"), stage::id::StageId{1, 1, 9}, bosses::add_to_roster);
     ASSERT_FALSE(roster);
     EXPECT_EQ(roster.error(), "1-1 part 9: combat part outside recovered sections");
+}
+
+// The registration the caller passes runs once the rounds' kinds are in: it
+// sees them, its behaviours replace theirs, and its message fails the load.
+TEST(Roster, TheBossRegistrationComesAfterTheRoundsKinds) {
+    const auto& image = support::preset_image("enemy-data");
+    const stage::id::StageId part{1, 1, 0};
+    static std::shared_ptr<ScriptedBehavior> replacement;
+    static bool saw_round_kind;
+    replacement = answering(9);
+    saw_round_kind = false;
+    const auto replacing = [](rom::Image, stage::id::StageId, Roster& roster) -> Result<void> {
+        saw_round_kind = roster.find(0x14) != nullptr;
+        roster.add(0x14, replacement);
+        roster.boss = replacement;
+        return {};
+    };
+    const auto roster = Roster::load(image, part, replacing);
+    ASSERT_TRUE(roster) << roster.error();
+    EXPECT_TRUE(saw_round_kind);
+    EXPECT_EQ(roster->find(0x14), replacement.get());
+    EXPECT_EQ(roster->find(enemies::BOSS_CODE), replacement.get());
+    // Without the bosses' registration the boss part codes stay empty.
+    const auto none = [](rom::Image, stage::id::StageId, Roster&) -> Result<void> { return {}; };
+    const auto plain = Roster::load(image, part, none);
+    ASSERT_TRUE(plain) << plain.error();
+    EXPECT_EQ(plain->find(0x78), nullptr);
+    EXPECT_EQ(plain->find(0x7C), nullptr);
+    const auto failing = [](rom::Image, stage::id::StageId, Roster&) -> Result<void> { return fail("no boss here"); };
+    const auto failed = Roster::load(image, part, failing);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "no boss here");
+    replacement.reset();
 }
 
 TEST(Roster, AddIgnoresTheLowBitsAndCodesPastTheSlots) {

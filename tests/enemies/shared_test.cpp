@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/ambient.hpp"
+#include "play/ambient.hpp"
 #include "support/cart_combat.hpp"
 #include "support/cart_enemies.hpp"
 #include "support/cart_stage.hpp"

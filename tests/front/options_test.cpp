@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/input.hpp"
+#include "input/input.hpp"
 
 namespace {
 

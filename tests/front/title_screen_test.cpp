@@ -1,6 +1,6 @@
 #include "front/title_screen.hpp"
 
-#include "game/input.hpp"
+#include "input/input.hpp"
 
 #include "support/alloc_count.hpp"
 #include "support/cart_front.hpp"

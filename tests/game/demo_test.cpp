@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "game/scene.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "cart/stage/id.hpp"
 #include "cart/stage/sections.hpp"
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "game/game.hpp"
 #include "sound/sound_events.hpp"
 #include "support/cart_game.hpp"

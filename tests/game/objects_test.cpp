@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cart/rom.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "game/game.hpp"
 #include "video/render.hpp"
 #include "support/cartridge.hpp"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "combat/objects.hpp"
-#include "combat/spawns.hpp"
+#include "play/objects.hpp"
+#include "play/spawns.hpp"
 #include "enemies/behavior.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"

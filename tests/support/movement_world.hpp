@@ -2,7 +2,7 @@
 
 #include "combat/combat.hpp"
 #include "game/hooks.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 #include "support/grid_terrain.hpp"
 
 namespace support {

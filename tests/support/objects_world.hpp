@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "combat/stage_objects.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 #include "support/combat_part.hpp"
 
 namespace support::objects_world {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 
 namespace support {
 

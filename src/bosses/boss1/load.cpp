@@ -6,6 +6,7 @@
 
 #include "base/try.hpp"
 #include "bosses/boss1/boss1.hpp"
+#include "cart/addresses.hpp"
 #include "sound/sound_events.hpp"
 
 namespace bosses::boss1 {
@@ -16,7 +17,7 @@ constexpr std::uint32_t POSE_LIST = 0x2A504;
 constexpr std::uint32_t SCRIPT_A = 0x2A896;
 constexpr std::uint32_t SCRIPT_B = 0x2A906;
 constexpr std::uint32_t REACTION_TABLE = 0x2A798;
-constexpr std::uint32_t PUSH_TABLE = 0x344EC;
+constexpr std::uint32_t PUSH_TABLE = rom::address::POSE_PUSHES;
 constexpr std::uint32_t DEATH_COLOURS = 0x2A656;
 constexpr std::uint32_t HEALTH_SET = 0x2A954;
 // Both weapons deal the damage byte of the player-contact table.

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "base/wrap.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 
 namespace bosses::boss1::routines {
 

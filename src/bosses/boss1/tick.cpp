@@ -12,7 +12,7 @@
 #include "base/wrap.hpp"
 #include "bosses/boss1/routines.hpp"
 #include "bosses/contact.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 
 namespace bosses::boss1 {
 

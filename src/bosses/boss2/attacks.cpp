@@ -6,7 +6,7 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss2/boss2.hpp"
-#include "combat/shots.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss2 {
 
@@ -91,7 +91,7 @@ void Boss2::keep_shots(Ctx& ctx, const Enemy& e) const {
         const std::int32_t x = shell.x;
         const std::int32_t y = shell.y;
         if (shell.break_effect.tag != combat::objects::BreakEffect::NONE)
-            ctx.effects.push_back(combat::shots::break_piece(shell, ctx.random));
+            ctx.effects.push_back(combat::objects::break_piece(shell, ctx.random));
         for (const auto& [vx, vy] : d_.shrapnel) fire(ctx, d_.bomb, x, y, vx, vy);
         ctx.sounds.push_back(d_.sounds.shell_burst);
     }

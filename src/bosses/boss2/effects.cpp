@@ -7,8 +7,8 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss2/boss2.hpp"
-#include "combat/enemy_hitbox.hpp"
-#include "combat/hits.hpp"
+#include "play/enemy_hitbox.hpp"
+#include "play/hits.hpp"
 
 namespace bosses::boss2 {
 

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "base/result.hpp"
-#include "bosses/palette.hpp"
+#include "enemies/palette.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss2 {
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/wrap.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
+#include "bosses/contact.hpp"
+#include "play/hits.hpp"
 
 namespace bosses::boss2 {
 

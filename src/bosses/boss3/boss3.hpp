@@ -18,9 +18,10 @@
 #include "bosses/boss3/load.hpp"
 #include "bosses/boss3/state.hpp"
 #include "bosses/bosses.hpp"
-#include "bosses/palette.hpp"
+#include "cart/addresses.hpp"
+#include "enemies/palette.hpp"
 #include "cart/rom.hpp"
-#include "combat/mapping.hpp"
+#include "video/mapping.hpp"
 #include "enemies/behavior.hpp"
 
 namespace bosses::boss3 {
@@ -33,7 +34,7 @@ inline constexpr std::size_t SCRIPT_COUNT = 4;
 // A script without an end byte is cut here.
 inline constexpr std::size_t SCRIPT_MAX = 33;
 inline constexpr std::uint32_t HEALTH_OFFSETS = 0x2BFCA;
-inline constexpr std::uint32_t COLOUR_LINES = 0x42062;
+inline constexpr std::uint32_t COLOUR_LINES = rom::address::COLOUR_LINES;
 inline constexpr std::size_t HEALTH_PALETTES = 16;
 inline constexpr std::uint8_t BODY_LINE = 1;
 inline constexpr std::uint8_t FIRE_LINE = 2;

@@ -12,7 +12,7 @@
 #include "base/result.hpp"
 #include "bosses/boss3/load.hpp"
 #include "cart/rom.hpp"
-#include "combat/mapping.hpp"
+#include "video/mapping.hpp"
 #include "enemies/behavior.hpp"
 
 namespace bosses::boss3::parts {

@@ -11,7 +11,8 @@
 
 #include "base/wrap.hpp"
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss3 {
 

@@ -18,6 +18,7 @@
 #include "base/result.hpp"
 #include "bosses/boss4/parts.hpp"
 #include "bosses/boss4/state.hpp"
+#include "cart/addresses.hpp"
 #include "cart/rom.hpp"
 #include "enemies/behavior.hpp"
 #include "enemies/ctx.hpp"
@@ -200,7 +201,7 @@ inline constexpr std::array<std::array<std::uint32_t, 3>, 3> MISSILES = {{{0x2DE
                                                                          {0x2E888, 0x2E89C, 0x2E8B0}}};
 inline constexpr std::array<std::uint32_t, 11> SOUNDS = {0x2DD9B, 0x2F0FB, 0x2E667, 0x2E91D, 0x2FB91, 0x2EC97,
                                                          0x2EB2D, 0x2E2D9, 0x2ED77, 0x2DE41, 0x2DF69};
-inline constexpr std::uint32_t PALETTES = 0x42062;
+inline constexpr std::uint32_t PALETTES = rom::address::COLOUR_LINES;
 inline constexpr std::uint32_t PALETTE_INDEX = 0x4320F;
 
 // Missile ids the boss still steers.

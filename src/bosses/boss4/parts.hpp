@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
+#include "base/result.hpp"
+#include "cart/rom.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss4::parts {
 

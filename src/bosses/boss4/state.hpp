@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss4 {
 

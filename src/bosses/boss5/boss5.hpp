@@ -17,7 +17,7 @@
 #include "base/result.hpp"
 #include "bosses/bosses.hpp"
 #include "cart/rom.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "enemies/behavior.hpp"
 #include "enemies/roster.hpp"
 

@@ -7,7 +7,8 @@
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/parts.hpp"
 #include "bosses/boss5/state.hpp"
-#include "bosses/palette.hpp"
+#include "enemies/palette.hpp"
+#include "enemies/palette.hpp"
 #include "enemies/ctx.hpp"
 
 namespace bosses::boss5 {

@@ -8,7 +8,8 @@
 #include <cstdint>
 
 #include "base/wrap.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
+#include "play/objects.hpp"
 
 namespace bosses::boss5 {
 

@@ -18,7 +18,7 @@
 #include "base/result.hpp"
 #include "bosses/boss6/state.hpp"
 #include "bosses/bosses.hpp"
-#include "bosses/palette.hpp"
+#include "enemies/palette.hpp"
 #include "cart/rom.hpp"
 #include "enemies/behavior.hpp"
 #include "enemies/ctx.hpp"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/ctx.hpp"
 
 namespace bosses::boss6 {

@@ -10,8 +10,10 @@
 #include "base/wrap.hpp"
 #include "bosses/boss6/boss6.hpp"
 #include "bosses/boss6/state.hpp"
-#include "combat/enemy_hitbox.hpp"
-#include "combat/hits.hpp"
+#include "play/enemy_hitbox.hpp"
+#include "play/hits.hpp"
+#include "play/enemy_hitbox.hpp"
+#include "play/hits.hpp"
 
 namespace bosses::boss6 {
 

@@ -16,9 +16,10 @@
 
 #include "base/result.hpp"
 #include "bosses/bosses.hpp"
+#include "cart/addresses.hpp"
 #include "cart/rom.hpp"
-#include "combat/hits.hpp"
-#include "combat/objects.hpp"
+#include "play/hits.hpp"
+#include "play/objects.hpp"
 #include "enemies/behavior.hpp"
 
 namespace bosses::boss7 {
@@ -35,7 +36,7 @@ inline constexpr std::uint32_t FRAME_BASE = 0x34746;
 inline constexpr std::uint32_t ANIMATIONS = 0x3474E;
 inline constexpr std::size_t ANIMATION_COUNT = 24;
 inline constexpr std::size_t MAX_FRAMES = 64;
-inline constexpr std::uint32_t SOUND_BYTES = 0x5F76;
+inline constexpr std::uint32_t SOUND_BYTES = rom::address::VOICE_ROWS;
 inline constexpr std::uint32_t SEQUENCE = 0x339F2;
 inline constexpr std::size_t MAX_SEQUENCE = 128;
 inline constexpr std::uint32_t POINT_TABLE = 0x1E9F0;
@@ -44,11 +45,11 @@ inline constexpr std::uint32_t OFFSET_PAIR = 0x1EDF8;
 inline constexpr std::uint32_t ENERGY_TABLE = 0x1F194;
 inline constexpr std::size_t ENERGY_ENTRIES = 9;
 inline constexpr std::uint32_t SPREAD = 0x1EF4E;
-inline constexpr std::uint32_t REACTIONS = 0x344EC;
+inline constexpr std::uint32_t REACTIONS = rom::address::POSE_PUSHES;
 inline constexpr std::size_t REACTION_COUNT = 74;
 inline constexpr std::uint32_t START_PALETTE = 0x36582;
 inline constexpr std::uint32_t FLASH_PALETTE = 0x36562;
-inline constexpr std::uint32_t SHOT_DAMAGES = 0x1FBF6;
+inline constexpr std::uint32_t SHOT_DAMAGES = rom::address::SHOT_DAMAGE;
 inline constexpr std::array<std::uint32_t, 6> DAMAGE_INDEXES = {0x33427, 0x333C5, 0x1E5A9, 0x339C5, 0x3382F, 0x33797};
 inline constexpr std::uint32_t PIECES_SMALL = 0x1EA02;
 inline constexpr std::uint32_t PIECES = 0x1EA8E;

@@ -8,7 +8,8 @@
 #include "base/wrap.hpp"
 #include "bosses/boss7/boss7.hpp"
 #include "bosses/boss7/state.hpp"
-#include "bosses/palette.hpp"
+#include "enemies/palette.hpp"
+#include "enemies/palette.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/round7/beam_cleanup.hpp"
 

@@ -17,7 +17,7 @@ constexpr std::size_t DECODE_LIMIT = 65536;
 
 // Pointers to the art tables.
 constexpr std::uint32_t OBJECT_ART_HEADERS = 0x80004;  // 6 bytes per art: count − 1, data pointer
-constexpr std::uint32_t OBJECT_ART_LISTS = 0x80008;    // two pointers: per-object table, list offset
+constexpr std::uint32_t OBJECT_ART_LISTS = rom::address::OBJECT_ART_LISTS;    // two pointers: per-object table, list offset
 constexpr std::uint32_t BOSS_ART = 0x8000C;
 constexpr std::uint32_t FOREGROUND_ART = rom::address::FOREGROUND_ART;
 constexpr std::uint32_t BACKGROUND_ART = rom::address::BACKGROUND_ART;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/try.hpp"
+#include "cart/addresses.hpp"
 #include "cart/compression.hpp"
 
 namespace ninjutsu_fx::art {
@@ -14,10 +15,10 @@ namespace {
 constexpr std::size_t DECODE_LIMIT = 0x10000;
 constexpr std::size_t TILE_BYTES = 32;
 // The directories of compressed blocks.
-constexpr std::uint32_t ROOT_BLOCKS = 0x80000;
-constexpr std::uint32_t RESIDENT_BLOCKS = 0x8001C;
+constexpr std::uint32_t ROOT_BLOCKS = rom::address::ART_BANKS;
+constexpr std::uint32_t RESIDENT_BLOCKS = rom::address::RESIDENT_BLOCKS;
 // The player frame table, and the words that pick two transfer lists in it.
-constexpr std::uint32_t FRAME_TABLE = 0x23ADE;
+constexpr std::uint32_t FRAME_TABLE = rom::address::PLAYER_FRAMES;
 constexpr std::uint32_t KIND_2_TRANSFERS = 0x23CD4;
 constexpr std::uint32_t KIND_3_TRANSFERS = 0x23CD0;
 // Byte 2 of a transfer record: the video chip's DMA source register.

@@ -6,7 +6,7 @@
 #include "base/try.hpp"
 #include "base/wrap.hpp"
 #include "combat/combat.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 
 namespace special {
 

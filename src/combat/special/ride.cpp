@@ -6,7 +6,7 @@
 #include "base/wrap.hpp"
 #include "combat/combat.hpp"
 #include "combat/special.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 
 namespace special {
 

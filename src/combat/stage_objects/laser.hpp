@@ -14,7 +14,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "combat/stage_objects/sprite.hpp"
 
 namespace stage_objects::laser {

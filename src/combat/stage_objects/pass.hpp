@@ -11,10 +11,10 @@
 
 #include "base/wrap.hpp"
 #include "combat/combat.hpp"
-#include "combat/mapping.hpp"
+#include "video/mapping.hpp"
 #include "combat/stage_objects.hpp"
 #include "combat/weapons.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 
 namespace stage_objects::pass {
 

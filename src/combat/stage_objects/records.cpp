@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/try.hpp"
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 
 namespace stage_objects::records {
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/try.hpp"
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "combat/stage_objects/hazards.hpp"
 #include "combat/stage_objects/pass.hpp"
 #include "combat/stage_objects/terrain.hpp"

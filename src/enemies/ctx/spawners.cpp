@@ -4,8 +4,9 @@
 #include "enemies/ctx.hpp"
 
 #include "base/wrap.hpp"
-#include "combat/enemy_hitbox.hpp"
+#include "play/enemy_hitbox.hpp"
 #include "enemies/random.hpp"
+#include "play/enemy_hitbox.hpp"
 
 namespace enemies::ctx {
 

@@ -9,7 +9,7 @@
 #include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "cart/terrain.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 
 namespace enemies::karura_fx {
 

@@ -2,8 +2,9 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "enemies/random.hpp"
+#include "play/hits.hpp"
 
 namespace enemies::forest::props {
 

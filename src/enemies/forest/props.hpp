@@ -12,8 +12,8 @@
 #include "cart/rom.hpp"
 #include "cart/signal.hpp"
 #include "cart/terrain.hpp"
-#include "combat/mapping.hpp"
-#include "combat/objects.hpp"
+#include "video/mapping.hpp"
+#include "play/objects.hpp"
 
 namespace enemies::forest::props {
 

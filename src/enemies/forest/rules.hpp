@@ -11,7 +11,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/shared.hpp"
 
 namespace enemies::forest::rules {

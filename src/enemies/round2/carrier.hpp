@@ -14,7 +14,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/ctx.hpp"
 
 namespace enemies::round2::riders {

@@ -5,7 +5,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 
 namespace enemies::round2::guard {
 

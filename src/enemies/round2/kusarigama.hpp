@@ -16,8 +16,9 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/kind.hpp"
+#include "play/objects.hpp"
 
 namespace enemies::round2::kusarigama {
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "base/try.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "enemies/random.hpp"
+#include "play/hits.hpp"
 
 namespace enemies::round4::guard {
 

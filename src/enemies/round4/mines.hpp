@@ -10,7 +10,7 @@
 
 #include "base/result.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/shared.hpp"
 

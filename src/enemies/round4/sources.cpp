@@ -3,7 +3,7 @@
 #include "base/try.hpp"
 #include "cart/stage/id.hpp"
 #include "cart/stage/sections.hpp"
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 
 namespace enemies::round4 {
 

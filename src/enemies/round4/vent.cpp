@@ -3,8 +3,9 @@
 #include <cstdlib>
 
 #include "base/try.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "enemies/random.hpp"
+#include "play/hits.hpp"
 #include "enemies/round4/sources.hpp"
 
 namespace enemies::round4::vent {

@@ -1,6 +1,6 @@
 #include "enemies/round6/contact.hpp"
 
-#include "combat/enemy_hitbox.hpp"
+#include "play/enemy_hitbox.hpp"
 
 namespace enemies::round6 {
 

@@ -2,7 +2,7 @@
 
 // Round 6's own body-contact test, which its runner asks while it falls.
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/ctx.hpp"
 
 namespace enemies::round6 {

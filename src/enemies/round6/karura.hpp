@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "bosses/palette.hpp"
+#include "enemies/palette.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/kind.hpp"
 #include "enemies/effects/karura_fx.hpp"
+#include "play/objects.hpp"
 
 namespace enemies::round6::karura {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 
 namespace enemies::round7::beam_cannon {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/ctx.hpp"
 
 namespace enemies::round7 {

@@ -10,7 +10,7 @@
 #include "base/result.hpp"
 #include "base/wrap.hpp"
 #include "cart/rom.hpp"
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/behavior.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/kind.hpp"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/addresses.hpp"
 #include "cart/rom.hpp"
 
 namespace ending {
@@ -16,7 +17,7 @@ namespace ending {
 // The Japanese data lies in the dump's own bytes, the second MiB of the
 // rebuilt image.
 inline constexpr std::uint32_t JAPANESE_TEXT = 0x110D4A;
-inline constexpr std::uint32_t JAPANESE_GLYPHS = 0x13ABDA;
+inline constexpr std::uint32_t JAPANESE_GLYPHS = rom::address::JAPANESE_GLYPHS;
 inline constexpr std::uint32_t TEXT_POINTER = 0x1147A;
 inline constexpr std::uint32_t PAGE_RECORDS = 0x1147E;
 inline constexpr std::uint32_t STAFF_LIST = 0x10E70;

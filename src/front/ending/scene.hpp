@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/addresses.hpp"
 #include "cart/rom.hpp"
 #include "front/ending/sprites.hpp"
 #include "video/vdp.hpp"
@@ -17,7 +18,7 @@
 namespace ending::scene {
 
 inline constexpr std::uint16_t PALETTE_SET = 71;
-inline constexpr std::uint32_t FONT_ART = 0x3A000;
+inline constexpr std::uint32_t FONT_ART = rom::address::FONT_ART;
 inline constexpr std::uint32_t WATER_CELLS = 0x10DD0;  // eight bytes
 inline constexpr std::uint32_t CLOSING_COLOURS = 0x42B42;
 inline constexpr std::array<std::uint16_t, 4> HERO_MAPPINGS{938, 939, 940, 941};

@@ -15,7 +15,7 @@
 #include "front/front_end.hpp"
 #include "front/options.hpp"
 #include "front/practice/record.hpp"
-#include "game/input.hpp"
+#include "input/input.hpp"
 #include "game/menu.hpp"
 #include "settings/display.hpp"
 #include "video/render.hpp"

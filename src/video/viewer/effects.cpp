@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "combat/mapping.hpp"
+#include "video/mapping.hpp"
 #include "video/viewer.hpp"
 #include "video/viewer/scene.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bosses/boss1/boss1.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "game/game.hpp"
 #include "support/cart_boss1.hpp"
 #include "support/cartridge.hpp"

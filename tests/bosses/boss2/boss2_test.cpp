@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "support/cart_boss2.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"

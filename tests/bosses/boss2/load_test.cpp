@@ -132,10 +132,10 @@ TEST(Boss2Load, UnusableValuesFailWithTheirAddress) {
         EXPECT_EQ(d.error(), c.message);
         // The message ends the round-2 boss part's load, not the others.
         support::force_release_crc(patched);
-        const auto roster = enemies::Roster::load(patched, stage::id::StageId{2, 3, 1});
+        const auto roster = enemies::Roster::load(patched, stage::id::StageId{2, 3, 1}, bosses::add_to_roster);
         ASSERT_FALSE(roster);
         EXPECT_EQ(roster.error(), c.message);
-        EXPECT_TRUE(enemies::Roster::load(patched, stage::id::StageId{2, 3, 0}));
+        EXPECT_TRUE(enemies::Roster::load(patched, stage::id::StageId{2, 3, 0}, bosses::add_to_roster));
     }
     // The last usable values still load.
     Image edge = image();

@@ -171,12 +171,12 @@ TEST(Boss4Preset, ChangedCodeFailsOnlyTheBossPart) {
     auto image = support::preset_image("enemy-data");
     put_word(image, 0x2E4E6, 0x337D);
     support::force_release_crc(image);
-    const auto boss_part = enemies::Roster::load(image, stage::id::StageId{4, 3, 0});
+    const auto boss_part = enemies::Roster::load(image, stage::id::StageId{4, 3, 0}, bosses::add_to_roster);
     ASSERT_FALSE(boss_part);
     EXPECT_EQ(boss_part.error(), "Boss4's intro hand-over or charge end moved");
-    const auto other = enemies::Roster::load(image, stage::id::StageId{4, 1, 0});
+    const auto other = enemies::Roster::load(image, stage::id::StageId{4, 1, 0}, bosses::add_to_roster);
     EXPECT_TRUE(other) << other.error();
-    const auto other_boss = enemies::Roster::load(image, stage::id::StageId{3, 3, 0});
+    const auto other_boss = enemies::Roster::load(image, stage::id::StageId{3, 3, 0}, bosses::add_to_roster);
     EXPECT_TRUE(other_boss) << other_boss.error();
 }
 

@@ -9,7 +9,8 @@
 
 #include "bosses/boss7/boss7.hpp"
 #include "bosses/boss7/state.hpp"
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
+#include "play/hits.hpp"
 #include "support/cartridge.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "cart/stage/sections.hpp"
 #include "support/cart_stage.hpp"
 

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "combat/combat.hpp"
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 #include "support/cart_riding.hpp"
 #include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"

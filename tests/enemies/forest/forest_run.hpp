@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/forest/forest.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "support/cartridge.hpp"
 #include "support/grid_terrain.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "enemies/forest/forest.hpp"
 
 #include "forest_run.hpp"

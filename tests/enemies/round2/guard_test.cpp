@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "combat/hits.hpp"
-#include "combat/spawns.hpp"
+#include "play/hits.hpp"
+#include "play/spawns.hpp"
 #include "support/cart_round2.hpp"
 #include "support/cart_stage.hpp"
 #include "support/enemy_harness.hpp"

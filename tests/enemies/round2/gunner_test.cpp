@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"

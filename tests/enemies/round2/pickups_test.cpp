@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/hits.hpp"
-#include "combat/spawns.hpp"
+#include "play/hits.hpp"
+#include "play/spawns.hpp"
 #include "support/cart_round2.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/grid_terrain.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "combat/objects.hpp"
+#include "play/objects.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/round2/kusarigama.hpp"
 #include "enemies/round2/pickups.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "sound/sound_events.hpp"
 #include "support/cart_round4.hpp"
 #include "support/cartridge.hpp"

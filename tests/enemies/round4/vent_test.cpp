@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/hits.hpp"
+#include "play/hits.hpp"
 #include "support/enemy_harness.hpp"
 #include "support/kind_run.hpp"
 #include "support/preset_kind.hpp"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <span>
 
-#include "combat/mapping.hpp"
+#include "video/mapping.hpp"
 #include "enemies/round6/contact.hpp"
 #include "enemies/round6/dart_trap.hpp"
 #include "enemies/round6/runner.hpp"

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "combat/combat.hpp"
-#include "combat/spawns.hpp"
+#include "play/spawns.hpp"
 #include "support/cartridge.hpp"
 #include "support/grid_terrain.hpp"
 

@@ -1,5 +1,5 @@
 #include "cart/assets/player_animation.hpp"
-#include "game/movement/animation.hpp"
+#include "movement/animation.hpp"
 #include "support/cart_movement.hpp"
 #include "support/movement_fixture.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 #include "combat/stage_objects/terrain.hpp"
 #include "support/grid_terrain.hpp"
 

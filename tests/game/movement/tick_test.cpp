@@ -1,4 +1,4 @@
-#include "game/movement/player.hpp"
+#include "movement/player.hpp"
 #include "support/cart_movement.hpp"
 #include "support/movement_fixture.hpp"
 #include "support/movement_world.hpp"

@@ -4,7 +4,7 @@
 // ceiling grabs and hanging hand over hand.
 
 #include "game/movement/player/tick_state.hpp"
-#include "game/movement/tables.hpp"
+#include "movement/tables.hpp"
 
 #include <cstdint>
 #include <cstdlib>

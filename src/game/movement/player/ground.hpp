@@ -4,7 +4,7 @@
 // the double tap, crouching, and what a Jump press starts.
 
 #include "game/movement/player/tick_state.hpp"
-#include "game/movement/tables.hpp"
+#include "movement/tables.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,9 @@
 // What one player tick works out step by step, and the terrain and animator
 // views the steps share.
 
-#include "game/movement/animation.hpp"
-#include "game/movement/material.hpp"
-#include "game/movement/player.hpp"
+#include "movement/animation.hpp"
+#include "movement/material.hpp"
+#include "movement/player.hpp"
 #include "game/movement/player/update.hpp"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "cart/assets/stage_assets.hpp"
 #include "combat/stage_objects/terrain.hpp"
-#include "game/movement/animation.hpp"
+#include "movement/animation.hpp"
 #include "game/movement/player/tick.hpp"
 
 #include <array>

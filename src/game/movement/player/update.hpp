@@ -3,7 +3,7 @@
 // The tables and pose classes the hero's tick decides by. The tick itself, one
 // function per behaviour, is in game/movement/player/tick.hpp.
 
-#include "game/movement/player/event.hpp"
+#include "movement/player/event.hpp"
 
 #include <algorithm>
 #include <array>

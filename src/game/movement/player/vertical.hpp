@@ -4,7 +4,7 @@
 // gravity, landings, water and the harm flags.
 
 #include "game/movement/player/tick_state.hpp"
-#include "game/movement/tables.hpp"
+#include "movement/tables.hpp"
 
 #include <algorithm>
 #include <array>
