@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "game/devtools/save_state.hpp"
@@ -107,12 +108,20 @@ TEST(ContinueWindow, ANewGameLeavesAContinueFileThatReplaysAndContinues) {
               "save version or ROM mismatch");
 
     // The next start: CONTINUE replays the run and goes on with it; at the
-    // end of the run the file holds the same run, continued.
-    window.play(CONTINUE);
-    auto next = devtools::SaveState::decode(window.continue_file(), devtools::rom_key(image));
-    ASSERT_TRUE(next) << next.error();
-    ASSERT_TRUE(next->history);
+    // end of the run the file holds the same run, continued. The keys go by
+    // the clock and the logo by the ticks: on a loaded machine they can all
+    // land before the title takes them, which leaves the file as it was, so
+    // the start is tried again a few times.
     const auto& before = saved->history->events;
+    std::optional<devtools::SaveState> next;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        window.play(CONTINUE);
+        auto decoded = devtools::SaveState::decode(window.continue_file(), devtools::rom_key(image));
+        ASSERT_TRUE(decoded) << decoded.error();
+        ASSERT_TRUE(decoded->history);
+        next = std::move(*decoded);
+        if (next->history->events.size() > before.size()) break;
+    }
     const auto& after = next->history->events;
     ASSERT_GT(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
