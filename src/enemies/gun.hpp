@@ -1,7 +1,7 @@
 #pragma once
 
-// The rifle of round 2's soldier and gunner and of round 5's commando: a straight shot, a spent
-// casing flying out backwards and the report.
+// The rifle of round 2's soldier and gunner and of round 5's commando: a
+// straight shot, a spent casing flying out backwards and the report.
 
 #include <array>
 #include <cstdint>

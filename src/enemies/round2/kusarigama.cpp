@@ -129,123 +129,173 @@ void Kusarigama::knock_shurikens(ctx::Ctx& ctx, const Enemy& o) const {
     }
 }
 
-// Kept whole: the per-tick work, then one short case per routine word in the
-// order of the cartridge's jump table.
 void Kusarigama::routine(ctx::Ctx& ctx, Enemy& o, std::uint16_t flags, const game::terrain::Terrain& terrain) const {
+    // Read once: the routines that follow in the same tick see the same answer.
     const bool near_player = distance(ctx.player_x, o.x) < near;
-    for (;;) {
-        switch (o.routine) {
-        case START:
-            o.flash_timer = 0;
-            stop(o);
-            o.hit_routine = HURT_AT;
-            o.kill_routine = KILLED_AT;
-            o.work[4] = 0;
-            o.routine = IDLE;
-            return;
-        case IDLE:
-            o.mapping = idle_mapping;
-            if (!near_player) return;
-            o.work[0] = countdown;
-            o.routine = COUNTDOWN;
-            continue;
-        case COUNTDOWN:
-            o.work[0] = minus_one(o.work[0]);
-            if (o.work[0] >= 0) return;
-            o.work[3] = 2 * bit(flags, 8) + bit(flags, 0);
-            o.work[0] = 0;
-            o.routine = bit(flags, 8) != 0 || distance(ctx.player_x, o.x) < close ? CLOSE : PLAY;
-            return;
-        case PLAY: {
-            const ScriptEntry* e = entry(scripts[static_cast<std::uint32_t>(o.work[3]) & 3u], o.work[0]);
-            if (e == nullptr) {
-                o.routine = CHAIN_OUT;
-                return;
-            }
-            o.mapping = e->mapping;
-            o.work[1] = e->ticks();
-            if (e->action()) {
-                throw_chain(ctx, o, flags);
-                o.routine = CHAIN_OUT;
-            } else {
-                o.work[2] = 3;
-                o.routine = HOLD;
-            }
-            return;
-        }
-        case HOLD:
-            o.work[1] = minus_one(o.work[1]);
-            if (o.work[1] >= 0) return;
-            o.work[0] = o.work[0] + 1;
-            o.routine = PLAY;
-            return;
-        case CHAIN_OUT: {
-            if (distance(wrap::add32(ctx.camera_x, 160), o.x) >= screen_range) {
-                o.routine = IDLE;
-                return;
-            }
-            if (o.work[4] == 0) return;
-            for (const Projectile& p : ctx.projectiles) {
-                if (p.owner != ctx.current || !p.target_x || p.alive == 0) continue;
-                // Still flying out, or on its way back but not yet in reach.
-                if (!same_sign(p.vx, p.ax) || distance(o.x, p.x) >= catch_range) return;
-                break;
-            }
-            o.work[0] = o.work[2];
-            o.routine = RETRACT;
-            return;
-        }
-        case RETRACT:
-            o.work[0] = minus_one(o.work[0]);
-            if (o.work[0] < 0) {
-                o.work[0] = countdown;
-                o.routine = COUNTDOWN;
-                return;
-            }
-            if (const ScriptEntry* e = entry(scripts[static_cast<std::uint32_t>(o.work[3]) & 3u], o.work[0]))
-                o.mapping = e->mapping;
-            o.work[1] = 2;
-            o.routine = RETRACT_HOLD;
-            return;
-        case RETRACT_HOLD:
-            o.work[1] = minus_one(o.work[1]);
-            if (o.work[1] < 0) o.routine = RETRACT;
-            return;
-        case CLOSE: {
-            const std::int32_t p = o.work[0];
-            o.work[0] = p + 1;
-            const ScriptEntry* e = entry(scripts[3], p);
-            if (e == nullptr) {
-                o.work[0] = countdown;
-                o.routine = COUNTDOWN;
-                continue;
-            }
-            o.mapping = e->mapping;
-            o.work[1] = e->ticks();
-            if (e->action()) slash(slash_mapping, slash_damage, ctx, o);
-            o.routine = CLOSE_HOLD;
-            return;
-        }
-        case CLOSE_HOLD:
-            o.work[1] = minus_one(o.work[1]);
-            if (o.work[1] < 0) o.routine = CLOSE;
-            return;
-        case KILLED:
-            drop_weapon(ctx, o);
-            return;
-        case FALLING:
-            if (!terrain.solid_at(o.x, o.y)) return;
-            ctx.burst(o.x, o.y);
-            finish(o);
-            return;
-        default:
-            // Hurt: back to what it was doing.
-            o.routine = o.previous_routine;
-            return;
-        }
+    while (step(ctx, o, flags, near_player, terrain)) {
     }
 }
 
+// One routine; true when the next one runs in the same update.
+bool Kusarigama::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t flags, bool near_player,
+                      const game::terrain::Terrain& terrain) const {
+    switch (o.routine) {
+    case START:
+    case IDLE:
+    case COUNTDOWN:
+        return wake(ctx, o, flags, near_player);
+    case PLAY:
+    case HOLD:
+    case CHAIN_OUT:
+    case RETRACT:
+    case RETRACT_HOLD:
+        return chain(ctx, o, flags);
+    case CLOSE:
+    case CLOSE_HOLD:
+        return close_in(ctx, o);
+    default:
+        return fall(ctx, o, terrain);
+    }
+}
+
+// Asleep until the player comes near, then a countdown before the next attack.
+bool Kusarigama::wake(ctx::Ctx& ctx, Enemy& o, std::uint16_t flags, bool near_player) const {
+    switch (o.routine) {
+    case START:
+        o.flash_timer = 0;
+        stop(o);
+        o.hit_routine = HURT_AT;
+        o.kill_routine = KILLED_AT;
+        o.work[4] = 0;
+        o.routine = IDLE;
+        return false;
+    case IDLE:
+        o.mapping = idle_mapping;
+        if (!near_player) return false;
+        o.work[0] = countdown;
+        o.routine = COUNTDOWN;
+        return true;
+    case COUNTDOWN:
+        o.work[0] = minus_one(o.work[0]);
+        if (o.work[0] >= 0) return false;
+        o.work[3] = 2 * bit(flags, 8) + bit(flags, 0);
+        o.work[0] = 0;
+        o.routine = bit(flags, 8) != 0 || distance(ctx.player_x, o.x) < close ? CLOSE : PLAY;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The chain attack: the script of poses, the chain thrown and caught again,
+// and the pull back, pose by pose.
+bool Kusarigama::chain(ctx::Ctx& ctx, Enemy& o, std::uint16_t flags) const {
+    switch (o.routine) {
+    case PLAY: {
+        const ScriptEntry* e = entry(scripts[static_cast<std::uint32_t>(o.work[3]) & 3u], o.work[0]);
+        if (e == nullptr) {
+            o.routine = CHAIN_OUT;
+            return false;
+        }
+        o.mapping = e->mapping;
+        o.work[1] = e->ticks();
+        if (e->action()) {
+            throw_chain(ctx, o, flags);
+            o.routine = CHAIN_OUT;
+        } else {
+            o.work[2] = 3;
+            o.routine = HOLD;
+        }
+        return false;
+    }
+    case HOLD:
+        o.work[1] = minus_one(o.work[1]);
+        if (o.work[1] >= 0) return false;
+        o.work[0] = o.work[0] + 1;
+        o.routine = PLAY;
+        return false;
+    case CHAIN_OUT: {
+        if (distance(wrap::add32(ctx.camera_x, 160), o.x) >= screen_range) {
+            o.routine = IDLE;
+            return false;
+        }
+        if (o.work[4] == 0) return false;
+        for (const Projectile& p : ctx.projectiles) {
+            if (p.owner != ctx.current || !p.target_x || p.alive == 0) continue;
+            // Still flying out, or on its way back but not yet in reach.
+            if (!same_sign(p.vx, p.ax) || distance(o.x, p.x) >= catch_range) return false;
+            break;
+        }
+        o.work[0] = o.work[2];
+        o.routine = RETRACT;
+        return false;
+    }
+    case RETRACT:
+        o.work[0] = minus_one(o.work[0]);
+        if (o.work[0] < 0) {
+            o.work[0] = countdown;
+            o.routine = COUNTDOWN;
+            return false;
+        }
+        if (const ScriptEntry* e = entry(scripts[static_cast<std::uint32_t>(o.work[3]) & 3u], o.work[0]))
+            o.mapping = e->mapping;
+        o.work[1] = 2;
+        o.routine = RETRACT_HOLD;
+        return false;
+    case RETRACT_HOLD:
+        o.work[1] = minus_one(o.work[1]);
+        if (o.work[1] < 0) o.routine = RETRACT;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The close attack: the last script, a slash where it says so.
+bool Kusarigama::close_in(ctx::Ctx& ctx, Enemy& o) const {
+    switch (o.routine) {
+    case CLOSE: {
+        const std::int32_t p = o.work[0];
+        o.work[0] = p + 1;
+        const ScriptEntry* e = entry(scripts[3], p);
+        if (e == nullptr) {
+            o.work[0] = countdown;
+            o.routine = COUNTDOWN;
+            return true;
+        }
+        o.mapping = e->mapping;
+        o.work[1] = e->ticks();
+        if (e->action()) slash(slash_mapping, slash_damage, ctx, o);
+        o.routine = CLOSE_HOLD;
+        return false;
+    }
+    case CLOSE_HOLD:
+        o.work[1] = minus_one(o.work[1]);
+        if (o.work[1] < 0) o.routine = CLOSE;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// Killed, it drops its weapon and falls until it lands and bursts; any other
+// routine word is the hurt routine, which goes back to what it was doing.
+bool Kusarigama::fall(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain) const {
+    switch (o.routine) {
+    case KILLED:
+        drop_weapon(ctx, o);
+        return false;
+    case FALLING:
+        if (!terrain.solid_at(o.x, o.y)) return false;
+        ctx.burst(o.x, o.y);
+        finish(o);
+        return false;
+    default:
+        // Hurt: back to what it was doing.
+        o.routine = o.previous_routine;
+        return false;
+    }
+}
 void Kusarigama::drop_weapon(ctx::Ctx& ctx, Enemy& o) const {
     if (o.work[4] != 0) {
         // The chain goes up in an explosion where the last of it was.

@@ -106,6 +106,12 @@ private:
     void knock_shurikens(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
     void routine(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t flags,
                  const game::terrain::Terrain& terrain) const;
+    bool step(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t flags, bool near_player,
+              const game::terrain::Terrain& terrain) const;
+    bool wake(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t flags, bool near_player) const;
+    bool chain(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t flags) const;
+    bool close_in(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool fall(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
     void drop_weapon(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
 };
 

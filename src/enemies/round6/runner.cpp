@@ -158,32 +158,59 @@ void Runner::run(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain)
     o.work[4] = 2;
 }
 
-// Kept whole: one short case per routine word, in the order of the cartridge's
-// jump table.
+// One routine; true when the next one runs in the same tick.
 bool Runner::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::terrain::Terrain& terrain) const {
     switch (routine) {
-    case START: {
-        o.flash_timer = 0;
-        stop(o);
-        o.kill_routine = kill_routine;
-        std::uint32_t index = bit(ctx.spawn_flags, 0);
-        if ((ctx.spawn_flags & 2) != 0) {
-            index += 1u - (ctx.random & 1u);
-            random::next(ctx.random);
-        }
-        o.x = wrap::add32(ctx.camera_x, entry_x[index]);
-        o.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.y) & ~7u);
-        for (int k = 0; k < FLOOR_PROBES && !terrain.solid_at(o.x, o.y); ++k) o.y = wrap::add32(o.y, 8);
-        o.work[1] = side_word(ctx.player_x, o.x);
-        o.facing = ctx.player_x >= o.x ? 1 : 0;
-        o.work[5] = ctx.player_x < o.x ? wrap::neg32(run_speed) : run_speed;
-        o.work[4] = (random::next(ctx.random) & leap_mask) < leap_limit ? 1 : 0;
-        o.vx = o.work[5];
-        o.work[0] = 0;
-        o.routine = RUN;
-        return true;
-    }
+    case START: return enter(ctx, o, terrain);
     case RUN: run(ctx, o, terrain); return false;
+    case SLASH:
+    case SLASH_LEAD:
+    case SLASHING:
+    case AFTER_SLASH:
+    case TURN_AWAY:
+        return slashes(ctx, o, routine);
+    case LOOK:
+    case LOOK_LEAD:
+    case LOOKING:
+        return looks(ctx, o, routine);
+    case RUN_ONLY: cycle(o); return false;
+    case RISING:
+    case JUMPING:
+    case FALLING:
+    case ON_PLAYER:
+    case LANDED:
+        return jumps(ctx, o, routine, terrain);
+    default: return die(ctx, o, routine, terrain);
+    }
+}
+
+// The first tick: at one of the entry points, on the floor, running toward
+// the player, and whether it will leap.
+bool Runner::enter(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain) const {
+    o.flash_timer = 0;
+    stop(o);
+    o.kill_routine = kill_routine;
+    std::uint32_t index = bit(ctx.spawn_flags, 0);
+    if ((ctx.spawn_flags & 2) != 0) {
+        index += 1u - (ctx.random & 1u);
+        random::next(ctx.random);
+    }
+    o.x = wrap::add32(ctx.camera_x, entry_x[index]);
+    o.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.y) & ~7u);
+    for (int k = 0; k < FLOOR_PROBES && !terrain.solid_at(o.x, o.y); ++k) o.y = wrap::add32(o.y, 8);
+    o.work[1] = side_word(ctx.player_x, o.x);
+    o.facing = ctx.player_x >= o.x ? 1 : 0;
+    o.work[5] = ctx.player_x < o.x ? wrap::neg32(run_speed) : run_speed;
+    o.work[4] = (random::next(ctx.random) & leap_mask) < leap_limit ? 1 : 0;
+    o.vx = o.work[5];
+    o.work[0] = 0;
+    o.routine = RUN;
+    return true;
+}
+
+// The slash: a lead-in, the slash frames, a pause, and it turns and runs away.
+bool Runner::slashes(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine) const {
+    switch (routine) {
     case SLASH:
         o.vx = 0;
         o.work[2] = slash_lead;
@@ -215,6 +242,14 @@ bool Runner::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::te
         o.work[0] = 0;
         o.routine = RUN;
         return false;
+    default:
+        return false;
+    }
+}
+
+// The look: a lead-in and the look frames, broken off when the player is level.
+bool Runner::looks(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine) const {
+    switch (routine) {
     case LOOK:
         o.vx = 0;
         o.work[2] = look_lead;
@@ -249,7 +284,15 @@ bool Runner::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::te
         o.mapping = look[static_cast<std::size_t>(o.work[1])].mapping;
         o.work[2] = look[static_cast<std::size_t>(o.work[1])].ticks;
         return true;
-    case RUN_ONLY: cycle(o); return false;
+    default:
+        return false;
+    }
+}
+
+// The leap: rising, the jump frame, falling onto the player or the floor, and
+// the landing.
+bool Runner::jumps(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::terrain::Terrain& terrain) const {
+    switch (routine) {
     case RISING:
         if (o.vy < 0) return false;
         o.work[2] = jump_time;
@@ -275,20 +318,25 @@ bool Runner::step(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::te
         o.routine = RUN;
         return false;
     default:
-        if (routine == kill_routine) {
-            o.mapping = death_mapping;
-            o.ay = death_ay;
-            o.vx = ctx.player_x < o.x ? death_vx : wrap::neg32(death_vx);
-            o.vy = death_vy;
-            o.routine = static_cast<std::uint16_t>(kill_routine + 4u);
-            return false;
-        }
-        if (terrain.solid_at(o.x, o.y)) {
-            ctx.explode(o.x, o.y, ctx.shared.explosion);
-            finish(o);
-        }
         return false;
     }
+}
+
+// The kill routine sends it flying; the routine after it bursts it on the floor.
+bool Runner::die(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::terrain::Terrain& terrain) const {
+    if (routine == kill_routine) {
+        o.mapping = death_mapping;
+        o.ay = death_ay;
+        o.vx = ctx.player_x < o.x ? death_vx : wrap::neg32(death_vx);
+        o.vy = death_vy;
+        o.routine = static_cast<std::uint16_t>(kill_routine + 4u);
+        return false;
+    }
+    if (terrain.solid_at(o.x, o.y)) {
+        ctx.explode(o.x, o.y, ctx.shared.explosion);
+        finish(o);
+    }
+    return false;
 }
 
 void Runner::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {

@@ -95,6 +95,13 @@ private:
     // One routine; whether the next routine runs in the same tick.
     bool step(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine,
               const game::terrain::Terrain& terrain) const;
+    bool enter(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    bool slashes(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine) const;
+    bool looks(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine) const;
+    bool jumps(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine,
+               const game::terrain::Terrain& terrain) const;
+    bool die(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine,
+             const game::terrain::Terrain& terrain) const;
     // The run animation's next frame on every fourth tick.
     void cycle(combat::objects::Enemy& object) const;
     void run(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
