@@ -47,14 +47,14 @@ void Game::draw(render::Frame& frame) const {
     const std::int32_t camera_x = player.camera_x;
     const std::int32_t camera_y = player.camera_y;
 
-    // 1. The world: the part's camera range, or the fixed camera x.
+    // The world: the part's camera range, or the fixed camera x.
     auto [min_x, max_x] = viewer.bounds_override.value_or(camera_bounds[p].x);
     if (const auto fixed = scroll_model().fixed_camera_x) min_x = max_x = *fixed;
     const std::int32_t left = std::max(0, min_x);
     const std::int32_t world = std::min(part_width(), max_x + static_cast<std::int32_t>(render::WIDTH));
     frame.align_world(camera_x - left, world - left);
 
-    // 2, 3. Backdrop and the mid-frame colour change.
+    // The backdrop and the mid-frame colour change.
     const auto& palettes = viewer.state.palettes;
     const std::uint8_t b = viewer.backdrop;
     const std::uint8_t backdrop_line = (b >> 4) & 3;
@@ -65,7 +65,7 @@ void Game::draw(render::Frame& frame) const {
         frame.change_cram_line(change);
     }
 
-    // 4, 5. Sprites are recorded from here; the low planes are drawn.
+    // Sprites are recorded from here; the low planes are drawn.
     frame.begin_sprite_table();
     const std::uint32_t pose = static_cast<std::uint32_t>(player.animator.pose);
     std::optional<std::size_t> cut;
@@ -73,7 +73,7 @@ void Game::draw(render::Frame& frame) const {
     viewer.scene_viewport(frame, 0, static_cast<std::int32_t>(render::HEIGHT), cut);
     frame.clip_lines(cut);
 
-    // 6. The sprite layers, furthest back first.
+    // The sprite layers, furthest back first.
     const render::Lines lines = render::cram_lines(palettes);
     const std::int32_t sprite_camera_y =
         camera_y + viewer.lift + static_cast<std::int16_t>(static_cast<std::uint32_t>(viewer.sway) >> 16);
@@ -94,7 +94,7 @@ void Game::draw(render::Frame& frame) const {
         }
     }
 
-    // 7, 8. The front sprites: front effects, markers, riding warnings. Only
+    // The front sprites: front effects, markers, riding warnings. Only
     // the layered sprites end at the split line; the front ones and the
     // window masks reach the bottom of the picture.
     const std::size_t n = frame.sprite_count();
@@ -113,7 +113,9 @@ void Game::draw(render::Frame& frame) const {
         }
     }
 
-    // 9 to 12. The table, split around the high planes.
+    // The sprite table, split around the high planes: the layered sprites,
+    // the high planes behind the high-priority sprites, then the front
+    // sprites and the window masks over them.
     hud::window_masks(frame);
     frame.end_sprite_table();
     frame.draw_sprite_table(0, n);
@@ -125,7 +127,8 @@ void Game::draw(render::Frame& frame) const {
     frame.behind_high_sprites(false);
     frame.draw_sprite_table(n, frame.sprite_count());
 
-    // 13 to 17.
+    // Over the world: the padding outside the part, the status strip, the
+    // practice texts, then the fades over everything drawn.
     viewer.clear_world_padding(frame);
     frame.center_content();
     hud::HudState status;

@@ -96,7 +96,27 @@ void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t r
         }
         if (changed && !tints_.empty()) resolve_tints();
         const std::uint32_t* row = entries.data() + y * row_width;
-        for (std::size_t x = 0; x + 1 < row_width; ++x, dst += 3) {
+        std::size_t x = 0;
+        // Four pixels at a time while all four are colours of the table.
+        for (; x + 4 < row_width; x += 4, dst += 12) {
+            const std::uint32_t e0 = row[x], e1 = row[x + 1], e2 = row[x + 2], e3 = row[x + 3];
+            if (std::max(std::max(e0, e1), std::max(e2, e3)) < table_size) {
+                std::memcpy(dst, &table[e0], 4);
+                std::memcpy(dst + 3, &table[e1], 4);
+                std::memcpy(dst + 6, &table[e2], 4);
+                std::memcpy(dst + 9, &table[e3], 4);
+                continue;
+            }
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::uint32_t e = row[x + k];
+                if (e < table_size) {
+                    std::memcpy(dst + 3 * k, &table[e], 4);
+                } else {
+                    slow(e, dst + 3 * k);
+                }
+            }
+        }
+        for (; x + 1 < row_width; ++x, dst += 3) {
             const std::uint32_t e = row[x];
             if (e < table_size) {
                 std::memcpy(dst, &table[e], 4);
