@@ -9,13 +9,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -130,6 +134,39 @@ constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 4> VIEWPORTS{
     {{1920, 1080}, {2560, 1440}, {3840, 2160}, {3440, 1440}}};
 constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 2> STAGE_VIEWPORTS{{{1920, 1080}, {3840, 2160}}};
 constexpr std::array<stage::id::StageId, 3> STAGES{{{1, 1, 0}, {3, 2, 0}, {4, 3, 0}}};
+// Names the one viewport ("{width}x{height}") that replaces both lists above,
+// so that the program's own tests run the whole benchmark in little time on
+// a software renderer.
+constexpr const char* VIEWPORT_VARIABLE = "TAVREL_BENCHMARK_VIEWPORT";
+
+using Viewport = std::pair<std::uint32_t, std::uint32_t>;
+
+struct Viewports {
+    std::vector<Viewport> procedural{VIEWPORTS.begin(), VIEWPORTS.end()};
+    std::vector<Viewport> stage{STAGE_VIEWPORTS.begin(), STAGE_VIEWPORTS.end()};
+};
+
+// The lists above, or the one viewport the variable names (each side
+// 1..16384).
+Result<Viewports> viewports() {
+    Viewports out;
+    const char* text = std::getenv(VIEWPORT_VARIABLE);
+    if (text == nullptr) return out;
+    const std::string_view value(text);
+    const auto side = [](std::string_view digits) -> std::optional<std::uint32_t> {
+        std::uint32_t v = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (ec != std::errc{} || end != digits.data() + digits.size() || v < 1 || v > 16384) return std::nullopt;
+        return v;
+    };
+    const std::size_t x = value.find('x');
+    const auto w = x == std::string_view::npos ? std::nullopt : side(value.substr(0, x));
+    const auto h = x == std::string_view::npos ? std::nullopt : side(value.substr(x + 1));
+    if (!w || !h) return fail(fmt::format("{} must be WIDTHxHEIGHT, each 1..16384, not \"{}\"", VIEWPORT_VARIABLE, value));
+    out.procedural = {{*w, *h}};
+    out.stage = {{*w, *h}};
+    return out;
+}
 
 double ms_since(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -583,6 +620,7 @@ Result<std::shared_ptr<const art_pack::ArtPack>> hd_pack(const fs::path& directo
 Result<void> run(const fs::path& directory, std::size_t samples, const std::optional<fs::path>& cartridge,
                  const ImageReader& read_image) {
     if (samples < 1 || samples > MAX_SAMPLES) return fail("Rendering benchmark requires 1..10000 samples");
+    const Viewports sizes = TRY(viewports());
     const auto started_unix = std::time(nullptr);
     std::error_code ec;
     fs::create_directories(directory, ec);
@@ -637,7 +675,7 @@ Result<void> run(const fs::path& directory, std::size_t samples, const std::opti
         if (!csv_file) return fail(path_error(csv_path, std::strerror(errno)));
         return {};
     };
-    for (const auto& viewport : VIEWPORTS) {
+    for (const auto& viewport : sizes.procedural) {
         for (const bool wide : {false, true}) {
             for (const bool hd : {false, true}) {
                 auto done = procedural(state, viewport, wide, hd, pack);
@@ -648,7 +686,7 @@ Result<void> run(const fs::path& directory, std::size_t samples, const std::opti
     }
     if (image) {
         for (const auto& id : STAGES) {
-            for (const auto& viewport : STAGE_VIEWPORTS) {
+            for (const auto& viewport : sizes.stage) {
                 auto done = stage_rows(state, *image, id, viewport);
                 TRY(flush());
                 TRY(std::move(done));

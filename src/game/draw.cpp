@@ -40,21 +40,18 @@ render::Palette ghost_palette() {
     return p;
 }
 
-}  // namespace
-
-void Game::draw(render::Frame& frame) const {
-    const std::size_t p = stage.part;
-    const std::int32_t camera_x = player.camera_x;
-    const std::int32_t camera_y = player.camera_y;
-
-    // 1. The world: the part's camera range, or the fixed camera x.
-    auto [min_x, max_x] = viewer.bounds_override.value_or(camera_bounds[p].x);
-    if (const auto fixed = scroll_model().fixed_camera_x) min_x = max_x = *fixed;
+// Aligns the frame to the world: the part's camera range, or the fixed
+// camera x.
+void align_world(render::Frame& frame, const Game& game) {
+    auto [min_x, max_x] = game.viewer.bounds_override.value_or(game.camera_bounds[game.stage.part].x);
+    if (const auto fixed = game.scroll_model().fixed_camera_x) min_x = max_x = *fixed;
     const std::int32_t left = std::max(0, min_x);
-    const std::int32_t world = std::min(part_width(), max_x + static_cast<std::int32_t>(render::WIDTH));
-    frame.align_world(camera_x - left, world - left);
+    const std::int32_t world = std::min(game.part_width(), max_x + static_cast<std::int32_t>(render::WIDTH));
+    frame.align_world(game.player.camera_x - left, world - left);
+}
 
-    // 2, 3. Backdrop and the mid-frame colour change.
+// The backdrop colour over the whole frame and the mid-frame colour change.
+void backdrop(render::Frame& frame, const viewer::Viewer& viewer) {
     const auto& palettes = viewer.state.palettes;
     const std::uint8_t b = viewer.backdrop;
     const std::uint8_t backdrop_line = (b >> 4) & 3;
@@ -64,8 +61,45 @@ void Game::draw(render::Frame& frame) const {
         for (std::size_t i = 0; i < 16; ++i) change.colors[i] = render::orrisk_color(raster->colors[i]);
         frame.change_cram_line(change);
     }
+}
 
-    // 4, 5. Sprites are recorded from here; the low planes are drawn.
+// What the status strip shows this tick.
+hud::HudState status(const Game& game) {
+    hud::HudState status;
+    status.score = game.combat.score_shown;
+    status.shurikens = game.combat.shurikens;
+    status.health = game.combat.health;
+    status.max_health = game.combat.full_health;
+    status.lives = game.combat.lives;
+    status.ninjutsu_count = game.combat.weapons.ninjutsu;
+    status.ninjutsu = game.combat.weapons.ninjutsu_kind;
+    status.infinite = game.game_options.infinite;
+    status.melee_only = game.game_options.shurikens == options::MELEE_ONLY;
+    return status;
+}
+
+// The fades over everything drawn: entering the part, then the death fade or
+// the part's own.
+void fades(render::Frame& frame, const Game& game) {
+    if (game.entered_fade) frame.fade(*game.entered_fade);
+    if (game.death_fade) {
+        frame.fade(*game.death_fade);
+    } else if (game.part_fade) {
+        frame.fade(*game.part_fade);
+    }
+}
+
+}  // namespace
+
+// The frame in the console's order, kept in one function so the order reads
+// in one place: each step is a call or a short loop.
+void Game::draw(render::Frame& frame) const {
+    const std::int32_t camera_x = player.camera_x;
+    const std::int32_t camera_y = player.camera_y;
+    align_world(frame, *this);
+    backdrop(frame, viewer);
+
+    // Sprites are recorded from here; the low planes are drawn.
     frame.begin_sprite_table();
     const std::uint32_t pose = static_cast<std::uint32_t>(player.animator.pose);
     std::optional<std::size_t> cut;
@@ -73,8 +107,8 @@ void Game::draw(render::Frame& frame) const {
     viewer.scene_viewport(frame, 0, static_cast<std::int32_t>(render::HEIGHT), cut);
     frame.clip_lines(cut);
 
-    // 6. The sprite layers, furthest back first.
-    const render::Lines lines = render::cram_lines(palettes);
+    // The sprite layers, furthest back first.
+    const render::Lines lines = render::cram_lines(viewer.state.palettes);
     const std::int32_t sprite_camera_y =
         camera_y + viewer.lift + static_cast<std::int16_t>(static_cast<std::uint32_t>(viewer.sway) >> 16);
     for (std::uint8_t layer = 9; layer >= 1; --layer) {
@@ -94,7 +128,7 @@ void Game::draw(render::Frame& frame) const {
         }
     }
 
-    // 7, 8. The front sprites: front effects, markers, riding warnings. Only
+    // The front sprites: front effects, markers, riding warnings. Only
     // the layered sprites end at the split line; the front ones and the
     // window masks reach the bottom of the picture.
     const std::size_t n = frame.sprite_count();
@@ -113,7 +147,9 @@ void Game::draw(render::Frame& frame) const {
         }
     }
 
-    // 9 to 12. The table, split around the high planes.
+    // The sprite table, split around the high planes: the layered sprites,
+    // the high planes behind the high-priority sprites, then the front
+    // sprites and the window masks over them.
     hud::window_masks(frame);
     frame.end_sprite_table();
     frame.draw_sprite_table(0, n);
@@ -125,27 +161,13 @@ void Game::draw(render::Frame& frame) const {
     frame.behind_high_sprites(false);
     frame.draw_sprite_table(n, frame.sprite_count());
 
-    // 13 to 17.
+    // Over the world: the padding outside the part, the status strip, the
+    // practice texts, then the fades.
     viewer.clear_world_padding(frame);
     frame.center_content();
-    hud::HudState status;
-    status.score = combat.score_shown;
-    status.shurikens = combat.shurikens;
-    status.health = combat.health;
-    status.max_health = combat.full_health;
-    status.lives = combat.lives;
-    status.ninjutsu_count = combat.weapons.ninjutsu;
-    status.ninjutsu = combat.weapons.ninjutsu_kind;
-    status.infinite = game_options.infinite;
-    status.melee_only = game_options.shurikens == options::MELEE_ONLY;
-    hud->draw(frame, status);
+    hud->draw(frame, status(*this));
     draw_practice(frame);
-    if (entered_fade) frame.fade(*entered_fade);
-    if (death_fade) {
-        frame.fade(*death_fade);
-    } else if (part_fade) {
-        frame.fade(*part_fade);
-    }
+    fades(frame, *this);
 }
 
 void Game::draw_mapping(render::Frame& frame, const render::Lines& palettes, std::uint16_t mapping, std::int32_t x,

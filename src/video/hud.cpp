@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <span>
 
 namespace hud {
@@ -115,7 +117,9 @@ void strip_row(const Renderer& r, const Map& map, std::size_t y, std::uint8_t ni
             const std::size_t ty = (word & 0x1000) ? 7 - (y & 7) : (y & 7);
             row = tile->row_word(static_cast<unsigned>(ty), (word & 0x0800) != 0);
         }
-        for (std::size_t k = 0; k < 8; ++k) out[8 * cell + k] = static_cast<std::uint8_t>(row >> (8 * k));
+        // Pixel k is bits 8k..8k+7: stored as one word, little-endian.
+        if constexpr (std::endian::native == std::endian::big) row = std::byteswap(row);
+        std::memcpy(out.data() + 8 * cell, &row, 8);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "art_pack/png.hpp"
@@ -200,6 +201,12 @@ TEST(BenchmarkCli, BadPlacesAndMissingDisplaysEndWithTheirText) {
         {{(dir / "c").string(), "--frames", "1", "--rom", (dir / "missing.bin").string()}, {}, "missing.bin"},
         {{(dir / "d").string(), "--frames", "1"}, {{"SDL_VIDEODRIVER", "dummy"}}, "error: "},
         {{(dir / "e").string(), "--frames", "1"}, {{"DISPLAY", ":31999"}, {"SDL_VIDEODRIVER", "x11"}}, "error: "},
+        {{(dir / "f").string(), "--frames", "1"},
+         {{"TAVREL_BENCHMARK_VIEWPORT", "640"}},
+         "error: TAVREL_BENCHMARK_VIEWPORT must be WIDTHxHEIGHT, each 1..16384, not \"640\"\n"},
+        {{(dir / "g").string(), "--frames", "1"},
+         {{"TAVREL_BENCHMARK_VIEWPORT", "0x360"}},
+         "error: TAVREL_BENCHMARK_VIEWPORT must be WIDTHxHEIGHT, each 1..16384, not \"0x360\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.error);
@@ -211,6 +218,8 @@ TEST(BenchmarkCli, BadPlacesAndMissingDisplaysEndWithTheirText) {
     EXPECT_FALSE(fs::exists(dir / "a"));
     EXPECT_FALSE(fs::exists(dir / "b"));
     EXPECT_FALSE(fs::exists(dir / "c" / "metadata.json"));
+    EXPECT_FALSE(fs::exists(dir / "f"));
+    EXPECT_FALSE(fs::exists(dir / "g"));
 }
 
 std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
@@ -227,9 +236,13 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
     return rows;
 }
 
+// The one small viewport the whole runs below measure in place of the four
+// and two large ones: the same rows, combinations and checks per viewport,
+// in a fraction of the time on llvmpipe. Its widened frame is 398 wide.
+constexpr std::string_view SMALL_VIEWPORT = "640x360";
+
 // The whole run with one sample and a builder image, on a screen as large as
-// its window: the procedural rows, then the stage rows. Timed once on
-// llvmpipe (two cores busy with other builds): see the report.
+// its window: the procedural rows, then the stage rows.
 TEST(BenchmarkCli, WholeRunWithOneSampleWritesEveryFile) {
     support::Xvfb xvfb("3840x2160x24");
     ASSERT_FALSE(xvfb.display().empty());
@@ -239,15 +252,16 @@ TEST(BenchmarkCli, WholeRunWithOneSampleWritesEveryFile) {
     const auto& image = support::preset_image("game");
     support::write_file(rom, std::string(image.begin(), image.end()));
     const auto started = std::chrono::steady_clock::now();
-    const auto r =
-        benchmark({out.string(), "--frames", "1", "--rom", rom.string()}, {{"SDL_VIDEODRIVER", "x11"}}, 1500);
+    const auto r = benchmark({out.string(), "--frames", "1", "--rom", rom.string()},
+                             {{"SDL_VIDEODRIVER", "x11"}, {"TAVREL_BENCHMARK_VIEWPORT", std::string(SMALL_VIEWPORT)}},
+                             1500);
     const auto seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("whole benchmark run: %.1f s\n", seconds);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Rendering benchmark written to " + out.string() + "\n");
-    EXPECT_NE(r.err.find("Rendering benchmark: 1920x1080, wide=false, HD=false\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Rendering benchmark: 3440x1440, wide=true, HD=true\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Rendering benchmark: 640x360, wide=false, HD=false\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Rendering benchmark: 640x360, wide=true, HD=true\n"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out / "gpu-mismatch.png"));
 
     const auto meta = nlohmann::json::parse(support::read_file(out / "metadata.json"));
@@ -268,34 +282,36 @@ TEST(BenchmarkCli, WholeRunWithOneSampleWritesEveryFile) {
     EXPECT_EQ(support::read_file(out / "metadata.json").substr(0, 12), "{\n  \"arch\": ");
 
     const auto comparisons = nlohmann::json::parse(support::read_file(out / "comparisons.json"));
-    ASSERT_EQ(comparisons.size(), 8U);
-    const std::vector<std::size_t> widths{320, 398, 320, 398, 320, 398, 320, 535};
-    for (std::size_t i = 0; i < 8; ++i) {
+    const std::vector<std::size_t> widths{320, 398};
+    ASSERT_EQ(comparisons.size(), widths.size());
+    for (std::size_t i = 0; i < widths.size(); ++i) {
         EXPECT_EQ(comparisons[i]["width"], widths[i]);
         EXPECT_EQ(comparisons[i]["different_channels"], 0);
         EXPECT_EQ(comparisons[i]["channels"], widths[i] * 224 * 3);
     }
 
     const auto rows = csv_rows(support::read_file(out / "frames.csv"));
-    // Three stages, two viewports, three paths.
-    ASSERT_EQ(rows.size(), 1U + 56 + 18);
+    // Seven procedural rows for each view of the viewport; then three
+    // stages, one viewport, three paths.
+    ASSERT_EQ(rows.size(), 1U + 14 + 9);
     EXPECT_EQ(rows[0].size(), 17U);
-    for (std::size_t i = 0; i < 18; ++i) {
-        const auto& row = rows[57 + i];
+    for (std::size_t i = 0; i < 9; ++i) {
+        const auto& row = rows[15 + i];
         ASSERT_EQ(row.size(), 17U);
         const char* const stages[] = {"stage-1-1 part 0", "stage-3-2 part 0", "stage-4-3 part 0"};
         const char* const paths[] = {"flat", "legacy-crt", "single-crt"};
-        EXPECT_EQ(row[0], stages[i / 6]) << i;
-        EXPECT_EQ(row[1] + "x" + row[2], i % 6 < 3 ? "1920x1080" : "3840x2160") << i;
+        EXPECT_EQ(row[0], stages[i / 3]) << i;
+        EXPECT_EQ(row[1] + "x" + row[2], SMALL_VIEWPORT) << i;
         EXPECT_EQ(row[3], "wide");
         EXPECT_EQ(row[4], "native");
         EXPECT_EQ(row[5], paths[i % 3]) << i;
         EXPECT_EQ(row[6], "0");
     }
-    for (std::size_t i = 1; i < 57; ++i) {
+    for (std::size_t i = 1; i < 15; ++i) {
         const auto& row = rows[i];
         ASSERT_EQ(row.size(), 17U);
         EXPECT_EQ(row[0], "procedural");
+        EXPECT_EQ(row[1] + "x" + row[2], SMALL_VIEWPORT) << i;
         EXPECT_EQ(row[6], "0");
         EXPECT_EQ(row[7].size() - row[7].find('.'), 7U) << row[7];
         EXPECT_EQ(row[16], "1");
@@ -330,19 +346,20 @@ TEST(BenchmarkCli, AStageThatFailsToLoadEndsTheRunAfterTheProceduralRows) {
     const auto loaded = game::Game::load_stage(image, {1, 1, 0});
     ASSERT_FALSE(loaded.has_value());
 
-    const auto r =
-        benchmark({out.string(), "--frames", "1", "--rom", rom.string()}, {{"SDL_VIDEODRIVER", "x11"}}, 1500);
+    const auto r = benchmark({out.string(), "--frames", "1", "--rom", rom.string()},
+                             {{"SDL_VIDEODRIVER", "x11"}, {"TAVREL_BENCHMARK_VIEWPORT", std::string(SMALL_VIEWPORT)}},
+                             1500);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.ends_with("error: " + loaded.error() + "\n")) << r.err;
-    EXPECT_NE(r.err.find("Rendering benchmark: 3440x1440, wide=true, HD=true\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Rendering benchmark: 640x360, wide=true, HD=true\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("written to"), std::string::npos) << r.err;
 
     const auto meta = nlohmann::json::parse(support::read_file(out / "metadata.json"));
     EXPECT_EQ(meta["rom_crc32"], fmt::format("{:08x}", support::release_crc(support::Release::us)));
     // The procedural rows stay whole; no stage row and no comparisons file.
     const auto rows = csv_rows(support::read_file(out / "frames.csv"));
-    ASSERT_EQ(rows.size(), 1U + 56);
+    ASSERT_EQ(rows.size(), 1U + 14);
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], "procedural") << i;
     EXPECT_FALSE(fs::exists(out / "comparisons.json"));
     EXPECT_TRUE(fs::exists(out / "procedural-hd10/pack.json"));

@@ -1,6 +1,7 @@
 #include "cart/stage/scroll.hpp"
 
 #include <initializer_list>
+#include <limits>
 
 namespace stage::scroll {
 
@@ -16,8 +17,17 @@ constexpr std::int32_t low32(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
-// Division whose remainder is never negative.
+// Division whose remainder is never negative. Operands that fit in 64 bits,
+// as every line's scroll offset does, take the machine's own division
+// rather than the 128-bit library call.
 constexpr __int128 div_euclid(__int128 a, __int128 b) {
+    const auto a64 = static_cast<std::int64_t>(a);
+    const auto b64 = static_cast<std::int64_t>(b);
+    if (a64 == a && b64 == b && !(a64 == std::numeric_limits<std::int64_t>::min() && b64 == -1)) {
+        std::int64_t q = a64 / b64;
+        if (a64 % b64 < 0) q += b64 > 0 ? -1 : 1;
+        return q;
+    }
     __int128 q = a / b;
     if (a % b < 0) q += b > 0 ? -1 : 1;
     return q;

@@ -25,6 +25,36 @@ constexpr std::uint32_t packed(Color c) {
     }
 }
 
+// One row of `width` entries into `dst` (3 bytes a pixel): the entries below
+// `table_size` through the packed table with one 4-byte store each, four
+// pixels at a time while all four are; the others, and the row's last pixel,
+// whose store would pass the row's end, through `slow`.
+template <class Slow>
+void resolve_row(const std::uint32_t* row, std::size_t width, std::uint8_t* dst, const std::uint32_t* table,
+                 std::size_t table_size, Slow&& slow) {
+    const auto one = [&](std::uint32_t e, std::uint8_t* at) {
+        if (e < table_size) {
+            std::memcpy(at, &table[e], 4);
+        } else {
+            slow(e, at);
+        }
+    };
+    std::size_t x = 0;
+    for (; x + 4 < width; x += 4, dst += 12) {
+        const std::uint32_t e0 = row[x], e1 = row[x + 1], e2 = row[x + 2], e3 = row[x + 3];
+        if (std::max(std::max(e0, e1), std::max(e2, e3)) < table_size) {
+            std::memcpy(dst, &table[e0], 4);
+            std::memcpy(dst + 3, &table[e1], 4);
+            std::memcpy(dst + 6, &table[e2], 4);
+            std::memcpy(dst + 9, &table[e3], 4);
+            continue;
+        }
+        for (std::size_t k = 0; k < 4; ++k) one(row[x + k], dst + 3 * k);
+    }
+    for (; x + 1 < width; ++x, dst += 3) one(row[x], dst);
+    slow(row[width - 1], dst);
+}
+
 }  // namespace
 
 void Frame::resolve() const {
@@ -95,17 +125,8 @@ void Frame::resolve_pixels(std::span<const std::uint32_t> entries, std::size_t r
             changed = true;
         }
         if (changed && !tints_.empty()) resolve_tints();
-        const std::uint32_t* row = entries.data() + y * row_width;
-        for (std::size_t x = 0; x + 1 < row_width; ++x, dst += 3) {
-            const std::uint32_t e = row[x];
-            if (e < table_size) {
-                std::memcpy(dst, &table[e], 4);
-            } else {
-                slow(e, dst);
-            }
-        }
-        slow(row[row_width - 1], dst);
-        dst += 3;
+        resolve_row(entries.data() + y * row_width, row_width, dst, table, table_size, slow);
+        dst += 3 * row_width;
     }
 }
 
