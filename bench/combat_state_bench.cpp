@@ -54,18 +54,18 @@ public:
 
 void BM_UpdateObjects(benchmark::State& state) {
     support::combat_part::Part p;
-    p.c.roster.add(0x24, std::make_shared<Walker>());
+    p.c.loaded.roster.add(0x24, std::make_shared<Walker>());
     for (std::int32_t i = 0; i < 12; ++i) p.add(0x24, 40 + 20 * i, 100);
     for (std::int32_t i = 0; i < 20; ++i) {
         auto shot = combat::objects::Projectile::enemy_shot();
         shot.x = 10 * i;
         shot.y = 60;
-        p.c.projectiles.push_back(shot);
+        p.c.lists.projectiles.push_back(shot);
     }
     for (std::int32_t i = 0; i < 30; ++i) {
         auto e = combat::objects::Effect::pushed(3);
         e.x = 10 * i;
-        p.c.effects.push_back(e);
+        p.c.lists.effects.push_back(e);
     }
     // Storage for the first tick's lists, which later ticks reuse.
     p.tick();

@@ -24,10 +24,10 @@ Armed busy_part() {
         p.y = 150;
         p.mapping = 202;
         p.vx = 0x8000;
-        a.c.projectiles.push_back(p);
+        a.c.lists.projectiles.push_back(p);
     }
-    a.c.projectiles.reserve(64);
-    a.c.effects.reserve(64);
+    a.c.lists.projectiles.reserve(64);
+    a.c.lists.effects.reserve(64);
     a.c.weapons.spent_shurikens.reserve(8);
     a.c.weapons.spread_shots.reserve(8);
     return a;
@@ -35,7 +35,7 @@ Armed busy_part() {
 
 void BM_UpdateAttacks(benchmark::State& state) {
     Armed a = busy_part();
-    a.c.infinite_shurikens = 1;
+    a.c.input.infinite_shurikens = 1;
     a.c.weapons.mode = combat::weapons::MODE_THROW;
     for (int i = 0; i < 4; ++i) a.c.start_player_attack(0, 100 + 10 * i, 420, (i % 2) != 0);
     a.c.fire_spread(160, 420, false);
@@ -44,17 +44,17 @@ void BM_UpdateAttacks(benchmark::State& state) {
     a.c.weapons.pose = 59;
     a.c.start_player_attack(4, 160, 420, false);  // the kind-4 swing lasts
     if (a.c.live_attacks() != 8) state.SkipWithError("not 8 live attacks");
-    const auto projectiles = a.c.projectiles;
+    const auto projectiles = a.c.lists.projectiles;
     const auto spread = a.c.weapons.spread_shots;
     const auto sword = a.c.weapons.sword;
     // A first run grows every list the tick uses.
     a.c.recycle(a.attacks(160, 420));
     std::size_t allocations = 0;
     for (auto _ : state) {
-        a.c.projectiles = projectiles;
+        a.c.lists.projectiles = projectiles;
         a.c.weapons.spread_shots = spread;
         a.c.weapons.sword = sword;
-        a.c.effects.clear();
+        a.c.lists.effects.clear();
         const support::AllocationCount count;
         auto events = a.attacks(160, 420);
         benchmark::DoNotOptimize(events);
@@ -66,20 +66,20 @@ void BM_UpdateAttacks(benchmark::State& state) {
 
 void BM_CheckPlayer(benchmark::State& state) {
     Armed a = busy_part();
-    a.c.health = 50;
-    for (std::size_t i = 0; i < 24; i += 6) a.c.projectiles[i].contact_armed = 1;
-    a.c.projectiles.back().x = 160;
-    a.c.projectiles.back().y = 290;
-    a.c.projectiles.back().pierce = 1;
-    a.c.projectiles.back().contact_armed = 1;
-    const auto projectiles = a.c.projectiles;
+    a.c.status.health = 50;
+    for (std::size_t i = 0; i < 24; i += 6) a.c.lists.projectiles[i].contact_armed = 1;
+    a.c.lists.projectiles.back().x = 160;
+    a.c.lists.projectiles.back().y = 290;
+    a.c.lists.projectiles.back().pierce = 1;
+    a.c.lists.projectiles.back().contact_armed = 1;
+    const auto projectiles = a.c.lists.projectiles;
     a.c.recycle(a.c.check_player(160, 300, false, 0, 0, {}));
     std::size_t allocations = 0;
     for (auto _ : state) {
-        a.c.projectiles = projectiles;
-        a.c.invulnerable_ticks = 0;
-        a.c.health = 50;
-        a.c.effects.clear();
+        a.c.lists.projectiles = projectiles;
+        a.c.status.invulnerable_ticks = 0;
+        a.c.status.health = 50;
+        a.c.lists.effects.clear();
         const support::AllocationCount count;
         auto events = a.c.check_player(160, 300, false, 0, 0, {});
         benchmark::DoNotOptimize(events);

@@ -103,7 +103,7 @@ Result<void> write_trace_row(TraceWriter& trace, const Scene& scene, std::uint64
         out = fmt::format_to_n(row.data(), row.size(), "{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", t, g->stage.part,
                                g->player.x, g->player.y, g->player.vy, g->player.camera_x, g->player.camera_y,
                                g->player.grounded != 0, g->run.stage_recorded, g->stage.round, g->stage.substage,
-                               g->combat.health, g->combat.stage_score, g->combat.lives);
+                               g->combat.status.health, g->combat.status.stage_score, g->combat.status.lives);
     } else {
         out = fmt::format_to_n(row.data(), row.size(), "{},,,,,,,,{},,,,,\n", t, play->modes->name() == "Ending");
     }

@@ -28,7 +28,7 @@ constexpr std::size_t EVENT_ROOM = 16;
 }  // namespace
 
 void Combat::set_player_pose(std::uint32_t pose, std::uint16_t frame_word, std::size_t frame_index, bool reach_low) {
-    player_mapping_index = frame_index;
+    input.player_mapping_index = frame_index;
     weapons.pose = pose;
     const bool lingering_pose = std::find(std::begin(LINGER_POSES), std::end(LINGER_POSES), pose) != std::end(LINGER_POSES);
     weapons.linger = lingering_pose && (frame_word >> 8) == 2;
@@ -75,14 +75,14 @@ void Combat::player_attacks(std::vector<weapons::attacks::PlayerAttack>& out) co
     const auto add = [&](std::uint64_t kind, std::size_t index, const mapping::Box& b, std::uint8_t priority) {
         out.push_back({kind, index, b.x, b.y, b.half_width, b.half_height, priority});
     };
-    for (std::size_t i = 0; i < projectiles.size(); ++i) {
-        const objects::Projectile& p = projectiles[i];
+    for (std::size_t i = 0; i < lists.projectiles.size(); ++i) {
+        const objects::Projectile& p = lists.projectiles[i];
         if (p.hostile != 0 || p.alive == 0) continue;
-        add(at::SHURIKEN, i, shots::shot_box(mappings, p), p.priority);
+        add(at::SHURIKEN, i, shots::shot_box(loaded.mappings, p), p.priority);
     }
     for (std::size_t i = 0; i < weapons.spread_shots.size(); ++i) {
         const weapons::SpreadShot& s = weapons.spread_shots[i];
-        add(at::SPREAD, i, shots::spread_box(mappings, s), s.priority);
+        add(at::SPREAD, i, shots::spread_box(loaded.mappings, s), s.priority);
     }
     if (weapons.sword_box) add(at::SWORD, 0, *weapons.sword_box, weapons.priority);
 }
@@ -95,7 +95,7 @@ std::vector<std::uint32_t> Combat::held_attacks() const {
 
 void Combat::held_attacks(std::vector<std::uint32_t>& out) const {
     out.clear();
-    for (const objects::Projectile& p : projectiles) {
+    for (const objects::Projectile& p : lists.projectiles) {
         if (p.hostile == 0 && p.alive != 0 && p.strike != 0) out.push_back(p.strike_id);
     }
     for (const weapons::SpreadShot& s : weapons.spread_shots) {
@@ -127,15 +127,15 @@ void Combat::recycle(hits::CombatEvents&& events) const {
 }
 
 void Combat::shared_sound(std::vector<std::uint8_t>& sounds, std::uint8_t index) const {
-    if (index < shared.sound_table.size()) sounds.push_back(shared.sound_table[index]);
+    if (index < loaded.shared.sound_table.size()) sounds.push_back(loaded.shared.sound_table[index]);
 }
 
 std::vector<stage_objects::pickups::Drop> Combat::approaching_pickups(std::int32_t x, std::int32_t dx) const {
     std::vector<stage_objects::pickups::Drop> out;
-    for (const objects::Enemy& e : enemies) {
+    for (const objects::Enemy& e : lists.enemies) {
         if (!e.live()) continue;
-        const spawns::Spawn& s = spawns[e.spawn];
-        const enemies::Behavior* b = roster.find(s.code);
+        const spawns::Spawn& s = lists.spawns[e.spawn];
+        const enemies::Behavior* b = loaded.roster.find(s.code);
         if (b == nullptr) continue;
         auto drops = b->approaching_drops(e, s, x, dx);
         out.insert(out.end(), drops.begin(), drops.end());
@@ -153,10 +153,10 @@ void retain_projectiles(std::vector<objects::Projectile>& projectiles, bool keep
 }
 
 void Combat::new_life() {
-    for (const objects::Projectile& p : projectiles) {
-        if (p.holds_tile != 0) free_tiles.push_back(p.tile);
+    for (const objects::Projectile& p : lists.projectiles) {
+        if (p.holds_tile != 0) lists.free_tiles.push_back(p.tile);
     }
-    projectiles.clear();
+    lists.projectiles.clear();
     weapons.shield = 0;
     weapons.ninjutsu = weapons.ninjutsu_start;
     weapons.spread_shots.clear();
@@ -166,21 +166,21 @@ void Combat::new_life() {
     weapons.sword_box.reset();
     weapons.spread_fired = false;
     weapons.powered = false;
-    health = full_health;
-    shurikens = full_shurikens;
-    invulnerable_ticks = 0;
-    player_dead = 0;
-    pending_hit.reset();
-    contact_result = hits::HIT_NONE;
-    strike_marks = {};
+    status.health = status.full_health;
+    status.shurikens = status.full_shurikens;
+    status.invulnerable_ticks = 0;
+    status.player_dead = 0;
+    pending.pending_hit.reset();
+    pending.contact_result = hits::HIT_NONE;
+    pending.strike_marks = {};
     push_state = PUSH_OFF;
 }
 
 std::string Combat::report() const {
     std::string out =
-        fmt::format("Combat: {} original spawn records; recovered enemy sequences\n", spawns.size());
-    for (const auto& s : spawns) {
-        const enemies::Behavior* b = roster.find(s.code);
+        fmt::format("Combat: {} original spawn records; recovered enemy sequences\n", lists.spawns.size());
+    for (const auto& s : lists.spawns) {
+        const enemies::Behavior* b = loaded.roster.find(s.code);
         out += fmt::format("  ${:05x}: ({},{}) flags=${:04x} type=${:02x} handler=${:05x} {}\n", s.address, s.x, s.y,
                            s.flags, s.code, s.handler, b ? b->label(s.code) : "unported");
     }

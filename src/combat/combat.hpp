@@ -77,13 +77,7 @@ struct StrikeMarks {
 
 // What the bosses wrote of the player's attack and body in the last enemy
 // update, and the swing whose meeting a boss already answered.
-struct BossResults {
-    std::uint8_t attack_met = 0;
-    std::uint8_t attack_mark = 0;
-    std::uint8_t strike_hit = 0;
-    std::uint8_t strike_kind = 0;
-    std::uint8_t clash = 0;
-    std::int32_t clash_value = 0;
+struct BossResults : enemies::ctx::BossAnswer {
     // The swing a boss met or struck: it raised its one hit-stop, and the
     // bosses see it as met while it lasts.
     std::optional<std::uint64_t> swing;
@@ -120,121 +114,176 @@ struct Scratch {
     hits::CombatEvents events;
 };
 
-struct Combat {
-    weapons::PlayerWeapons weapons;
-    // [0] the owner of the shot that last hurt the player, handed to the
-    // behaviours once; [1] the owner of the last shot that touched it.
-    std::array<std::optional<std::size_t>, 2> player_hit{};
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> ninjutsu_hits;
-    StatCounters stat_counters;
-    std::vector<WeaponContact> weapon_parts;
-    std::vector<spawns::Spawn> spawns;
-    std::vector<objects::Enemy> enemies;
-    std::vector<objects::Projectile> projectiles;
-    std::vector<objects::Effect> effects;
-    std::vector<std::uint16_t> free_tiles;
-    enemies::shared::Shared shared;
-    enemies::Roster roster;
-    std::vector<std::uint16_t> player_mappings;
+// What the game writes into the combat state before the updates: the pad,
+// the options, the player's frame and stance, and the view window.
+struct GameInputs {
+    // The held and pressed masks after the boss pad's reversal: the
+    // behaviours' context word.
+    std::uint16_t pad_held = 0;
+    std::uint16_t pad_pressed = 0;
+    // Which attack the player's Attack starts: 2 in the three-button layouts.
+    // The game copies it into `weapons.mode` every tick.
+    std::uint8_t attack_choice = 2;
+    // The distance to the enemy the player's attacks aim at, NO_TARGET for none.
+    std::int32_t target = NO_TARGET;
+    // The intact item boxes in view, which the player's aim also picks.
     std::vector<weapons::AttackTarget> aim_targets;
+    // The game options: the level (0..3), invincibility and the shuriken
+    // supply.
+    std::uint8_t level = 0;
+    std::uint8_t invincible = 0;
+    std::uint8_t melee_only = 0;
+    std::uint8_t infinite_shurikens = 0;
+    // The player's frame of the tick, an index into `loaded.player_mappings`.
+    std::size_t player_mapping_index = 1;
+    // The player blinks: the behaviours are handed no player box.
+    std::uint8_t untouchable = 0;
+    // Every update returns at once while set.
+    std::uint8_t frozen = 0;
+    // The player stands on a stage object of type 28; the enemy update copies
+    // it into `game_flags[1]`.
+    std::uint8_t on_object_28 = 0;
+    // [0] the phase of the arena, [1] the player on an object of type 28.
+    std::uint8_t game_flags[2] = {0, 0};
+    // The view window of the part: its width and the camera's limits.
+    std::size_t view_width = 320;
+    std::int32_t view_left = 0;
+    std::int32_t view_right = 0x7FFFFFFF;
+    // What the game keeps here for the part: the camera held on the boss
+    // arena, and the low 3 bits that hold back the splashes of kinds 0 and 1.
+    std::uint8_t camera_locked = 0;
+    std::uint8_t splash_suppress = 0;
+};
+
+// What the updates hand back to the game, which reads and clears it.
+struct TickResults {
+    // Raised by a strike that holds the picture for a tick.
+    std::uint8_t hit_stop = 0;
+    std::uint8_t flip_hit = 0;
+    // Sound commands queued outside the updates.
+    std::vector<std::uint8_t> cues;
+};
+
+// What the enemy, attack and stage-object updates leave for the next player
+// check, which reports and clears it.
+struct PendingHits {
     std::optional<std::uint32_t> pending_hit;
+    // The enemy body that touches the player.
     std::uint64_t contact_value = 0;
     std::uint8_t contact_damage = 0;
     std::uint8_t contact_result = hits::HIT_NONE;
     std::uint16_t contact_word = 0;
+    // The contact a behaviour forced, read by the body contact test.
+    enemies::ctx::Contact behaviour_contact;
     StrikeMarks strike_marks;
-    // The event a boss forces on the player in the last enemy update, kept
-    // for the next player check to report.
+    // The event a boss forces on the player in the last enemy update.
     std::uint8_t forced_event = 0;
     BossResults boss_results;
-    ambient::DripState drip_state;
-    std::size_t view_width = 320;
-    std::int32_t view_left = 0;
-    std::int32_t view_right = 0x7FFFFFFF;
-    std::uint64_t frame_counter = 0;
-    std::uint64_t activation_counter = 0;
-    mapping::Mappings mappings;
-    std::size_t player_mapping_index = 1;
-    enemies::ctx::GraphicsBases graphics_bases;
-    TileStore resident_tiles;
-    TileStore alternate_tiles;
-    TileStore powered_tiles;
-    std::uint64_t swing_counter = 0;
-    ninjutsu_fx::art::Shield shield;
+    // What the stage objects did to the player: a device's marker, the
+    // laser's damage and a hazard's hit.
+    std::uint8_t object_marker = 0;
+    std::uint8_t laser_damage = 0;
     hits::HitCandidate object_contact;
-    std::int32_t push_source_x = 0;
-    std::int32_t push_timer = 0;
-    std::uint8_t push_state = PUSH_OFF;
+    // [0] the owner of the shot that last hurt the player, handed to the
+    // behaviours once; [1] the owner of the last shot that touched it.
+    std::array<std::optional<std::size_t>, 2> player_hit{};
+};
+
+// The player's status: what the status bar shows, what carries from part to
+// part, and the player's hurt and death state.
+struct PlayerStatus {
     std::uint32_t stage_score = 0;
     std::uint32_t score_shown = 0;
     std::uint32_t seconds = 0;
     std::uint16_t shurikens = 0;
+    std::uint16_t full_shurikens = 0;
     std::uint8_t health = 0;
     std::uint8_t full_health = 0;
     std::uint8_t lives = 0;
-    std::uint32_t strike_counter = 0;
-    enemies::ctx::Contact behaviour_contact;
-    std::uint16_t full_shurikens = 0;
     // The hurt timer: while it runs the player cannot be hurt, and from 5 up
     // it blinks. Hits, the game's hurt requests and a cast's hold set it.
     std::uint16_t invulnerable_ticks = 0;
-    std::uint16_t random = 0;
-    enemies::ctx::MutantCounts mutant_counts;
-    std::uint8_t camera_locked = 0;
-    std::uint8_t invincible = 0;
-    std::uint8_t front_layer = 0;
-    std::uint8_t game_flags[2] = {0, 0};
-    std::uint8_t frozen = 0;
     std::uint8_t player_dead = 0;
     std::uint8_t player_hurt = 0;
     std::uint8_t vulnerable = 0;
-    std::uint8_t untouchable = 0;
-    std::uint8_t no_score = 0;
-    std::uint8_t melee_only = 0;
-    std::uint8_t infinite_shurikens = 0;
+    // 2 on foot; on a mount, 1 on the board and 0 on horseback.
     std::uint8_t riding = 2;
-    std::uint8_t object_marker = 0;
-    std::uint8_t shot_damage = 0;
-    std::uint8_t sound_a = 0;  // the shuriken throw
-    std::uint8_t sound_b = 0;
-    std::uint8_t sound_c = 0;  // the player's hurt sound
-    std::uint8_t laser_damage = 0;
-    std::uint8_t context_flag = 0;
-
+    StatCounters stat_counters;
     // What the game keeps here of its own player status: set when a life is
     // lost with none left, and the switch whose bits 2 and 3 show the part
     // markers.
     std::uint8_t game_over = 0;
     std::uint8_t marker_switch = 0;
+};
 
-    // What the game and combat exchange around the player every tick.
-    // Raised by a strike that holds the picture for a tick; the game reads and
-    // clears it.
-    std::uint8_t hit_stop = 0;
-    std::uint8_t flip_hit = 0;
-    // Which attack the player's Attack starts: 2 in the three-button layouts.
-    // The game copies it into `weapons.mode` every tick.
-    std::uint8_t attack_choice = 2;
-    std::uint8_t level = 0;
-    // The held and pressed masks after the boss pad's reversal: the
-    // behaviours' context word.
-    std::uint16_t pad_held = 0;
-    std::uint16_t pad_pressed = 0;
-    // The distance to the enemy the player's attacks aim at, NO_TARGET for none.
-    std::int32_t target = NO_TARGET;
-    // The player stands on a stage object of type 28; the enemy update copies
-    // it into `game_flags[1]`.
-    std::uint8_t on_object_28 = 0;
-    // The low 3 bits hold back the splashes of kinds 0 and 1.
-    std::uint8_t splash_suppress = 0;
+// What is in play: the spawn list and its enemies, the projectiles and
+// effects, and what the enemies hold of them.
+struct Lists {
+    std::vector<spawns::Spawn> spawns;
+    std::vector<objects::Enemy> enemies;
+    std::vector<objects::Projectile> projectiles;
+    std::vector<objects::Effect> effects;
+    // Tiles a projectile gave back, for the next one to take.
+    std::vector<std::uint16_t> free_tiles;
+    // The weapon parts the enemies held out this tick.
+    std::vector<WeaponContact> weapon_parts;
+    // The enemies the ninjutsu strike struck: code and outcome.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> ninjutsu_hits;
+};
+
+// What the part's load read from the image and nothing changes afterwards.
+struct Loaded {
+    enemies::shared::Shared shared;
+    enemies::Roster roster;
+    mapping::Mappings mappings;
+    // The mapping number of each player frame.
+    std::vector<std::uint16_t> player_mappings;
+    enemies::ctx::GraphicsBases graphics_bases;
+    TileStore resident_tiles;
+    TileStore alternate_tiles;
+    TileStore powered_tiles;
+    std::uint8_t shot_damage = 0;
+    std::uint8_t sound_a = 0;  // the shuriken throw
+    std::uint8_t sound_b = 0;
+    std::uint8_t sound_c = 0;  // the player's hurt sound
+    std::uint8_t no_score = 0;
+    std::uint8_t context_flag = 0;
     // The player's splash lifetime and sounds. Nothing in the cartridge's
     // load gives them a value, so they stay 0: a player splash ends on its
     // first update and its sound command is one the sound player ignores.
     std::int32_t splash_value = 0;
     // The sound command of a splash into (kind 2) and out of (kind 3) water.
     std::array<std::uint8_t, 2> splash_sounds{};
-    // Sound commands queued outside the updates; the game takes them.
-    std::vector<std::uint8_t> cues;
+};
+
+struct Combat {
+    // The seam with the game: what it writes before the updates, what they
+    // hand back, and the player's status both sides keep.
+    GameInputs input;
+    TickResults results;
+    PlayerStatus status;
+    // The combat's own state: what is in play, the hits waiting for the
+    // player check, the player's weapons and what the load read.
+    Lists lists;
+    PendingHits pending;
+    weapons::PlayerWeapons weapons;
+    Loaded loaded;
+    ninjutsu_fx::art::Shield shield;
+    ambient::DripState drip_state;
+    enemies::ctx::MutantCounts mutant_counts;
+    // Tick, activation, swing and strike counters, and the random word the
+    // behaviours share.
+    std::uint64_t frame_counter = 0;
+    std::uint64_t activation_counter = 0;
+    std::uint64_t swing_counter = 0;
+    std::uint32_t strike_counter = 0;
+    std::uint16_t random = 0;
+    // The player's push of a push rectangle.
+    std::int32_t push_source_x = 0;
+    std::int32_t push_timer = 0;
+    std::uint8_t push_state = PUSH_OFF;
+    // The player's layer: the part's front-layer flag, or a signal that set it.
+    std::uint8_t front_layer = 0;
     // Lists of the tick being run; empty between updates.
     mutable Scratch scratch;
 

@@ -52,8 +52,8 @@ void outline(render::Frame& frame, const mapping::Box& b, std::int32_t camera_x,
 void Combat::draw_mapping(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
                           std::uint16_t id, std::uint16_t base, std::int32_t x, std::int32_t y, bool facing,
                           bool alternate) const {
-    const auto found = mappings.find(id);
-    if (found == mappings.end()) return;
+    const auto found = loaded.mappings.find(id);
+    if (found == loaded.mappings.end()) return;
     const auto in = [](const TileStore& store, std::uint32_t t) -> const render::Tile* {
         const auto at = store.find(t);
         return at == store.end() ? nullptr : &at->second;
@@ -61,9 +61,9 @@ void Combat::draw_mapping(render::Frame& frame, const render::Lines& palettes, s
     mapping::draw_pieces(frame, found->second.pieces, palettes, base, x, y, facing, std::nullopt,
                          [&](std::uint32_t t) -> const render::Tile* {
                              const render::Tile* tile = nullptr;
-                             if (weapons.powered) tile = in(powered_tiles, t);
-                             if (tile == nullptr && alternate) tile = in(alternate_tiles, t);
-                             if (tile == nullptr) tile = in(resident_tiles, t);
+                             if (weapons.powered) tile = in(loaded.powered_tiles, t);
+                             if (tile == nullptr && alternate) tile = in(loaded.alternate_tiles, t);
+                             if (tile == nullptr) tile = in(loaded.resident_tiles, t);
                              if (tile == nullptr && t < tiles.size()) tile = &tiles[t];
                              return tile;
                          });
@@ -71,10 +71,10 @@ void Combat::draw_mapping(render::Frame& frame, const render::Lines& palettes, s
 
 void Combat::paint_order(std::uint8_t layer, std::vector<std::pair<std::uint64_t, std::size_t>>& out) const {
     out.clear();
-    for (std::size_t i = 0; i < enemies.size(); ++i) {
-        const objects::Enemy& e = enemies[i];
+    for (std::size_t i = 0; i < lists.enemies.size(); ++i) {
+        const objects::Enemy& e = lists.enemies[i];
         const std::uint8_t own = e.aside != 0                              ? ASIDE_LAYER
-                                 : spawns[e.spawn].code == enemies::BOSS_CODE ? BOSS_LAYER
+                                 : lists.spawns[e.spawn].code == enemies::BOSS_CODE ? BOSS_LAYER
                                                                            : ENEMY_LAYER;
         if (own == layer) out.emplace_back(e.serial, i);
     }
@@ -84,7 +84,7 @@ void Combat::paint_order(std::uint8_t layer, std::vector<std::pair<std::uint64_t
 void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::Lines& palettes,
                        std::span<const render::Tile> tiles, std::int32_t camera_x, std::int32_t camera_y) const {
     if (layer == SHOT_LAYER) {
-        for (auto p = projectiles.rbegin(); p != projectiles.rend(); ++p) {
+        for (auto p = lists.projectiles.rbegin(); p != lists.projectiles.rend(); ++p) {
             if (p->alive == 0 || p->hidden != 0 || p->off_screen != 0 || (p->hostile & 1) == 0) continue;
             frame.mark_high_sprites(p->priority != 0);
             const bool backwards = p->vx < 0 || (p->vx == 0 && p->vy < 0);
@@ -99,12 +99,12 @@ void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::L
         return own == layer && !front_drip(e) && !one_of(e.kind, UNDRAWN_KINDS) &&
                !(e.kind == NOT_ON_LAYER_1 && own == 1);
     };
-    for (auto e = effects.rbegin(); e != effects.rend(); ++e) {
+    for (auto e = lists.effects.rbegin(); e != lists.effects.rend(); ++e) {
         if (e->late != 0 || !drawn(*e)) continue;
         frame.mark_high_sprites(e->priority != 0);
         draw_effect(frame, palettes, tiles, camera_x, camera_y, *e);
     }
-    for (const objects::Effect& e : effects) {
+    for (const objects::Effect& e : lists.effects) {
         if (e.late == 0 || !drawn(e)) continue;
         frame.mark_high_sprites(e.priority != 0);
         draw_effect(frame, palettes, tiles, camera_x, camera_y, e);
@@ -114,20 +114,20 @@ void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::L
     auto& order = scratch.order;
     paint_order(layer, order);
     for (const auto& [serial, index] : order) {
-        const objects::Enemy& e = enemies[index];
+        const objects::Enemy& e = lists.enemies[index];
         if (e.state < objects::ACTIVE || !e.live()) continue;
-        const std::uint16_t code = spawns[e.spawn].code;
+        const std::uint16_t code = lists.spawns[e.spawn].code;
         if (e.mapping != 0) {
             render::Lines lines = palettes;
             if (e.cooldown != 0 && code != SAMURAI_CODE && code != LEADER_CODE) {
                 render::Palette flashed = palettes[1].colors();
-                std::fill_n(flashed.begin(), FLASH_COLOURS, render::orrisk_color(shared.flash_colour));
+                std::fill_n(flashed.begin(), FLASH_COLOURS, render::orrisk_color(loaded.shared.flash_colour));
                 lines[1] = render::PaletteRef::Fixed(flashed);
             }
             std::uint16_t base = DEFAULT_ART_BASE;
             if (e.art_word) {
                 base = *e.art_word;
-            } else if (const auto found = graphics_bases.find(code); found != graphics_bases.end()) {
+            } else if (const auto found = loaded.graphics_bases.find(code); found != loaded.graphics_bases.end()) {
                 base = found->second;
             }
             frame.mark_high_sprites(e.priority != 0);
@@ -135,8 +135,8 @@ void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::L
             frame.mark_high_sprites(false);
         }
         // An object whose code has no behaviour: the magenta placeholder outline.
-        if (roster.find(code) == nullptr) {
-            mapping::Box box = mapping::enemy_hitbox(mappings, e);
+        if (loaded.roster.find(code) == nullptr) {
+            mapping::Box box = mapping::enemy_hitbox(loaded.mappings, e);
             if (box.half_width < 1 || box.half_height < 1)
                 box = {e.x, e.y - STAND_IN_HALF_HEIGHT, STAND_IN_HALF_WIDTH, STAND_IN_HALF_HEIGHT};
             outline(frame, box, camera_x, camera_y);
@@ -147,7 +147,7 @@ void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::L
 
 void Combat::draw_front(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
                         std::int32_t camera_x, std::int32_t camera_y) const {
-    for (const objects::Effect& e : effects) {
+    for (const objects::Effect& e : lists.effects) {
         if (!front_drip(e)) continue;
         draw_mapping(frame, palettes, tiles, e.mapping, static_cast<std::uint16_t>(e.art_word), e.x - camera_x,
                      e.y - camera_y, e.facing != 0, false);

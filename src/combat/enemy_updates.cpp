@@ -122,25 +122,25 @@ enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_le
         .snapshot = s.snapshot,
         .signals = s.signals,
         .shot_points = s.shot_points,
-        .weapon_parts = weapon_parts,
-        .shared = shared,
-        .mappings = mappings,
-        .graphics_bases = graphics_bases,
-        .effects = effects,
-        .projectiles = projectiles,
-        .free_tiles = free_tiles,
+        .weapon_parts = lists.weapon_parts,
+        .shared = loaded.shared,
+        .mappings = loaded.mappings,
+        .graphics_bases = loaded.graphics_bases,
+        .effects = lists.effects,
+        .projectiles = lists.projectiles,
+        .free_tiles = lists.free_tiles,
         .random = random,
         .sounds = events.sounds,
-        .stage_score = stage_score,
+        .stage_score = status.stage_score,
         .mutant_counts = mutant_counts,
     };
-    const std::int32_t window_left = window_offset(view_width, view_left, view_right, camera_x);
+    const std::int32_t window_left = window_offset(input.view_width, input.view_left, input.view_right, camera_x);
     ctx.player_x = ctx.aim_x = x;
     ctx.player_y = ctx.aim_y = y;
     ctx.camera_x = camera_x;
     ctx.camera_y = camera_y;
     ctx.window_left = window_left;
-    ctx.window_right = wrap::add32(window_left, static_cast<std::int32_t>(view_width));
+    ctx.window_right = wrap::add32(window_left, static_cast<std::int32_t>(input.view_width));
     ctx.player_facing = facing_left ? 1 : 0;
     return ctx;
 }
@@ -148,20 +148,21 @@ enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_le
 hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                                           std::int32_t camera_y, const game::terrain::Terrain& terrain) {
     hits::CombatEvents events = fresh_events();
-    if (frozen != 0) return events;
+    if (input.frozen != 0) return events;
     ++frame_counter;
-    seconds = static_cast<std::uint32_t>(std::min<std::uint64_t>(frame_counter / 60, std::numeric_limits<std::uint32_t>::max()));
-    ambient::drip_step(shared.ambient, drip_state, random, effects, camera_x, camera_y);
+    status.seconds = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(frame_counter / 60, std::numeric_limits<std::uint32_t>::max()));
+    ambient::drip_step(loaded.shared.ambient, drip_state, random, lists.effects, camera_x, camera_y);
 
     Scratch& s = scratch;
     s.children.clear();
     s.signals.clear();
     s.shot_points.clear();
-    weapon_parts.clear();
-    take_snapshot(enemies, s.snapshot);
+    lists.weapon_parts.clear();
+    take_snapshot(lists.enemies, s.snapshot);
 
     // The player's shots and sword point.
-    for (const objects::Projectile& p : projectiles) {
+    for (const objects::Projectile& p : lists.projectiles) {
         if (p.hostile == 0) s.shot_points.push_back({p.x, p.y, p.priority});
     }
     for (const weapons::SpreadShot& shot : weapons.spread_shots)
@@ -172,64 +173,68 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
     }
     const Point player = weapons.anchors ? (*weapons.anchors)[0] : Point{x, y};
     const std::uint16_t player_mapping =
-        player_mapping_index < player_mappings.size() ? player_mappings[player_mapping_index] : 0;
+        input.player_mapping_index < loaded.player_mappings.size()
+            ? loaded.player_mappings[input.player_mapping_index]
+            : 0;
     std::optional<mapping::Box> player_box;
-    if (untouchable == 0 && weapons.priority == 0)
-        player_box = mapping::mapping_hitbox(mappings, player_mapping, player.x, player.y, facing_left);
+    if (input.untouchable == 0 && weapons.priority == 0)
+        player_box = mapping::mapping_hitbox(loaded.mappings, player_mapping, player.x, player.y, facing_left);
 
     Ctx ctx = context(player.x, player.y, facing_left, camera_x, camera_y, events);
     ctx.pose = weapons.pose;
-    ctx.player_hit = player_hit[0];
-    player_hit[0].reset();
-    ctx.live_count = static_cast<std::size_t>(std::count_if(enemies.begin(), enemies.end(), [&](const objects::Enemy& e) {
-        return e.live() && spawns[e.spawn].code != BOSS;
-    }));
+    ctx.player_hit = pending.player_hit[0];
+    pending.player_hit[0].reset();
+    ctx.live_count = static_cast<std::size_t>(
+        std::count_if(lists.enemies.begin(), lists.enemies.end(), [&](const objects::Enemy& e) {
+            return e.live() && lists.spawns[e.spawn].code != BOSS;
+        }));
     ctx.player_box = player_box;
-    ctx.context_word = std::uint32_t{pad_held} | std::uint32_t{pad_pressed} << 16;
-    ctx.no_score = no_score;
+    ctx.context_word = std::uint32_t{input.pad_held} | std::uint32_t{input.pad_pressed} << 16;
+    ctx.no_score = loaded.no_score;
     ctx.airborne = weapons.airborne ? 1 : 0;
-    game_flags[1] = on_object_28;
-    ctx.game_flags = static_cast<std::uint16_t>(game_flags[0] | game_flags[1] << 8);
-    ctx.context_flag = context_flag;
-    ctx.shot_damage = shot_damage;
-    ctx.sound_b = sound_b;
+    input.game_flags[1] = input.on_object_28;
+    ctx.game_flags = static_cast<std::uint16_t>(input.game_flags[0] | input.game_flags[1] << 8);
+    ctx.context_flag = loaded.context_flag;
+    ctx.shot_damage = loaded.shot_damage;
+    ctx.sound_b = loaded.sound_b;
     fill_boss_block(ctx, x, y);
 
     const auto run_one = [&](std::size_t i) {
         ctx.current = i;
         const std::size_t queued = s.children.size();
-        objects::Enemy& e = enemies[i];
-        if (spawns[e.spawn].code == BOSS) {
+        objects::Enemy& e = lists.enemies[i];
+        if (lists.spawns[e.spawn].code == BOSS) {
             // The boss's side of the player, and the puff tile word of its layer.
             ctx.boss.side = x >= e.x ? 1 : 0;
             ctx.boss.effects_tile_base = ctx.boss.burst_tile = ctx.current_priority() != 0 ? PUFF_FRONT : 0;
         }
         const std::uint8_t before = e.state;
-        enemies::run(roster, ctx, e, spawns[e.spawn], frame_counter, terrain);
-        if (spawns[e.spawn].handler == FOLLOWED_HANDLER && i < s.snapshot.size()) s.snapshot[i] = SnapshotEntry::of(e);
+        enemies::run(loaded.roster, ctx, e, lists.spawns[e.spawn], frame_counter, terrain);
+        if (lists.spawns[e.spawn].handler == FOLLOWED_HANDLER && i < s.snapshot.size())
+            s.snapshot[i] = SnapshotEntry::of(e);
         if (before == objects::WAITING && e.state != objects::WAITING) e.serial = ++activation_counter;
         for (std::size_t k = queued; k < s.children.size(); ++k) s.children[k].enemy.serial = ++activation_counter;
     };
-    const std::size_t first_pass = enemies.size();
+    const std::size_t first_pass = lists.enemies.size();
     for (std::size_t i = 0; i < first_pass; ++i) run_one(i);
     // Children queued by children are adopted in a later round of the same tick.
     std::vector<enemies::Child>& round = s.round;
     while (!s.children.empty()) {
         round.swap(s.children);
         s.children.clear();
-        adopt(shared, enemies, spawns, round, s.adopted);
+        adopt(loaded.shared, lists.enemies, lists.spawns, round, s.adopted);
         ctx.live_count += s.adopted.size();
-        take_snapshot(enemies, s.snapshot);
+        take_snapshot(lists.enemies, s.snapshot);
         for (std::size_t i : s.adopted) run_one(i);
         round.clear();
     }
 
-    behaviour_contact = ctx.contact;
+    pending.behaviour_contact = ctx.contact;
     events.pending_hit = ctx.hit_value;
     events.marker = ctx.marker;
-    forced_event = ctx.boss.forced_event;
+    pending.forced_event = ctx.boss.forced_event;
 
-    const mapping::Box argument_box = mapping::mapping_hitbox(mappings, player_mapping, x, y, facing_left);
+    const mapping::Box argument_box = mapping::mapping_hitbox(loaded.mappings, player_mapping, x, y, facing_left);
     for (const hits::Signal& signal : s.signals) {
         if (signal.tag() == hits::signals::FrontLayer::TAG) {
             front_layer = 1;
@@ -246,21 +251,21 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
         }
     }
 
-    for (objects::Enemy& e : enemies) e.struck = 0;
+    for (objects::Enemy& e : lists.enemies) e.struck = 0;
     land_strikes(events);
     read_boss_results(ctx.boss, events);
     update_projectiles(true, argument_box, camera_x, camera_y, terrain, events);
     hit_weapon_parts(camera_x, camera_y, events);
     shoot_down(events);
-    retain_projectiles(projectiles, true, free_tiles);
+    retain_projectiles(lists.projectiles, true, lists.free_tiles);
     body_contact(argument_box);
 
-    strike_marks = {events.recoil, events.marker};
+    pending.strike_marks = {events.recoil, events.marker};
     events.recoil = 0;
     events.marker = 0;
-    pending_hit = events.pending_hit;
+    pending.pending_hit = events.pending_hit;
     events.pending_hit.reset();
-    contact_value = 0;
+    pending.contact_value = 0;
     s.children.clear();
     s.signals.clear();
     s.shot_points.clear();
@@ -272,9 +277,9 @@ void Combat::fill_boss_block(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_
     enemies::ctx::BossBlock& boss = ctx.boss;
     if (weapons.pose) boss.action = static_cast<std::uint16_t>(*weapons.pose);
     if (weapons.sword_box && weapons.sword_active) boss.attack_box = *weapons.sword_box;
-    if (weapons.sword.state != weapons::NO_SWING && boss_results.swing == weapons.sword.swing_id) {
+    if (weapons.sword.state != weapons::NO_SWING && pending.boss_results.swing == weapons.sword.swing_id) {
         boss.attack_met = 1;
-        boss.attack_mark = boss_results.attack_mark;
+        boss.attack_mark = pending.boss_results.attack_mark;
     }
     boss.reference_x = x;
     boss.reference_y = y;
@@ -282,25 +287,20 @@ void Combat::fill_boss_block(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_
     // A body part above the player's y strikes; one at or below it (the
     // player on top of it) clashes.
     boss.strike_y_limit = static_cast<std::uint16_t>(ctx.player_y);
-    boss.level = level;
-    boss.boss_cue = game_flags[1];
-    boss.debris_mappings = shared.impact_frames;
-    boss.exhaust_mappings = shared.impact_frames;
-    boss.drift = shared.ambient.sink_long;
-    boss.splash_timer = static_cast<std::uint16_t>(shared.ambient.sink_word);
+    boss.level = input.level;
+    boss.boss_cue = input.game_flags[1];
+    boss.debris_mappings = loaded.shared.impact_frames;
+    boss.exhaust_mappings = loaded.shared.impact_frames;
+    boss.drift = loaded.shared.ambient.sink_long;
+    boss.splash_timer = static_cast<std::uint16_t>(loaded.shared.ambient.sink_word);
 }
 
 void Combat::read_boss_results(const enemies::ctx::BossBlock& boss, hits::CombatEvents& events) {
-    BossResults& r = boss_results;
-    r.attack_met = boss.attack_met;
-    r.attack_mark = boss.attack_mark;
-    r.strike_hit = boss.strike_hit;
-    r.strike_kind = boss.strike_kind;
-    r.clash = boss.clash;
-    r.clash_value = boss.clash_value;
+    BossResults& r = pending.boss_results;
+    static_cast<enemies::ctx::BossAnswer&>(r) = boss;
     const bool met = boss.attack_met != 0 || (boss.strike_hit != 0 && boss.strike_kind == STRIKE_HIT);
     if (met && r.swing != weapons.sword.swing_id) {
-        hit_stop = 1;
+        results.hit_stop = 1;
         r.swing = weapons.sword.swing_id;
     }
     // A parried or riposted blade stops as on an enemy shot.
@@ -310,39 +310,40 @@ void Combat::read_boss_results(const enemies::ctx::BossBlock& boss, hits::Combat
 }
 
 void Combat::body_contact(const mapping::Box& player_box) {
-    std::uint8_t damage = behaviour_contact.damage;
-    std::uint8_t result = behaviour_contact.flag != 0 ? hits::HIT_NORMAL : hits::HIT_NONE;
-    const bool forced = behaviour_contact.flag != 0;
-    behaviour_contact.flag = 0;
-    for (const objects::Enemy& e : enemies) {
+    std::uint8_t damage = pending.behaviour_contact.damage;
+    std::uint8_t result = pending.behaviour_contact.flag != 0 ? hits::HIT_NORMAL : hits::HIT_NONE;
+    const bool forced = pending.behaviour_contact.flag != 0;
+    pending.behaviour_contact.flag = 0;
+    for (const objects::Enemy& e : lists.enemies) {
         if (e.struck != 0 || e.state < objects::ACTIVE || e.state > objects::FLASHING) continue;
-        const spawns::Spawn& spawn = spawns[e.spawn];
+        const spawns::Spawn& spawn = lists.spawns[e.spawn];
         std::uint8_t r = 0;
-        if (const enemies::Behavior* b = roster.find(spawn.code)) {
+        if (const enemies::Behavior* b = loaded.roster.find(spawn.code)) {
             if (!b->touches_player()) continue;
             r = b->hit_by(e, spawn.code, 0);
         } else {
             r = e.state == objects::FLASHING ? 1 : DEFAULT_ANSWER;
         }
         if (!harmful(spawn.code, r) || e.priority != weapons.priority) continue;
-        if (!mapping::enemy_hitbox(mappings, e).overlaps(player_box)) continue;
+        if (!mapping::enemy_hitbox(loaded.mappings, e).overlaps(player_box)) continue;
         if (!forced) {
             damage = spawn.contact_damage;
-            result = roster.shocks(spawn.code) ? hits::HIT_SHOCK : hits::HIT_NORMAL;
+            result = loaded.roster.shocks(spawn.code) ? hits::HIT_SHOCK : hits::HIT_NORMAL;
         }
         break;
     }
     if (result == hits::HIT_NONE) {
-        const auto shot = std::find_if(projectiles.begin(), projectiles.end(), [](const objects::Projectile& p) {
-            return p.hostile != 0 && p.contact != 0 && p.contact_armed != 0;
-        });
-        if (shot != projectiles.end()) {
+        const auto shot =
+            std::find_if(lists.projectiles.begin(), lists.projectiles.end(), [](const objects::Projectile& p) {
+                return p.hostile != 0 && p.contact != 0 && p.contact_armed != 0;
+            });
+        if (shot != lists.projectiles.end()) {
             result = hits::HIT_NORMAL;
             damage = shot->contact_damage;
         }
     }
-    contact_damage = damage;
-    contact_result = result;
+    pending.contact_damage = damage;
+    pending.contact_result = result;
 }
 
 void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
@@ -354,16 +355,16 @@ void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, st
     s.shot_points.clear();
     Ctx ctx = context(x, y, facing_left, camera_x, camera_y, events);
 
-    for (objects::Enemy& e : enemies) {
+    for (objects::Enemy& e : lists.enemies) {
         const std::uint8_t request = e.effect_request;
         e.effect_request = objects::EFFECT_NONE;
         if (request > 1) continue;
-        const auto& frames = request == 0 ? shared.spark_frames : shared.big_spark_frames;
+        const auto& frames = request == 0 ? loaded.shared.spark_frames : loaded.shared.big_spark_frames;
         objects::Effect effect = objects::Effect::pushed(request == 0 ? HIT_EFFECT : BIG_HIT_EFFECT);
         effect.x = e.effect_at.x;
         effect.y = e.effect_at.y;
         effect.mapping = frames.empty() ? 0 : frames.front();
-        effects.push_back(effect);
+        lists.effects.push_back(effect);
     }
     ctx.update_effects(terrain);
     events.signals.insert(events.signals.end(), s.signals.begin(), s.signals.end());

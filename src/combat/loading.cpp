@@ -127,14 +127,14 @@ Result<void> load_resident_art(rom::Image image, std::uint16_t mode, Combat& c) 
     for (std::size_t at : blocks) {
         const Block b = TRY(read_block(image, at, true, "truncated combat resident art"));
         if (at != alternate) {
-            store(b, c.resident_tiles);
+            store(b, c.loaded.resident_tiles);
             continue;
         }
-        store(b, c.alternate_tiles);
-        if ((mode & MODE_ALTERNATE_ONLY) == 0) store(b, c.resident_tiles);
+        store(b, c.loaded.alternate_tiles);
+        if ((mode & MODE_ALTERNATE_ONLY) == 0) store(b, c.loaded.resident_tiles);
     }
     const std::uint32_t powered = TRY(rom::pointer(image, std::size_t{root} + 4));
-    store(TRY(read_block(image, powered, false, "truncated powered resident art")), c.powered_tiles);
+    store(TRY(read_block(image, powered, false, "truncated powered resident art")), c.loaded.powered_tiles);
     return {};
 }
 
@@ -143,57 +143,58 @@ Result<void> load_resident_art(rom::Image image, std::uint16_t mode, Combat& c) 
 Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
     Combat c;
     const std::uint16_t mode = TRY(spawns::mode_flags(image, stage));
-    if ((mode & MODE_BOSS) == 0) c.spawns = TRY(spawns::spawn_records(image, stage));
+    if ((mode & MODE_BOSS) == 0) c.lists.spawns = TRY(spawns::spawn_records(image, stage));
 
     for (std::uint16_t id = 0; id <= mapping::LAST_VERIFIED; ++id) {
-        if (auto m = mapping::Mapping::load(image, id)) c.mappings.emplace(id, std::move(*m));
+        if (auto m = mapping::Mapping::load(image, id)) c.loaded.mappings.emplace(id, std::move(*m));
     }
     for (std::uint16_t id : REQUIRED_MAPPINGS) {
-        if (!c.mappings.contains(id)) return fail(fmt::format("combat mapping ${:x} does not load", id));
+        if (!c.loaded.mappings.contains(id)) return fail(fmt::format("combat mapping ${:x} does not load", id));
     }
-    c.player_mappings.reserve(PLAYER_FRAMES);
-    for (std::size_t i = 0; i < PLAYER_FRAMES; ++i) c.player_mappings.push_back(TRY(rom::word(image, PLAYER_MAPPINGS + 4 * i)));
-    for (std::uint16_t id : c.player_mappings) {
-        if (!c.mappings.contains(id)) return fail(fmt::format("player mapping ${:x} does not load", id));
+    c.loaded.player_mappings.reserve(PLAYER_FRAMES);
+    for (std::size_t i = 0; i < PLAYER_FRAMES; ++i)
+        c.loaded.player_mappings.push_back(TRY(rom::word(image, PLAYER_MAPPINGS + 4 * i)));
+    for (std::uint16_t id : c.loaded.player_mappings) {
+        if (!c.loaded.mappings.contains(id)) return fail(fmt::format("player mapping ${:x} does not load", id));
     }
 
-    c.shared = TRY(enemies::shared::Shared::load(image));
-    c.roster = TRY(enemies::Roster::load(image, stage, bosses::add_to_roster));
-    TRY(load_graphics_bases(image, stage, c.graphics_bases));
+    c.loaded.shared = TRY(enemies::shared::Shared::load(image));
+    c.loaded.roster = TRY(enemies::Roster::load(image, stage, bosses::add_to_roster));
+    TRY(load_graphics_bases(image, stage, c.loaded.graphics_bases));
     const std::uint16_t mode_again = TRY(spawns::mode_flags(image, stage));
     TRY(load_resident_art(image, mode_again, c));
 
     // An enemy shows its behaviour's first mapping, or without one its placeholder.
-    c.enemies.reserve(c.spawns.size());
-    for (std::size_t i = 0; i < c.spawns.size(); ++i) {
-        const spawns::Spawn& s = c.spawns[i];
+    c.lists.enemies.reserve(c.lists.spawns.size());
+    for (std::size_t i = 0; i < c.lists.spawns.size(); ++i) {
+        const spawns::Spawn& s = c.lists.spawns[i];
         objects::Enemy e = objects::Enemy::from_spawn(i, s);
-        const enemies::Behavior* b = c.roster.find(s.code);
+        const enemies::Behavior* b = c.loaded.roster.find(s.code);
         e.mapping = b ? b->initial_mapping(s.code) : s.placeholder;
-        c.enemies.push_back(e);
+        c.lists.enemies.push_back(e);
     }
     // A boss part's one object is its boss, active at once, so it is never
     // activated, drawn with the base word $2000 and mapping 0.
     if (const auto boss = TRY(bosses::record(image, stage))) {
-        c.spawns.push_back(boss->spawn());
-        objects::Enemy e = objects::Enemy::from_spawn(c.spawns.size() - 1, c.spawns.back());
+        c.lists.spawns.push_back(boss->spawn());
+        objects::Enemy e = objects::Enemy::from_spawn(c.lists.spawns.size() - 1, c.lists.spawns.back());
         e.state = objects::ACTIVE;
         e.art_word = BOSS_ART_WORD;
-        c.enemies.push_back(e);
+        c.lists.enemies.push_back(e);
     }
 
     if (image.size() <= DEFAULT_HEALTH) return fail("missing default health");
-    c.lives = image[DEFAULT_LIVES];
-    c.health = c.full_health = image[DEFAULT_HEALTH];
-    c.shurikens = c.full_shurikens = image.size() > DEFAULT_SHURIKENS ? image[DEFAULT_SHURIKENS] : 0;
+    c.status.lives = image[DEFAULT_LIVES];
+    c.status.health = c.status.full_health = image[DEFAULT_HEALTH];
+    c.status.shurikens = c.status.full_shurikens = image.size() > DEFAULT_SHURIKENS ? image[DEFAULT_SHURIKENS] : 0;
     const auto sections = TRY(stage::sections::sections(image, stage.round - 1u, stage.substage - 1u));
     const bool in_sections = stage.part < sections.size();
     if (in_sections) c.front_layer = static_cast<std::uint8_t>((sections[stage.part].mode >> 8) & 1u);
     if (image.size() <= SHOT_DAMAGE) return fail("missing projectile damage");
-    c.shot_damage = image[SHOT_DAMAGE];
-    c.sound_a = TRY(sound_events::SoundEvent::command(THROW_EVENT, image));
-    c.sound_b = TRY(sound_events::SoundEvent::command(CONTEXT_EVENT, image));
-    c.sound_c = TRY(sound_events::SoundEvent::command(HURT_EVENT, image));
+    c.loaded.shot_damage = image[SHOT_DAMAGE];
+    c.loaded.sound_a = TRY(sound_events::SoundEvent::command(THROW_EVENT, image));
+    c.loaded.sound_b = TRY(sound_events::SoundEvent::command(CONTEXT_EVENT, image));
+    c.loaded.sound_c = TRY(sound_events::SoundEvent::command(HURT_EVENT, image));
     c.weapons = TRY(weapons::PlayerWeapons::load(image));
     c.shield = TRY(ninjutsu_fx::art::Shield::load(image));
     if (in_sections) c.drip_state.rule_set = drip_rule_set(sections[stage.part].words[DRIP_WORD]);

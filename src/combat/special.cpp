@@ -150,13 +150,13 @@ void Special::throw_rider(std::int32_t x, std::int32_t y, combat::Combat& combat
         e.x = px;
         e.y = wrap::sub32(py, thrown_rider->drop);
         e.aside = 1;
-        combat.effects.push_back(e);
+        combat.lists.effects.push_back(e);
     }
     if (horse_wreck) {
         auto e = combat::objects::Effect::pushed(WRECK_KIND);
         e.x = px;
         e.y = wrap::sub32(py, static_cast<std::int32_t>(horse_wreck->drop));
-        combat.effects.push_back(e);
+        combat.lists.effects.push_back(e);
     }
 }
 

@@ -102,6 +102,29 @@ struct Special {
     const Poses& poses() const { return board ? BOARD_POSES : HORSE_POSES; }
 
     friend bool operator==(const Special&, const Special&) = default;
+
+private:
+    // The steps of one riding tick, in their order, over the values the tick
+    // hands between them.
+    struct RideTick;
+    void take_check(RideTick& t, SpecialEvents& events);
+    void stop_killed(const RideTick& t, movement::player::Player& player, SpecialEvents& events);
+    void answer_hits(RideTick& t, std::int32_t push_in, const movement::player::Player& player,
+                     SpecialEvents& events);
+    void steer(RideTick& t);
+    void end_or_keep_spin(RideTick& t);
+    void keep_on_screen(movement::player::Player& player) const;
+    void move_across(const RideTick& t, movement::player::Player& player);
+    void launch_jump(const movement::player::Player& player, std::uint8_t sustain);
+    void kick_off(RideTick& t, const movement::player::Player& player);
+    void act_on_buttons(RideTick& t, const movement::player::Player& player, combat::Combat& combat,
+                        SpecialEvents& events);
+    void move_up_down(RideTick& t, movement::player::Player& player);
+    std::uint32_t choose_pose(const RideTick& t, movement::player::Player& player, bool casting,
+                              std::uint8_t ninjutsu) const;
+    void run_timers(std::uint32_t pose, movement::player::Player& player, combat::Combat& combat, bool casting);
+    void hand_to_player(const RideTick& t, movement::player::Player& player, combat::Combat& combat,
+                        bool casting);
 };
 
 // The length in ticks of player animation `animation`: frame count x 256 /

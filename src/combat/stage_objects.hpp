@@ -129,7 +129,7 @@ private:
     laser::Outputs laser_out_;
     mutable std::vector<Sprite> sprite_room_;
 
-    // Step 6 of a tick: records near the view become objects.
+    // Records near the view become objects.
     void activate(pass::Pass& pass);
     // Record `index` as a new object, or none when it does not activate.
     std::optional<Object> build(std::size_t index, const pass::Pass& pass) const;

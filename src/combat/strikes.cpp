@@ -98,18 +98,18 @@ void Combat::land_strikes(hits::CombatEvents& events) {
     const auto in = [](const std::vector<std::uint32_t>& ids, std::uint32_t id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
-    for (objects::Enemy& e : enemies) {
+    for (objects::Enemy& e : lists.enemies) {
         if (!e.pending_strike) continue;
         const Strike strike = *e.pending_strike;
         e.pending_strike.reset();
         if ((strike.queued & 1u) != 0 && !in(held, strike.strike_id)) continue;
         if (!shots::strikable(e)) continue;
-        const spawns::Spawn& spawn = spawns[e.spawn];
-        if (!shots::passes(spawn.code, shots::probe(roster, spawn.code, e, 0))) continue;
-        land_strike(roster, spawn.code, spawn.score, e, strike, events);
+        const spawns::Spawn& spawn = lists.spawns[e.spawn];
+        if (!shots::passes(spawn.code, shots::probe(loaded.roster, spawn.code, e, 0))) continue;
+        land_strike(loaded.roster, spawn.code, spawn.score, e, strike, events);
         landed.push_back(strike.strike_id);
     }
-    for (objects::Projectile& p : projectiles) {
+    for (objects::Projectile& p : lists.projectiles) {
         if (p.hostile != 0 || p.strike == 0) continue;
         p.strike = 0;
         if (in(landed, p.strike_id)) {
@@ -146,7 +146,7 @@ void Combat::hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits
     namespace at = weapons::attacks;
     std::vector<at::PlayerAttack>& attacks = scratch.attacks;
     player_attacks(attacks);
-    for (const WeaponContact& contact : weapon_parts) {
+    for (const WeaponContact& contact : lists.weapon_parts) {
         const mapping::Box box{contact.x, contact.y, contact.half_width, contact.half_height};
         const auto found = std::find_if(attacks.begin(), attacks.end(), [&](const at::PlayerAttack& a) {
             return a.priority == contact.priority && box.overlaps({a.x, a.y, a.half_width, a.half_height});
@@ -160,12 +160,12 @@ void Combat::hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits
             attacks.erase(found);
             continue;
         }
-        if (contact.index >= enemies.size()) continue;
-        objects::Enemy& owner = enemies[contact.index];
-        if (mapping::enemy_hitbox(mappings, owner).overlaps(attack_box)) continue;
+        if (contact.index >= lists.enemies.size()) continue;
+        objects::Enemy& owner = lists.enemies[contact.index];
+        if (mapping::enemy_hitbox(loaded.mappings, owner).overlaps(attack_box)) continue;
         std::uint8_t damage = 1;
-        if (attack.kind == at::SHURIKEN && attack.index < projectiles.size()) {
-            damage = projectiles[attack.index].contact_damage;
+        if (attack.kind == at::SHURIKEN && attack.index < lists.projectiles.size()) {
+            damage = lists.projectiles[attack.index].contact_damage;
         } else if (attack.kind == at::SPREAD && attack.index < weapons.spread_shots.size()) {
             damage = weapons.spread_shots[attack.index].damage;
         } else if (attack.kind == at::SWORD && weapons.sword.state != weapons::NO_SWING &&
@@ -174,8 +174,8 @@ void Combat::hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits
         }
         if (shots::strikable(owner)) {
             owner.spark_hidden = 0;
-            const spawns::Spawn& spawn = spawns[owner.spawn];
-            const std::uint8_t r = shots::probe(roster, spawn.code, owner, damage);
+            const spawns::Spawn& spawn = lists.spawns[owner.spawn];
+            const std::uint8_t r = shots::probe(loaded.roster, spawn.code, owner, damage);
             const Damage done = apply(owner, spawn, r, damage, Untouched::Answer);
             if (done.dealt > 0) {
                 const std::uint8_t kind = attack.kind == at::SWORD ? hits::HitRecord::SWORD : hits::HitRecord::SHOT;
@@ -191,26 +191,26 @@ void Combat::hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits
 
 std::size_t Combat::strike_visible(std::int32_t camera_x, std::int32_t camera_y, std::uint8_t damage) {
     std::size_t count = 0;
-    for (objects::Enemy& e : enemies) {
-        const spawns::Spawn& spawn = spawns[e.spawn];
-        const enemies::Behavior* b = roster.find(spawn.code);
+    for (objects::Enemy& e : lists.enemies) {
+        const spawns::Spawn& spawn = lists.spawns[e.spawn];
+        const enemies::Behavior* b = loaded.roster.find(spawn.code);
         const std::uint8_t d = b != nullptr ? b->ninjutsu_damage(spawn.code, damage) : damage;
-        if (!shots::strikable(e) || !shots::passes(spawn.code, shots::probe(roster, spawn.code, e, d)) ||
+        if (!shots::strikable(e) || !shots::passes(spawn.code, shots::probe(loaded.roster, spawn.code, e, d)) ||
             e.priority != weapons.priority)
             continue;
-        const mapping::Box box = mapping::enemy_hitbox(mappings, e);
+        const mapping::Box box = mapping::enemy_hitbox(loaded.mappings, e);
         if (box.half_width <= 0 || box.half_height <= 0) continue;
         const std::int64_t dx = std::int64_t{camera_x} + 160 - box.x;
         const std::int64_t dy = std::int64_t{camera_y} + 112 - box.y;
         if ((dx < 0 ? -dx : dx) >= std::int64_t{box.half_width} + 160 ||
             (dy < 0 ? -dy : dy) >= std::int64_t{box.half_height} + 112)
             continue;
-        const std::uint8_t r = shots::probe(roster, spawn.code, e, d);
+        const std::uint8_t r = shots::probe(loaded.roster, spawn.code, e, d);
         const Damage done = apply(e, spawn, r, d, Untouched::Answer);
         if (done.killed) e.sparks = 0;
         if (done.dealt > 0) {
             const hits::HitRecord record = hits::HitRecord::make(spawn.code, hits::HitRecord::NINJUTSU, done.killed);
-            ninjutsu_hits.emplace_back(record.code, record.outcome);
+            lists.ninjutsu_hits.emplace_back(record.code, record.outcome);
         }
         ++count;
     }

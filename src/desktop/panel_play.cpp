@@ -157,8 +157,9 @@ bool Panel::play(devtools::DevTools& tools, modes::Modes& modes, const PanelInfo
         const auto& c = game->combat;
         text(fmt::format("Stage {}", stage_text(game->stage)));
         text(fmt::format("Player {}, {}  camera {}, {}", px, py, cx, cy));
-        text(fmt::format("Health {}/{}  lives {}  ammo {}", c.health, c.full_health, c.lives, c.shurikens));
-        text(fmt::format("Score {}", c.stage_score));
+        text(fmt::format("Health {}/{}  lives {}  ammo {}", c.status.health, c.status.full_health, c.status.lives,
+                         c.status.shurikens));
+        text(fmt::format("Score {}", c.status.stage_score));
     } else {
         subdued("No game running: use Stages to warp to one.");
     }

@@ -70,12 +70,10 @@ struct Contact {
 // action code, no attack box, nothing met or struck, level 0, empty lists.
 // Whether the player may be struck is `player_box` being present; the
 // player's shots and sword point are `shot_points`.
-struct BossBlock {
-    // What the player is doing: the player's pose.
-    std::optional<std::uint16_t> action{};
-    // The sword's box while the swing is in its active window (centre and
-    // half sizes), and whether a boss has met the swing, with the mark it left.
-    std::optional<combat::mapping::Box> attack_box{};
+// What the bosses answer of the player's attack and body in one update; the
+// combat state keeps it for the next.
+struct BossAnswer {
+    // Whether a boss has met the swing, with the mark it left.
     std::uint8_t attack_met = 0;
     std::uint8_t attack_mark = 0;
     // A boss's strike on the player this tick: the hit byte and its kind.
@@ -84,6 +82,16 @@ struct BossBlock {
     // A touch the player's pose turned aside, and the value it carries.
     std::uint8_t clash = 0;
     std::int32_t clash_value = 0;
+
+    friend bool operator==(const BossAnswer&, const BossAnswer&) = default;
+};
+
+struct BossBlock : BossAnswer {
+    // What the player is doing: the player's pose.
+    std::optional<std::uint16_t> action{};
+    // The sword's box while the swing is in its active window (centre and
+    // half sizes).
+    std::optional<combat::mapping::Box> attack_box{};
     // The player's pixel position after its move; 1 when the player is level
     // with or right of the boss being run; 1 while the player is airborne.
     std::int32_t reference_x = 0;

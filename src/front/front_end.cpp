@@ -24,7 +24,7 @@ Front Front::from_game(const game::Game& game) {
     if (game.font) front.font = *game.font;
     front.rom = game.rom;
     front.effects = {e.palette, e.parallax, e.priority, e.vegetation};
-    front.high_score = std::max(game.combat.stage_score, game.high_score);
+    front.high_score = std::max(game.combat.status.stage_score, game.high_score);
     front.demo_count = game.attract_counter;
     front.options = game.game_options;
     front.resume_menu = true;

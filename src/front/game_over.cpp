@@ -51,7 +51,7 @@ struct Scores {
 };
 
 Scores scores_of(const game::Game& g) {
-    const std::uint32_t score = g.combat.stage_score;
+    const std::uint32_t score = g.combat.status.stage_score;
     return {text::blank_zeros(std::max(g.high_score, score), SCORE_DIGITS), text::blank_zeros(score, SCORE_DIGITS)};
 }
 

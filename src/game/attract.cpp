@@ -75,7 +75,7 @@ Result<std::unique_ptr<Demo>> Demo::create(front_end::Front front) {
     const auto& on = front.effects;
     g.viewer.effects = viewer::Effects{on[0], on[1], on[2], on[3]};
     g.start_session(front.options);
-    g.combat.shurikens = DEMO_SHURIKENS;
+    g.combat.status.shurikens = DEMO_SHURIKENS;
     g.combat.weapons.ninjutsu_kind = std::min<std::uint8_t>(byte_or_zero(image, DEMO_NINJUTSU), 3);
     g.entered_fade = render::Fade::In(0);
     Tape tape = TRY(Tape::create(image, d));

@@ -94,7 +94,7 @@ void Game::apply_camera_model() {
 std::pair<std::int32_t, std::int32_t> Game::view_camera_limits() const {
     if (arena) return {arena->x, arena->x};
     const bool boss_part = (section().mode & BOSS_PART) != 0;
-    if (boss_part && (scroll_model().arena_hold || combat.camera_locked != 0)) {
+    if (boss_part && (scroll_model().arena_hold || combat.input.camera_locked != 0)) {
         return {player.camera_x, player.camera_x};
     }
     return part_limits_x(*this);
@@ -145,8 +145,8 @@ void Game::advance_arena(std::uint8_t code) {
         player.x = std::clamp(player.x, lo, hi);
     }
     bool all_gone = true;
-    for (auto& enemy : combat.enemies) {
-        if (combat.spawns[enemy.spawn].code != 16 && enemy.x < arena->x - 32) enemy.state = combat::objects::DYING;
+    for (auto& enemy : combat.lists.enemies) {
+        if (combat.lists.spawns[enemy.spawn].code != 16 && enemy.x < arena->x - 32) enemy.state = combat::objects::DYING;
         const bool gone = enemy.state == combat::objects::WAITING ||
                           (enemy.state == combat::objects::DYING && (enemy.lingering & 1) == 0);
         all_gone = all_gone && gone;

@@ -76,7 +76,7 @@ bool Game::tick_ninjutsu() {
         freeze = std::max<std::uint8_t>(freeze, 1);
         if (!special) return true;
         ++player.ticks;
-        combat.invulnerable_ticks = 65;
+        combat.status.invulnerable_ticks = 65;
         special->animate(player, 0);
         const std::uint32_t pose = special->airborne ? (special->board ? 59 : 51) : (special->board ? 56 : 48);
         player.animator.set(pose, 0);
@@ -112,14 +112,14 @@ bool Game::tick_ninjutsu() {
             combat.strike_visible(player.camera_x, player.camera_y, step.arg);
             break;
         case MIJIN:
-            if (combat.lives > 0) {
-                --combat.lives;
-                combat.health = combat.full_health;
+            if (combat.status.lives > 0) {
+                --combat.status.lives;
+                combat.status.health = combat.status.full_health;
                 break;
             }
-            combat.player_dead = 1;
+            combat.status.player_dead = 1;
             combat.weapons.shield = 0;
-            combat.health = 0;
+            combat.status.health = 0;
             restore_stage();
             {
                 const std::uint32_t pose = special && special->board ? 30 : 42;

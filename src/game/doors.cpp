@@ -153,14 +153,14 @@ void Game::step_door() {
                 std::int32_t vx = wrap::shl32(4 * c + wrap::asr(c, 2), shift);
                 if (d.x < player_x) vx = wrap::neg32(vx);
                 const std::int32_t vy = wrap::shl32(4 * s, shift);
-                combat.effects.push_back(
+                combat.lists.effects.push_back(
                     door_effect(wrap::add32(d.x, dx), wrap::add32(d.y, dy), vx, vy, 0xE000, 120, mapping));
             }
             d.phase = 3;
         }
         break;
     case 3: {
-        combat.effects.push_back(door_effect(d.x, d.y, exit ? -0x28000 : 0x28000, -0x18000,
+        combat.lists.effects.push_back(door_effect(d.x, d.y, exit ? -0x28000 : 0x28000, -0x18000,
                                              exit ? 0xE800 : 0xE000, 60, LARGE_PIECE_MAPPING));
         extend_cues(validated(rom::byte(*rom, doors::EXPLOSION_SOUND), "validated door explosion sound"));
         d.timer = exit ? 89 : 29;

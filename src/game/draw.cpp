@@ -66,11 +66,11 @@ void backdrop(render::Frame& frame, const viewer::Viewer& viewer) {
 // What the status strip shows this tick.
 hud::HudState status(const Game& game) {
     hud::HudState status;
-    status.score = game.combat.score_shown;
-    status.shurikens = game.combat.shurikens;
-    status.health = game.combat.health;
-    status.max_health = game.combat.full_health;
-    status.lives = game.combat.lives;
+    status.score = game.combat.status.score_shown;
+    status.shurikens = game.combat.status.shurikens;
+    status.health = game.combat.status.health;
+    status.max_health = game.combat.status.full_health;
+    status.lives = game.combat.status.lives;
     status.ninjutsu_count = game.combat.weapons.ninjutsu;
     status.ninjutsu = game.combat.weapons.ninjutsu_kind;
     status.infinite = game.game_options.infinite;
@@ -134,7 +134,7 @@ void Game::draw(render::Frame& frame) const {
     const std::size_t n = frame.sprite_count();
     frame.clip_lines(std::nullopt);
     combat.draw_front(frame, lines, viewer.state.tiles, camera_x, sprite_camera_y);
-    if (!markers.empty() && (combat.marker_switch & 0x0C) != 0) {
+    if (!markers.empty() && (combat.status.marker_switch & 0x0C) != 0) {
         for (const auto& m : markers) {
             draw_mapping(frame, lines, m.mapping, m.x - camera_x, m.y - sprite_camera_y, HIGH_PRIORITY, false);
         }
@@ -172,8 +172,8 @@ void Game::draw(render::Frame& frame) const {
 
 void Game::draw_mapping(render::Frame& frame, const render::Lines& palettes, std::uint16_t mapping, std::int32_t x,
                         std::int32_t y, std::uint16_t base, bool mirror) const {
-    const auto found = combat.mappings.find(mapping);
-    if (found == combat.mappings.end()) return;
+    const auto found = combat.loaded.mappings.find(mapping);
+    if (found == combat.loaded.mappings.end()) return;
     const auto& tiles = viewer.state.tiles;
     combat::mapping::draw_pieces(frame, found->second.pieces, palettes, base, x, y, mirror, std::nullopt,
                                  [&](std::uint32_t t) -> const render::Tile* {
@@ -189,7 +189,7 @@ void Game::draw_layer(render::Frame& frame, const render::Lines& palettes, std::
     if (layer == 6) draw_approaching_objects(frame, palettes, sprite_camera_y);
     stage_objects.draw_list(frame, combat, layer, palettes, tiles, player.camera_x, sprite_camera_y);
     if (layer == 4) {
-        for (auto it = combat.effects.rbegin(); it != combat.effects.rend(); ++it) {
+        for (auto it = combat.lists.effects.rbegin(); it != combat.lists.effects.rend(); ++it) {
             if (it->kind != LAYER_4_EFFECT || it->layer != 1 || it->aside != 0) continue;
             frame.mark_high_sprites(it->priority != 0);
             combat.draw_effect(frame, palettes, tiles, player.camera_x, sprite_camera_y, *it);
@@ -201,7 +201,7 @@ void Game::draw_layer(render::Frame& frame, const render::Lines& palettes, std::
 void Game::draw_player_effects(render::Frame& frame, const render::Lines& palettes, std::uint8_t layer,
                                std::int32_t sprite_camera_y) const {
     const auto& frames = player_assets->frames;
-    for (auto it = combat.effects.rbegin(); it != combat.effects.rend(); ++it) {
+    for (auto it = combat.lists.effects.rbegin(); it != combat.lists.effects.rend(); ++it) {
         const std::uint8_t effect_layer = it->aside != 0 ? 9 : it->layer;
         if (effect_layer != layer || std::find(std::begin(PLAYER_EFFECTS), std::end(PLAYER_EFFECTS), it->kind) ==
                                          std::end(PLAYER_EFFECTS)) {
@@ -221,7 +221,7 @@ void Game::draw_player(render::Frame& frame, const render::Lines& palettes, std:
     const std::uint32_t p = static_cast<std::uint32_t>(player.animator.pose);
     const bool visible =
         death_pose(p) ? (p != 42 && p != 54)
-                      : (p > 63 || (p >= 40 && p <= 47) || p == 29 || p == 50 || combat.invulnerable_ticks < 5 ||
+                      : (p > 63 || (p >= 40 && p <= 47) || p == 29 || p == 50 || combat.status.invulnerable_ticks < 5 ||
                          player.ticks % 2 == 1 || combat.weapons.shield != 0);
     if (!visible) return;
     std::size_t f = player.animator.frame;

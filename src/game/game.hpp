@@ -228,6 +228,24 @@ public:
 private:
     void game_run_frame(std::uint16_t held, std::uint16_t pressed);
     void walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting);
+    // The steps of the on-foot frame.
+    struct PlayerMove {
+        // The stage objects the player stands on, and whether it was
+        // airborne before its tick.
+        std::uint32_t standing = 0;
+        bool was_airborne = false;
+    };
+    void scroll_and_fall();
+    void set_camera_flags(const stage::sections::Section& s);
+    combat::hits::CombatEvents check_player(std::int32_t px, std::int32_t py);
+    std::uint8_t forced_event(const stage::sections::Section& s, std::uint8_t forced_by_combat) const;
+    PlayerMove move_player(std::uint16_t pad_held, std::uint16_t pad_pressed,
+                           const combat::hits::CombatEvents& checked, std::uint8_t forced);
+    void note_object_28(std::uint32_t standing);
+    void hold_invulnerability(bool was_airborne);
+    void spawn_splashes();
+    void cue_player_moves();
+    bool take_section_exit(const stage::sections::Section& s);
     void ride_frame(std::uint16_t held, std::uint16_t pressed);
     // The riding order's last steps: the rider, the slash boards, the camera.
     void finish_ride_frame();

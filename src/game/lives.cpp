@@ -21,42 +21,42 @@ constexpr std::uint16_t DEATH_BUTTONS = 0x00B0;
 }  // namespace
 
 void carry_status(const combat::Combat& from, combat::Combat& to) {
-    to.stage_score = from.stage_score;
-    to.score_shown = from.score_shown;
-    to.shurikens = from.shurikens;
-    to.health = from.health;
-    to.full_health = from.full_health;
-    to.lives = from.lives;
-    to.game_over = from.game_over;
-    to.player_dead = from.player_dead;
+    to.status.stage_score = from.status.stage_score;
+    to.status.score_shown = from.status.score_shown;
+    to.status.shurikens = from.status.shurikens;
+    to.status.health = from.status.health;
+    to.status.full_health = from.status.full_health;
+    to.status.lives = from.status.lives;
+    to.status.game_over = from.status.game_over;
+    to.status.player_dead = from.status.player_dead;
     to.weapons.ninjutsu = from.weapons.ninjutsu;
     to.weapons.ninjutsu_kind = from.weapons.ninjutsu_kind;
     to.weapons.shield = from.weapons.shield;
-    to.infinite_shurikens = from.infinite_shurikens;
-    to.melee_only = from.melee_only;
-    to.marker_switch = from.marker_switch;
-    to.splash_suppress = from.splash_suppress;
-    to.invulnerable_ticks = from.invulnerable_ticks;
-    to.flip_hit = from.flip_hit;
-    to.stat_counters = from.stat_counters;
+    to.input.infinite_shurikens = from.input.infinite_shurikens;
+    to.input.melee_only = from.input.melee_only;
+    to.status.marker_switch = from.status.marker_switch;
+    to.input.splash_suppress = from.input.splash_suppress;
+    to.status.invulnerable_ticks = from.status.invulnerable_ticks;
+    to.results.flip_hit = from.results.flip_hit;
+    to.status.stat_counters = from.status.stat_counters;
 }
 
 void Game::start_lives() {
     const auto& image = *rom;
     const auto [lives, health] = game_options.lives_health(image);
-    combat.stage_score = 0;
-    combat.lives = lives;
-    combat.health = combat.full_health = health;
-    combat.shurikens = game_options.start_ammo(image);
-    combat.game_over = 0;
+    combat.status.stage_score = 0;
+    combat.status.lives = lives;
+    combat.status.health = combat.status.full_health = health;
+    combat.status.shurikens = game_options.start_ammo(image);
+    combat.status.game_over = 0;
     extra_life.reset();
     if (const auto step = game_options.extra_life_step(image)) extra_life = std::pair{*step, *step};
     apply_options();
 }
 
 void Game::award_extra_life() {
-    if (!extra_life || combat.stage_score < extra_life->first) return;
-    if (combat.lives != 255) ++combat.lives;
+    if (!extra_life || combat.status.stage_score < extra_life->first) return;
+    if (combat.status.lives != 255) ++combat.status.lives;
     const auto [threshold, step] = *extra_life;
     extra_life->first = threshold > std::numeric_limits<std::uint32_t>::max() - step
                             ? std::numeric_limits<std::uint32_t>::max()
@@ -106,8 +106,8 @@ void Game::settle_part() {
 
 bool Game::lose_life() {
     flags = static_cast<std::uint8_t>(flags & ~LOSE_LIFE);
-    if (combat.lives == 0) {
-        combat.game_over = 1;
+    if (combat.status.lives == 0) {
+        combat.status.game_over = 1;
         return true;
     }
     flags = static_cast<std::uint8_t>(flags & ~(LOSE_LIFE | ENTER_PART));
@@ -115,8 +115,8 @@ bool Game::lose_life() {
     auto fresh = combat::Combat::load_stage(*rom, stage);
     if (!fresh) fatal("previously validated section combat");
     carry_status(combat, *fresh);
-    fresh->lives = static_cast<std::uint8_t>(combat.lives - 1u);
-    fresh->player_dead = 0;
+    fresh->status.lives = static_cast<std::uint8_t>(combat.status.lives - 1u);
+    fresh->status.player_dead = 0;
     combat = std::move(*fresh);
     combat.new_life();
     viewer.state.restore_cells();
@@ -129,7 +129,7 @@ bool Game::lose_life() {
     auto objects = stage_objects::StageObjects::load(*rom, stage);
     if (!objects) fatal("previously validated section objects");
     stage_objects = std::move(*objects);
-    combat.shurikens = game_options.start_ammo(*rom);
+    combat.status.shurikens = game_options.start_ammo(*rom);
     restart_player(false);
     clear_part_state();
     special = special::Special::for_stage(*rom, stage, section(), player);
@@ -150,7 +150,7 @@ void Game::run_death(std::uint16_t buttons) {
         const unsigned e = ((c - 256u) >> 5) * 3u;
         hold = static_cast<std::uint8_t>(((e + 3u) >> 3) - (e >> 3) + 2u);
     }
-    const auto step = death->update(combat.lives, (buttons & DEATH_BUTTONS) != 0);
+    const auto step = death->update(combat.status.lives, (buttons & DEATH_BUTTONS) != 0);
     for (const std::uint8_t event : step.events) {
         if (auto command = sound_events::SoundEvent::command(event, *rom)) extend_cues(*command);
     }
@@ -187,7 +187,8 @@ std::pair<std::shared_ptr<const assets::StageAssets>, combat::Combat> Game::part
         c = std::move(*loaded);
     }
     if (session && !session->time_trial) {
-        std::erase_if(c->enemies, [&](const combat::objects::Enemy& e) { return c->spawns[e.spawn].code != 64; });
+        std::erase_if(c->lists.enemies,
+                      [&](const combat::objects::Enemy& e) { return c->lists.spawns[e.spawn].code != 64; });
     }
     return {std::move(a), std::move(*c)};
 }
@@ -242,12 +243,12 @@ Result<Game> Game::load_next(stage::id::StageId id) const {
     g.extra_life = extra_life;
     g.attract_counter = attract_counter;
     g.viewer.effects = viewer.effects;
-    g.high_score = std::max(high_score, combat.stage_score);
+    g.high_score = std::max(high_score, combat.status.stage_score);
     carry_status(combat, g.combat);
     if (id.round != stage.round) {
         g.run.round_ticks = 0;
         g.run.round_died = false;
-        g.run.round_start_ammo = combat.shurikens;
+        g.run.round_start_ammo = combat.status.shurikens;
     } else {
         g.threw = threw;
         g.used_magic = used_magic;
@@ -264,7 +265,7 @@ Result<Game> Game::continue_game() const {
     if (!loaded) return loaded;
     Game& g = *loaded;
     g.viewer.effects = viewer.effects;
-    g.high_score = std::max(high_score, combat.stage_score);
+    g.high_score = std::max(high_score, combat.status.stage_score);
     g.game_options = game_options;
     g.continues = continues;
     g.attract_counter = attract_counter;

@@ -15,7 +15,7 @@ std::uint32_t pose_of(const movement::player::Player& player) { return static_ca
 // invulnerability.
 bool blinking(const movement::player::Player& player, const combat::Combat& combat) {
     const std::uint32_t pose = pose_of(player);
-    return combat.invulnerable_ticks >= 5 && player.ticks % 2 == 0 && combat.weapons.shield == 0 && pose < 64 &&
+    return combat.status.invulnerable_ticks >= 5 && player.ticks % 2 == 0 && combat.weapons.shield == 0 && pose < 64 &&
            pose != 29 && pose != 50 && pose != 54 && pose != 62 && !(pose >= 40 && pose <= 47);
 }
 
@@ -61,13 +61,13 @@ void Game::update_enemies(bool down_held) {
     const auto [lo, hi] = view_camera_limits();
     viewer.bounds_override = std::pair{lo, hi};
     const auto fixed_x = assets().data.scroll.fixed_camera_x;
-    combat.view_left = std::max(fixed_x.value_or(lo), 0);
-    combat.view_right = std::min(part_width(), fixed_x.value_or(hi) + static_cast<std::int32_t>(render::WIDTH));
-    combat.game_flags[0] = arena ? arena->phase : 0;
+    combat.input.view_left = std::max(fixed_x.value_or(lo), 0);
+    combat.input.view_right = std::min(part_width(), fixed_x.value_or(hi) + static_cast<std::int32_t>(render::WIDTH));
+    combat.input.game_flags[0] = arena ? arena->phase : 0;
     // The enemies see the player as this tick's move left it.
     hand_player_view(down_held);
     combat.weapons.airborne = player.grounded == 0;
-    combat.untouchable = blinking(player, combat) ? 1 : 0;
+    combat.input.untouchable = blinking(player, combat) ? 1 : 0;
     boss_pad.reversed = false;
     boss_pad.ninjutsu_forbidden = false;
 
@@ -119,7 +119,7 @@ void Game::tick_objects(std::uint32_t standing) {
         p.layer = pickup->flag;
         stage_objects.pickups.push_back(p);
     }
-    combat.player_mapping_index = player.animator.frame;
+    combat.input.player_mapping_index = player.animator.frame;
 
     const auto [camera_x, camera_y] = std::pair{player.camera_x, player.camera_y};
     const auto terrain = viewer.state.terrain();

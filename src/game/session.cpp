@@ -70,8 +70,9 @@ practice::GhostFrame Game::ghost_frame() const {
 }
 
 void Game::clear_explore_enemies() {
-    std::erase_if(combat.enemies, [&](const combat::objects::Enemy& e) { return combat.spawns[e.spawn].code != 64; });
-    std::erase_if(combat.projectiles, [](const combat::objects::Projectile& p) { return p.hostile != 0; });
+    std::erase_if(combat.lists.enemies,
+                  [&](const combat::objects::Enemy& e) { return combat.lists.spawns[e.spawn].code != 64; });
+    std::erase_if(combat.lists.projectiles, [](const combat::objects::Projectile& p) { return p.hostile != 0; });
 }
 
 std::optional<modes::ModeChange> Game::end_practice(bool completed) {
@@ -91,7 +92,7 @@ std::optional<modes::ModeChange> Game::end_practice(bool completed) {
 
 std::optional<modes::ModeChange> Game::tick(const input::Input& input) {
     // 1. A practice attempt ends on the tick after its end was raised.
-    if (session && ((flags & (STAGE_CLEAR | LOSE_LIFE)) != 0 || combat.game_over != 0))
+    if (session && ((flags & (STAGE_CLEAR | LOSE_LIFE)) != 0 || combat.status.game_over != 0))
         return end_practice((flags & STAGE_CLEAR) != 0);
     std::optional<modes::ModeChange> change = mode_step(input);
     if (session) practice_tick();
@@ -123,7 +124,7 @@ std::optional<modes::ModeChange> Game::mode_step(const input::Input& input) {
         return std::nullopt;
     }
     // 5, 6.
-    if (combat.game_over != 0) return modes::ModeChange{Suspend{game_over::GameOver::suspend}};
+    if (combat.status.game_over != 0) return modes::ModeChange{Suspend{game_over::GameOver::suspend}};
     if ((flags & LOSE_LIFE) != 0) {
         death_fade = render::Fade::Out(1);
         return std::nullopt;
@@ -132,7 +133,7 @@ std::optional<modes::ModeChange> Game::mode_step(const input::Input& input) {
     const auto [held, pressed] = options::remap(*rom, game_options.control, input.held, input.pressed);
     const std::uint8_t f0 = freeze;
     tick(held, pressed);
-    if (game_options.infinite && game_options.shurikens != options::MELEE_ONLY) combat.shurikens = 999;
+    if (game_options.infinite && game_options.shurikens != options::MELEE_ONLY) combat.status.shurikens = 999;
     if ((flags & ENTER_PART) != 0 && (flags & LOSE_LIFE) == 0) {
         part_fade = render::Fade::Out(1);
     } else if ((flags & LOSE_LIFE) != 0) {
@@ -175,7 +176,7 @@ input::Input Game::scripted_input(std::uint64_t t) const {
     const auto [px, py] = player.position();
     const combat::objects::Enemy* target = nullptr;
     std::int64_t best = 192;
-    for (const auto& e : combat.enemies) {
+    for (const auto& e : combat.lists.enemies) {
         if (e.state == combat::objects::DYING || std::abs(std::int64_t{e.y} - py) > 71) continue;
         const std::int64_t d = std::abs(std::int64_t{e.x} - px);
         if (d < best) {
@@ -184,7 +185,7 @@ input::Input Game::scripted_input(std::uint64_t t) const {
         }
     }
     if (!target) return scripted::scripted_input(t);
-    const std::uint16_t code = combat.spawns[target->spawn].code;
+    const std::uint16_t code = combat.lists.spawns[target->spawn].code;
     const std::int64_t reach = code == 0xB4 || code == 0xB8 ? 56 : 40;
     const bool left = target->x < px;
     const bool facing = (player.facing != 0) == left;

@@ -50,7 +50,7 @@ void Game::apply_signals(std::span<const Signal> list) {
             break;
         case sig::HoldPlayer::TAG:
             clamp_player_to_screen();
-            combat.camera_locked = 1;
+            combat.input.camera_locked = 1;
             viewer.bounds_override = view_camera_limits();
             break;
         case sig::LimitPlayerX::TAG:

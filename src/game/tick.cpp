@@ -33,13 +33,13 @@ std::uint16_t without_start(std::uint16_t mask) { return static_cast<std::uint16
 
 void Game::apply_options() {
     const bool melee_only = game_options.shurikens == options::MELEE_ONLY;
-    combat.melee_only = melee_only ? 1 : 0;
+    combat.input.melee_only = melee_only ? 1 : 0;
     stage_objects.shuriken_pickups_off = melee_only;
-    combat.infinite_shurikens = game_options.infinite && !melee_only ? 1 : 0;
+    combat.input.infinite_shurikens = game_options.infinite && !melee_only ? 1 : 0;
     if (melee_only) {
-        combat.shurikens = 0;
+        combat.status.shurikens = 0;
     } else if (game_options.infinite) {
-        combat.shurikens = 999;
+        combat.status.shurikens = 999;
     }
 }
 
@@ -48,13 +48,13 @@ void Game::tick(std::uint16_t held, std::uint16_t pressed) {
 
     const std::uint8_t layout = game_options.control;
     if (layout <= 3) {
-        combat.attack_choice = 2;
+        combat.input.attack_choice = 2;
     } else if ((pressed & input::mask(input::Button::X)) != 0) {
-        combat.attack_choice = 1;
+        combat.input.attack_choice = 1;
     } else {
-        combat.attack_choice = layout == 4 && (pressed & input::mask(input::Button::Y)) != 0 ? 1 : 0;
+        combat.input.attack_choice = layout == 4 && (pressed & input::mask(input::Button::Y)) != 0 ? 1 : 0;
     }
-    combat.weapons.mode = combat.attack_choice;
+    combat.weapons.mode = combat.input.attack_choice;
 
     if (freeze == 0 && !ninjutsu) {
         if ((layout == 4 || layout == 5) && !death && player.frozen == 0 && !door &&
@@ -74,15 +74,16 @@ void Game::tick(std::uint16_t held, std::uint16_t pressed) {
 
     // Hit-stop: one frozen frame, two in the final boss's part while more than
     // five of its shots fly.
-    const bool stop = combat.hit_stop != 0;
-    combat.hit_stop = 0;
+    const bool stop = combat.results.hit_stop != 0;
+    combat.results.hit_stop = 0;
     if (stop) {
         unsigned add = 1;
         if (stage.round == 7 && stage.substage == 3 && stage.part == 0) {
-            const bool boss = std::any_of(combat.enemies.begin(), combat.enemies.end(), [&](const auto& e) {
+            const bool boss = std::any_of(combat.lists.enemies.begin(), combat.lists.enemies.end(), [&](const auto& e) {
                 return spawn_code(combat, e) == enemies::BOSS_CODE && e.routine == 0x0300;
             });
-            const auto shots = std::count_if(combat.projectiles.begin(), combat.projectiles.end(), [](const auto& p) {
+            const auto& projectiles = combat.lists.projectiles;
+            const auto shots = std::count_if(projectiles.begin(), projectiles.end(), [](const auto& p) {
                 return p.hostile != 0 && p.alive != 0 && p.pierce != 2;
             });
             if (boss && shots > 5) add = 2;
@@ -103,13 +104,15 @@ void Game::book_death(std::uint32_t pose, std::uint16_t counter) {
     death = death::Death{pose, counter};
 }
 
+// The frame in its fixed order. It stays one function because most of its
+// steps may end the frame, and the order of those exits is the frame's logic.
 void Game::game_run_frame(std::uint16_t held, std::uint16_t pressed) {
-    // 1. Hit-stop.
+    // Hit-stop.
     if (freeze != 0) {
         --freeze;
         return;
     }
-    // 2. The fade after entering a part.
+    // The fade after entering a part.
     if (entered_fade) {
         if (entered_fade->step + 1 >= 14) {
             entered_fade.reset();
@@ -117,20 +120,20 @@ void Game::game_run_frame(std::uint16_t held, std::uint16_t pressed) {
             ++entered_fade->step;
         }
     }
-    // 3.
+    // A request pending for the next ticks clears the part markers.
     if ((flags & 0x0F) != 0) markers.clear();
-    // 4. The shown score counts up by 10.
-    if (combat.score_shown < combat.stage_score) {
-        const std::uint32_t up = combat.score_shown > std::numeric_limits<std::uint32_t>::max() - 10
+    // The shown score counts up by 10.
+    if (combat.status.score_shown < combat.status.stage_score) {
+        const std::uint32_t up = combat.status.score_shown > std::numeric_limits<std::uint32_t>::max() - 10
                                      ? std::numeric_limits<std::uint32_t>::max()
-                                     : combat.score_shown + 10;
-        combat.score_shown = std::min(up, combat.stage_score);
+                                     : combat.status.score_shown + 10;
+        combat.status.score_shown = std::min(up, combat.status.stage_score);
     }
-    high_score = std::max(high_score, combat.stage_score);
-    // 5, 6.
+    high_score = std::max(high_score, combat.status.stage_score);
+    // An extra life, and the infinite shurikens.
     award_extra_life();
-    if (game_options.infinite && game_options.shurikens != options::MELEE_ONLY) combat.shurikens = 999;
-    // 7. Stage clear.
+    if (game_options.infinite && game_options.shurikens != options::MELEE_ONLY) combat.status.shurikens = 999;
+    // Stage clear.
     if ((flags & STAGE_CLEAR) != 0 && !finished) {
         flags = static_cast<std::uint8_t>(flags & ~STAGE_CLEAR);
         if (const auto next = next_stage()) {
@@ -143,8 +146,9 @@ void Game::game_run_frame(std::uint16_t held, std::uint16_t pressed) {
         finished = true;
         return;
     }
-    // 8, 9, 10.
-    if ((flags & LOSE_LIFE) != 0 && combat.game_over == 0) {
+    // A lost life or a part to enter takes the frame; nothing runs once the
+    // game is over or finished.
+    if ((flags & LOSE_LIFE) != 0 && combat.status.game_over == 0) {
         lose_life();
         return;
     }
@@ -152,20 +156,21 @@ void Game::game_run_frame(std::uint16_t held, std::uint16_t pressed) {
         enter_requested_part();
         return;
     }
-    if (finished || combat.game_over != 0) return;
-    // 11 to 13.
-    combat.invincible = game_options.invincible ? 1 : 0;
-    combat.level = game_options.level & 3u;
+    if (finished || combat.status.game_over != 0) return;
+    // The options combat reads, the item boxes the aim picks, the viewer's
+    // effects and their sounds.
+    combat.input.invincible = game_options.invincible ? 1 : 0;
+    combat.input.level = game_options.level & 3u;
     set_item_box_targets();
     viewer.advance_effects();
     if (!viewer.sounds.empty()) {
         extend_cues(viewer.sounds);
         viewer.sounds.clear();
     }
-    // 14. Ninjutsu.
+    // Ninjutsu: a running cast holds the frame until it ends.
     const bool casting = ninjutsu.has_value();
     if (casting && !tick_ninjutsu()) return;
-    // 15.
+    // The player's frame: riding or on foot.
     if (special) {
         ride_frame(held, pressed);
         return;
@@ -173,31 +178,85 @@ void Game::game_run_frame(std::uint16_t held, std::uint16_t pressed) {
     walk_frame(held, pressed, casting);
 }
 
-// Frame step 15 on foot; its sub-steps are numbered as the frame's steps go on
-// (15.1 to 15.25).
+// The on-foot frame: the scroll, the player check and the player's own tick,
+// what follows from it, then the part's enemies, objects and attacks; a cast
+// or a death holds the part's exits.
 void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
-    // 15.1 The auto-scroll and the part's vertical scroll.
+    scroll_and_fall();
+    const auto& s = section();
+    set_camera_flags(s);
+    const bool down = (held & DOWN_MASK) != 0;
+    hand_player_view(down);
+    const auto [px, py] = player.position();
+    const combat::hits::CombatEvents checked = check_player(px, py);
+    player.flip_hit = combat.results.flip_hit;
+    const auto [pad_held, pad_pressed] = boss_pad.read(without_start(held), without_start(pressed));
+    combat.input.pad_held = pad_held;
+    combat.input.pad_pressed = pad_pressed;
+    const std::uint8_t forced = forced_event(s, checked.event);
+    combat.input.target = combat.find_nearest_enemy(px, py, player.facing != 0);
+    const PlayerMove moved = move_player(pad_held, pad_pressed, checked, forced);
+    note_object_28(moved.standing);
+    hold_invulnerability(moved.was_airborne);
+    // A death the player's own animation reached is booked once.
+    if (player.animator.pose == 46 && !death) book_death(46, player.animator.counter);
+    run_death(pad_pressed);
+    if (!combat.results.cues.empty()) {
+        extend_cues(combat.results.cues);
+        combat.results.cues.clear();
+    }
+    spawn_splashes();
+    cue_player_moves();
+    apply_camera_model();
+    if (!arena && ((player.camera_flags & 0x40) != 0 || scroll_model().arena_hold)) clamp_player_to_screen();
+    // A cast holds the rest of the part.
+    if (casting) {
+        combat.status.invulnerable_ticks = 65;
+        sync_stage_camera();
+        return;
+    }
+    // While the player dies, the part runs on but no exit is taken.
+    if (death) {
+        update_enemies(down);
+        tick_objects(moved.standing);
+        update_attacks();
+        sync_stage_camera();
+        return;
+    }
+    const bool objects_entered = take_section_exit(s);
+    advance_arena(checked.event);
+    update_enemies(down);
+    tick_objects(objects_entered ? moved.standing : 0);
+    update_attacks();
+    sync_stage_camera();
+}
+
+// The auto-scroll, the part's vertical scroll, and a fall out of the picture.
+void Game::scroll_and_fall() {
     auto_scroll.tick();
     scroll_y += std::int64_t{scroll_model().vertical_drift} * 65536;
-    // 15.2 Falling out of the picture.
     if (!death && below_screen()) {
-        combat.health = 0;
-        combat.player_dead = 1;
+        combat.status.health = 0;
+        combat.status.player_dead = 1;
         combat.weapons.shield = 0;
         start_death(death::Death::FALL);
         book_death(death::Death::FALL, 0);
     }
-    // 15.3 The player's camera flags from the section's words 4 and 7.
-    const auto& s = section();
+}
+
+// The player's camera flags from the section's words 4 and 7.
+void Game::set_camera_flags(const stage::sections::Section& s) {
     const std::uint16_t w4 = s.words[4];
     const std::uint16_t w7 = s.words[7];
     player.camera_flags = static_cast<std::uint16_t>((w4 & 0x8FCF) | (((w7 >> 8) & 1u) << 4) |
                                                      (((w7 >> 4) & 1u) << 5) | ((w7 & 7u) << 12));
-    // 15.4
-    const bool down = (held & DOWN_MASK) != 0;
-    hand_player_view(down);
-    // 15.5 What touched the player.
-    const auto [px, py] = player.position();
+}
+
+// What touched the player at (px, py), the harmful terrain included. The
+// hits, sounds and signals go on to the game; the check with the hurt values
+// is returned for the player's report. A hurt marks the run, a kill starts
+// the death.
+combat::hits::CombatEvents Game::check_player(std::int32_t px, std::int32_t py) {
     combat::hits::HitCandidate harm;
     if (player.harm != 0) {
         harm.kind = combat::hits::HIT_NORMAL;
@@ -205,17 +264,13 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
                                                (stage.round == 7 && stage.substage == 2 ? 2u : 0u));
     }
     auto checked = combat.check_player(px, py, player.facing != 0, player.camera_x, player.camera_y, harm);
-    const std::uint8_t forced_by_combat = checked.event;
     const bool hurt = checked.hurt != 0;
     const bool killed = checked.killed != 0;
-    // The lists go on to the game; the hurt values stay for the player's report.
     combat::hits::CombatEvents lists;
     lists.hits.swap(checked.hits);
     lists.sounds.swap(checked.sounds);
     lists.signals.swap(checked.signals);
     hand_on(std::move(lists));
-    const auto& report_events = checked;
-    // 15.6
     if (hurt || killed) {
         if (run.challenge) run.challenge->hurt = true;
         damaged = true;
@@ -224,32 +279,30 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
         start_death(41);
         book_death(41, 0);
     }
-    // 15.7, 15.8
-    player.flip_hit = combat.flip_hit;
-    const auto [pad_held, pad_pressed] = boss_pad.read(without_start(held), without_start(pressed));
-    combat.pad_held = pad_held;
-    combat.pad_pressed = pad_pressed;
-    // 15.9 The forced event.
+    return checked;
+}
+
+// The event forced on the player: the door's, then the one combat reported,
+// then the stop at the arena's exit.
+std::uint8_t Game::forced_event(const stage::sections::Section& s, std::uint8_t forced_by_combat) const {
+    if (door) return door->phase == 0 ? 6 : (door->variant == 1 ? 5 : 3);
+    if (forced_by_combat != 0) return forced_by_combat;
+    if (arena && arena->x <= s.exit.first && player.grounded != 0) return 3;
+    return 0;
+}
+
+// The player's own tick over the stage objects of its layer, and what its
+// hooks report: a cast, a throw, a hurt.
+Game::PlayerMove Game::move_player(std::uint16_t pad_held, std::uint16_t pad_pressed,
+                                   const combat::hits::CombatEvents& checked, std::uint8_t forced) {
     using movement::player::event::PlayerEvent;
-    std::uint8_t forced = 0;
-    if (door) {
-        forced = door->phase == 0 ? 6 : (door->variant == 1 ? 5 : 3);
-    } else if (forced_by_combat != 0) {
-        forced = forced_by_combat;
-    } else if (arena && arena->x <= s.exit.first && player.grounded != 0) {
-        forced = 3;
-    }
-    // 15.10
-    combat.target = combat.find_nearest_enemy(px, py, player.facing != 0);
-    // 15.11 The player's tick over the stage objects laid on the part.
     const auto terrain_stage = viewer.state.terrain();
-    // The objects of the player's own layer.
     const stage_objects::terrain::ObjectTerrain object_terrain(assets(), stage_objects.objects,
                                                                combat.weapons.priority != 0);
     (void)terrain_stage;
     GameHooks hooks(combat);
     hooks.ninjutsu_forbidden = boss_pad.ninjutsu_forbidden ? 1 : 0;
-    const auto report = hit_report(report_events, static_cast<PlayerEvent>(forced));
+    const auto report = hit_report(checked, static_cast<PlayerEvent>(forced));
     const bool was_airborne = player.grounded == 0;
     player.tick_with(pad_held, pad_pressed, object_terrain, report, hooks);
     // The weapons' sounds of the attacks the tick started.
@@ -266,28 +319,32 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
         damaged = true;
         if (run.challenge) run.challenge->hurt = true;
     }
-    // 15.12
-    // The mechanical hands have no record of their own to tell their type.
-    combat.on_object_28 = 0;
+    return {standing, was_airborne};
+}
+
+// Whether the player stands on an object of type 28. The mechanical hands
+// have no record of their own to tell their type.
+void Game::note_object_28(std::uint32_t standing) {
+    combat.input.on_object_28 = 0;
     for (const auto& o : stage_objects.objects) {
-        if (o.kind == OBJECT_TYPE_28 && (standing & stage_objects::terrain::record_bit(o)) != 0) combat.on_object_28 = 1;
+        if (o.kind == OBJECT_TYPE_28 && (standing & stage_objects::terrain::record_bit(o)) != 0)
+            combat.input.on_object_28 = 1;
     }
-    // 15.13 A roll attack that lands while its animation runs keeps the
-    // player untouchable one tick longer.
-    if (player.hurt_request) combat.invulnerable_ticks = *player.hurt_request;
+}
+
+// The player's hurt request sets the hurt timer; a roll attack that lands
+// while its animation runs keeps the player untouchable one tick longer.
+void Game::hold_invulnerability(bool was_airborne) {
+    if (player.hurt_request) combat.status.invulnerable_ticks = *player.hurt_request;
     if (was_airborne && player.grounded != 0 && player.animator.pose == movement::animation::POSE_ROLL_ATTACK &&
         !player.animator.finished) {
-        combat.invulnerable_ticks = static_cast<std::uint16_t>(combat.invulnerable_ticks + 1u);
+        combat.status.invulnerable_ticks = static_cast<std::uint16_t>(combat.status.invulnerable_ticks + 1u);
     }
-    // 15.14
-    if (player.animator.pose == 46 && !death) book_death(46, player.animator.counter);
-    // 15.15, 15.16
-    run_death(pad_pressed);
-    if (!combat.cues.empty()) {
-        extend_cues(combat.cues);
-        combat.cues.clear();
-    }
-    // 15.17 Splashes, up to the end marker.
+}
+
+// The player's splashes, up to the end marker: into and out of water with
+// their sounds, the others unless held back.
+void Game::spawn_splashes() {
     for (const auto& splash : player.splashes) {
         if (splash.kind == 255) break;
         std::uint8_t variant;
@@ -296,44 +353,35 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
             variant = splash.kind == 2 ? 0 : 1;
             sound = true;
         } else {
-            if ((combat.splash_suppress & 7u) != 0) continue;
+            if ((combat.input.splash_suppress & 7u) != 0) continue;
             variant = static_cast<std::uint8_t>(splash.kind | 2u);
         }
         auto e = combat::objects::Effect::pushed(SPLASH_EFFECT);
         e.x = splash.x;
         e.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(splash.y) & ~std::uint32_t{15});
-        e.count = combat.splash_value;
+        e.count = combat.loaded.splash_value;
         e.param = variant;
-        combat.effects.push_back(e);
-        if (sound) extend_cues(combat.splash_sounds[splash.kind - 2u]);
+        combat.lists.effects.push_back(e);
+        if (sound) extend_cues(combat.loaded.splash_sounds[splash.kind - 2u]);
     }
     player.splashes.clear();
-    // 15.18 The wall jump and jump cues.
+}
+
+// The wall jump's cue and dust, the jump cue, and the combo's closing cut.
+void Game::cue_player_moves() {
     if (player.wall_jump_launch != 0 && player.frozen == 0) {
         cue(1);
         combat.spawn_player_dust(pixel(player.x), pixel(player.y) - 16);
     }
     if (player.frozen == 0 && (player.jump_press != 0 || player.air_action == 0)) cue(0);
-    // 15.19
     if (player.animator.pose == 24 && player.animator.counter == 0x0980) combat.start_combo_cut();
-    // 15.20, 15.21
-    apply_camera_model();
-    if (!arena && ((player.camera_flags & 0x40) != 0 || scroll_model().arena_hold)) clamp_player_to_screen();
-    // 15.22 A cast holds the rest of the stage.
-    if (casting) {
-        combat.invulnerable_ticks = 65;
-        sync_stage_camera();
-        return;
-    }
-    // 15.23
-    if (death) {
-        update_enemies(down);
-        tick_objects(standing);
-        update_attacks();
-        sync_stage_camera();
-        return;
-    }
-    // 15.24 Section exits.
+}
+
+// The section's exit, once the player reached it outside an arena, a door
+// and a boss part: a door, a camera-lock arena with its music, the next part
+// or the stage's end, or the seamless hand-off. False when the hand-off's
+// objects were not entered.
+bool Game::take_section_exit(const stage::sections::Section& s) {
     bool objects_entered = true;
     if (!arena && !door && (s.mode & BOSS_PART) == 0) {
         const auto [ex, ey] = player.position();
@@ -363,12 +411,7 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
             }
         }
     }
-    // 15.25
-    advance_arena(forced_by_combat);
-    update_enemies(down);
-    tick_objects(objects_entered ? standing : 0);
-    update_attacks();
-    sync_stage_camera();
+    return objects_entered;
 }
 
 bool Game::seamless_handoff() {
@@ -405,7 +448,7 @@ bool Game::seamless_handoff() {
     return *entered;
 }
 
-// Frame step 15 on the riding stages: the riding mode moves the player.
+// The riding frame: the riding mode moves the player.
 void Game::ride_frame(std::uint16_t held, std::uint16_t pressed) {
     const std::uint16_t pad_held = without_start(held);
     const std::uint16_t pad_pressed = without_start(pressed);
@@ -421,9 +464,9 @@ void Game::ride_frame(std::uint16_t held, std::uint16_t pressed) {
         return;
     }
     const auto [px, py] = player.position();
-    combat.target = combat.find_nearest_enemy(px, py, player.facing != 0);
-    const std::uint16_t ammo = combat.shurikens;
-    const std::uint64_t shots = combat.stat_counters.shots;
+    combat.input.target = combat.find_nearest_enemy(px, py, player.facing != 0);
+    const std::uint16_t ammo = combat.status.shurikens;
+    const std::uint64_t shots = combat.status.stat_counters.shots;
     // A mounted object that ran into the player last tick pushes the board.
     const std::int32_t push = special->launch ? 1 : 0;
     special->launch = false;
@@ -437,7 +480,7 @@ void Game::ride_frame(std::uint16_t held, std::uint16_t pressed) {
     if (events.hurt) {
         if (run.challenge) run.challenge->hurt = true;
         damaged = true;
-    } else if (combat.shurikens < ammo || combat.stat_counters.shots > shots) {
+    } else if (combat.status.shurikens < ammo || combat.status.stat_counters.shots > shots) {
         threw = true;
     }
     extend_cues(events.sounds);
@@ -449,7 +492,7 @@ void Game::ride_frame(std::uint16_t held, std::uint16_t pressed) {
         run_death(pad_pressed);
         if (special) special->throw_rider(player.x, player.y, combat);
     }
-    combat.target = combat::NO_TARGET;
+    combat.input.target = combat::NO_TARGET;
     update_enemies((held & DOWN_MASK) != 0);
     tick_objects(0);
     update_attacks();
@@ -464,10 +507,10 @@ void Game::finish_ride_frame() {
 
 // The player's aim also picks intact item boxes that are in view.
 void Game::set_item_box_targets() {
-    combat.aim_targets.clear();
+    combat.input.aim_targets.clear();
     for (const stage_objects::Object& o : stage_objects.objects) {
         if (o.kind != stage_objects::KIND_ITEM_BOX || o.param >= 0x100 || o.hidden) continue;
-        combat.aim_targets.push_back({o.x, o.y, static_cast<std::uint8_t>(o.layer ? 1 : 0)});
+        combat.input.aim_targets.push_back({o.x, o.y, static_cast<std::uint8_t>(o.layer ? 1 : 0)});
     }
 }
 

@@ -34,7 +34,7 @@ bool midboss_engaged(const combat::objects::Enemy& e, std::uint8_t round) {
 }  // namespace
 
 std::uint16_t spawn_code(const combat::Combat& combat, const combat::objects::Enemy& enemy) {
-    return enemy.spawn < combat.spawns.size() ? combat.spawns[enemy.spawn].code : NO_SPAWN_CODE;
+    return enemy.spawn < combat.lists.spawns.size() ? combat.lists.spawns[enemy.spawn].code : NO_SPAWN_CODE;
 }
 
 void Game::book_before_frame() {
@@ -52,7 +52,7 @@ void Game::open_trial() {
     const bool midboss_stage = r >= 1 && r <= MIDBOSS_CODES.size() && stage.substage == 1;
     bool boss = false;
     bool midboss = false;
-    for (const auto& e : combat.enemies) {
+    for (const auto& e : combat.lists.enemies) {
         const std::uint16_t code = spawn_code(combat, e);
         boss = boss || (code == enemies::BOSS_CODE && boss_engaged(e));
         midboss = midboss || (midboss_stage && code == MIDBOSS_CODES[r - 1u] && midboss_engaged(e, r));
@@ -66,15 +66,16 @@ void Game::open_trial() {
 
 void Game::book_after_frame() {
     // The combat's tally of the tick.
-    const combat::StatCounters tally = combat.stat_counters;
-    combat.stat_counters = {};
+    const combat::StatCounters tally = combat.status.stat_counters;
+    combat.status.stat_counters = {};
     run.stats.shurikens += tally.shots;
     run.stats.ninjutsu += tally.casts;
     judge_trial(tally.last_magic != 0);
 
-    run.candidates |= profile::rules::standing(run, {combat.shurikens, combat.lives, combat.stage_score});
+    run.candidates |=
+        profile::rules::standing(run, {combat.status.shurikens, combat.status.lives, combat.status.stage_score});
     book_stage_clear();
-    if (!death && combat.health != 0) {
+    if (!death && combat.status.health != 0) {
         const auto [x, y] = player.position();
         run.candidates |= profile::rules::hidden_areas({stage, x, y});
     }
@@ -88,7 +89,7 @@ void Game::judge_trial(bool mijin) {
     trial.mijin = trial.mijin || mijin;
     bool over = (flags & STAGE_CLEAR) != 0;
     if (trial.achievement == ROUND_3_MIDBOSS_TRIAL) {
-        over = over || std::any_of(combat.enemies.begin(), combat.enemies.end(), [&](const auto& e) {
+        over = over || std::any_of(combat.lists.enemies.begin(), combat.lists.enemies.end(), [&](const auto& e) {
                    return spawn_code(combat, e) == ROUND_3_MIDBOSS && e.routine >= ROUND_3_MIDBOSS_DONE;
                });
     }
@@ -110,7 +111,7 @@ void Game::book_stage_clear() {
     ++run.stats.rounds;
     run.cleared = static_cast<std::uint8_t>(run.cleared | (1u << (r - 1u)));
     run.candidates |= profile::rules::round_clear(
-        run, {r, combat.health, combat.full_health, threw, used_magic, damaged});
+        run, {r, combat.status.health, combat.status.full_health, threw, used_magic, damaged});
     auto& best = run.best_rounds[r - 1u];
     best = best ? std::min(*best, run.round_ticks) : run.round_ticks;
     if (r == 7) {

@@ -104,9 +104,9 @@ struct Replay {
         EXPECT_EQ(row.at(TICK), std::to_string(t));
         EXPECT_EQ(row.at(X), std::to_string(game.player.x)) << t;
         EXPECT_EQ(row.at(Y), std::to_string(game.player.y)) << t;
-        EXPECT_EQ(row.at(HEALTH), std::to_string(game.combat.health)) << t;
-        EXPECT_EQ(row.at(SCORE), std::to_string(game.combat.stage_score)) << t;
-        EXPECT_EQ(row.at(LIVES), std::to_string(game.combat.lives)) << t;
+        EXPECT_EQ(row.at(HEALTH), std::to_string(game.combat.status.health)) << t;
+        EXPECT_EQ(row.at(SCORE), std::to_string(game.combat.status.stage_score)) << t;
+        EXPECT_EQ(row.at(LIVES), std::to_string(game.combat.status.lives)) << t;
         ++t;
         return game.take_audio();
     }
@@ -115,7 +115,7 @@ struct Replay {
 // The player's shots in flight.
 std::vector<combat::objects::Projectile> player_shots(const game::Game& g) {
     std::vector<combat::objects::Projectile> out;
-    for (const auto& p : g.combat.projectiles)
+    for (const auto& p : g.combat.lists.projectiles)
         if (p.hostile == 0) out.push_back(p);
     return out;
 }
@@ -253,8 +253,8 @@ TEST(TickCommandLine, FramesBeyondTheTapeRunWithoutButtons) {
 
 // The enemy of the part's spawn record `code`.
 const combat::objects::Enemy* enemy_of(const game::Game& g, std::uint16_t code) {
-    for (const auto& e : g.combat.enemies)
-        if (e.spawn < g.combat.spawns.size() && g.combat.spawns[e.spawn].code == code) return &e;
+    for (const auto& e : g.combat.lists.enemies)
+        if (e.spawn < g.combat.lists.spawns.size() && g.combat.lists.spawns[e.spawn].code == code) return &e;
     return nullptr;
 }
 
@@ -281,7 +281,7 @@ TEST(TickCommandLine, ThrownShurikensFlyRightAndKillTheKomuso) {
         const auto& g = replay.game;
         const auto shots = player_shots(g);
         const int thrown = t < 100 ? 0 : t < 160 ? 1 : 2;
-        EXPECT_EQ(g.combat.shurikens, ammo - thrown) << t;
+        EXPECT_EQ(g.combat.status.shurikens, ammo - thrown) << t;
         if (thrown == 0) {
             EXPECT_TRUE(shots.empty()) << t;
         } else if (thrown == 1 && !shots.empty()) {

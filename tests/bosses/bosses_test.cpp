@@ -133,23 +133,23 @@ TEST(BossPart, TheCombatStateHoldsTheBossAlone) {
     ASSERT_TRUE(combat) << combat.error();
     EXPECT_EQ(combat->report(), "Combat: 1 original spawn records; recovered enemy sequences\n"
                                 "  $2a32e: (256,96) flags=$8000 type=$100 handler=$2a518 Boss1 $2A518\n");
-    ASSERT_EQ(combat->enemies.size(), 1u);
-    const combat::objects::Enemy& boss = combat->enemies[0];
+    ASSERT_EQ(combat->lists.enemies.size(), 1u);
+    const combat::objects::Enemy& boss = combat->lists.enemies[0];
     EXPECT_EQ(boss.state, combat::objects::ACTIVE);
     EXPECT_EQ(boss.art_word, std::optional<std::uint16_t>{0x2000});
     EXPECT_EQ(boss.mapping, 0);
     EXPECT_EQ((std::pair{boss.x, boss.y}), (std::pair{256, 96}));
     EXPECT_EQ((std::pair{boss.home_x, boss.home_y}), (std::pair{256, 96}));
     EXPECT_EQ(boss.health, 21);
-    EXPECT_EQ(combat->spawns[0].score, 0x0500);
-    EXPECT_EQ(combat->spawns[0].contact_damage, 2);
-    EXPECT_NE(combat->roster.boss, nullptr);
+    EXPECT_EQ(combat->lists.spawns[0].score, 0x0500);
+    EXPECT_EQ(combat->lists.spawns[0].contact_damage, 2);
+    EXPECT_NE(combat->loaded.roster.boss, nullptr);
 
     // An ordinary part has no boss.
     const auto plain = combat::Combat::load_stage(image, stage::id::StageId{1, 1, 0});
     ASSERT_TRUE(plain) << plain.error();
-    EXPECT_EQ(plain->roster.boss, nullptr);
-    for (const combat::spawns::Spawn& s : plain->spawns) EXPECT_NE(s.code, enemies::BOSS_CODE);
+    EXPECT_EQ(plain->loaded.roster.boss, nullptr);
+    for (const combat::spawns::Spawn& s : plain->lists.spawns) EXPECT_NE(s.code, enemies::BOSS_CODE);
 }
 
 TEST(RegisterParts, StoresThePuppetAndTheMechPart) {

@@ -48,9 +48,9 @@ TEST(RetainProjectiles, DeadShotsGoAndGiveTheirTilesBack) {
 
 TEST(NewLife, ResetsThePerLifeState) {
     Part p;
-    p.c.full_health = 8;
-    p.c.health = 2;
-    p.c.full_shurikens = 20;
+    p.c.status.full_health = 8;
+    p.c.status.health = 2;
+    p.c.status.full_shurikens = 20;
     p.c.weapons.ninjutsu_start = 3;
     p.c.weapons.ninjutsu = 0;
     p.c.weapons.shield = 4;
@@ -60,20 +60,20 @@ TEST(NewLife, ResetsThePerLifeState) {
     p.c.weapons.sword.state = combat::weapons::STRIKE_QUEUED;
     p.c.weapons.sword_box = combat::mapping::Box{1, 2, 3, 4};
     p.c.weapons.spread_fired = p.c.weapons.powered = true;
-    p.c.projectiles = {shot(1, 0, 1, 9), shot(1, 0, 0, 10), shot(1, 0, 1, 11)};
-    p.c.invulnerable_ticks = 30;
-    p.c.player_dead = 1;
-    p.c.pending_hit = 5;
-    p.c.contact_result = 0;
-    p.c.strike_marks = {1, 10};
+    p.c.lists.projectiles = {shot(1, 0, 1, 9), shot(1, 0, 0, 10), shot(1, 0, 1, 11)};
+    p.c.status.invulnerable_ticks = 30;
+    p.c.status.player_dead = 1;
+    p.c.pending.pending_hit = 5;
+    p.c.pending.contact_result = 0;
+    p.c.pending.strike_marks = {1, 10};
     p.c.push_state = 1;
-    p.c.lives = 2;
-    p.c.stage_score = 1234;
+    p.c.status.lives = 2;
+    p.c.status.stage_score = 1234;
     p.add_active(0x24, 10, 10);
-    p.c.effects.push_back(combat::objects::Effect::pushed(3));
+    p.c.lists.effects.push_back(combat::objects::Effect::pushed(3));
     p.c.new_life();
-    EXPECT_TRUE(p.c.projectiles.empty());
-    EXPECT_EQ(p.c.free_tiles, (std::vector<std::uint16_t>{9, 11}));
+    EXPECT_TRUE(p.c.lists.projectiles.empty());
+    EXPECT_EQ(p.c.lists.free_tiles, (std::vector<std::uint16_t>{9, 11}));
     EXPECT_EQ(p.c.weapons.shield, 0);
     EXPECT_EQ(p.c.weapons.ninjutsu, 3);
     EXPECT_TRUE(p.c.weapons.spread_shots.empty());
@@ -83,26 +83,26 @@ TEST(NewLife, ResetsThePerLifeState) {
     EXPECT_FALSE(p.c.weapons.sword_box);
     EXPECT_FALSE(p.c.weapons.spread_fired);
     EXPECT_FALSE(p.c.weapons.powered);
-    EXPECT_EQ(p.c.health, 8);
-    EXPECT_EQ(p.c.shurikens, 20);
-    EXPECT_EQ(p.c.invulnerable_ticks, 0);
-    EXPECT_EQ(p.c.player_dead, 0);
-    EXPECT_FALSE(p.c.pending_hit);
-    EXPECT_EQ(p.c.contact_result, combat::hits::HIT_NONE);
-    EXPECT_EQ(p.c.strike_marks, combat::StrikeMarks{});
+    EXPECT_EQ(p.c.status.health, 8);
+    EXPECT_EQ(p.c.status.shurikens, 20);
+    EXPECT_EQ(p.c.status.invulnerable_ticks, 0);
+    EXPECT_EQ(p.c.status.player_dead, 0);
+    EXPECT_FALSE(p.c.pending.pending_hit);
+    EXPECT_EQ(p.c.pending.contact_result, combat::hits::HIT_NONE);
+    EXPECT_EQ(p.c.pending.strike_marks, combat::StrikeMarks{});
     EXPECT_EQ(p.c.push_state, combat::PUSH_OFF);
     // Enemies, effects, lives and the score stay.
-    EXPECT_EQ(p.c.enemies.size(), 1u);
-    EXPECT_EQ(p.c.effects.size(), 1u);
-    EXPECT_EQ(p.c.lives, 2);
-    EXPECT_EQ(p.c.stage_score, 1234u);
+    EXPECT_EQ(p.c.lists.enemies.size(), 1u);
+    EXPECT_EQ(p.c.lists.effects.size(), 1u);
+    EXPECT_EQ(p.c.status.lives, 2);
+    EXPECT_EQ(p.c.status.stage_score, 1234u);
 }
 
 TEST(SetPlayerPose, FlagsOfThePose) {
     Part p;
     p.c.front_layer = 1;
     p.c.set_player_pose(20, 0x0200, 7, true);
-    EXPECT_EQ(p.c.player_mapping_index, 7u);
+    EXPECT_EQ(p.c.input.player_mapping_index, 7u);
     EXPECT_EQ(p.c.weapons.pose, std::optional<std::size_t>{20});
     EXPECT_TRUE(p.c.weapons.linger);
     EXPECT_TRUE(p.c.weapons.reach_low);
@@ -138,7 +138,7 @@ TEST(StrikeWall, OddTicksBounceEvenTicksStick) {
     p.c.strike_wall(left, events);
     ASSERT_EQ(p.c.weapons.spent_shurikens.size(), 1u);
     const auto& bounce = p.c.weapons.spent_shurikens[0];
-    EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{p.c.shared.sound_table[40]});
+    EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{p.c.loaded.shared.sound_table[40]});
     EXPECT_EQ(bounce.spinning, 1u);
     EXPECT_EQ(bounce.step, -1);
     EXPECT_EQ(bounce.index, 14u - 3u);
@@ -184,10 +184,10 @@ TEST(PlayerAttacks, BoxesOfShotsFanAndSword) {
     own.vx = -0x10000;
     own.priority = 1;
     own.art_word = 0x1000;
-    p.c.projectiles = {own, shot(1, 0, 0, 0)};
+    p.c.lists.projectiles = {own, shot(1, 0, 0, 0)};
     Projectile dead = own;
     dead.alive = 0;
-    p.c.projectiles.push_back(dead);
+    p.c.lists.projectiles.push_back(dead);
     combat::weapons::SpreadShot fan;
     fan.mapping = support::combat_part::BOXED;
     fan.x = 30 << 16;
@@ -216,7 +216,7 @@ TEST(HeldAttacks, IdsStillInPlay) {
     Projectile dead = own;
     dead.alive = 0;
     dead.strike_id = 99;
-    p.c.projectiles = {own, idle, dead};
+    p.c.lists.projectiles = {own, idle, dead};
     combat::weapons::SpreadShot fan;
     fan.strike = 1;
     fan.strike_id = 12;
@@ -259,13 +259,13 @@ public:
 
 TEST(ApproachingPickups, LiveObjectsWithABehaviourInListOrder) {
     Part p;
-    p.c.roster.add(0x40, std::make_shared<Announcer>());
+    p.c.loaded.roster.add(0x40, std::make_shared<Announcer>());
     p.add_active(0x40, 10, 1);
     p.add(0x40, 20, 2);           // waiting
     p.add_active(0x30, 30, 3);    // no behaviour
     p.add_active(0x40, 40, 4);
     p.add_active(0x40, 50, 5);
-    p.c.enemies.back().state = combat::objects::DYING;  // gone
+    p.c.lists.enemies.back().state = combat::objects::DYING;  // gone
     EXPECT_EQ(p.c.approaching_pickups(100, 7),
               (std::vector<stage_objects::pickups::Drop>{{110, 1, 7, 1, 0}, {140, 4, 7, 1, 0}}));
 }

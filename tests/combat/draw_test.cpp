@@ -33,7 +33,7 @@ struct Drawn {
     render::Frame frame;
 
     Drawn() {
-        for (std::size_t t = 0; t < 0x800; ++t) p.c.resident_tiles[t] = tile(static_cast<std::uint8_t>(t));
+        for (std::size_t t = 0; t < 0x800; ++t) p.c.loaded.resident_tiles[t] = tile(static_cast<std::uint8_t>(t));
         frame.begin_sprite_table();
     }
     const render::sat::Sat& table() const { return frame.sprite_table(); }
@@ -47,14 +47,14 @@ TEST(DrawList, EnemiesInPaintOrderWithTheirBaseWords) {
     const std::size_t a = d.p.add_active(A, 100, 100);
     const std::size_t b = d.p.add_active(0x28, 140, 100);
     const std::size_t c = d.p.add_active(0x2C, 180, 100);
-    d.p.c.enemies[a].serial = 5;
-    d.p.c.enemies[b].serial = 9;
-    d.p.c.enemies[c].serial = 9;
+    d.p.c.lists.enemies[a].serial = 5;
+    d.p.c.lists.enemies[b].serial = 9;
+    d.p.c.lists.enemies[c].serial = 9;
     d.p.kind(A);
     d.p.kind(0x28);
     d.p.kind(0x2C);
-    d.p.c.enemies[b].art_word = 0x2000;
-    d.p.c.graphics_bases[0x2C] = 0x2310;
+    d.p.c.lists.enemies[b].art_word = 0x2000;
+    d.p.c.loaded.graphics_bases[0x2C] = 0x2310;
     d.layer(5);
     ASSERT_EQ(d.table().entries.size(), 3u);
     // Descending (serial, index): c, b, a.
@@ -69,13 +69,13 @@ TEST(DrawList, EnemiesInPaintOrderWithTheirBaseWords) {
     // Layers: aside to 9, the boss to 8; waiting and gone objects never.
     Drawn e;
     e.p.add_active(A, 100, 100);
-    e.p.c.enemies[0].aside = 1;
+    e.p.c.lists.enemies[0].aside = 1;
     e.p.add_active(enemies::BOSS_CODE, 100, 100);
-    e.p.c.roster.boss = e.p.kinds.emplace(0x100, std::make_shared<support::enemies::ScriptedBehavior>()).first->second;
+    e.p.c.loaded.roster.boss = e.p.kinds.emplace(0x100, std::make_shared<support::enemies::ScriptedBehavior>()).first->second;
     e.p.add_active(A, 100, 100);
-    e.p.c.enemies[2].state = combat::objects::DYING;
+    e.p.c.lists.enemies[2].state = combat::objects::DYING;
     e.p.add(A, 100, 100);
-    e.p.c.enemies[3].mapping = support::combat_part::BOXED;
+    e.p.c.lists.enemies[3].mapping = support::combat_part::BOXED;
     e.p.kind(A);
     std::vector<std::size_t> counts;
     for (const std::uint8_t n : {std::uint8_t{5}, std::uint8_t{8}, std::uint8_t{9}}) {
@@ -91,7 +91,7 @@ TEST(DrawList, HitFlashOnLineOne) {
         Drawn d;
         d.p.add_active(code, 100, 100);
         d.p.kind(code);
-        d.p.c.enemies[0].cooldown = 3;
+        d.p.c.lists.enemies[0].cooldown = 3;
         d.layer(5);
         ASSERT_EQ(d.table().entries.size(), 1u);
         const auto& entry = d.table().entries[0];
@@ -100,7 +100,7 @@ TEST(DrawList, HitFlashOnLineOne) {
         EXPECT_EQ(entry.cram, flashed ? std::nullopt : std::optional<std::uint8_t>{1}) << code;
         for (std::size_t i = 0; i < 16; ++i) {
             const render::Color expected =
-                flashed && i < 8 ? render::orrisk_color(d.p.c.shared.flash_colour) : line[i];
+                flashed && i < 8 ? render::orrisk_color(d.p.c.loaded.shared.flash_colour) : line[i];
             EXPECT_EQ(entry.colors[i], expected) << code << " " << i;
         }
     }
@@ -109,7 +109,7 @@ TEST(DrawList, HitFlashOnLineOne) {
 TEST(DrawList, StandInsShowTheirBoxOutline) {
     Drawn d;
     d.p.add_active(0x0C, 100, 100);  // no behaviour
-    d.p.c.enemies[0].mapping = 0;
+    d.p.c.lists.enemies[0].mapping = 0;
     d.layer(5);
     EXPECT_TRUE(d.table().entries.empty());
     // No box: the 32 by 48 box standing on its position.
@@ -147,10 +147,10 @@ TEST(DrawList, EnemyShotsMirroredByTheirMotion) {
         shot.vx = c.vx;
         shot.vy = c.vy;
         shot.facing = c.facing;
-        d.p.c.projectiles.push_back(shot);
+        d.p.c.lists.projectiles.push_back(shot);
         Projectile own = shot;
         own.hostile = 0;
-        d.p.c.projectiles.push_back(own);
+        d.p.c.lists.projectiles.push_back(own);
         d.layer(4);
         ASSERT_EQ(d.table().entries.size(), 1u);
         EXPECT_EQ(d.table().cells.at(0).flip.x, c.mirrored) << c.vx << " " << c.vy << " " << int{c.facing};
@@ -168,17 +168,17 @@ TEST(DrawList, EffectsInTwoPassesAndFrontDrips) {
         e.late = late ? 1 : 0;
         return e;
     };
-    d.p.c.effects = {effect(3, 1), effect(3, 2, true), effect(3, 3), effect(3, 4, true), effect(26, 5),
+    d.p.c.lists.effects = {effect(3, 1), effect(3, 2, true), effect(3, 3), effect(3, 4, true), effect(26, 5),
                      effect(37, 6)};
     Effect front = effect(20, 7);
     front.art_word = static_cast<std::int16_t>(0x8007);
-    d.p.c.effects.push_back(front);
+    d.p.c.lists.effects.push_back(front);
     Effect back = effect(20, 8);
-    d.p.c.effects.push_back(back);
+    d.p.c.lists.effects.push_back(back);
     Effect hidden = effect(3, 9);
     hidden.blinks = 1;
     hidden.ticks = 1;
-    d.p.c.effects.push_back(hidden);
+    d.p.c.lists.effects.push_back(hidden);
     d.layer(1);
     std::vector<std::uint8_t> order;
     for (std::size_t k = 0; k < d.table().entries.size(); ++k) order.push_back(d.first_tile(k));
@@ -192,10 +192,10 @@ TEST(DrawList, EffectsInTwoPassesAndFrontDrips) {
 
 TEST(DrawMapping, CellsFromTheStoresInOrder) {
     Drawn d;
-    d.p.c.resident_tiles.clear();
-    d.p.c.resident_tiles[0] = tile(1);
-    d.p.c.alternate_tiles[0] = tile(2);
-    d.p.c.powered_tiles[0] = tile(3);
+    d.p.c.loaded.resident_tiles.clear();
+    d.p.c.loaded.resident_tiles[0] = tile(1);
+    d.p.c.loaded.alternate_tiles[0] = tile(2);
+    d.p.c.loaded.powered_tiles[0] = tile(3);
     const std::vector<render::Tile> stage{tile(4), tile(4), tile(4), tile(4)};
     const auto first = [&](bool powered, bool alternate) {
         d.p.c.weapons.powered = powered;

@@ -23,13 +23,13 @@ constexpr std::uint16_t C = 0x2C;
 TEST(UpdateObjects, FrozenChangesNothing) {
     Part p;
     p.add(A, 100, 100);
-    p.c.frozen = 1;
+    p.c.input.frozen = 1;
     p.c.drip_state.rule_set = 2;
-    const auto before = p.c.enemies;
+    const auto before = p.c.lists.enemies;
     EXPECT_EQ(p.tick(), hits::CombatEvents{});
     EXPECT_EQ(p.c.frame_counter, 0u);
-    EXPECT_EQ(p.c.enemies, before);
-    EXPECT_TRUE(p.c.effects.empty());
+    EXPECT_EQ(p.c.lists.enemies, before);
+    EXPECT_TRUE(p.c.lists.effects.empty());
     EXPECT_TRUE(p.kind(A).calls.empty());
 }
 
@@ -38,9 +38,9 @@ TEST(UpdateObjects, CountersAndDrips) {
     p.c.drip_state.rule_set = 2;
     for (int t = 0; t < 60; ++t) p.tick();
     EXPECT_EQ(p.c.frame_counter, 60u);
-    EXPECT_EQ(p.c.seconds, 1u);
-    ASSERT_FALSE(p.c.effects.empty());
-    EXPECT_EQ(p.c.effects.front().kind, 20);
+    EXPECT_EQ(p.c.status.seconds, 1u);
+    ASSERT_FALSE(p.c.lists.effects.empty());
+    EXPECT_EQ(p.c.lists.effects.front().kind, 20);
 }
 
 TEST(UpdateObjects, SerialsChildrenAndGrandchildren) {
@@ -61,34 +61,34 @@ TEST(UpdateObjects, SerialsChildrenAndGrandchildren) {
     };
     p.kind(C);
     p.tick();
-    ASSERT_EQ(p.c.enemies.size(), 5u);
+    ASSERT_EQ(p.c.lists.enemies.size(), 5u);
     // Object 0 activates (1) and queues the child (2); object 1 activates
     // (3); the child, adopted, queues the grandchild (4).
-    EXPECT_EQ(p.c.enemies[0].serial, 1u);
-    EXPECT_EQ(p.c.enemies[1].serial, 3u);
-    EXPECT_EQ(p.c.enemies[2].serial, 0u);
-    EXPECT_EQ(p.c.enemies[2].state, combat::objects::WAITING);
-    EXPECT_EQ(p.c.enemies[3].serial, 2u);
-    EXPECT_EQ(p.c.enemies[4].serial, 4u);
+    EXPECT_EQ(p.c.lists.enemies[0].serial, 1u);
+    EXPECT_EQ(p.c.lists.enemies[1].serial, 3u);
+    EXPECT_EQ(p.c.lists.enemies[2].serial, 0u);
+    EXPECT_EQ(p.c.lists.enemies[2].state, combat::objects::WAITING);
+    EXPECT_EQ(p.c.lists.enemies[3].serial, 2u);
+    EXPECT_EQ(p.c.lists.enemies[4].serial, 4u);
     EXPECT_EQ(p.c.activation_counter, 4u);
-    EXPECT_EQ(p.c.enemies[3].parent, std::optional<std::size_t>{0});
-    EXPECT_EQ(p.c.enemies[4].parent, std::optional<std::size_t>{3});
-    EXPECT_EQ(p.c.spawns[3].code, B);
-    EXPECT_EQ(p.c.spawns[4].code, C);
+    EXPECT_EQ(p.c.lists.enemies[3].parent, std::optional<std::size_t>{0});
+    EXPECT_EQ(p.c.lists.enemies[4].parent, std::optional<std::size_t>{3});
+    EXPECT_EQ(p.c.lists.spawns[3].code, B);
+    EXPECT_EQ(p.c.lists.spawns[4].code, C);
     for (std::size_t i : {3u, 4u}) {
-        const auto& s = p.c.spawns[i];
-        const auto& r = p.c.shared.codes[s.code / 4];
+        const auto& s = p.c.lists.spawns[i];
+        const auto& r = p.c.loaded.shared.codes[s.code / 4];
         EXPECT_EQ(s.address, 0u);
         EXPECT_EQ(s.flags, 0x8000);
         EXPECT_EQ(s.handler, r.handler);
         EXPECT_EQ(s.score, r.score);
         EXPECT_EQ(s.contact_damage, r.contact_damage);
-        EXPECT_EQ(p.c.enemies[i].spawn, i);
+        EXPECT_EQ(p.c.lists.enemies[i].spawn, i);
     }
     // Both ran in the tick they were queued.
     EXPECT_EQ(p.kind(B).calls, std::vector<std::string>{"update"});
     EXPECT_EQ(p.kind(C).calls, std::vector<std::string>{"update"});
-    EXPECT_EQ(p.c.enemies[4].age, 1u);
+    EXPECT_EQ(p.c.lists.enemies[4].age, 1u);
 }
 
 TEST(UpdateObjects, OnlyGoneAdoptedSlotsAreReused) {
@@ -103,24 +103,24 @@ TEST(UpdateObjects, OnlyGoneAdoptedSlotsAreReused) {
         }
     };
     p.tick();
-    ASSERT_EQ(p.c.enemies.size(), 3u);
+    ASSERT_EQ(p.c.lists.enemies.size(), 3u);
     // The image's own spawn and the child are gone; the child's slot is reused.
-    p.c.enemies[1].state = DYING;
-    p.c.enemies[1].lingering = 0;
-    p.c.enemies[2].state = DYING;
-    p.c.enemies[2].lingering = 0;
+    p.c.lists.enemies[1].state = DYING;
+    p.c.lists.enemies[1].lingering = 0;
+    p.c.lists.enemies[2].state = DYING;
+    p.c.lists.enemies[2].lingering = 0;
     spawns = 1;
     p.tick();
-    ASSERT_EQ(p.c.enemies.size(), 3u);
-    EXPECT_EQ(p.c.enemies[2].state, ACTIVE);
-    EXPECT_EQ(p.c.enemies[2].spawn, 2u);
-    EXPECT_EQ(p.c.enemies[2].x, 130);
-    EXPECT_EQ(p.c.enemies[1].state, DYING);
+    ASSERT_EQ(p.c.lists.enemies.size(), 3u);
+    EXPECT_EQ(p.c.lists.enemies[2].state, ACTIVE);
+    EXPECT_EQ(p.c.lists.enemies[2].spawn, 2u);
+    EXPECT_EQ(p.c.lists.enemies[2].x, 130);
+    EXPECT_EQ(p.c.lists.enemies[1].state, DYING);
     // Live slots are never taken: a third child is appended.
     spawns = 1;
     p.tick();
-    EXPECT_EQ(p.c.enemies.size(), 4u);
-    EXPECT_EQ(p.c.spawns.size(), 4u);
+    EXPECT_EQ(p.c.lists.enemies.size(), 4u);
+    EXPECT_EQ(p.c.lists.spawns.size(), 4u);
 }
 
 TEST(UpdateObjects, ContextOfTheTick) {
@@ -128,11 +128,11 @@ TEST(UpdateObjects, ContextOfTheTick) {
     p.add_active(A, 100, 100);
     p.add_active(A, 140, 100);
     p.add_active(enemies::BOSS_CODE, 300, 100);
-    p.c.pad_held = 0x0011;
-    p.c.pad_pressed = 0x0020;
-    p.c.game_flags[0] = 0x34;
-    p.c.on_object_28 = 1;
-    p.c.player_hit = {std::size_t{1}, std::size_t{0}};
+    p.c.input.pad_held = 0x0011;
+    p.c.input.pad_pressed = 0x0020;
+    p.c.input.game_flags[0] = 0x34;
+    p.c.input.on_object_28 = 1;
+    p.c.pending.player_hit = {std::size_t{1}, std::size_t{0}};
     p.c.weapons.sword.state = combat::weapons::SWINGING;
     p.c.weapons.sword.kind = 2;
     combat::weapons::SpreadShot fan;
@@ -144,7 +144,7 @@ TEST(UpdateObjects, ContextOfTheTick) {
     own.alive = 1;
     own.x = 7;
     own.y = 8;
-    p.c.projectiles.push_back(own);
+    p.c.lists.projectiles.push_back(own);
     // What the first object saw of its context.
     struct Seen {
         std::size_t live_count;
@@ -167,7 +167,7 @@ TEST(UpdateObjects, ContextOfTheTick) {
     const auto& ctx = seen[0];
     EXPECT_EQ(ctx.live_count, 2u);
     EXPECT_EQ(ctx.player_hit, std::optional<std::size_t>{1});
-    EXPECT_FALSE(p.c.player_hit[0]);
+    EXPECT_FALSE(p.c.pending.player_hit[0]);
     EXPECT_EQ(ctx.context_word, 0x00200011u);
     EXPECT_EQ(ctx.game_flags, 0x0134);
     EXPECT_EQ(ctx.player_facing, 1);
@@ -177,12 +177,12 @@ TEST(UpdateObjects, ContextOfTheTick) {
 
     // Untouchable, or on the front layer: no box.
     seen.clear();
-    p.c.untouchable = 1;
+    p.c.input.untouchable = 1;
     p.tick();
     EXPECT_FALSE(seen.at(0).player_box);
     // Sword anchors replace the player's position.
     seen.clear();
-    p.c.untouchable = 0;
+    p.c.input.untouchable = 0;
     p.c.weapons.anchors = std::array{combat::Point{10, 20}, combat::Point{30, 40}};
     p.tick();
     EXPECT_EQ((std::pair{seen.at(0).player_x, seen.at(0).player_y}), (std::pair{10, 20}));
@@ -194,7 +194,7 @@ TEST(UpdateObjects, SnapshotRefreshOfFollowedObjects) {
         Part p;
         p.add_active(A, 100, 100);
         p.add_active(B, 150, 100);
-        p.c.spawns[0].handler = handler;
+        p.c.lists.spawns[0].handler = handler;
         p.kind(A).on_update = [](enemies::ctx::Ctx&, Enemy& e) { e.x += 5; };
         std::int32_t seen = 0;
         p.kind(B).on_update = [&](enemies::ctx::Ctx& ctx, Enemy&) { seen = ctx.snapshot.at(0).x; };
@@ -214,12 +214,12 @@ TEST(WindowOffset, FollowsTheViewWidth) {
     EXPECT_EQ(combat::window_offset(401, 100, 300, 120), -(20 + 100));
 
     Part p;
-    p.c.view_width = 400;
-    p.c.view_left = 0;
-    p.c.view_right = 1000;
+    p.c.input.view_width = 400;
+    p.c.input.view_left = 0;
+    p.c.input.view_right = 1000;
     p.add(A, -60, 100);  // inside the wider window's left margin
     p.c.update_objects(160, 120, false, 40, 0, p.terrain);
-    EXPECT_EQ(p.c.enemies[0].state, ACTIVE);
+    EXPECT_EQ(p.c.lists.enemies[0].state, ACTIVE);
 }
 
 TEST(UpdateObjects, SignalsCombatKeepsAndPassesOn) {
@@ -240,14 +240,14 @@ TEST(UpdateObjects, SignalsCombatKeepsAndPassesOn) {
     EXPECT_EQ(p.c.push_state, combat::PUSH_START);
     EXPECT_EQ(p.c.push_timer, 48);
     EXPECT_EQ(p.c.push_source_x, 150);
-    EXPECT_EQ(p.c.pending_hit, std::optional<std::uint32_t>{0x1234});
-    EXPECT_EQ(p.c.strike_marks.marker, 10);
+    EXPECT_EQ(p.c.pending.pending_hit, std::optional<std::uint32_t>{0x1234});
+    EXPECT_EQ(p.c.pending.strike_marks.marker, 10);
     EXPECT_EQ(events.marker, 0);
     EXPECT_FALSE(events.pending_hit);
     // A forced contact: result 0 with the behaviours' damage, then cleared.
-    EXPECT_EQ(p.c.contact_result, hits::HIT_NORMAL);
-    EXPECT_EQ(p.c.contact_damage, 6);
-    EXPECT_EQ(p.c.behaviour_contact.flag, 0);
+    EXPECT_EQ(p.c.pending.contact_result, hits::HIT_NORMAL);
+    EXPECT_EQ(p.c.pending.contact_damage, 6);
+    EXPECT_EQ(p.c.pending.behaviour_contact.flag, 0);
 
     // A push rectangle away from the player does nothing.
     Part q;
@@ -290,13 +290,13 @@ TEST(BodyContact, WhichObjectTouchesThePlayer) {
         Part p;
         const std::size_t i = p.add_active(c.code, c.x, 110, 5);
         p.kind(c.code).reaction = c.reaction;
-        p.c.enemies[i].state = c.state;
-        p.c.enemies[i].lingering = 1;
-        p.c.enemies[i].priority = c.priority;
-        p.c.body_contact(combat::mapping::mapping_hitbox(p.c.mappings, support::combat_part::PLAYER, 160, 120, false));
-        EXPECT_EQ(p.c.contact_result, c.result) << c.name;
+        p.c.lists.enemies[i].state = c.state;
+        p.c.lists.enemies[i].lingering = 1;
+        p.c.lists.enemies[i].priority = c.priority;
+        p.c.body_contact(combat::mapping::mapping_hitbox(p.c.loaded.mappings, support::combat_part::PLAYER, 160, 120, false));
+        EXPECT_EQ(p.c.pending.contact_result, c.result) << c.name;
         if (c.result != NONE) {
-            EXPECT_EQ(p.c.contact_damage, 5) << c.name;
+            EXPECT_EQ(p.c.pending.contact_damage, 5) << c.name;
         }
     }
 }
@@ -306,23 +306,23 @@ TEST(BodyContact, FirstObjectWinsAndShocks) {
     p.add_active(A, 160, 110, 3);
     p.add_active(B, 160, 110, 5);
     p.kind(B).shock = true;
-    const auto box = combat::mapping::mapping_hitbox(p.c.mappings, support::combat_part::PLAYER, 160, 120, false);
+    const auto box = combat::mapping::mapping_hitbox(p.c.loaded.mappings, support::combat_part::PLAYER, 160, 120, false);
     p.c.body_contact(box);
-    EXPECT_EQ(p.c.contact_damage, 3);
-    EXPECT_EQ(p.c.contact_result, hits::HIT_NORMAL);
-    p.c.enemies[0].struck = 1;  // struck this tick: no contact
+    EXPECT_EQ(p.c.pending.contact_damage, 3);
+    EXPECT_EQ(p.c.pending.contact_result, hits::HIT_NORMAL);
+    p.c.lists.enemies[0].struck = 1;  // struck this tick: no contact
     p.c.body_contact(box);
-    EXPECT_EQ(p.c.contact_damage, 5);
-    EXPECT_EQ(p.c.contact_result, hits::HIT_SHOCK);
+    EXPECT_EQ(p.c.pending.contact_damage, 5);
+    EXPECT_EQ(p.c.pending.contact_result, hits::HIT_SHOCK);
     // Without a behaviour: answer 3, or 1 while flashing.
     Part q;
     q.add_active(0x0C, 160, 110, 2);
     q.c.body_contact(box);
-    EXPECT_EQ(q.c.contact_result, hits::HIT_NONE);
-    q.c.enemies[0].state = FLASHING;
+    EXPECT_EQ(q.c.pending.contact_result, hits::HIT_NONE);
+    q.c.lists.enemies[0].state = FLASHING;
     q.c.body_contact(box);
-    EXPECT_EQ(q.c.contact_result, hits::HIT_NORMAL);
-    EXPECT_EQ(q.c.contact_damage, 2);
+    EXPECT_EQ(q.c.pending.contact_result, hits::HIT_NORMAL);
+    EXPECT_EQ(q.c.pending.contact_damage, 2);
 }
 
 TEST(BodyContact, ShotFallbackAndTheWholeUpdate) {
@@ -334,16 +334,16 @@ TEST(BodyContact, ShotFallbackAndTheWholeUpdate) {
     shot.x = 160;
     shot.y = 104;
     shot.mapping = support::combat_part::BOXED;
-    p.c.projectiles.push_back(shot);
+    p.c.lists.projectiles.push_back(shot);
     p.tick();
-    EXPECT_EQ(p.c.contact_result, hits::HIT_NORMAL);
-    EXPECT_EQ(p.c.contact_damage, 9);
-    EXPECT_EQ(p.c.projectiles.size(), 1u);
+    EXPECT_EQ(p.c.pending.contact_result, hits::HIT_NORMAL);
+    EXPECT_EQ(p.c.pending.contact_damage, 9);
+    EXPECT_EQ(p.c.lists.projectiles.size(), 1u);
     // An enemy touching first takes precedence.
     p.add_active(A, 160, 110, 4);
     p.tick();
-    EXPECT_EQ(p.c.contact_damage, 4);
-    EXPECT_EQ(p.c.contact_value, 0u);
+    EXPECT_EQ(p.c.pending.contact_damage, 4);
+    EXPECT_EQ(p.c.pending.contact_value, 0u);
 }
 
 TEST(UpdateEffects, RequestsBecomeHitEffects) {
@@ -351,20 +351,20 @@ TEST(UpdateEffects, RequestsBecomeHitEffects) {
     p.add_active(A, 100, 100);
     p.add_active(A, 120, 100);
     p.add_active(A, 140, 100);
-    p.c.enemies[0].effect_request = 1;
-    p.c.enemies[0].effect_at = {10, 20};
-    p.c.enemies[1].effect_request = 0;
-    p.c.enemies[1].effect_at = {30, 40};
+    p.c.lists.enemies[0].effect_request = 1;
+    p.c.lists.enemies[0].effect_at = {10, 20};
+    p.c.lists.enemies[1].effect_request = 0;
+    p.c.lists.enemies[1].effect_at = {30, 40};
     hits::CombatEvents events;
     p.c.update_effects(160, 120, false, 0, 0, p.terrain, events);
-    ASSERT_EQ(p.c.effects.size(), 2u);
-    EXPECT_EQ(p.c.effects[0].kind, 6);
-    EXPECT_EQ(p.c.effects[0].mapping, p.c.shared.big_spark_frames.front());
-    EXPECT_EQ(p.c.effects[1].kind, 5);
-    EXPECT_EQ(p.c.effects[1].mapping, p.c.shared.spark_frames.front());
+    ASSERT_EQ(p.c.lists.effects.size(), 2u);
+    EXPECT_EQ(p.c.lists.effects[0].kind, 6);
+    EXPECT_EQ(p.c.lists.effects[0].mapping, p.c.loaded.shared.big_spark_frames.front());
+    EXPECT_EQ(p.c.lists.effects[1].kind, 5);
+    EXPECT_EQ(p.c.lists.effects[1].mapping, p.c.loaded.shared.spark_frames.front());
     // Both moved on in this tick's effect update already.
-    EXPECT_NE(p.c.effects[0].ticks, 0);
-    for (const auto& e : p.c.enemies) EXPECT_EQ(e.effect_request, combat::objects::EFFECT_NONE);
+    EXPECT_NE(p.c.lists.effects[0].ticks, 0);
+    for (const auto& e : p.c.lists.enemies) EXPECT_EQ(e.effect_request, combat::objects::EFFECT_NONE);
     EXPECT_TRUE(events.signals.empty());
 }
 
@@ -391,7 +391,7 @@ TEST(UpdateAttacks, RunsTheEffectsUnlessFrozen) {
     Part p;
     p.c.push_state = combat::PUSH_START;
     EXPECT_EQ(p.c.update_attacks(160, 120, false, 0, 0, p.terrain).signals.size(), 1u);
-    p.c.frozen = 1;
+    p.c.input.frozen = 1;
     EXPECT_EQ(p.c.update_attacks(160, 120, false, 0, 0, p.terrain), hits::CombatEvents{});
 }
 

@@ -71,10 +71,10 @@ std::uint32_t zeros(const Image& image, std::size_t n) {
 TEST(LoadStage, GroupBasesFollowTheGroupsTileCounts) {
     // 1-1 part 0 holds groups $10 (16 tiles) and $14 (8); part 1 the samurai
     // ($B4, 8 tiles), whose base the leader shares, then $10.
-    EXPECT_EQ(load(ready(), {1, 1, 0}).graphics_bases, (enemies::ctx::GraphicsBases{{0x10, 0x2300}, {0x14, 0x2310}}));
-    EXPECT_EQ(load(ready(), {1, 1, 1}).graphics_bases,
+    EXPECT_EQ(load(ready(), {1, 1, 0}).loaded.graphics_bases, (enemies::ctx::GraphicsBases{{0x10, 0x2300}, {0x14, 0x2310}}));
+    EXPECT_EQ(load(ready(), {1, 1, 1}).loaded.graphics_bases,
               (enemies::ctx::GraphicsBases{{0x10, 0x2308}, {0xB4, 0x2300}, {0xB8, 0x2300}}));
-    EXPECT_TRUE(load(ready(), {1, 3, 0}).graphics_bases.empty());
+    EXPECT_TRUE(load(ready(), {1, 3, 0}).loaded.graphics_bases.empty());
 
     // Four groups are read even when the list has a fifth.
     Image five = ready();
@@ -85,38 +85,38 @@ TEST(LoadStage, GroupBasesFollowTheGroupsTileCounts) {
     }
     support::put_word(five, list + 8 * 4 + 6, 0xB4);
     const auto c = load(five, {1, 1, 0});
-    EXPECT_EQ(c.graphics_bases, (enemies::ctx::GraphicsBases{{0x10, 0x2300 + 16 + 8}, {0x14, 0x2300 + 16 + 8 + 16}}));
+    EXPECT_EQ(c.loaded.graphics_bases, (enemies::ctx::GraphicsBases{{0x10, 0x2300 + 16 + 8}, {0x14, 0x2300 + 16 + 8 + 16}}));
 }
 
 TEST(LoadStage, TileStores) {
     const auto c = load(ready(), {1, 1, 0});
-    for (std::size_t i = 0; i + 1 < cr::RESIDENT.size(); ++i) expect_block(c.resident_tiles, cr::RESIDENT[i], "resident");
-    expect_block(c.alternate_tiles, cr::RESIDENT[7], "alternate");
-    EXPECT_EQ(c.alternate_tiles.size(), 2u);
+    for (std::size_t i = 0; i + 1 < cr::RESIDENT.size(); ++i) expect_block(c.loaded.resident_tiles, cr::RESIDENT[i], "resident");
+    expect_block(c.loaded.alternate_tiles, cr::RESIDENT[7], "alternate");
+    EXPECT_EQ(c.loaded.alternate_tiles.size(), 2u);
     // The alternate block is resident too, but a later block replaced its second tile.
-    EXPECT_EQ(c.resident_tiles.at(0x480), tile_of(cr::block_tiles(cr::RESIDENT[7]), 0));
-    for (std::size_t i = 0; i < 3; ++i) expect_block(c.resident_tiles, cr::FIXED[i], "fixed");
-    expect_block(c.resident_tiles, cr::FIXED[3], "last block");
-    EXPECT_FALSE(c.resident_tiles.contains(cr::FIXED[4].first));
+    EXPECT_EQ(c.loaded.resident_tiles.at(0x480), tile_of(cr::block_tiles(cr::RESIDENT[7]), 0));
+    for (std::size_t i = 0; i < 3; ++i) expect_block(c.loaded.resident_tiles, cr::FIXED[i], "fixed");
+    expect_block(c.loaded.resident_tiles, cr::FIXED[3], "last block");
+    EXPECT_FALSE(c.loaded.resident_tiles.contains(cr::FIXED[4].first));
     // The HUD's art at $3BFFA, over the hero's tiles.
     const auto hud = support::video::tiles_of(support::video::HUD_ART_COUNT, support::video::hud_art_pixel);
     for (std::size_t k = 0; k < support::video::HUD_ART_COUNT; ++k)
-        EXPECT_EQ(c.resident_tiles.at(support::video::HUD_ART_FIRST + k), tile_of(hud, k)) << k;
-    expect_block(c.powered_tiles, cr::POWERED, "powered");
-    EXPECT_EQ(c.powered_tiles.size(), 2u);
+        EXPECT_EQ(c.loaded.resident_tiles.at(support::video::HUD_ART_FIRST + k), tile_of(hud, k)) << k;
+    expect_block(c.loaded.powered_tiles, cr::POWERED, "powered");
+    EXPECT_EQ(c.loaded.powered_tiles.size(), 2u);
     // The hero's resident block (tiles 1..100).
-    EXPECT_TRUE(c.resident_tiles.contains(1));
-    EXPECT_TRUE(c.resident_tiles.contains(100));
+    EXPECT_TRUE(c.loaded.resident_tiles.contains(1));
+    EXPECT_TRUE(c.loaded.resident_tiles.contains(100));
 
     // Mode bit 7 (2-1) takes the other last block.
     const auto horse = load(ready(), {2, 1, 0});
-    expect_block(horse.resident_tiles, cr::FIXED[4], "last block, bit 7");
-    EXPECT_FALSE(horse.resident_tiles.contains(cr::FIXED[3].first));
+    expect_block(horse.loaded.resident_tiles, cr::FIXED[4], "last block, bit 7");
+    EXPECT_FALSE(horse.loaded.resident_tiles.contains(cr::FIXED[3].first));
 
     // A boss part (mode bit 12) keeps the alternate art out of the resident store.
     const auto boss = load(ready(), {1, 3, 0});
-    expect_block(boss.alternate_tiles, cr::RESIDENT[7], "boss alternate");
-    EXPECT_FALSE(boss.resident_tiles.contains(0x480));
+    expect_block(boss.loaded.alternate_tiles, cr::RESIDENT[7], "boss alternate");
+    EXPECT_FALSE(boss.loaded.resident_tiles.contains(0x480));
 }
 
 TEST(LoadStage, WeaponsShieldAndPartValues) {
@@ -156,23 +156,23 @@ TEST(LoadStage, WeaponsShieldAndPartValues) {
 
     // Level 0's lives and health and the first starting shuriken count.
     namespace tables = support::game_tables;
-    EXPECT_EQ(c.lives, tables::LIVES[0][0]);
-    EXPECT_EQ(c.health, tables::LIVES[0][1]);
-    EXPECT_EQ(c.full_health, tables::LIVES[0][1]);
-    EXPECT_EQ(c.shurikens, tables::AMMO[0]);
-    EXPECT_EQ(c.full_shurikens, tables::AMMO[0]);
+    EXPECT_EQ(c.status.lives, tables::LIVES[0][0]);
+    EXPECT_EQ(c.status.health, tables::LIVES[0][1]);
+    EXPECT_EQ(c.status.full_health, tables::LIVES[0][1]);
+    EXPECT_EQ(c.status.shurikens, tables::AMMO[0]);
+    EXPECT_EQ(c.status.full_shurikens, tables::AMMO[0]);
 
-    EXPECT_EQ(c.contact_result, combat::hits::HIT_NONE);
-    EXPECT_EQ(c.contact_word, 0);
+    EXPECT_EQ(c.pending.contact_result, combat::hits::HIT_NONE);
+    EXPECT_EQ(c.pending.contact_word, 0);
     EXPECT_EQ(c.push_state, combat::PUSH_OFF);
-    EXPECT_EQ(c.riding, 2);
-    EXPECT_EQ(c.view_width, 320u);
-    EXPECT_EQ(c.view_left, 0);
-    EXPECT_EQ(c.view_right, 0x7FFFFFFF);
-    EXPECT_EQ(c.player_mapping_index, 1u);
-    EXPECT_EQ(c.object_contact.kind, combat::hits::HitCandidate::NONE);
-    EXPECT_FALSE(c.pending_hit);
-    EXPECT_EQ(c.player_hit, (std::array<std::optional<std::size_t>, 2>{}));
+    EXPECT_EQ(c.status.riding, 2);
+    EXPECT_EQ(c.input.view_width, 320u);
+    EXPECT_EQ(c.input.view_left, 0);
+    EXPECT_EQ(c.input.view_right, 0x7FFFFFFF);
+    EXPECT_EQ(c.input.player_mapping_index, 1u);
+    EXPECT_EQ(c.pending.object_contact.kind, combat::hits::HitCandidate::NONE);
+    EXPECT_FALSE(c.pending.pending_hit);
+    EXPECT_EQ(c.pending.player_hit, (std::array<std::optional<std::size_t>, 2>{}));
     EXPECT_EQ(c.activation_counter, 0u);
     EXPECT_EQ(c.front_layer, 0);
     EXPECT_EQ(load(ready(), {2, 1, 1}).front_layer, 0);

@@ -136,7 +136,7 @@ TEST(Riding, TheViewScrollsFromTheSecondTickAndTheRiderStaysOnScreen) {
     r.tick();
     EXPECT_EQ(r.s.scroll_x, 0);
     EXPECT_EQ(r.c.weapons.throw_speed, 0);
-    EXPECT_EQ(r.c.riding, 0);
+    EXPECT_EQ(r.c.status.riding, 0);
     EXPECT_EQ(r.p.x, 48 * 256 + 256);  // carried at the scroll speed
     r.tick();
     EXPECT_EQ(r.s.scroll_x, 256);
@@ -272,8 +272,8 @@ TEST(Riding, CastingFromTheMount) {
         EXPECT_EQ(r.c.weapons.ninjutsu, k.stock_after);
         if (k.cast == 255) continue;
         EXPECT_EQ(r.p.animator.pose, 68u + k.kind);
-        EXPECT_EQ(r.c.stat_counters.casts, 1u);
-        EXPECT_EQ(r.c.stat_counters.last_magic, k.kind == 3 ? 1 : 0);
+        EXPECT_EQ(r.c.status.stat_counters.casts, 1u);
+        EXPECT_EQ(r.c.status.stat_counters.last_magic, k.kind == 3 ? 1 : 0);
     }
     Ride b(BOARD);
     b.c.weapons.ninjutsu = 1;
@@ -309,7 +309,7 @@ TEST(Riding, AHurtRiderStopsAndBlinks) {
         EXPECT_EQ(r.p.x, x);
         EXPECT_EQ(r.p.animator.pose, id.round == 2 ? 50u : 58u);
         EXPECT_EQ(r.p.animator.frame, id.round == 2 ? 156 : 191);
-        EXPECT_EQ(r.c.invulnerable_ticks, 32);
+        EXPECT_EQ(r.c.status.invulnerable_ticks, 32);
         EXPECT_EQ(r.s.hurt_ticks, 2);
         r.tick();
         r.tick();
@@ -328,15 +328,15 @@ TEST(Riding, APushLaunchesTheBoard) {
 
 TEST(Riding, TheBoardLeavesAWakeOnTheWater) {
     Ride r(BOARD);
-    const auto& rules = r.c.shared.ambient;
+    const auto& rules = r.c.loaded.shared.ambient;
     for (int t = 0; t < 70; ++t) r.tick();
-    const auto wake = std::find_if(r.c.effects.begin(), r.c.effects.end(), [](const auto& e) { return e.kind == 23; });
-    ASSERT_NE(wake, r.c.effects.end());
+    const auto wake = std::find_if(r.c.lists.effects.begin(), r.c.lists.effects.end(), [](const auto& e) { return e.kind == 23; });
+    ASSERT_NE(wake, r.c.lists.effects.end());
     EXPECT_EQ(wake->vx, -0x40000 - rules.sink_long);
     EXPECT_EQ(wake->count, rules.step_limit);
     Ride h(HORSE);
     for (int t = 0; t < 70; ++t) h.tick();
-    EXPECT_TRUE(std::none_of(h.c.effects.begin(), h.c.effects.end(), [](const auto& e) { return e.kind == 23; }));
+    EXPECT_TRUE(std::none_of(h.c.lists.effects.begin(), h.c.lists.effects.end(), [](const auto& e) { return e.kind == 23; }));
 }
 
 TEST(Riding, TheDyingRiderFallsToTheGroundAndStaysOnScreen) {
@@ -359,17 +359,17 @@ TEST(Riding, TheDyingRiderFallsToTheGroundAndStaysOnScreen) {
 TEST(Riding, TheRiderIsThrownAndTheHorseWrecked) {
     Ride b(BOARD);
     b.s.throw_rider(100 * 256 + 7, 300 * 256, b.c);
-    ASSERT_EQ(b.c.effects.size(), 1u);
-    EXPECT_EQ(b.c.effects[0].kind, 26);
-    EXPECT_EQ(b.c.effects[0].x, 100);
-    EXPECT_EQ(b.c.effects[0].y, 300 - rd::DEATH_DROP);
-    EXPECT_EQ(b.c.effects[0].aside, 1);
+    ASSERT_EQ(b.c.lists.effects.size(), 1u);
+    EXPECT_EQ(b.c.lists.effects[0].kind, 26);
+    EXPECT_EQ(b.c.lists.effects[0].x, 100);
+    EXPECT_EQ(b.c.lists.effects[0].y, 300 - rd::DEATH_DROP);
+    EXPECT_EQ(b.c.lists.effects[0].aside, 1);
     Ride h(HORSE);
     h.s.throw_rider(-256, 300 * 256, h.c);
-    ASSERT_EQ(h.c.effects.size(), 1u);
-    EXPECT_EQ(h.c.effects[0].kind, 27);
-    EXPECT_EQ(h.c.effects[0].x, -1);
-    EXPECT_EQ(h.c.effects[0].y, 300 - rd::DEATH_DROP - rd::WRECK_DROP);
+    ASSERT_EQ(h.c.lists.effects.size(), 1u);
+    EXPECT_EQ(h.c.lists.effects[0].kind, 27);
+    EXPECT_EQ(h.c.lists.effects[0].x, -1);
+    EXPECT_EQ(h.c.lists.effects[0].y, 300 - rd::DEATH_DROP - rd::WRECK_DROP);
 }
 
 // Dies in a process of its own, started afresh, where no image filled the

@@ -41,8 +41,8 @@ TEST_P(Damage, HealthStateAndRecord) {
     const std::size_t i = a.enemy(0x24, 0, 0, k.health);
     a.kind(0x24);
     CombatEvents events;
-    combat::land_strike(a.c.roster, 0x24, 0x1250, a.c.enemies[i], strike(k.damage), events);
-    const auto& e = a.c.enemies[i];
+    combat::land_strike(a.c.loaded.roster, 0x24, 0x1250, a.c.lists.enemies[i], strike(k.damage), events);
+    const auto& e = a.c.lists.enemies[i];
     EXPECT_EQ(e.health, k.health_after);
     EXPECT_EQ(e.damage_taken, k.taken);
     EXPECT_EQ(e.state, k.state);
@@ -68,15 +68,15 @@ TEST(LandStrike, ScoreDigitsAndSaturatedTotal) {
         Armed a;
         const std::size_t i = a.enemy(0x24, 0, 0, 1);
         CombatEvents events;
-        combat::land_strike(a.c.roster, 0x24, static_cast<std::uint16_t>(word), a.c.enemies[i], strike(1), events);
-        EXPECT_EQ(a.c.enemies[i].score, score);
+        combat::land_strike(a.c.loaded.roster, 0x24, static_cast<std::uint16_t>(word), a.c.lists.enemies[i], strike(1), events);
+        EXPECT_EQ(a.c.lists.enemies[i].score, score);
     }
     Armed a;
     const std::size_t i = a.enemy(0x24, 0, 0, 9);
-    a.c.enemies[i].damage_taken = 0xFFFE;
+    a.c.lists.enemies[i].damage_taken = 0xFFFE;
     CombatEvents events;
-    combat::land_strike(a.c.roster, 0x24, 0, a.c.enemies[i], strike(5), events);
-    EXPECT_EQ(a.c.enemies[i].damage_taken, 0xFFFF);
+    combat::land_strike(a.c.loaded.roster, 0x24, 0, a.c.lists.enemies[i], strike(5), events);
+    EXPECT_EQ(a.c.lists.enemies[i].damage_taken, 0xFFFF);
 }
 
 struct AnswerCase {
@@ -98,9 +98,9 @@ TEST_P(Answers, ReactionOfTheBehaviour) {
     CombatEvents events;
     Strike s = strike(1);
     s.shot = k.shot;
-    combat::land_strike(a.c.roster, k.code, 0, a.c.enemies[i], s, events);
-    EXPECT_EQ(a.c.enemies[i].health, k.health_after);
-    EXPECT_EQ(a.c.enemies[i].hit_result, k.result);
+    combat::land_strike(a.c.loaded.roster, k.code, 0, a.c.lists.enemies[i], s, events);
+    EXPECT_EQ(a.c.lists.enemies[i].health, k.health_after);
+    EXPECT_EQ(a.c.lists.enemies[i].hit_result, k.result);
     EXPECT_EQ(events.sounds.size(), k.sound ? 1u : 0u);
     EXPECT_EQ(events.hits.size(), k.health_after < 3 ? 1u : 0u);
 }
@@ -125,27 +125,27 @@ TEST(LandStrike, KindsRecoilAndSparks) {
         s.recoil = recoil;
         s.swing_id = shot ? 0 : 12;
         CombatEvents events;
-        combat::land_strike(a.c.roster, 0x24, 0, a.c.enemies[i], s, events);
+        combat::land_strike(a.c.loaded.roster, 0x24, 0, a.c.lists.enemies[i], s, events);
         EXPECT_EQ(events.hits, (std::vector<HitRecord>{HitRecord::make(0x24, kind, false)}));
         EXPECT_EQ(events.recoil, recoil ? 1 : 0);
-        EXPECT_EQ(a.c.enemies[i].strike_value, shot ? 0u : 12u);
+        EXPECT_EQ(a.c.lists.enemies[i].strike_value, shot ? 0u : 12u);
     }
     // Code $94's default answer kills without the kill spark or effect.
     Armed a;
     const std::size_t i = a.enemy(0x94, 0, 0, 1);
     CombatEvents events;
-    combat::land_strike(a.c.roster, 0x94, 0, a.c.enemies[i], strike(1), events);
-    EXPECT_EQ(a.c.enemies[i].state, combat::objects::DYING);
-    EXPECT_EQ(a.c.enemies[i].sparks, 0);
-    EXPECT_EQ(a.c.enemies[i].effect_request, combat::objects::EFFECT_NONE);
+    combat::land_strike(a.c.loaded.roster, 0x94, 0, a.c.lists.enemies[i], strike(1), events);
+    EXPECT_EQ(a.c.lists.enemies[i].state, combat::objects::DYING);
+    EXPECT_EQ(a.c.lists.enemies[i].sparks, 0);
+    EXPECT_EQ(a.c.lists.enemies[i].effect_request, combat::objects::EFFECT_NONE);
     // An enemy outside states 2..6 is marked struck and the sound plays.
     Armed b;
     const std::size_t j = b.enemy(0x24, 0, 0, 1);
-    b.c.enemies[j].state = combat::objects::WAITING;
+    b.c.lists.enemies[j].state = combat::objects::WAITING;
     CombatEvents quiet;
-    combat::land_strike(b.c.roster, 0x24, 0, b.c.enemies[j], strike(1), quiet);
-    EXPECT_EQ(b.c.enemies[j].struck, 1);
-    EXPECT_EQ(b.c.enemies[j].health, 1);
+    combat::land_strike(b.c.loaded.roster, 0x24, 0, b.c.lists.enemies[j], strike(1), quiet);
+    EXPECT_EQ(b.c.lists.enemies[j].struck, 1);
+    EXPECT_EQ(b.c.lists.enemies[j].health, 1);
     EXPECT_EQ(quiet.sounds.size(), 1u);
 }
 
@@ -160,37 +160,37 @@ Armed with_queued_shot(std::uint16_t health) {
     p.mapping = 202;
     p.strike = 1;
     p.strike_id = 4;
-    a.c.projectiles.push_back(p);
-    a.c.enemies[0].pending_strike = strike(1, 4);
+    a.c.lists.projectiles.push_back(p);
+    a.c.lists.enemies[0].pending_strike = strike(1, 4);
     return a;
 }
 
 TEST(LandStrikes, AStrikeLandsWhileItsShotFlies) {
     Armed a = with_queued_shot(3);
     const CombatEvents events = a.tick();
-    EXPECT_EQ(a.c.enemies[0].health, 2);
-    EXPECT_FALSE(a.c.enemies[0].pending_strike);
-    EXPECT_TRUE(a.c.projectiles.empty());  // its strike landed: the shot is gone
+    EXPECT_EQ(a.c.lists.enemies[0].health, 2);
+    EXPECT_FALSE(a.c.lists.enemies[0].pending_strike);
+    EXPECT_TRUE(a.c.lists.projectiles.empty());  // its strike landed: the shot is gone
     EXPECT_EQ(events.sounds, (std::vector<std::uint8_t>{0x77}));
 }
 
 TEST(LandStrikes, StaleStrikesDoNothing) {
     Armed a = with_queued_shot(3);
-    a.c.projectiles[0].alive = 0;
+    a.c.lists.projectiles[0].alive = 0;
     const CombatEvents events = a.tick();
-    EXPECT_EQ(a.c.enemies[0].health, 3);
-    EXPECT_EQ(a.c.enemies[0].struck, 0);
+    EXPECT_EQ(a.c.lists.enemies[0].health, 3);
+    EXPECT_EQ(a.c.lists.enemies[0].struck, 0);
     EXPECT_TRUE(events.sounds.empty());
-    EXPECT_FALSE(a.c.enemies[0].pending_strike);
+    EXPECT_FALSE(a.c.lists.enemies[0].pending_strike);
 }
 
 TEST(LandStrikes, AStrikeThatDoesNotLandSendsTheShotOn) {
     Armed a = with_queued_shot(3);
     a.kind(0x24).reaction = 5;  // passes by
     a.tick();
-    EXPECT_EQ(a.c.enemies[0].health, 3);
-    EXPECT_EQ(a.c.projectiles[0].alive, 1);
-    EXPECT_EQ(a.c.projectiles[0].check_terrain, 1);
+    EXPECT_EQ(a.c.lists.enemies[0].health, 3);
+    EXPECT_EQ(a.c.lists.projectiles[0].alive, 1);
+    EXPECT_EQ(a.c.lists.projectiles[0].check_terrain, 1);
 }
 
 TEST(LandStrikes, SpreadShotsAndSwings) {
@@ -205,17 +205,17 @@ TEST(LandStrikes, SpreadShotsAndSwings) {
     combat::weapons::SpreadShot missing = landing;
     missing.strike_id = 2;
     a.c.weapons.spread_shots = {landing, missing};
-    a.c.enemies[0].pending_strike = strike(1, 1);
+    a.c.lists.enemies[0].pending_strike = strike(1, 1);
     a.c.weapons.previous_strike = 3;
-    a.c.enemies[2].pending_strike = strike(1, 3);
+    a.c.lists.enemies[2].pending_strike = strike(1, 3);
     a.c.weapons.sword = {combat::weapons::STRIKE_QUEUED, 5, 8, 6, 5};
     a.c.weapons.sword_box = combat::mapping::Box{1, 1, 1, 1};
-    a.c.enemies[3].pending_strike = strike(1, 5);
+    a.c.lists.enemies[3].pending_strike = strike(1, 5);
     a.kind(0x24);
     a.tick();
-    EXPECT_EQ(a.c.enemies[0].health, 8);
-    EXPECT_EQ(a.c.enemies[2].health, 8);
-    EXPECT_EQ(a.c.enemies[3].health, 8);
+    EXPECT_EQ(a.c.lists.enemies[0].health, 8);
+    EXPECT_EQ(a.c.lists.enemies[2].health, 8);
+    EXPECT_EQ(a.c.lists.enemies[3].health, 8);
     ASSERT_EQ(a.c.weapons.spread_shots.size(), 1u);
     EXPECT_EQ(a.c.weapons.spread_shots[0].strike_id, 2u);
     EXPECT_EQ(a.c.weapons.spread_shots[0].check_terrain, 1);
@@ -225,7 +225,7 @@ TEST(LandStrikes, SpreadShotsAndSwings) {
     EXPECT_FALSE(a.c.weapons.sword_box);
 
     a.c.weapons.sword = {combat::weapons::STRIKE_QUEUED, 6, 9, 6, 1};
-    a.c.enemies[3].pending_strike = strike(1, 6);
+    a.c.lists.enemies[3].pending_strike = strike(1, 6);
     a.tick();
     EXPECT_EQ(a.c.weapons.sword.state, combat::weapons::NO_SWING);
     // A swing whose strike was not queued returns to swinging.
@@ -243,10 +243,10 @@ TEST(HitWeaponParts, BlockingAndDamagedParts) {
         ctx.weapon_parts.push_back({combat::WeaponContact::PART, 0, 116, 100, 4, 4, 0});
     };
     CombatEvents events = a.tick();
-    EXPECT_EQ(a.c.enemies[owner].health, 2);
-    EXPECT_EQ(a.c.enemies[owner].effect_request, combat::objects::EFFECT_NONE);
+    EXPECT_EQ(a.c.lists.enemies[owner].health, 2);
+    EXPECT_EQ(a.c.lists.enemies[owner].effect_request, combat::objects::EFFECT_NONE);
     EXPECT_EQ(events.hits, (std::vector<HitRecord>{HitRecord::make(0x24, HitRecord::SHOT, false)}));
-    EXPECT_TRUE(a.c.projectiles.empty());
+    EXPECT_TRUE(a.c.lists.projectiles.empty());
     EXPECT_EQ(events.sounds, (std::vector<std::uint8_t>{sound(39)}));
 
     Armed b;
@@ -257,11 +257,11 @@ TEST(HitWeaponParts, BlockingAndDamagedParts) {
         ctx.weapon_parts.push_back({combat::WeaponContact::BLOCKING, 0, 118, 100, 4, 4, 0});
     };
     events = b.tick();
-    EXPECT_EQ(b.c.enemies[0].health, 3);
-    EXPECT_TRUE(b.c.projectiles.empty());
+    EXPECT_EQ(b.c.lists.enemies[0].health, 3);
+    EXPECT_TRUE(b.c.lists.projectiles.empty());
     EXPECT_EQ(events.sounds, (std::vector<std::uint8_t>{sound(39), sound(47)}));
-    ASSERT_FALSE(b.c.effects.empty());
-    EXPECT_EQ(b.c.effects.back().kind, 7);
+    ASSERT_FALSE(b.c.lists.effects.empty());
+    EXPECT_EQ(b.c.lists.effects.back().kind, 7);
 
     // A part whose owner's own box also meets the attack is left to the strike.
     Armed c;
@@ -273,8 +273,8 @@ TEST(HitWeaponParts, BlockingAndDamagedParts) {
         ctx.weapon_parts.push_back({combat::WeaponContact::PART, 7, 116, 100, 4, 4, 0});
     };
     c.tick();
-    EXPECT_EQ(c.c.enemies[0].health, 3);
-    EXPECT_EQ(c.c.projectiles.size(), 1u);
+    EXPECT_EQ(c.c.lists.enemies[0].health, 3);
+    EXPECT_EQ(c.c.lists.projectiles.size(), 1u);
 }
 
 TEST(StrikeVisible, EveryEnemyInViewOfThePlayersLayer) {
@@ -282,24 +282,24 @@ TEST(StrikeVisible, EveryEnemyInViewOfThePlayersLayer) {
     a.enemy(0x24, 100, 100, 5);
     a.enemy(0x24, 600, 100, 5);                                  // out of view
     const std::size_t behind = a.enemy(0x24, 100, 100, 5);
-    a.c.enemies[behind].priority = 1;
+    a.c.lists.enemies[behind].priority = 1;
     a.enemy(0x28, 150, 100, 2);
     a.kind(0x28).reaction = 1;                                   // takes nothing, still counted
     a.enemy(0x2C, 200, 100, 2);                                  // no behaviour: killed
     a.enemy(0x8C, 120, 100, 2);
     a.kind(0x24);
     EXPECT_EQ(a.c.strike_visible(0, 0, 3), 3u);
-    EXPECT_EQ(a.c.enemies[0].health, 2);
-    EXPECT_EQ(a.c.enemies[0].state, combat::objects::FLASHING);
-    EXPECT_EQ(a.c.enemies[0].effect_request, combat::objects::EFFECT_NONE);
-    EXPECT_EQ(a.c.enemies[1].health, 5);
-    EXPECT_EQ(a.c.enemies[behind].health, 5);
-    EXPECT_EQ(a.c.enemies[3].health, 2);
-    EXPECT_EQ(a.c.enemies[4].state, combat::objects::DYING);
-    EXPECT_EQ(a.c.enemies[4].sparks, 0);
-    EXPECT_EQ(a.c.enemies[5].health, 2);
+    EXPECT_EQ(a.c.lists.enemies[0].health, 2);
+    EXPECT_EQ(a.c.lists.enemies[0].state, combat::objects::FLASHING);
+    EXPECT_EQ(a.c.lists.enemies[0].effect_request, combat::objects::EFFECT_NONE);
+    EXPECT_EQ(a.c.lists.enemies[1].health, 5);
+    EXPECT_EQ(a.c.lists.enemies[behind].health, 5);
+    EXPECT_EQ(a.c.lists.enemies[3].health, 2);
+    EXPECT_EQ(a.c.lists.enemies[4].state, combat::objects::DYING);
+    EXPECT_EQ(a.c.lists.enemies[4].sparks, 0);
+    EXPECT_EQ(a.c.lists.enemies[5].health, 2);
     using Hit = std::pair<std::uint16_t, std::uint16_t>;
-    EXPECT_EQ(a.c.ninjutsu_hits, (std::vector<Hit>{{0x24, 4}, {0x2C, 0x104}}));
+    EXPECT_EQ(a.c.lists.ninjutsu_hits, (std::vector<Hit>{{0x24, 4}, {0x2C, 0x104}}));
 }
 
 }  // namespace

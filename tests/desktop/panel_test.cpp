@@ -377,8 +377,8 @@ TEST_F(PanelFrames, SavesStagesAndToolsWithDeveloperTools) {
     const auto& g = *modes_of(scene).game();
     for (const std::string& part :
          {std::string("Mode Game  |  tick 42"), std::string("Stage 1-1 part 0"),
-          fmt::format("Health {}/{}  lives {}  ammo {}", g.combat.health, g.combat.full_health, g.combat.lives,
-                      g.combat.shurikens),
+          fmt::format("Health {}/{}  lives {}  ammo {}", g.combat.status.health, g.combat.status.full_health, g.combat.status.lives,
+                      g.combat.status.shurikens),
           std::string("Presentation: 60.6 FPS | 16.50 ms average"), std::string("Pause"), std::string("Step"),
           std::string("1x"), std::string("God mode (invincibility)"), std::string("Infinite shurikens"),
           std::string("Infinite lives"), std::string("Lock health"),

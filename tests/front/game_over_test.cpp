@@ -185,7 +185,7 @@ TEST(GameOver, ThePromptTogglesOnNewPressesAndChoosesOnStart) {
 
 TEST(GameOver, ContinuingSpendsOneAndShowsTheRoundCard) {
     auto s = at_prompt(2);
-    s->game_mut()->combat.stage_score = 1234;
+    s->game_mut()->combat.status.stage_score = 1234;
     s->tick(press(bit(B::Start)));
     EXPECT_EQ(s->state(), 3);
     EXPECT_EQ(s->outcome(), game_over::CONTINUE);
@@ -203,7 +203,7 @@ TEST(GameOver, ContinuingSpendsOneAndShowsTheRoundCard) {
     ASSERT_NE(card.game(), nullptr);
     EXPECT_EQ(card.game()->continues, 1);
     EXPECT_EQ(card.game()->run.stats.continues, s->game()->run.stats.continues + 1);
-    EXPECT_EQ(card.game()->combat.stage_score, 0u);
+    EXPECT_EQ(card.game()->combat.status.stage_score, 0u);
     EXPECT_EQ(card.game()->high_score, 10000u);
     EXPECT_NE(card.game(), s->game()) << "a new game";
 }
@@ -223,7 +223,7 @@ TEST(GameOver, EndingGoesToTheBootLogoWithoutTheTitle) {
 TEST(GameOver, AContinueThatCannotLoadIsReported) {
     auto s = at_prompt(2);
     s->game_mut()->stage = {9, 1, 0};  // a stage the image does not hold
-    s->game_mut()->combat.stage_score = 23456;
+    s->game_mut()->combat.status.stage_score = 23456;
     s->tick(press(bit(B::Start)));
     const Ticked r = run(*s);
     EXPECT_EQ(r.ticks, 14);
@@ -322,7 +322,7 @@ TEST(GameOver, TheScoresAndTheMenuAsDrawn) {
     };
     for (const Case c : {Case{2, false, '2'}, Case{12, true, '9'}, Case{9, false, '9'}}) {
         auto s = at_prompt(c.continues);
-        s->game_mut()->combat.stage_score = 20500;
+        s->game_mut()->combat.status.stage_score = 20500;
         s->game_mut()->high_score = 10000;
         if (c.end) s->tick(press(bit(B::Down)));
         const std::size_t w = fx::MENU_WIDTH;
@@ -343,7 +343,7 @@ TEST(GameOver, TheScoresAndTheMenuAsDrawn) {
         EXPECT_EQ(text.substr(44, 22), "SCORE        20500    ");
     }
     auto s = at_prompt();
-    s->game_mut()->combat.stage_score = 700;
+    s->game_mut()->combat.status.stage_score = 700;
     EXPECT_EQ(s->score_byte(10 + 3), '1') << "the larger: the high score";
     EXPECT_EQ(s->score_byte(44 + 10 + 5), '7');
 }
@@ -362,7 +362,7 @@ TEST(GameOver, WritesPastASmallBlockAreSkipped) {
     support::force_release_crc(small);
     static const Image kept = small;
     GameOver s(boxed(3, kept));
-    s.game_mut()->combat.stage_score = 99999;
+    s.game_mut()->combat.status.stage_score = 99999;
     const Image scores = fx::scores();
     for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(s.score_byte(i), scores[i]) << i;
     Image menu = fx::menu();

@@ -42,7 +42,7 @@ using fx::screen;
 // Health 8 of 8 and two ninjutsu casts: 30000, 10000, 4000, 10000 and 50000.
 std::unique_ptr<game::Game> worked_example(const Image& image, stage::id::StageId stage) {
     auto g = fx::boxed_game(image, stage);
-    g->combat.health = g->combat.full_health = 8;
+    g->combat.status.health = g->combat.status.full_health = 8;
     g->combat.weapons.ninjutsu = 2;
     return g;
 }
@@ -201,7 +201,7 @@ TEST(RoundScreens, ANextStageThatCannotBeLoadedIsReportedNotTheEnding) {
         SCOPED_TRACE(c.what);
         auto loaded = game::Game::load_stage(c.image, c.from);
         ASSERT_TRUE(loaded) << loaded.error();
-        loaded->combat.stage_score = 34567;
+        loaded->combat.status.stage_score = 34567;
         auto m = StageClear::suspend(std::make_unique<game::Game>(*std::move(loaded)));
         const Outcome r = run(m, [](std::uint16_t, std::uint32_t n) { return n == 0 ? input::Input{0x40, 0x40} : NONE; });
         EXPECT_EQ(r.lengths.count(6), c.card ? 1u : 0u);

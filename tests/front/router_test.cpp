@@ -60,7 +60,7 @@ TEST(FrontState, FromGameKeepsTheLargerScoreAndResumesAtTheMenu) {
     };
     for (const Case c : {Case{12000, 10000, 12000}, Case{5000, 10000, 10000}}) {
         game::Game g = support::fresh_game();
-        g.combat.stage_score = c.score;
+        g.combat.status.stage_score = c.score;
         g.high_score = c.high;
         g.attract_counter = 3;
         g.viewer.effects.parallax = false;

@@ -70,7 +70,7 @@ TEST(AttractDemo, StartsEachDemoOnItsStageFromBlack) {
         EXPECT_EQ(d->game()->stage, (stage::id::StageId{start[0], start[1], start[2]}));
         EXPECT_EQ(d->name(), "Demo");
         EXPECT_EQ(d->state(), Demo::State::Waiting);
-        EXPECT_EQ(d->game()->combat.shurikens, attract::DEMO_SHURIKENS);
+        EXPECT_EQ(d->game()->combat.status.shurikens, attract::DEMO_SHURIKENS);
         EXPECT_EQ(d->game()->combat.weapons.ninjutsu_kind, 3);  // capped
         EXPECT_EQ(d->game()->entered_fade, render::Fade::In(0));
         EXPECT_EQ(d->game()->attract_counter, count);

@@ -141,7 +141,7 @@ TEST(GameCamera, ArenaAdvancesToItsEndAndClearsTheStage) {
     const std::int32_t end_x = g.section().decoded(5);
     const std::int32_t end_y = g.section().word12;
     g.arena = game::Arena{end_x - 6, end_y + 2, 0};
-    g.combat.enemies.clear();
+    g.combat.lists.enemies.clear();
     g.advance_arena(0);
     EXPECT_EQ((std::tuple{g.arena->x, g.arena->y, g.arena->phase}), (std::tuple{end_x - 2, end_y + 1, 0}));
     g.advance_arena(0);

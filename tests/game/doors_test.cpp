@@ -78,7 +78,7 @@ TEST(DoorSequence, PlayerIsHeldBackFromTheDoor) {
 TEST(DoorSequence, ExplosionRewritesTheLayoutOnceAndThrowsDebris) {
     game::Game g = support::fresh_game({1, 2, 1});
     const auto layout = g.viewer.state.layout;
-    const std::size_t effects = g.combat.effects.size();
+    const std::size_t effects = g.combat.lists.effects.size();
     g.player.x = 10 << 8;  // left of the door: the debris keep their direction
     while (g.door && g.door->phase < 3) g.step_door();
     const auto cell = [&](std::int32_t x, std::int32_t y) {
@@ -91,17 +91,17 @@ TEST(DoorSequence, ExplosionRewritesTheLayoutOnceAndThrowsDebris) {
     }
     ASSERT_EQ(g.viewer.state.saved_cells.size(), tables::ENTRANCE_CELLS.size());
     EXPECT_EQ(g.viewer.state.saved_cells[0].metatile, layout[cell(dx, dy)]);
-    ASSERT_EQ(g.combat.effects.size(), effects + 8);
-    for (std::size_t i = effects; i < g.combat.effects.size(); ++i) {
-        const auto& e = g.combat.effects[i];
+    ASSERT_EQ(g.combat.lists.effects.size(), effects + 8);
+    for (std::size_t i = effects; i < g.combat.lists.effects.size(); ++i) {
+        const auto& e = g.combat.lists.effects[i];
         EXPECT_EQ(e.kind, 12);
         EXPECT_EQ(e.mapping, tables::DEBRIS_MAPPING);
         EXPECT_EQ(e.count, 120);
     }
     // The large piece and the explosion sound follow on the next step.
     g.step_door();
-    EXPECT_EQ(g.combat.effects.back().mapping, 942);
-    EXPECT_EQ(g.combat.effects.back().vx, 0x28000);
+    EXPECT_EQ(g.combat.lists.effects.back().mapping, 942);
+    EXPECT_EQ(g.combat.lists.effects.back().vx, 0x28000);
     ASSERT_EQ(g.cues.size(), 1u);
     EXPECT_EQ(g.cues[0], g.rom->at(game::doors::EXPLOSION_SOUND));
 
@@ -120,7 +120,7 @@ TEST(DoorSequence, DebrisFlyAwayFromThePlayer) {
         g.player.x = player_pixel_x << 8;
         while (g.door && g.door->phase < 3) g.step_door();
         std::vector<std::int32_t> vx;
-        for (std::size_t i = g.combat.effects.size() - 8; i < g.combat.effects.size(); ++i) vx.push_back(g.combat.effects[i].vx);
+        for (std::size_t i = g.combat.lists.effects.size() - 8; i < g.combat.lists.effects.size(); ++i) vx.push_back(g.combat.lists.effects[i].vx);
         return vx;
     };
     const auto right_of_player = debris_vx(10);

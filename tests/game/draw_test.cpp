@@ -53,7 +53,7 @@ TEST(GamePicture, SpritesInPaintersOrderWithTheWindowMasksLast) {
     }
 
     // The marker is a front sprite: right before the masks, after the player.
-    g.combat.marker_switch = 4;
+    g.combat.status.marker_switch = 4;
     render::Frame with_marker;
     const auto marked = drawn(g, with_marker);
     ASSERT_EQ(marked.entries.size(), table.entries.size() + 1);
@@ -64,7 +64,7 @@ TEST(GamePicture, SpritesInPaintersOrderWithTheWindowMasksLast) {
 
 TEST(GamePicture, LayeredSpritesEndAtTheSplitLineExceptDuringNinjutsu) {
     game::Game g = support::fresh_game({1, 1, 0});
-    g.combat.marker_switch = 8;
+    g.combat.status.marker_switch = 8;
     g.scroll_models[0].split_line = 100;
     render::Frame frame;
     const auto table = drawn(g, frame);
@@ -104,7 +104,7 @@ TEST(GamePicture, PlayerVisibilityAndBlinking) {
     for (const auto& c : cases) {
         game::Game g = base;
         g.player.animator.pose = c.pose;
-        g.combat.invulnerable_ticks = c.hurt;
+        g.combat.status.invulnerable_ticks = c.hurt;
         g.player.ticks = c.tick;
         g.combat.weapons.shield = c.shield;
         EXPECT_EQ(sprites(g) > without, c.visible) << c.pose << " " << c.hurt << " " << c.tick;

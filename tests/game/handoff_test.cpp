@@ -27,10 +27,10 @@ TEST(SeamlessHandOff, TheNextPartTakesOverWhereThePlayerStands) {
     // 23 px short: reached.
     g.player.x = fixed(g.section().exit.first - 23) + 0x40;
 
-    g.combat.stage_score = 1234;
-    g.combat.health = 7;
-    g.combat.lives = 2;
-    g.combat.shurikens = 33;
+    g.combat.status.stage_score = 1234;
+    g.combat.status.health = 7;
+    g.combat.status.lives = 2;
+    g.combat.status.shurikens = 33;
     const std::int32_t shift = g.viewer.plane_b_shift;
     g.tick(0, 0);
 
@@ -44,13 +44,13 @@ TEST(SeamlessHandOff, TheNextPartTakesOverWhereThePlayerStands) {
     EXPECT_EQ(g.viewer.plane_b_shift, shift + cx - (0x400 + (cx & 511)));
     // Part 1's stage, enemies and objects, with the player's status carried.
     EXPECT_EQ(g.assets().data.stage, (stage::id::StageId{1, 1, 1}));
-    ASSERT_EQ(g.combat.spawns.size(), 2u);
-    EXPECT_EQ(g.combat.spawns[0].code, 0x20);
-    EXPECT_EQ(g.combat.spawns[1].code, 0x24);
-    EXPECT_EQ(g.combat.stage_score, 1234u);
-    EXPECT_EQ(g.combat.health, 7);
-    EXPECT_EQ(g.combat.lives, 2);
-    EXPECT_EQ(g.combat.shurikens, 33);
+    ASSERT_EQ(g.combat.lists.spawns.size(), 2u);
+    EXPECT_EQ(g.combat.lists.spawns[0].code, 0x20);
+    EXPECT_EQ(g.combat.lists.spawns[1].code, 0x24);
+    EXPECT_EQ(g.combat.status.stage_score, 1234u);
+    EXPECT_EQ(g.combat.status.health, 7);
+    EXPECT_EQ(g.combat.status.lives, 2);
+    EXPECT_EQ(g.combat.status.shurikens, 33);
     EXPECT_EQ(g.flags & (game::STAGE_CLEAR | game::ENTER_PART), 0);
 }
 

@@ -22,8 +22,8 @@ game::Game horse_stage() {
 }
 
 const combat::objects::Enemy* guard(const game::Game& g) {
-    for (const auto& e : g.combat.enemies)
-        if (g.combat.spawns[e.spawn].code == riding::GUARD_CODE && g.combat.spawns[e.spawn].address != 0) return &e;
+    for (const auto& e : g.combat.lists.enemies)
+        if (g.combat.lists.spawns[e.spawn].code == riding::GUARD_CODE && g.combat.lists.spawns[e.spawn].address != 0) return &e;
     return nullptr;
 }
 

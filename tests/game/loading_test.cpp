@@ -75,9 +75,9 @@ TEST(GameLoading, StandsAtThePartsStartWithTheOtherPartsCached) {
     EXPECT_EQ(g.extra_life, (std::pair<std::uint32_t, std::uint32_t>{20000, 20000}));
     EXPECT_EQ(g.run.round_start_ammo, tables::AMMO[0]);
     EXPECT_EQ(g.run.initial_ammo, tables::AMMO[0]);
-    EXPECT_EQ(g.combat.lives, tables::LIVES[0][0]);
-    EXPECT_EQ(g.combat.health, tables::LIVES[0][1]);
-    EXPECT_EQ(g.combat.shurikens, tables::AMMO[0]);
+    EXPECT_EQ(g.combat.status.lives, tables::LIVES[0][0]);
+    EXPECT_EQ(g.combat.status.health, tables::LIVES[0][1]);
+    EXPECT_EQ(g.combat.status.shurikens, tables::AMMO[0]);
     ASSERT_EQ(g.markers.size(), 1u);
     EXPECT_EQ(g.markers[0], (game::markers::Marker{tables::marker_x(0, 0), tables::marker_y(0), tables::MARKER_MAPPING}));
 }
@@ -110,10 +110,10 @@ TEST(GameLoading, ACopyIsAnIndependentGameSharingOnlyWhatNeverChanges) {
     EXPECT_EQ(copy.viewer.state.assets, g.viewer.state.assets);
     EXPECT_EQ(copy.player_assets, g.player_assets);
     copy.viewer.state.write_cell(0, 9);
-    copy.combat.lives = 0;
+    copy.combat.status.lives = 0;
     copy.extend_cues(0xA0);
     EXPECT_NE(g.viewer.state.layout[0], 9);
-    EXPECT_NE(g.combat.lives, 0);
+    EXPECT_NE(g.combat.status.lives, 0);
     EXPECT_TRUE(g.cues.empty());
 }
 
@@ -124,22 +124,22 @@ TEST(GameLoading, ACopySharesTheCombatTablesOfEveryPart) {
     const game::Game g = support::fresh_game({1, 2, 0});
     game::Game copy = g;
     const auto shared = [](const combat::Combat& a, const combat::Combat& b) {
-        return a.mappings.shares_with(b.mappings) && a.resident_tiles.shares_with(b.resident_tiles) &&
-               a.alternate_tiles.shares_with(b.alternate_tiles) && a.powered_tiles.shares_with(b.powered_tiles) &&
+        return a.loaded.mappings.shares_with(b.loaded.mappings) && a.loaded.resident_tiles.shares_with(b.loaded.resident_tiles) &&
+               a.loaded.alternate_tiles.shares_with(b.loaded.alternate_tiles) && a.loaded.powered_tiles.shares_with(b.loaded.powered_tiles) &&
                a.shield.tiles.shares_with(b.shield.tiles) && a.shield.mappings.shares_with(b.shield.mappings);
     };
     EXPECT_TRUE(shared(copy.combat, g.combat));
     ASSERT_EQ(copy.part_combat.size(), 3u);
     for (std::size_t p = 1; p < 3; ++p) EXPECT_TRUE(shared(*copy.part_combat[p], *g.part_combat[p])) << p;
     const auto read = [](const game::Game& game) -> const combat::mapping::Mapping& {
-        return game.combat.mappings.at(1);
+        return game.combat.loaded.mappings.at(1);
     };
     EXPECT_EQ(&read(copy), &read(g));
 
     const auto box = read(g).box_half_width;
-    copy.combat.mappings[1].box_half_width = box + 5;
+    copy.combat.loaded.mappings[1].box_half_width = box + 5;
     EXPECT_EQ(read(g).box_half_width, box);
-    EXPECT_FALSE(copy.combat.mappings.shares_with(g.combat.mappings));
+    EXPECT_FALSE(copy.combat.loaded.mappings.shares_with(g.combat.loaded.mappings));
 }
 
 // A copy taken in the middle of play goes on exactly as the game it was taken
@@ -153,15 +153,15 @@ TEST(GameLoading, ACopyPlaysOnAsTheOriginalDoes) {
         const auto in = game::scripted::scripted_input(t);
         g.tick(in);
         copy.tick(in);
-        ASSERT_EQ(std::tie(copy.player.x, copy.player.y, copy.combat.stage_score, copy.combat.health),
-                  std::tie(g.player.x, g.player.y, g.combat.stage_score, g.combat.health))
+        ASSERT_EQ(std::tie(copy.player.x, copy.player.y, copy.combat.status.stage_score, copy.combat.status.health),
+                  std::tie(g.player.x, g.player.y, g.combat.status.stage_score, g.combat.status.health))
             << "tick " << t;
-        ASSERT_EQ(copy.combat.enemies.size(), g.combat.enemies.size()) << "tick " << t;
+        ASSERT_EQ(copy.combat.lists.enemies.size(), g.combat.lists.enemies.size()) << "tick " << t;
         ASSERT_EQ(copy.take_audio(), g.take_audio()) << "tick " << t;
     }
     // Play only reads what the loader made, so the two still share it.
-    EXPECT_TRUE(copy.combat.mappings.shares_with(g.combat.mappings));
-    EXPECT_TRUE(copy.combat.resident_tiles.shares_with(g.combat.resident_tiles));
+    EXPECT_TRUE(copy.combat.loaded.mappings.shares_with(g.combat.loaded.mappings));
+    EXPECT_TRUE(copy.combat.loaded.resident_tiles.shares_with(g.combat.loaded.resident_tiles));
     render::Frame a;
     render::Frame b;
     g.draw(a);

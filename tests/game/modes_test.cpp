@@ -215,7 +215,7 @@ TEST(Modes, ADirectGameGetsARunWhenTheProfileIsConnected) {
     ASSERT_NE(m.game(), nullptr);
     EXPECT_EQ(m.game()->run.id, 1u);
     EXPECT_TRUE(m.game()->run.practice);
-    EXPECT_EQ(m.game()->run.round_start_ammo, m.game()->combat.shurikens);
+    EXPECT_EQ(m.game()->run.round_start_ammo, m.game()->combat.status.shurikens);
 }
 
 TEST(Modes, ARunOverKeepsItsContinueFileOnlyWhileContinuesRemain) {
@@ -224,7 +224,7 @@ TEST(Modes, ARunOverKeepsItsContinueFileOnlyWhileContinuesRemain) {
         const auto file = dir / "continue.kqs";
         support::write_file(file, "saved");
         auto g = std::make_unique<game::Game>(support::fresh_game());
-        g->combat.game_over = 1;
+        g->combat.status.game_over = 1;
         g->continues = continues;
         modes::Modes m(std::move(g));
         m.enable_progress(file, support::game_image());

@@ -89,29 +89,29 @@ TEST(GameObjects, LaserRoomAlarmFlashesAndHurts) {
     for (std::size_t line = 1; line < 4; ++line) {
         for (const std::uint16_t colour : g.viewer.state.cram[line]) EXPECT_EQ(colour, k.flash_colour) << line;
     }
-    EXPECT_GE(g.combat.laser_damage, k.alarm_damage);
-    const std::uint8_t health = g.combat.health;
+    EXPECT_GE(g.combat.pending.laser_damage, k.alarm_damage);
+    const std::uint8_t health = g.combat.status.health;
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.laser_damage, 0);
-    EXPECT_LT(g.combat.health, health);
+    EXPECT_EQ(g.combat.pending.laser_damage, 0);
+    EXPECT_LT(g.combat.status.health, health);
     g.draw(frame);
 }
 
 TEST(GameObjects, EnemyUpdateGetsTheActivityWindowAndTheBlink) {
     game::Game g = support::fresh_game();
     const auto [lo, hi] = g.view_camera_limits();
-    g.combat.invulnerable_ticks = 6;
+    g.combat.status.invulnerable_ticks = 6;
     g.player.ticks = 4;
     g.boss_pad.reversed = true;
     g.update_enemies(false);
     EXPECT_EQ(g.viewer.bounds_override, std::pair(lo, hi));
-    EXPECT_EQ(g.combat.view_left, std::max(lo, 0));
-    EXPECT_EQ(g.combat.view_right, std::min(g.part_width(), hi + 320));
-    EXPECT_EQ(g.combat.untouchable, 1);
+    EXPECT_EQ(g.combat.input.view_left, std::max(lo, 0));
+    EXPECT_EQ(g.combat.input.view_right, std::min(g.part_width(), hi + 320));
+    EXPECT_EQ(g.combat.input.untouchable, 1);
     EXPECT_FALSE(g.boss_pad.reversed);
     g.player.ticks = 5;
     g.update_enemies(false);
-    EXPECT_EQ(g.combat.untouchable, 0);
+    EXPECT_EQ(g.combat.input.untouchable, 0);
 }
 
 TEST(RunHits, CountEnemiesMeleeAndTheChallengesTarget) {
@@ -195,10 +195,10 @@ TEST(GameObjects, IntactItemBoxesInViewAreAimTargets) {
     g.stage_objects.objects = {box(10, 0x0002, false, false), box(20, 0x0102, false, false),
                                box(30, 0x0007, true, false), box(40, 0x0001, false, true),
                                box(50, 0x0000, false, false, 0)};
-    g.combat.aim_targets = {{1, 2, 0}};
+    g.combat.input.aim_targets = {{1, 2, 0}};
     // The tick lists them before anything moves.
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.aim_targets,
+    EXPECT_EQ(g.combat.input.aim_targets,
               (std::vector<combat::weapons::AttackTarget>{{10, 100, 0}, {30, 100, 1}}));
 }
 

@@ -33,22 +33,22 @@ TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
     game::Game g = combat_ready_game();
     // The enemy at (384, 416) behaves as a plain target with the shuriken's box.
     auto target = std::make_shared<support::enemies::ScriptedBehavior>();
-    g.combat.roster.add(0x24, target);
+    g.combat.loaded.roster.add(0x24, target);
     // The shuriken's mapping with a plain 8 by 8 box.
-    auto& star = g.combat.mappings.at(202);
+    auto& star = g.combat.loaded.mappings.at(202);
     star.box_x = star.box_y = 0;
     star.box_half_width = star.box_half_height = 4;
     for (int t = 0; t < 30; ++t) g.tick(0, 0);
     g.tick(ATTACK, ATTACK);
-    ASSERT_EQ(g.combat.shurikens, support::game_tables::AMMO[0] - 1);
-    ASSERT_EQ(g.combat.projectiles.size(), 1u);
-    auto& enemy = g.combat.enemies[1];
+    ASSERT_EQ(g.combat.status.shurikens, support::game_tables::AMMO[0] - 1);
+    ASSERT_EQ(g.combat.lists.projectiles.size(), 1u);
+    auto& enemy = g.combat.lists.enemies[1];
     enemy.state = combat::objects::ACTIVE;
     enemy.mapping = 202;
     enemy.stored_box = combat::mapping::Box{0, 0, 8, 8};
     enemy.health = 2;
-    enemy.x = g.combat.projectiles.front().x + 40;
-    enemy.y = g.combat.projectiles.front().y;
+    enemy.x = g.combat.lists.projectiles.front().x + 40;
+    enemy.y = g.combat.lists.projectiles.front().y;
     bool queued = false;
     for (int t = 0; t < 10 && enemy.health == 2; ++t) {
         g.tick(0, 0);
@@ -57,7 +57,7 @@ TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
     EXPECT_TRUE(queued);
     EXPECT_EQ(enemy.health, 1);
     EXPECT_EQ(enemy.state, combat::objects::FLASHING);
-    EXPECT_TRUE(g.combat.projectiles.empty());
+    EXPECT_TRUE(g.combat.lists.projectiles.empty());
 }
 
 // An 8 by 8 enemy shot in the middle of the player's box.
@@ -66,8 +66,8 @@ combat::objects::Projectile shot_on_player(const game::Game& g) {
     shot.mapping = 202;
     shot.contact_damage = 1;
     const auto [x, y] = g.player.position();
-    const std::uint16_t frame = g.combat.player_mappings.at(g.combat.player_mapping_index);
-    const auto box = combat::mapping::mapping_hitbox(g.combat.mappings, frame, x, y, g.player.facing != 0);
+    const std::uint16_t frame = g.combat.loaded.player_mappings.at(g.combat.input.player_mapping_index);
+    const auto box = combat::mapping::mapping_hitbox(g.combat.loaded.mappings, frame, x, y, g.player.facing != 0);
     shot.x = box.x;
     shot.y = box.y;
     shot.box_mode = 2;
@@ -78,13 +78,13 @@ combat::objects::Projectile shot_on_player(const game::Game& g) {
 TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
     game::Game g = combat_ready_game();
     for (int t = 0; t < 30; ++t) g.tick(0, 0);
-    g.combat.projectiles.push_back(shot_on_player(g));
+    g.combat.lists.projectiles.push_back(shot_on_player(g));
     g.tick(0, 0);  // the shot update finds it touching the player
     g.tick(0, 0);  // the player's check takes the hit
-    EXPECT_EQ(g.combat.health, support::game_tables::LIVES[0][1] - 1);
-    EXPECT_EQ(g.combat.player_hurt, 1);
-    EXPECT_EQ(g.combat.invulnerable_ticks, 80);
-    EXPECT_TRUE(g.combat.projectiles.empty());
+    EXPECT_EQ(g.combat.status.health, support::game_tables::LIVES[0][1] - 1);
+    EXPECT_EQ(g.combat.status.player_hurt, 1);
+    EXPECT_EQ(g.combat.status.invulnerable_ticks, 80);
+    EXPECT_TRUE(g.combat.lists.projectiles.empty());
 }
 
 TEST(PlayerCombat, TheSixButtonLayoutsChooseBetweenSwordAndShuriken) {
@@ -112,8 +112,8 @@ TEST(PlayerCombat, TheSixButtonLayoutsChooseBetweenSwordAndShuriken) {
         g.tick(held, pressed);
         const std::string row = fmt::format("layout {} buttons {:#x}", c.layout, c.buttons);
         EXPECT_EQ(g.combat.weapons.sword.state != combat::weapons::NO_SWING, c.swings) << row;
-        EXPECT_EQ(g.combat.shurikens, support::game_tables::AMMO[0] - (c.swings ? 0 : 1)) << row;
-        EXPECT_EQ(g.combat.projectiles.size(), c.swings ? 0u : 1u) << row;
+        EXPECT_EQ(g.combat.status.shurikens, support::game_tables::AMMO[0] - (c.swings ? 0 : 1)) << row;
+        EXPECT_EQ(g.combat.lists.projectiles.size(), c.swings ? 0u : 1u) << row;
     }
 }
 
@@ -132,13 +132,13 @@ TEST(PlayerCombat, PressingButtonsFreesThePlayerFromAGrabber) {
     ASSERT_TRUE(loaded) << loaded.error();
     game::Game held = std::move(*loaded);
     ASSERT_EQ(held.player.position().first, 48);
-    for (int t = 0; t < 120 && held.combat.enemies.at(0).routine != Grabber::HOLDING; ++t) held.tick(RIGHT, 0);
-    ASSERT_EQ(held.combat.enemies.at(0).routine, Grabber::HOLDING);
+    for (int t = 0; t < 120 && held.combat.lists.enemies.at(0).routine != Grabber::HOLDING; ++t) held.tick(RIGHT, 0);
+    ASSERT_EQ(held.combat.lists.enemies.at(0).routine, Grabber::HOLDING);
 
     enum class Buttons { None, Held, Mashed };
     for (const Buttons b : {Buttons::None, Buttons::Held, Buttons::Mashed}) {
         game::Game g = held;
-        const combat::objects::Enemy& grabber = g.combat.enemies.at(0);
+        const combat::objects::Enemy& grabber = g.combat.lists.enemies.at(0);
         int freed_at = -1;
         for (int t = 0; t < 60 && freed_at < 0; ++t) {
             const std::uint16_t buttons = b == Buttons::None ? 0 : b == Buttons::Held ? JUMP : (t % 2 == 0 ? JUMP : 0);
@@ -168,7 +168,7 @@ TEST(PlayerCombat, TheEndOfACastKeepsThePlayerFromHarmAWhile) {
     ASSERT_TRUE(g.ninjutsu);
     for (int t = 0; t < 100 && g.ninjutsu; ++t) g.tick(0, 0);
     ASSERT_FALSE(g.ninjutsu);
-    const std::uint8_t full = g.combat.health;
+    const std::uint8_t full = g.combat.status.health;
     struct Case {
         int wait;
         bool hurts;
@@ -176,10 +176,10 @@ TEST(PlayerCombat, TheEndOfACastKeepsThePlayerFromHarmAWhile) {
     for (const Case& c : {Case{0, false}, Case{50, false}, Case{70, true}}) {
         game::Game after = g;
         for (int t = 0; t < c.wait; ++t) after.tick(0, 0);
-        after.combat.projectiles.push_back(shot_on_player(after));
+        after.combat.lists.projectiles.push_back(shot_on_player(after));
         after.tick(0, 0);
         after.tick(0, 0);
-        EXPECT_EQ(after.combat.health, c.hurts ? full - 1 : full) << c.wait << " ticks after the cast";
+        EXPECT_EQ(after.combat.status.health, c.hurts ? full - 1 : full) << c.wait << " ticks after the cast";
     }
 }
 

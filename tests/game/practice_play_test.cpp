@@ -35,31 +35,31 @@ TEST(ExplorePractice, OnlyType64AndThePlayersShotsStayEvenWhileTheFrameStandsSti
     game::Game g = attempt({1, 1, 0}, false);
     combat::spawns::Spawn kept;
     kept.code = 64;
-    g.combat.spawns.push_back(kept);
+    g.combat.lists.spawns.push_back(kept);
     combat::objects::Enemy e;
-    e.spawn = g.combat.spawns.size() - 1;
+    e.spawn = g.combat.lists.spawns.size() - 1;
     e.state = combat::objects::ACTIVE;
-    g.combat.enemies.push_back(e);
+    g.combat.lists.enemies.push_back(e);
     combat::objects::Projectile hostile, own;
     hostile.hostile = 1;
     hostile.alive = own.alive = 1;
     own.x = 77;
-    g.combat.projectiles = {hostile, own};
+    g.combat.lists.projectiles = {hostile, own};
     // A hit-stop: the frame only counts down, no enemy update runs.
     g.freeze = 3;
     for (int t = 0; t < 3; ++t) {
         EXPECT_FALSE(g.tick(input::Input{}));
-        ASSERT_EQ(g.combat.enemies.size(), 1u) << t;
-        EXPECT_EQ(g.combat.spawns[g.combat.enemies[0].spawn].code, 64);
-        ASSERT_EQ(g.combat.projectiles.size(), 1u) << t;
-        EXPECT_EQ(g.combat.projectiles[0].x, 77);
+        ASSERT_EQ(g.combat.lists.enemies.size(), 1u) << t;
+        EXPECT_EQ(g.combat.lists.spawns[g.combat.lists.enemies[0].spawn].code, 64);
+        ASSERT_EQ(g.combat.lists.projectiles.size(), 1u) << t;
+        EXPECT_EQ(g.combat.lists.projectiles[0].x, 77);
     }
     // Then play: the part's komuso never comes back and never shoots.
     for (std::uint64_t t = 0; t < 600; ++t) {
         const auto in = g.scripted_input(t);
         g.tick(in);
-        for (const auto& enemy : g.combat.enemies) ASSERT_EQ(g.combat.spawns[enemy.spawn].code, 64) << t;
-        for (const auto& p : g.combat.projectiles) ASSERT_EQ(p.hostile, 0) << t;
+        for (const auto& enemy : g.combat.lists.enemies) ASSERT_EQ(g.combat.lists.spawns[enemy.spawn].code, 64) << t;
+        for (const auto& p : g.combat.lists.projectiles) ASSERT_EQ(p.hostile, 0) << t;
     }
 }
 

@@ -27,17 +27,17 @@ game::Game with_foes(const std::vector<Foe>& foes, bool facing_left) {
     g.player.x = movement::player::fixed(PX);
     g.player.y = movement::player::fixed(PY);
     g.player.facing = facing_left ? 1 : 0;
-    g.combat.enemies.clear();
+    g.combat.lists.enemies.clear();
     for (const Foe& f : foes) {
         combat::spawns::Spawn s;
         s.code = f.code;
-        g.combat.spawns.push_back(s);
+        g.combat.lists.spawns.push_back(s);
         combat::objects::Enemy e;
-        e.spawn = g.combat.spawns.size() - 1;
+        e.spawn = g.combat.lists.spawns.size() - 1;
         e.state = f.state;
         e.x = PX + f.dx;
         e.y = PY + f.dy;
-        g.combat.enemies.push_back(e);
+        g.combat.lists.enemies.push_back(e);
     }
     return g;
 }
@@ -115,7 +115,7 @@ TEST(ScriptedInput, PlaysTheFirstPartThroughItsEnemiesToTheExit) {
     }
     EXPECT_TRUE(low_attack) << "the crouching strike of the even twentieths";
     EXPECT_EQ(g.stage.part, 1) << "stopped at x " << g.player.position().first << " of " << exit << " after " << t;
-    EXPECT_EQ(g.combat.stage_score, 190u);
+    EXPECT_EQ(g.combat.status.stage_score, 190u);
     EXPECT_EQ(g.run.stats.enemies, 1u);
 }
 

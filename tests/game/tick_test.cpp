@@ -39,9 +39,9 @@ TEST(GameTick, AFrozenFrameOnlyCountsDownWhileTheRunKeepsCounting) {
 
 TEST(GameTick, OneHitStopRequestFreezesOneFrame) {
     game::Game g = support::fresh_game();
-    g.combat.hit_stop = 1;
+    g.combat.results.hit_stop = 1;
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.hit_stop, 0);
+    EXPECT_EQ(g.combat.results.hit_stop, 0);
     EXPECT_EQ(g.freeze, 1);
     const auto y = g.player.y;
     g.tick(0, 0);
@@ -64,22 +64,22 @@ TEST(GameTick, TheFinalBossPartFreezesTwoFramesWhileMoreThanFiveShotsFly) {
         combat::spawns::Spawn boss;
         boss.code = 0x100;
         boss.flags = 0x8000;
-        g.combat.spawns.push_back(boss);
+        g.combat.lists.spawns.push_back(boss);
         combat::objects::Enemy e;
-        e.spawn = g.combat.spawns.size() - 1;
+        e.spawn = g.combat.lists.spawns.size() - 1;
         e.state = combat::objects::ACTIVE;
         e.health = 10;
         e.routine = c.boss_routine;
-        g.combat.enemies.push_back(e);
+        g.combat.lists.enemies.push_back(e);
         for (std::size_t i = 0; i < c.shots; ++i) {
             combat::objects::Projectile shot;
             shot.hostile = 1;
             shot.alive = 1;
             shot.pierce = c.kind;
-            g.combat.projectiles.push_back(shot);
+            g.combat.lists.projectiles.push_back(shot);
         }
         g.freeze = 1;  // the frame only counts down: the lists stay as built
-        g.combat.hit_stop = 1;
+        g.combat.results.hit_stop = 1;
         g.tick(0, 0);
         EXPECT_EQ(g.freeze, c.freeze) << int{c.stage.round} << "-" << int{c.stage.substage} << " routine "
                                       << c.boss_routine << " shots " << c.shots << " kind " << c.kind;
@@ -106,24 +106,24 @@ TEST(GameTick, ARollAttackLandingUnfinishedHoldsTheHurtTimerOneTickLonger) {
         g.player.grounded = 0;
         g.player.animator.set(c.pose, 0);
         g.player.animator.finished = c.finished;
-        g.combat.invulnerable_ticks = 10;
+        g.combat.status.invulnerable_ticks = 10;
         g.tick(0, 0);
         EXPECT_NE(g.player.grounded, 0) << c.pose;
-        EXPECT_EQ(g.combat.invulnerable_ticks, c.timer) << c.pose << (c.finished ? " finished" : " running");
+        EXPECT_EQ(g.combat.status.invulnerable_ticks, c.timer) << c.pose << (c.finished ? " finished" : " running");
     }
 }
 
 TEST(GameTick, OnARidingStageTheRidingModeMovesThePlayer) {
     game::Game g = support::fresh_game();
     g.special.emplace();
-    g.combat.target = 5;
+    g.combat.input.target = 5;
     const auto x = g.player.x;
     const auto ticks = g.player.ticks;
     for (int i = 0; i < 10; ++i) g.tick(0x02, i == 0 ? 0x02 : 0);
     // No auto-scroll here: Right steers at 448 a tick.
     EXPECT_EQ(g.player.x, x + 10 * 448);
     EXPECT_EQ(g.player.ticks, ticks + 10);
-    EXPECT_EQ(g.combat.target, combat::NO_TARGET);
+    EXPECT_EQ(g.combat.input.target, combat::NO_TARGET);
 
     // A death on a riding stage runs its sequence to the lost life.
     g.death = death::Death{54, 0};
@@ -149,13 +149,13 @@ TEST(GameTick, TheBoardRidesAndDiesInItsOwnPoses) {
         EXPECT_FALSE(g.tick_ninjutsu());
         EXPECT_EQ(g.player.animator.pose, c.pose);
         EXPECT_EQ(g.player.vy, -300);
-        EXPECT_EQ(g.combat.invulnerable_ticks, 65);
+        EXPECT_EQ(g.combat.status.invulnerable_ticks, 65);
     }
     for (const bool board : {false, true}) {
         game::Game g = support::fresh_game();
         g.special.emplace();
         g.special->board = board;
-        g.combat.lives = 0;
+        g.combat.status.lives = 0;
         g.ninjutsu.emplace(std::uint8_t{3});
         g.player.animator.set(67, 0x1500);
         g.tick_ninjutsu();
@@ -205,15 +205,15 @@ TEST(GameTick, TheTickAStrikeLandsInAllocatesNothing) {
 TEST(GameTick, TheShownScoreCountsUpByTenAndTheHighScoreNeverFalls) {
     game::Game g = support::fresh_game();
     g.extra_life.reset();
-    g.combat.stage_score = 1005;
-    g.combat.score_shown = 1000;
+    g.combat.status.stage_score = 1005;
+    g.combat.status.score_shown = 1000;
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.score_shown, 1005u);
+    EXPECT_EQ(g.combat.status.score_shown, 1005u);
     EXPECT_EQ(g.high_score, 10000u);
-    g.combat.stage_score = 12000;
+    g.combat.status.stage_score = 12000;
     g.tick(0, 0);
     EXPECT_EQ(g.high_score, 12000u);
-    g.combat.stage_score = 50;
+    g.combat.status.stage_score = 50;
     g.tick(0, 0);
     EXPECT_EQ(g.high_score, 12000u);
 }
@@ -224,19 +224,19 @@ TEST(GameTick, AnExtraLifeComesAtItsThresholdWithItsCue) {
     const auto [threshold, step] = *g.extra_life;
     EXPECT_EQ(threshold, 20000u) << "level 0's step: 20 thousand";
     EXPECT_EQ(step, 20000u);
-    const std::uint8_t lives = g.combat.lives;
-    g.combat.stage_score = g.combat.score_shown = threshold - 1;
+    const std::uint8_t lives = g.combat.status.lives;
+    g.combat.status.stage_score = g.combat.status.score_shown = threshold - 1;
     g.cues.clear();
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.lives, lives);
-    g.combat.stage_score = threshold;
+    EXPECT_EQ(g.combat.status.lives, lives);
+    g.combat.status.stage_score = threshold;
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.lives, lives + 1);
+    EXPECT_EQ(g.combat.status.lives, lives + 1);
     EXPECT_EQ(g.extra_life->first, threshold + step);
     ASSERT_FALSE(g.cues.empty());
     EXPECT_EQ(g.cues.back(), support::game_image()[0x5C56]);
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.lives, lives + 1) << "one life per threshold";
+    EXPECT_EQ(g.combat.status.lives, lives + 1) << "one life per threshold";
 }
 
 TEST(GameTick, ExtraLivesSaturate) {
@@ -249,11 +249,11 @@ TEST(GameTick, ExtraLivesSaturate) {
     for (const Case& c : {Case{3, {100, 500}, 4, 600}, Case{255, {100, 500}, 255, 600},
                          Case{3, {0xFFFFFF00u, 0x200}, 4, 0xFFFFFFFFu}, Case{3, {0xFFFFFFFFu, 0x200}, 3, 0xFFFFFFFFu}}) {
         game::Game g = support::fresh_game();
-        g.combat.lives = c.lives;
-        g.combat.stage_score = c.extra.first == 0xFFFFFFFFu ? 0xFFFFFF00u : c.extra.first;
+        g.combat.status.lives = c.lives;
+        g.combat.status.stage_score = c.extra.first == 0xFFFFFFFFu ? 0xFFFFFF00u : c.extra.first;
         g.extra_life = c.extra;
         g.award_extra_life();
-        EXPECT_EQ(g.combat.lives, c.lives_after);
+        EXPECT_EQ(g.combat.status.lives, c.lives_after);
         EXPECT_EQ(g.extra_life->first, c.next);
     }
 }
@@ -262,28 +262,28 @@ TEST(GameTick, MeleeOnlyAndInfiniteAmmunitionHoldAroundEveryFrame) {
     game::Game g = support::fresh_game();
     g.game_options.shurikens = options::MELEE_ONLY;
     g.game_options.infinite = true;
-    g.combat.shurikens = 40;
+    g.combat.status.shurikens = 40;
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.shurikens, 0);
-    EXPECT_EQ(g.combat.melee_only, 1);
-    EXPECT_EQ(g.combat.infinite_shurikens, 0);
+    EXPECT_EQ(g.combat.status.shurikens, 0);
+    EXPECT_EQ(g.combat.input.melee_only, 1);
+    EXPECT_EQ(g.combat.input.infinite_shurikens, 0);
     g.game_options.shurikens = 0;
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.shurikens, 999);
-    EXPECT_EQ(g.combat.infinite_shurikens, 1);
+    EXPECT_EQ(g.combat.status.shurikens, 999);
+    EXPECT_EQ(g.combat.input.infinite_shurikens, 1);
 }
 
 TEST(GameTick, AStageClearLoadsTheNextSubstageOrFinishes) {
     game::Game g = support::fresh_game({1, 1, 0});
-    g.combat.stage_score = 777;
-    g.combat.lives = 5;
+    g.combat.status.stage_score = 777;
+    g.combat.status.lives = 5;
     g.flags |= game::STAGE_CLEAR;
     g.tick(0, 0);
     EXPECT_EQ(g.stage.round, 1);
     EXPECT_EQ(g.stage.substage, 2);
     EXPECT_EQ(g.stage.part, 0);
-    EXPECT_EQ(g.combat.stage_score, 777u);
-    EXPECT_EQ(g.combat.lives, 5);
+    EXPECT_EQ(g.combat.status.stage_score, 777u);
+    EXPECT_EQ(g.combat.status.lives, 5);
     EXPECT_FALSE(g.finished);
 
     const auto count = stage::id::substage_count(support::game_image(), 7);
@@ -300,13 +300,13 @@ TEST(GameTick, AStageClearLoadsTheNextSubstageOrFinishes) {
 
 TEST(GameTick, ALostLifeRestartsThePartAndRequeuesTheMusic) {
     game::Game g = support::fresh_game();
-    g.combat.lives = 2;
+    g.combat.status.lives = 2;
     g.current_music = 0x99;
     g.pending_music.reset();
     g.player.x += 40 * 256;
     g.flags |= game::LOSE_LIFE;
     EXPECT_FALSE(g.lose_life());
-    EXPECT_EQ(g.combat.lives, 1);
+    EXPECT_EQ(g.combat.status.lives, 1);
     EXPECT_EQ(g.flags & game::LOSE_LIFE, 0);
     EXPECT_EQ(g.player.position().first, g.section().decoded(2));
     ASSERT_TRUE(g.pending_music);
@@ -314,10 +314,10 @@ TEST(GameTick, ALostLifeRestartsThePartAndRequeuesTheMusic) {
     ASSERT_TRUE(g.entered_fade);
     EXPECT_EQ(g.entered_fade->step, 0);
 
-    g.combat.lives = 0;
+    g.combat.status.lives = 0;
     g.flags |= game::LOSE_LIFE;
     EXPECT_TRUE(g.lose_life());
-    EXPECT_EQ(g.combat.game_over, 1);
+    EXPECT_EQ(g.combat.status.game_over, 1);
 }
 
 TEST(GameTick, AFallBelowThePictureStartsTheFallDeath) {
@@ -332,7 +332,7 @@ TEST(GameTick, AFallBelowThePictureStartsTheFallDeath) {
     g.tick(0, 0);
     ASSERT_TRUE(g.death);
     EXPECT_EQ(g.death->pose, death::Death::FALL);
-    EXPECT_EQ(g.combat.health, 0);
+    EXPECT_EQ(g.combat.status.health, 0);
     EXPECT_EQ(g.run.stats.deaths, 1u);
     EXPECT_TRUE(g.run.round_died);
 }
@@ -391,17 +391,17 @@ TEST(GameSignals, PlayerSignalsMoveThePlayer) {
 
 TEST(Ninjutsu, MijinCostsALifeOrKills) {
     game::Game g = support::fresh_game();
-    g.combat.lives = 2;
-    g.combat.health = 3;
+    g.combat.status.lives = 2;
+    g.combat.status.health = 3;
     g.ninjutsu.emplace(std::uint8_t{3});
     g.player.animator.set(67, 0x1500);
     EXPECT_FALSE(g.tick_ninjutsu());
-    EXPECT_EQ(g.combat.lives, 1);
-    EXPECT_EQ(g.combat.health, g.combat.full_health);
+    EXPECT_EQ(g.combat.status.lives, 1);
+    EXPECT_EQ(g.combat.status.health, g.combat.status.full_health);
     EXPECT_TRUE(g.ninjutsu);
 
     game::Game last = support::fresh_game();
-    last.combat.lives = 0;
+    last.combat.status.lives = 0;
     last.ninjutsu.emplace(std::uint8_t{3});
     last.player.animator.set(67, 0x1500);
     EXPECT_FALSE(last.tick_ninjutsu());
@@ -409,7 +409,7 @@ TEST(Ninjutsu, MijinCostsALifeOrKills) {
     ASSERT_TRUE(last.death);
     EXPECT_EQ(last.death->pose, 42u);
     EXPECT_EQ(last.death->counter, 32);
-    EXPECT_EQ(last.combat.health, 0);
+    EXPECT_EQ(last.combat.status.health, 0);
 }
 
 TEST(Ninjutsu, TheEndOfACastIsAHitStopAndKind2RaisesTheHighJump) {
@@ -443,7 +443,7 @@ TEST(Ninjutsu, Kind1WaitsThenCuesTheWaitEnd) {
 TEST(GameMode, TheDeathFadeRunsFourteenTicksThenALifeIsLost) {
     auto owned = std::make_unique<game::Game>(support::fresh_game());
     game::Game& g = *owned;
-    g.combat.lives = 2;
+    g.combat.status.lives = 2;
     g.flags |= game::LOSE_LIFE;
     EXPECT_FALSE(g.tick(input::Input{}));
     ASSERT_TRUE(g.death_fade);
@@ -451,10 +451,10 @@ TEST(GameMode, TheDeathFadeRunsFourteenTicksThenALifeIsLost) {
     const auto ticks = g.run.stats.ticks;
     for (int i = 0; i < 13; ++i) EXPECT_FALSE(g.tick(input::Input{}));
     EXPECT_EQ(g.death_fade->step, 14);
-    EXPECT_EQ(g.combat.lives, 2);
+    EXPECT_EQ(g.combat.status.lives, 2);
     EXPECT_FALSE(g.tick(input::Input{}));
     EXPECT_FALSE(g.death_fade);
-    EXPECT_EQ(g.combat.lives, 1);
+    EXPECT_EQ(g.combat.status.lives, 1);
     EXPECT_EQ(g.run.stats.ticks, ticks) << "the game is not ticked during the fade";
 }
 
@@ -477,8 +477,8 @@ TEST(GameMode, StartPausesUnlessFrozenAndThePauseWithoutAPanelResumesAtOnce) {
 TEST(GameMode, GameOverContinuesWhileContinuesRemain) {
     auto owned = std::make_unique<game::Game>(support::fresh_game());
     owned->continues = 1;
-    owned->combat.stage_score = 500;
-    owned->combat.game_over = 1;
+    owned->combat.status.stage_score = 500;
+    owned->combat.status.game_over = 1;
     modes::Modes m(std::move(owned));
     m.tick({});
     EXPECT_EQ(m.name(), "GameOver");
@@ -487,20 +487,20 @@ TEST(GameMode, GameOverContinuesWhileContinuesRemain) {
     m.tick({START, START});
     for (int t = 0; t < 14; ++t) m.tick({});
     EXPECT_EQ(m.name(), "RoundCard");
-    EXPECT_EQ(m.game()->combat.game_over, 0);
-    EXPECT_EQ(m.game()->combat.stage_score, 0u);
+    EXPECT_EQ(m.game()->combat.status.game_over, 0);
+    EXPECT_EQ(m.game()->combat.status.stage_score, 0u);
     EXPECT_EQ(m.game()->run.stats.continues, 1u);
     EXPECT_EQ(m.game()->continues, 0);
     m.tick({START, START});
     for (int t = 0; t < 60 && m.name() != "Game"; ++t) m.tick({});
     ASSERT_EQ(m.name(), "Game");
 
-    const_cast<game::Game*>(m.game())->combat.game_over = 1;
+    const_cast<game::Game*>(m.game())->combat.status.game_over = 1;
     m.tick({});
     for (int t = 0; t < 14; ++t) m.tick({});
     m.tick({START, START});
     EXPECT_EQ(m.name(), "GameOver") << "no continue left: the game-over title";
-    EXPECT_EQ(m.game()->combat.game_over, 1);
+    EXPECT_EQ(m.game()->combat.status.game_over, 1);
 }
 
 TEST(GameMode, TakeAudioGivesTheMusicThenTheCues) {

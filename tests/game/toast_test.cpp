@@ -60,7 +60,7 @@ TEST(AchievementToast, TwoUnlockedTogetherShowInTurnOverTheGame) {
 
     // Play that carries 200 stars above the starting stock earns two at once:
     // "Shuriken Collector" (21) and "Shuriken Prepper" (22).
-    running(m).combat.shurikens = static_cast<std::uint16_t>(running(m).run.initial_ammo + 200);
+    running(m).combat.status.shurikens = static_cast<std::uint16_t>(running(m).run.initial_ammo + 200);
     m.tick({});
     ASSERT_EQ(m.profile().toast(), 21u);
 

@@ -32,14 +32,14 @@ void add(game::Game& g, const Foe& foe) {
     combat::spawns::Spawn spawn;
     spawn.code = foe.code;
     spawn.flags = 0x8000;
-    g.combat.spawns.push_back(spawn);
+    g.combat.lists.spawns.push_back(spawn);
     combat::objects::Enemy e;
-    e.spawn = g.combat.spawns.size() - 1;
+    e.spawn = g.combat.lists.spawns.size() - 1;
     e.state = foe.state;
     e.health = foe.health;
     e.routine = foe.routine;
     e.lingering = foe.lingering;
-    g.combat.enemies.push_back(e);
+    g.combat.lists.enemies.push_back(e);
 }
 
 std::optional<std::uint8_t> opened(stage::id::StageId stage, const std::vector<Foe>& foes) {
@@ -121,8 +121,8 @@ TEST(Trials, AStageClearJudgesTheTrialOnTheRunsCounters) {
     };
     const std::vector<Case> cases{
         {"a clean boss fight", Foe{}, [](game::Game&) {}, true},
-        {"a shuriken thrown at the round-1 boss", Foe{}, [](game::Game& g) { g.combat.stat_counters.shots = 1; }, false},
-        {"a ninjutsu cast", Foe{}, [](game::Game& g) { g.combat.stat_counters.casts = 1; }, false},
+        {"a shuriken thrown at the round-1 boss", Foe{}, [](game::Game& g) { g.combat.status.stat_counters.shots = 1; }, false},
+        {"a ninjutsu cast", Foe{}, [](game::Game& g) { g.combat.status.stat_counters.casts = 1; }, false},
         {"hurt during the fight", Foe{}, [](game::Game& g) { g.run.challenge->hurt = true; }, false},
         {"a life lost", Foe{}, [](game::Game& g) { ++g.run.stats.deaths; }, false},
         {"a jump at the round-1 boss", Foe{}, [](game::Game& g) { g.tick(JUMP, JUMP); }, true},
@@ -161,7 +161,7 @@ TEST(Trials, TheRound4MidbossNeedsBoardHitsWithoutMijin) {
         g.run.challenge->achievement = 11;
         const Judged j = clear_stage(g, [&](game::Game& fight) {
             fight.run.hits(c.hits);
-            fight.combat.stat_counters.last_magic = c.mijin ? 1 : 0;
+            fight.combat.status.stat_counters.last_magic = c.mijin ? 1 : 0;
         });
         EXPECT_TRUE(j.closed) << c.name;
         EXPECT_EQ(j.earned, c.earned) << c.name;
@@ -173,13 +173,13 @@ TEST(Trials, TheRound3MidbossIsJudgedWhenItsRoutineReaches16) {
     game::Game g = support::fresh_game({3, 1, 0});
     add(g, Foe{.code = 0xC0, .routine = 8});
     // The part's own enemies wake behind it: keep hold of its slot.
-    const std::size_t midboss = g.combat.enemies.size() - 1;
+    const std::size_t midboss = g.combat.lists.enemies.size() - 1;
     g.tick(0, 0);
     ASSERT_TRUE(g.run.challenge);
     g.tick(0, 0);
     EXPECT_TRUE(g.run.challenge) << "routine 8 leaves it open";
     EXPECT_FALSE(g.run.challenge->grounded);
-    g.combat.enemies[midboss].routine = 16;
+    g.combat.lists.enemies[midboss].routine = 16;
     g.tick(0, 0);
     EXPECT_FALSE(g.run.challenge);
     EXPECT_TRUE(g.run.challenge_done);
@@ -191,7 +191,7 @@ TEST(Trials, ALostLifeDropsTheTrialUnjudgedAndItOpensAgain) {
     add(g, Foe{});
     g.tick(0, 0);
     ASSERT_TRUE(g.run.challenge);
-    g.combat.lives = 2;
+    g.combat.status.lives = 2;
     g.lose_life();
     EXPECT_FALSE(g.run.challenge);
     EXPECT_FALSE(g.run.challenge_done);
@@ -213,18 +213,18 @@ TEST(Trials, ASeamlessPartChangeDropsTheTrial) {
 
 TEST(RunBooking, TheTallyIsBookedAndEmptiedAfterEveryFrame) {
     game::Game g = support::fresh_game();
-    g.combat.stat_counters = {3, 1, 1};
+    g.combat.status.stat_counters = {3, 1, 1};
     g.tick(0, 0);
     EXPECT_EQ(g.run.stats.shurikens, 3u);
     EXPECT_EQ(g.run.stats.ninjutsu, 1u);
-    EXPECT_EQ(g.combat.stat_counters, combat::StatCounters{});
+    EXPECT_EQ(g.combat.status.stat_counters, combat::StatCounters{});
     g.tick(0, 0);
     EXPECT_EQ(g.run.stats.shurikens, 3u);
 }
 
 TEST(RunBooking, StockAndHiddenAreasRaiseTheirCandidatesEveryTick) {
     game::Game g = support::fresh_game({2, 2, 0});
-    g.combat.shurikens = static_cast<std::uint16_t>(g.run.initial_ammo + 200);
+    g.combat.status.shurikens = static_cast<std::uint16_t>(g.run.initial_ammo + 200);
     g.player.x = fixed(800);
     g.player.y = fixed(40);
     g.tick(0, 0);

@@ -33,14 +33,14 @@ std::vector<std::uint8_t> without_enemies(std::vector<std::uint8_t> image,
 }
 
 std::size_t boss_index(const ::game::Game& g) {
-    for (std::size_t i = 0; i < g.combat.enemies.size(); ++i)
-        if (g.combat.spawns[g.combat.enemies[i].spawn].code == enemies::BOSS_CODE) return i;
+    for (std::size_t i = 0; i < g.combat.lists.enemies.size(); ++i)
+        if (g.combat.lists.spawns[g.combat.lists.enemies[i].spawn].code == enemies::BOSS_CODE) return i;
     throw std::runtime_error("no boss");
 }
 
 std::size_t live_objects(const ::game::Game& g, std::uint16_t code) {
-    return static_cast<std::size_t>(std::count_if(g.combat.enemies.begin(), g.combat.enemies.end(), [&](const auto& e) {
-        return g.combat.spawns[e.spawn].code == code && e.live();
+    return static_cast<std::size_t>(std::count_if(g.combat.lists.enemies.begin(), g.combat.lists.enemies.end(), [&](const auto& e) {
+        return g.combat.lists.spawns[e.spawn].code == code && e.live();
     }));
 }
 

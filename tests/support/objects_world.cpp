@@ -58,7 +58,7 @@ void World::boxed_mapping(std::uint16_t id, std::int32_t x, std::int32_t y, std:
     m.box_y = y;
     m.box_half_width = half_width;
     m.box_half_height = half_height;
-    combat().mappings[id] = m;
+    combat().loaded.mappings[id] = m;
 }
 
 void World::put(std::int32_t x, std::int32_t y) {

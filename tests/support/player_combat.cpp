@@ -7,7 +7,7 @@
 namespace support::player_combat {
 
 Armed::Armed() {
-    for (std::size_t i = 0; i < c.shared.sound_table.size(); ++i) c.shared.sound_table[i] = sound(static_cast<std::uint8_t>(i));
+    for (std::size_t i = 0; i < c.loaded.shared.sound_table.size(); ++i) c.loaded.shared.sound_table[i] = sound(static_cast<std::uint8_t>(i));
     c.weapons.directions = support::combat_ready::direction_words();
     for (std::size_t i = 0; i < 8; ++i) {
         c.weapons.spread_velocities[i] = {support::combat_ready::SPREAD_WORDS[2 * i] * 16,
@@ -16,22 +16,22 @@ Armed::Armed() {
     ::combat::mapping::Mapping shot;
     shot.box_half_width = shot.box_half_height = SHOT_HALF;
     shot.pieces = {rom::SpritePiece{-4, -4, 0, 1, 1}};
-    for (std::uint16_t id = 202; id <= 209; ++id) c.mappings[id] = shot;
+    for (std::uint16_t id = 202; id <= 209; ++id) c.loaded.mappings[id] = shot;
     ::combat::mapping::Mapping sword;
     sword.box_x = SWORD_BOX_X;
     sword.box_half_width = sword.box_half_height = SWORD_HALF;
-    for (const int id : {210, 211, 213, 214, 215, 216}) c.mappings[static_cast<std::uint16_t>(id)] = sword;
-    c.shared.impact_frames = {520};
-    c.shared.big_spark_frames = {540};
-    c.shared.extra_frames = {550};
-    c.sound_a = 0xA0;
-    c.sound_c = 0xC0;
-    c.shurikens = 10;
+    for (const int id : {210, 211, 213, 214, 215, 216}) c.loaded.mappings[static_cast<std::uint16_t>(id)] = sword;
+    c.loaded.shared.impact_frames = {520};
+    c.loaded.shared.big_spark_frames = {540};
+    c.loaded.shared.extra_frames = {550};
+    c.loaded.sound_a = 0xA0;
+    c.loaded.sound_c = 0xC0;
+    c.status.shurikens = 10;
 }
 
 std::size_t Armed::enemy(std::uint16_t code, std::int32_t x, std::int32_t y, std::uint16_t health) {
     const std::size_t i = add_active(code, x, y);
-    c.enemies[i].health = health;
+    c.lists.enemies[i].health = health;
     return i;
 }
 

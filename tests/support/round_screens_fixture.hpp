@@ -38,7 +38,7 @@ inline void expect_load_failed(const std::optional<modes::ModeChange>& change, c
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->message, message);
     EXPECT_EQ(failed->front.rom, game.rom);
-    EXPECT_GE(failed->front.high_score, game.combat.stage_score);
+    EXPECT_GE(failed->front.high_score, game.combat.status.stage_score);
     EXPECT_TRUE(failed->front.resume_menu);
 }
 

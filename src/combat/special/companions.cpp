@@ -131,15 +131,15 @@ Result<SlashBoard> SlashBoard::load(rom::Image image) {
 void SlashBoard::allocate(combat::Combat& combat, std::int32_t x, std::int32_t y) const {
     auto e = effect(SLASH_KIND, x, y);
     e.aside = 1;
-    combat.effects.push_back(e);
+    combat.lists.effects.push_back(e);
 }
 
 void SlashBoard::update(combat::Combat& combat, const movement::player::Player& player) const {
     if (player.animator.pose != pose) {
-        std::erase_if(combat.effects, [](const combat::objects::Effect& e) { return e.kind == SLASH_KIND; });
+        std::erase_if(combat.lists.effects, [](const combat::objects::Effect& e) { return e.kind == SLASH_KIND; });
         return;
     }
-    for (auto& e : combat.effects) {
+    for (auto& e : combat.lists.effects) {
         if (e.kind != SLASH_KIND) continue;
         e.mapping = mapping;
         e.x = pixels(player.x);
@@ -167,20 +167,20 @@ Result<ThrownRider> ThrownRider::load(rom::Image image) {
 
 void ThrownRider::update(combat::Combat& combat, movement::player::Player& player, std::uint16_t& death_timer,
                          const assets::StageAssets& stage) const {
-    const auto found = std::find_if(combat.effects.begin(), combat.effects.end(),
+    const auto found = std::find_if(combat.lists.effects.begin(), combat.lists.effects.end(),
                                     [](const combat::objects::Effect& e) { return e.kind == RIDER_KIND; });
-    if (found == combat.effects.end()) return;
-    const std::size_t index = static_cast<std::size_t>(found - combat.effects.begin());
+    if (found == combat.lists.effects.end()) return;
+    const std::size_t index = static_cast<std::size_t>(found - combat.lists.effects.begin());
     const auto e_now = static_cast<std::uint16_t>(death_timer - start);
     const unsigned phase = e_now >> 8;
     if (phase == 0) {
         death_timer = restart;
         player.animator.counter = restart;
-        combat.effects[index].mapping = 0;
+        combat.lists.effects[index].mapping = 0;
         return;
     }
     if (phase == 1) player.animator.frame = static_cast<std::uint16_t>(frame);
-    auto& e = combat.effects[index];
+    auto& e = combat.lists.effects[index];
     std::uint16_t shown = mapping_a;
     if (e_now >= split) {
         shown = mapping_b;
@@ -201,14 +201,14 @@ void ThrownRider::update(combat::Combat& combat, movement::player::Player& playe
     e.mapping = e.stage == 1 ? 0 : shown;
     if (!splashes) return;
     const std::int32_t sy = wrap::add32(pixels(player.y), static_cast<std::int32_t>(splash_drop));
-    const auto& rules = combat.shared.ambient;
+    const auto& rules = combat.loaded.shared.ambient;
     for (const std::int32_t sx : splash_x) {
         auto s = effect(SPLASH_KIND, wrap::add32(sx, wrap::asr(wrap::sub32(wrap::neg32(rules.sink_long), 0x40000), 16)), sy);
         s.x_fraction = static_cast<std::uint16_t>(static_cast<std::uint32_t>(wrap::neg32(rules.sink_long)) & 0xFFFFu);
         s.vx = static_cast<std::int32_t>(0xFFFC0000u);
         s.count = rules.sink_word;
         s.priority = combat.weapons.priority;
-        combat.effects.push_back(s);
+        combat.lists.effects.push_back(s);
     }
 }
 
@@ -228,7 +228,7 @@ Result<HorseWreck> HorseWreck::load(rom::Image image) {
 
 void HorseWreck::update(combat::Combat& combat, std::uint16_t death_timer, const assets::StageAssets& stage) const {
     const auto elapsed = static_cast<std::uint16_t>(death_timer - start);
-    for (auto& e : combat.effects) {
+    for (auto& e : combat.lists.effects) {
         if (e.kind != WRECK_KIND) continue;
         e.mapping = elapsed < duration ? mapping_a : mapping_b;
         const std::int32_t s = wrap::add32(std::int32_t{e.x_fraction}, vx);

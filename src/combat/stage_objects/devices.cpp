@@ -48,7 +48,7 @@ bool mounted(Pass& pass, Object& o, std::vector<debris::DeviceParticle>& particl
     o.state = 1;
     o.mapping = 0;
     o.solid = false;
-    pass.combat().object_marker = MOUNTED_MARKER;
+    pass.combat().pending.object_marker = MOUNTED_MARKER;
     pass.play(BREAK_SOUND);
     for (std::int32_t vy = -6; vy <= -1; ++vy)
         particles.push_back({.x = d, .y = o.y, .vx = 0x8000, .vy = vy * 65536, .ay = 0x3400, .life = 32,
@@ -63,8 +63,8 @@ bool trigger(Pass& pass, Object& o) {
         o.state = 1;
     }
     combat::Combat& c = pass.combat();
-    c.object_marker = TRIGGER_MARKER;
-    c.invulnerable_ticks = TRIGGER_INVULNERABILITY;
+    c.pending.object_marker = TRIGGER_MARKER;
+    c.status.invulnerable_ticks = TRIGGER_INVULNERABILITY;
     pass.events.trigger = 1;
     pass.events.trigger_param = o.param;
     return true;
@@ -122,18 +122,19 @@ bool falling_debris(Pass& pass, Object& o, StageObjects& objects) {
 
 bool moving_trap(Pass& pass, Object& o) {
     const auto& ctx = pass.context;
-    // 1. It keeps to the camera's band, within its window.
+    // It keeps to the camera's band, within its window.
     if (o.aux1 < 225) o.y = wrap::add32(o.y, 32);
     if (o.aux1 >= 256) o.y = wrap::sub32(o.y, 32);
     o.y = std::clamp(o.y, o.y0, std::max(o.y0, o.y1));
     o.aux1 = wrap::add32(wrap::sub32(o.y, ctx.camera_y), 128);
-    // 2. It stops at its window's ends.
+    // It stops at its window's ends.
     const std::int64_t next = ((std::int64_t{o.x} * 65536 + o.fx) + o.vx) >> 16;
     if ((o.vx < 0 && next < o.x0) || (o.vx > 0 && next >= o.x1)) {
         o.vx = 0;
         pass.play(BREAK_SOUND);
     }
-    // 3, 4.
+    // Level with the player on its layer: close up it stops and crushes the
+    // player; a little further it pushes the player, and a wall behind crushes.
     if (pass.on_player_layer(o.layer) && o.hitbox[3] > 0 && pass.player_box.half_width > 0 &&
         pass.player_box.half_height > 0) {
         const Box& p = pass.player_box;
@@ -190,7 +191,7 @@ bool crusher(Pass& pass, Object& o) {
         pass.player().y = static_cast<std::int32_t>(static_cast<std::uint32_t>(at));
     }
     if (pass.on_player_layer(o.layer) && std::abs(c) > 0x10000 && touching(placed(o.hitbox, o.x, o.y), pass.player_box)) {
-        std::uint8_t& damage = pass.combat().laser_damage;
+        std::uint8_t& damage = pass.combat().pending.laser_damage;
         damage = std::max(damage, CRUSHER_DAMAGE);
     }
     return true;

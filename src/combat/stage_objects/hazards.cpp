@@ -219,7 +219,7 @@ void tick_floor_fires(Pass& pass, StageObjects& objects) {
         }
         case 3: {
             combat::Combat& c = pass.combat();
-            enemies::ctx::small_blast(c.shared, c.random, c.effects, pass.events.sounds, pass.context.camera_x,
+            enemies::ctx::small_blast(c.loaded.shared, c.random, c.lists.effects, pass.events.sounds, pass.context.camera_x,
                                       pass.context.camera_y, f.x, f.y);
             f.alive = false;
             break;

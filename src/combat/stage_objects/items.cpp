@@ -20,8 +20,8 @@ std::uint16_t shifted(std::int16_t score, unsigned shift) {
 }
 
 void add_points(combat::Combat& c, std::uint16_t points) {
-    const std::uint64_t sum = std::uint64_t{c.stage_score} + points;
-    c.stage_score = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, 0xFFFFFFFFu));
+    const std::uint64_t sum = std::uint64_t{c.status.stage_score} + points;
+    c.status.stage_score = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, 0xFFFFFFFFu));
 }
 
 // The pickup's reward, its sound and what the events say was taken.
@@ -36,8 +36,8 @@ void collect(Pass& pass, pickups::Pickup& p) {
     switch (p.kind) {
     case 0:
     case 1:
-        c.shurikens = static_cast<std::uint16_t>(
-            std::min<std::uint32_t>(std::uint32_t{c.shurikens} + t.shuriken_amounts[p.kind], t.shuriken_max));
+        c.status.shurikens = static_cast<std::uint16_t>(
+            std::min<std::uint32_t>(std::uint32_t{c.status.shurikens} + t.shuriken_amounts[p.kind], t.shuriken_max));
         add_points(c, shifted(s, 0));
         break;
     case 2:
@@ -51,7 +51,7 @@ void collect(Pass& pass, pickups::Pickup& p) {
         }
         break;
     case 3:
-        ++c.lives;
+        ++c.status.lives;
         pass.events.sounds.push_back(t.extra_life_sound);
         add_points(c, shifted(s, 0));
         break;
@@ -61,11 +61,11 @@ void collect(Pass& pass, pickups::Pickup& p) {
         break;
     case 5:
     case 6:
-        if (c.health != c.full_health) {
+        if (c.status.health != c.status.full_health) {
             w.health_streak = 0;
-            c.health = p.kind == 5 ? static_cast<std::uint8_t>(
-                                         std::min<unsigned>(unsigned{c.health} + t.health_amount, c.full_health))
-                                   : c.full_health;
+            c.status.health = p.kind == 5 ? static_cast<std::uint8_t>(
+                                         std::min<unsigned>(unsigned{c.status.health} + t.health_amount, c.status.full_health))
+                                   : c.status.full_health;
             add_points(c, shifted(s, 0));
         } else {
             w.health_streak = capped(static_cast<std::uint8_t>(w.health_streak + 1u));

@@ -53,7 +53,7 @@ void falling_spark(Room& room, std::uint16_t seed, std::uint16_t speed) {
     room.sparks.push_back(Spark{.kind = Spark::FALLING, .seed = seed, .speed = speed});
 }
 
-// Step 1; false when the room has wound down and goes.
+// The room's phase; false when the room has wound down and goes.
 bool phase(Room& room, const Constants& k, const View& v, Outputs& out) {
     switch (room.phase) {
     case WATCHING: {
@@ -239,7 +239,7 @@ bool spark(Spark& s, const Constants& k, const rom::Sine& sine, std::int32_t bx,
     return std::int32_t{depth} < k.spark_band;
 }
 
-// Step 8; false when the beam has just finished shutting down (its place
+// The beam's state; false when the beam has just finished shutting down (its place
 // stays where it was).
 bool beam(Room& room, const Constants& k, const rom::Sine& sine, const View& v, Outputs& out) {
     const std::uint32_t key = static_cast<std::uint32_t>(v.ticks - 1) & 0xFFu;
@@ -387,25 +387,23 @@ std::array<PaletteOp, 4> alarm_flash(const Constants& k) {
 }
 
 bool update_laser(Room& room, const Constants& k, const rom::Sine& sine, const View& v, Outputs& out) {
-    // 1.
     if (!phase(room, k, v, out)) return false;
-    // 2.
+    // The room's random word: the game's when it has one, else its own step.
     if (v.random != 0) {
         room.random = v.random;
     } else {
         const auto t = static_cast<std::uint16_t>(5u * room.random + 1u);
         room.random = static_cast<std::uint16_t>((t << 7) | (t >> 9));
     }
-    // 3 to 5.
     head(room, k, v);
     scanner(room, k, v);
     std::erase_if(room.brackets, [&](Bracket& b) { return !bracket(b, room.closing, k.bracket_time); });
-    // 6.
+    // The sparks move about the beam's place.
     const bool none = room.beam_tag == BEAM_NONE;
     const std::int32_t bx = none ? 0 : room.beam_x;
     const std::int32_t by = none ? 0 : room.beam_y;
     std::erase_if(room.sparks, [&](Spark& s) { return !spark(s, k, sine, bx, by, v.camera_y); });
-    // 7.
+    // A new beam starts warming; a placed one keeps its last place to draw.
     if (room.beam_tag == BEAM_NONE) {
         room.beam_tag = BEAM_FRESH;
         room.offset_x = room.offset_y = 0;
@@ -420,7 +418,7 @@ bool update_laser(Room& room, const Constants& k, const rom::Sine& sine, const V
         room.previous_x = room.beam_x;
         room.previous_y = room.beam_y;
     }
-    // 8, 9.
+    // The beam, placed relative to the camera, and the falling sparks.
     if (beam(room, k, sine, v, out)) {
         room.beam_x = wrap::add32(wrap::add32(v.camera_x, room.offset_x), k.beam_x);
         room.beam_y = wrap::add32(wrap::add32(v.camera_y, room.offset_y), k.beam_y);

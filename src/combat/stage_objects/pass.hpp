@@ -101,9 +101,9 @@ bool falling_debris(Pass& pass, Object& o, StageObjects& objects);
 bool moving_trap(Pass& pass, Object& o);
 bool crusher(Pass& pass, Object& o);
 
-// Step 10: every pickup; taken and faded ones are dropped.
+// Every pickup; taken and faded ones are dropped.
 void tick_pickups(Pass& pass, std::vector<pickups::Pickup>& pickups, std::vector<debris::Debris>& debris);
-// Steps 3, 4 and 12: bombs, flames and floor fires.
+// Bombs, flames and floor fires.
 void tick_bombs(Pass& pass, StageObjects& objects);
 void tick_flames(std::vector<hazards::Flame>& flames, const tables::Tables& tables);
 void tick_floor_fires(Pass& pass, StageObjects& objects);

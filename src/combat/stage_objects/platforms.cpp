@@ -51,8 +51,8 @@ bool Pass::exempt() const {
 
 void Pass::crush() {
     combat::Combat& c = combat();
-    c.health = 0;
-    c.player_dead = 1;
+    c.status.health = 0;
+    c.status.player_dead = 1;
     c.weapons.shield = 0;
     player().start_death(CRUSHED_POSE);
     events.crushed = true;

@@ -52,12 +52,14 @@ Pass::Pass(const TickContext& tick, const tables::Tables& t, ObjectEvents& out, 
     c.player_attacks(attacks);
     spent.clear();
     const std::uint16_t mapping =
-        c.player_mapping_index < c.player_mappings.size() ? c.player_mappings[c.player_mapping_index] : 0;
+        c.input.player_mapping_index < c.loaded.player_mappings.size()
+            ? c.loaded.player_mappings[c.input.player_mapping_index]
+            : 0;
     const auto [x, y] = tick.player.position();
-    player_box = combat::mapping::mapping_hitbox(c.mappings, mapping, x, y, tick.player.facing != 0);
+    player_box = combat::mapping::mapping_hitbox(c.loaded.mappings, mapping, x, y, tick.player.facing != 0);
     player_layer = c.weapons.priority;
-    view_width = static_cast<std::int32_t>(std::min<std::size_t>(c.view_width, 0x7FFFFFFF));
-    view_left = wrap::add32(tick.camera_x, combat::window_offset(c.view_width, c.view_left, c.view_right,
+    view_width = static_cast<std::int32_t>(std::min<std::size_t>(c.input.view_width, 0x7FFFFFFF));
+    view_left = wrap::add32(tick.camera_x, combat::window_offset(c.input.view_width, c.input.view_left, c.input.view_right,
                                                                  tick.camera_x));
 }
 
@@ -80,22 +82,22 @@ std::optional<PlayerAttack> Pass::strike(std::uint8_t layer, const Box& box) {
         spent.emplace_back(a.kind, a.index);
         combat::Combat& c = combat();
         bool in_range = false;
-        if (a.kind == at::SHURIKEN && a.index < c.projectiles.size()) {
-            c.projectiles[a.index].alive = 0;
+        if (a.kind == at::SHURIKEN && a.index < c.lists.projectiles.size()) {
+            c.lists.projectiles[a.index].alive = 0;
             in_range = true;
         } else if (a.kind == at::SPREAD && a.index < c.weapons.spread_shots.size()) {
             c.weapons.spread_shots[a.index].age = 0xFFFF;
             in_range = true;
         }
-        if (in_range && SHOT_HIT_SOUND < c.shared.sound_table.size())
-            events.sounds.push_back(c.shared.sound_table[SHOT_HIT_SOUND]);
+        if (in_range && SHOT_HIT_SOUND < c.loaded.shared.sound_table.size())
+            events.sounds.push_back(c.loaded.shared.sound_table[SHOT_HIT_SOUND]);
         return a;
     }
     return std::nullopt;
 }
 
 std::array<std::int32_t, 4> hitbox_of(const combat::Combat& combat, std::uint16_t mapping) {
-    const Box b = combat::mapping::mapping_hitbox(combat.mappings, mapping, 0, 0, false);
+    const Box b = combat::mapping::mapping_hitbox(combat.loaded.mappings, mapping, 0, 0, false);
     return {b.x, b.y, b.half_width, b.half_height};
 }
 
@@ -271,35 +273,34 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
     pass::Pass pass(context, tables, events, attack_room_, spent_room_);
     combat::Combat& c = context.combat;
 
-    // 3, 4.
+    // Bombs and flames, then the barrel bursts.
     pass::tick_bombs(pass, *this);
     pass::tick_flames(flames, tables);
-    // 5.
     debris::tick_bursts(bursts);
-    // 6, 7.
+    // Records near the view become objects every other tick.
     if (ticks % 2 == 0) activate(pass);
     ++ticks;
-    // 8. A lift keeps a touch until its own update takes it.
+    // What the player stands on; a lift keeps a touch until its own update takes it.
     for (Object& o : objects) {
         const bool touched = (context.standing & terrain::record_bit(o)) != 0;
         o.touched = touched || (o.kind == KIND_LIFT && o.touched);
     }
-    // 9.
+    // Every object's own update; the finished ones go.
     pass::retain(objects, [&](Object& o) { return update(pass, o); });
-    // 10 to 12.
+    // Pickups (none in a boss part), debris and floor fires, particles and
+    // smoke.
     if (!boss_part) pass::tick_pickups(pass, pickups, debris);
     debris::tick_debris(debris, tables);
     pass::tick_floor_fires(pass, *this);
-    // 13, 14.
     debris::tick_particles(particles);
     debris::tick_smoke(smoke, tables);
-    // 15. Shots spent on objects leave the combat state.
-    for (combat::objects::Projectile& p : c.projectiles) {
+    // Shots spent on objects leave the combat state.
+    for (combat::objects::Projectile& p : c.lists.projectiles) {
         if (p.alive == 0 && p.keep_contact == 0) p.contact_armed = 0;
     }
-    combat::retain_projectiles(c.projectiles, true, c.free_tiles);
+    combat::retain_projectiles(c.lists.projectiles, true, c.lists.free_tiles);
     std::erase_if(c.weapons.spread_shots, [](const combat::weapons::SpreadShot& s) { return s.age == 0xFFFF; });
-    // 16.
+    // Everything moves by its speed.
     for (Object& o : objects) pass::move(o);
     for (pickups::Pickup& p : pickups) pass::move(p);
     for (debris::Debris& d : debris) pass::move(d);
@@ -307,31 +308,31 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
     for (debris::BarrelSmoke& puff : smoke) puff.y = wrap::sub32(puff.y, 1);
     for (debris::BarrelBurst& b : bursts) pass::move(b);
     for (hazards::Flame& f : flames) pass::move(f);
-    // 17. The first flame on the player's layer that reaches the player.
+    // The first flame on the player's layer that reaches the player.
     for (const hazards::Flame& f : flames) {
         if (f.layer != pass.player_layer) continue;
         auto box = pass.hitbox(f.mapping);
         if (f.flipped) box[0] = wrap::neg32(box[0]);
         if (!pass::touching(pass::placed(box, f.x, f.y), pass.player_box)) continue;
-        if (tables.flame_damage != 0 && c.object_contact.kind == combat::hits::HitCandidate::NONE) {
-            c.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(f.x);
-            c.object_contact.damage = tables.flame_damage;
-            c.object_contact.kind = 0;
+        if (tables.flame_damage != 0 && c.pending.object_contact.kind == combat::hits::HitCandidate::NONE) {
+            c.pending.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(f.x);
+            c.pending.object_contact.damage = tables.flame_damage;
+            c.pending.object_contact.kind = 0;
         }
         break;
     }
-    // 18. The first burst piece that reaches a player off the priority layer.
-    if (c.object_contact.kind == combat::hits::HitCandidate::NONE && pass.player_layer == 0) {
+    // The first burst piece that reaches a player off the priority layer.
+    if (c.pending.object_contact.kind == combat::hits::HitCandidate::NONE && pass.player_layer == 0) {
         for (const debris::BarrelBurst& b : bursts) {
             if (b.previous_mapping == 0) continue;
             if (!pass::touching(pass::placed(pass.hitbox(b.previous_mapping), b.x, b.y), pass.player_box)) continue;
-            c.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(b.x);
-            c.object_contact.damage = 1;
-            c.object_contact.kind = 0;
+            c.pending.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(b.x);
+            c.pending.object_contact.damage = 1;
+            c.pending.object_contact.kind = 0;
             break;
         }
     }
-    // 19.
+    // Objects far outside the view are hidden.
     const std::int64_t left = pass.view_left;
     const std::int64_t right = left + pass.view_width;
     for (Object& o : objects) {
@@ -383,7 +384,7 @@ bool StageObjects::update_laser(pass::Pass& pass, Object& o) {
     for (const std::uint8_t n : laser_out_.sounds) pass.play(n);
     pass.events.palette_ops.insert(pass.events.palette_ops.end(), laser_out_.palette_ops.begin(),
                                    laser_out_.palette_ops.end());
-    c.laser_damage = std::max(c.laser_damage, laser_out_.laser_damage);
+    c.pending.laser_damage = std::max(c.pending.laser_damage, laser_out_.laser_damage);
     // A room that wound down frees its record for the next visit.
     if (!stays) spawned &= ~bit(o.record);
     return stays;

@@ -56,18 +56,18 @@ Choice choose(std::uint8_t r, bool p, bool riding_slash) {
 
 std::size_t Combat::live_attacks() const {
     const auto thrown = static_cast<std::size_t>(std::count_if(
-        projectiles.begin(), projectiles.end(), [](const objects::Projectile& p) { return p.hostile == 0 && p.alive != 0; }));
+        lists.projectiles.begin(), lists.projectiles.end(), [](const objects::Projectile& p) { return p.hostile == 0 && p.alive != 0; }));
     return thrown + weapons.spread_shots.size() + weapons.spent_shurikens.size() +
            (weapons.sword.state != weapons::NO_SWING ? 1u : 0u) + (weapons.previous_strike ? 1u : 0u);
 }
 
 std::uint8_t Combat::start_player_attack(std::uint8_t request, std::int32_t x, std::int32_t y, bool left) {
-    if (frozen != 0) return REFUSED;
+    if (input.frozen != 0) return REFUSED;
     const bool p = weapons.powered;
-    const bool riding_slash = (riding & 1u) != 0;
-    const bool out_of_shurikens = infinite_shurikens == 0 && shurikens == 0;
+    const bool riding_slash = (status.riding & 1u) != 0;
+    const bool out_of_shurikens = input.infinite_shurikens == 0 && status.shurikens == 0;
     Choice c;
-    if (weapons.mode == weapons::MODE_THROW && (melee_only != 0 || out_of_shurikens)) return REFUSED;
+    if (weapons.mode == weapons::MODE_THROW && (input.melee_only != 0 || out_of_shurikens)) return REFUSED;
     if (weapons.mode == weapons::MODE_THROW && request == 4) {
         c = riding_slash ? Choice{static_cast<std::uint8_t>(p ? 14 : 13), 8} : Choice{static_cast<std::uint8_t>(p ? 9 : 2), 1};
     } else if (weapons.mode == weapons::MODE_THROW && request == 5) {
@@ -75,13 +75,13 @@ std::uint8_t Combat::start_player_attack(std::uint8_t request, std::int32_t x, s
     } else {
         c = choose(request, p, riding_slash);
         if (c.spread && (weapons.mode == weapons::MODE_THROW || weapons.mode == weapons::MODE_AUTOMATIC) &&
-            melee_only == 0) {
+            input.melee_only == 0) {
             fire_spread(x, y, left);
             return REFUSED;
         }
     }
 
-    bool swing = c.kind == 3 || c.kind == 4 || c.kind == 5 || melee_only != 0 || out_of_shurikens;
+    bool swing = c.kind == 3 || c.kind == 4 || c.kind == 5 || input.melee_only != 0 || out_of_shurikens;
     if (!swing) {
         if (weapons.mode == weapons::MODE_SWORD) {
             swing = true;
@@ -102,7 +102,7 @@ std::uint8_t Combat::start_player_attack(std::uint8_t request, std::int32_t x, s
     }
 
     const std::int32_t height = c.height ? THROW_HEIGHT[*c.height] : THROW_HEIGHT_NONE;
-    if (infinite_shurikens == 0) --shurikens;
+    if (input.infinite_shurikens == 0) --status.shurikens;
     if (live_attacks() > ATTACK_LIMIT) return REFUSED;
     const std::int32_t lift =
         weapons.airborne ? static_cast<std::int32_t>(static_cast<std::uint32_t>(wrap::asr(weapons.throw_lift, 7)) & ~1u)
@@ -119,21 +119,21 @@ std::uint8_t Combat::start_player_attack(std::uint8_t request, std::int32_t x, s
     shot.priority = weapons.priority;
     shot.contact_damage = p ? 3 : 1;
     shot.id = ++activation_counter;
-    projectiles.push_back(std::move(shot));
-    ++stat_counters.shots;
-    weapons.sounds.push_back(sound_a);
+    lists.projectiles.push_back(std::move(shot));
+    ++status.stat_counters.shots;
+    weapons.sounds.push_back(loaded.sound_a);
     return THROWN;
 }
 
 void Combat::fire_spread(std::int32_t x, std::int32_t y, bool left) {
-    if (melee_only != 0) return;
+    if (input.melee_only != 0) return;
     bool fired = false;
     for (std::uint8_t i = 0; i < 8; ++i) {
-        if ((infinite_shurikens == 0 && shurikens == 0) || live_attacks() > ATTACK_LIMIT) break;
-        if (infinite_shurikens == 0) --shurikens;
+        if ((input.infinite_shurikens == 0 && status.shurikens == 0) || live_attacks() > ATTACK_LIMIT) break;
+        if (input.infinite_shurikens == 0) --status.shurikens;
         weapons::SpreadShot s;
         s.id = ++activation_counter;
-        ++stat_counters.shots;
+        ++status.stat_counters.shots;
         const auto [vx, vy] = weapons.spread_velocities[i];
         s.vx = left ? wrap::neg32(vx) : vx;
         s.vy = vy;
@@ -167,17 +167,17 @@ std::int32_t Combat::find_nearest_enemy(std::int32_t x, std::int32_t y, bool fac
         const std::int64_t d = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
         if (d < best) best = d;
     };
-    for (const weapons::AttackTarget& t : aim_targets) consider(t.x, t.y, t.priority);
+    for (const weapons::AttackTarget& t : input.aim_targets) consider(t.x, t.y, t.priority);
     const auto aimable = [](const objects::Enemy& e) {
         return e.state >= objects::ACTIVE && e.state <= objects::FLASHING && e.off_screen == 0;
     };
-    for (const objects::Enemy& e : enemies) {
-        const std::uint16_t code = spawns[e.spawn].code;
+    for (const objects::Enemy& e : lists.enemies) {
+        const std::uint16_t code = lists.spawns[e.spawn].code;
         if (!aimable(e) || code == enemies::BOSS_CODE || (code >= 0x8C && code <= 0x94)) continue;
         consider(e.x, e.y, e.priority);
     }
-    for (const objects::Enemy& e : enemies) {
-        if (!aimable(e) || spawns[e.spawn].code != enemies::BOSS_CODE) continue;
+    for (const objects::Enemy& e : lists.enemies) {
+        if (!aimable(e) || lists.spawns[e.spawn].code != enemies::BOSS_CODE) continue;
         const std::uint8_t priority = e.art_word ? static_cast<std::uint8_t>(*e.art_word >> 15) : 0;
         consider(e.x, e.y, priority);
         break;
@@ -195,8 +195,8 @@ void Combat::start_combo_cut() {
 void Combat::spend_projectile_attack(std::uint64_t kind, std::size_t index, hits::CombatEvents& events) {
     namespace at = weapons::attacks;
     if (kind == at::SHURIKEN) {
-        if (index >= projectiles.size()) return;
-        projectiles[index].alive = 0;
+        if (index >= lists.projectiles.size()) return;
+        lists.projectiles[index].alive = 0;
         shared_sound(events.sounds, SPENT_SOUND);
     } else if (kind == at::SPREAD) {
         if (index >= weapons.spread_shots.size()) return;

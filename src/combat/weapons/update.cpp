@@ -32,9 +32,9 @@ bool holds_pose(std::uint8_t kind, std::size_t pose) {
 hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
                                           std::int32_t camera_y, const game::terrain::Terrain& terrain) {
     hits::CombatEvents events = fresh_events();
-    if (frozen != 0) return events;
+    if (input.frozen != 0) return events;
     run_attacks(x, y, facing_left, camera_x, camera_y, terrain, events);
-    strike_marks.recoil = static_cast<std::uint8_t>(strike_marks.recoil | events.recoil);
+    pending.strike_marks.recoil = static_cast<std::uint8_t>(pending.strike_marks.recoil | events.recoil);
     events.recoil = 0;
     update_effects(x, y, facing_left, camera_x, camera_y, terrain, events);
     return events;
@@ -45,15 +45,18 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
     update_spent_shurikens();
 
     const std::uint16_t player_mapping =
-        player_mapping_index < player_mappings.size() ? player_mappings[player_mapping_index] : 0;
-    const mapping::Box player_box = mapping::mapping_hitbox(mappings, player_mapping, x, y, facing_left);
+        input.player_mapping_index < loaded.player_mappings.size()
+            ? loaded.player_mappings[input.player_mapping_index]
+            : 0;
+    const mapping::Box player_box = mapping::mapping_hitbox(loaded.mappings, player_mapping, x, y, facing_left);
     update_projectiles(false, player_box, camera_x, camera_y, terrain, events);
-    retain_projectiles(projectiles, true, free_tiles);
+    retain_projectiles(lists.projectiles, true, lists.free_tiles);
 
     auto& wall_hits = scratch.wall_hits;
     auto& spark_points = scratch.spark_points;
-    const std::int32_t span_left = wrap::add32(camera_x, window_offset(view_width, view_left, view_right, camera_x));
-    const std::int64_t span_right = std::int64_t{span_left} + static_cast<std::int64_t>(view_width);
+    const std::int32_t span_left =
+        wrap::add32(camera_x, window_offset(input.view_width, input.view_left, input.view_right, camera_x));
+    const std::int64_t span_right = std::int64_t{span_left} + static_cast<std::int64_t>(input.view_width);
     for (weapons::SpreadShot& s : weapons.spread_shots) {
         const std::uint16_t old_age = s.age;
         s.age = static_cast<std::uint16_t>(s.age + 1u);
@@ -76,7 +79,7 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
         }
         s.x = wrap::add32(s.x, s.vx);
         s.y = wrap::add32(s.y, s.vy);
-        if (const auto id = queue_shot_strike(shots::spread_box(mappings, s), s.priority, {s.x >> 16, s.y >> 16},
+        if (const auto id = queue_shot_strike(shots::spread_box(loaded.mappings, s), s.priority, {s.x >> 16, s.y >> 16},
                                               s.damage, t, s.fan_index)) {
             s.strike = 1;
             s.strike_id = *id;
@@ -114,13 +117,13 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
     const mapping::Box box = sword_box(k, t, lingering, x, y, facing_left);
     weapons.sword_box = box;
     weapons.sword_active = active_at(k, t, lingering);
-    for (objects::Enemy& e : enemies) {
+    for (objects::Enemy& e : lists.enemies) {
         if (e.pending_strike || !shots::strikable(e)) continue;
-        const std::uint16_t code = spawns[e.spawn].code;
-        if (!shots::passes(code, shots::probe(roster, code, e, 0)) || e.priority != weapons.priority ||
-            e.strike_value == swing.swing_id || !box.overlaps(mapping::enemy_hitbox(mappings, e)))
+        const std::uint16_t code = lists.spawns[e.spawn].code;
+        if (!shots::passes(code, shots::probe(loaded.roster, code, e, 0)) || e.priority != weapons.priority ||
+            e.strike_value == swing.swing_id || !box.overlaps(mapping::enemy_hitbox(loaded.mappings, e)))
             continue;
-        if (roster.hit(code, e) == 7) continue;
+        if (loaded.roster.hit(code, e) == 7) continue;
         Strike strike;
         strike.strike_id = ++strike_counter;
         strike.origin = weapons.sword_origin(k, x, y, facing_left);
@@ -129,7 +132,7 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
         strike.recoil = k == 3 || k == 4;
         strike.damage = weapons::SWORD_DAMAGE[k];
         const std::uint8_t sound = weapons::SWORD_HIT_SOUND[k];
-        strike.sound = sound < shared.sound_table.size() ? shared.sound_table[sound] : 0;
+        strike.sound = sound < loaded.shared.sound_table.size() ? loaded.shared.sound_table[sound] : 0;
         e.pending_strike = strike;
         swing.state = weapons::STRIKE_QUEUED;
         swing.strike_id = strike.strike_id;
@@ -145,8 +148,8 @@ mapping::Box Combat::sword_box(std::uint8_t kind, std::uint16_t timer, bool ling
     const Point at = weapons.sword_origin(k, x, y, facing_left);
     const bool active = active_at(k, timer, lingering);
     const std::uint16_t id = active ? weapons::SWORD_BOX_MAPPING[k] : 0;
-    if (!active && mappings.find(0) == mappings.end()) return {};
-    return shots::placed_box(mappings, id, at.x, at.y, facing_left, false);
+    if (!active && loaded.mappings.find(0) == loaded.mappings.end()) return {};
+    return shots::placed_box(loaded.mappings, id, at.x, at.y, facing_left, false);
 }
 
 void Combat::update_spent_shurikens() {

@@ -68,11 +68,11 @@ std::optional<vdp::Vdp> boss_portrait(rom::Image image, std::uint8_t r) {
 
 Bonuses bonuses(const game::Game& game) {
     const combat::Combat& c = game.combat;
-    const bool full = c.health == c.full_health;
+    const bool full = c.status.health == c.status.full_health;
     Bonuses b;
     b.values[0] = game.threw ? 0 : STAR_BONUS;
     b.values[1] = game.used_magic ? 0 : NINJUTSU_BONUS * c.weapons.ninjutsu;
-    b.values[2] = HEALTH_BONUS * c.health;
+    b.values[2] = HEALTH_BONUS * c.status.health;
     b.values[3] = full ? FULL_HEALTH_BONUS : 0;
     b.perfect = !game.threw && !game.used_magic && !game.damaged && full;
     b.values[4] = b.perfect ? PERFECT_BONUS : 0;
@@ -91,12 +91,12 @@ std::uint32_t count_step(Bonuses& bonuses) {
 
 void credit(game::Game& game, std::uint32_t amount) {
     combat::Combat& c = game.combat;
-    c.stage_score += amount;
-    game.high_score = std::max(game.high_score, c.stage_score);
+    c.status.stage_score += amount;
+    game.high_score = std::max(game.high_score, c.status.stage_score);
     game.award_extra_life();
     // The score and lives change while the game is not ticking: its stock,
     // lives and score rules are judged after every step.
-    game.run.candidates |= profile::rules::standing(game.run, {c.shurikens, c.lives, c.stage_score});
+    game.run.candidates |= profile::rules::standing(game.run, {c.status.shurikens, c.status.lives, c.status.stage_score});
 }
 
 std::vector<std::uint8_t> StageClear::sheet() const {
@@ -104,7 +104,7 @@ std::vector<std::uint8_t> StageClear::sheet() const {
     std::vector<std::uint8_t> bytes = tally_texts_[1]->bytes;
     const game::Game* g = game();
     if (!g) return bytes;
-    const std::uint32_t score = g->combat.stage_score;
+    const std::uint32_t score = g->combat.status.stage_score;
     put(bytes, HIGH_SCORE_AT, text::blank_zeros(std::max(g->high_score, score), 8));
     put(bytes, SCORE_AT, text::blank_zeros(score, 8));
     for (std::size_t k = 0; k < bonuses_.values.size(); ++k)

@@ -115,7 +115,7 @@ void DevTools::refill(modes::Modes& modes) {
     modes.record(event::Refill{});
     game::Game* g = modes.game_mut();
     if (!g) return;
-    g->combat.health = g->combat.full_health;
+    g->combat.status.health = g->combat.status.full_health;
     // The combat state keeps no second ninjutsu count: the stock is at least 1.
     g->combat.weapons.ninjutsu = std::max<std::uint8_t>(g->combat.weapons.ninjutsu, 1);
     status = "health and ninjutsu refilled";
@@ -186,8 +186,8 @@ void DevTools::after_tick(modes::Modes& modes) {
     modes.record(event::Cheats{infinite_lives, lock_health});
     game::Game* g = modes.game_mut();
     if (!g) return;
-    if (infinite_lives && g->combat.lives < 10) g->combat.lives = 9;
-    if (lock_health && g->combat.health != 0) g->combat.health = g->combat.full_health;
+    if (infinite_lives && g->combat.status.lives < 10) g->combat.status.lives = 9;
+    if (lock_health && g->combat.status.health != 0) g->combat.status.health = g->combat.status.full_health;
 }
 
 void DevTools::save(modes::Modes& modes, std::uint64_t tick) {

@@ -95,8 +95,9 @@ Result<void> replay_events(modes::Modes& modes, DevTools& tools, const Log& even
                 [&](const event::Cheats& c) -> Result<void> {
                     if (c.infinite_lives || c.lock_health) modes.mark_practice();
                     if (game::Game* g = modes.game_mut()) {
-                        if (c.infinite_lives && g->combat.lives < 10) g->combat.lives = 9;
-                        if (c.lock_health && g->combat.health != 0) g->combat.health = g->combat.full_health;
+                        if (c.infinite_lives && g->combat.status.lives < 10) g->combat.status.lives = 9;
+                        if (c.lock_health && g->combat.status.health != 0)
+                            g->combat.status.health = g->combat.status.full_health;
                     }
                     return {};
                 },

@@ -281,7 +281,7 @@ void Modes::checkpoint() {
     if (mode_->name() == "Demo") return;
     const game::Game* g = mode_->game();
     if (g && g->session) return;
-    if (g && g->combat.game_over != 0 && g->continues == 0) {
+    if (g && g->combat.status.game_over != 0 && g->continues == 0) {
         if (auto cleared = progress_.clear(); !cleared) progress_.status = cleared.error();
         return;
     }
@@ -303,7 +303,7 @@ void Modes::enable_progress(std::optional<std::filesystem::path> path, std::span
     g->run.id = profile_.next_run_id();
     g->run.level = g->game_options.level;
     g->run.initial_ammo = g->game_options.start_ammo(image);
-    g->run.round_start_ammo = g->combat.shurikens;
+    g->run.round_start_ammo = g->combat.status.shurikens;
     g->run.practice = true;
     record(event::RunIdentity{g->run.id});
     record(event::Practice{});

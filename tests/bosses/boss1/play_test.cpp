@@ -44,8 +44,8 @@ game::Game walking(const Image& image, std::int32_t gap) {
     auto loaded = game::Game::load_stage(image, stage::id::StageId{1, 3, 0});
     if (!loaded) throw std::runtime_error(loaded.error());
     game::Game g = std::move(*loaded);
-    while (g.combat.enemies.at(0).routine != b1::WALK || g.player.frozen != 0) g.tick(0, 0);
-    g.player.x = (g.combat.enemies[0].x - gap) * 256;
+    while (g.combat.lists.enemies.at(0).routine != b1::WALK || g.player.frozen != 0) g.tick(0, 0);
+    g.player.x = (g.combat.lists.enemies[0].x - gap) * 256;
     return g;
 }
 
@@ -54,20 +54,20 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
     auto loaded = game::Game::load_stage(image, stage::id::StageId{1, 3, 0});
     ASSERT_TRUE(loaded) << loaded.error();
     game::Game& g = *loaded;
-    const auto boss = [&]() -> const combat::objects::Enemy& { return g.combat.enemies.at(0); };
+    const auto boss = [&]() -> const combat::objects::Enemy& { return g.combat.lists.enemies.at(0); };
 
     // The first tick puts the boss at the camera's x + 200 and holds the arena.
     g.tick(0, 0);
     EXPECT_EQ(boss().x, g.player.camera_x + 200);
     EXPECT_EQ(boss().routine, b1::INTRO_1);
     EXPECT_EQ(boss().health, 6);
-    EXPECT_EQ(g.combat.camera_locked, 1);
+    EXPECT_EQ(g.combat.input.camera_locked, 1);
 
     // The intro forces the player's hold event on every tick it runs.
     int walking = 0;
     for (int t = 2; t <= 40 && walking == 0; ++t) {
         g.tick(0, 0);
-        EXPECT_EQ(g.combat.forced_event, 6) << t;
+        EXPECT_EQ(g.combat.pending.forced_event, 6) << t;
         // The player's check takes it a tick later: the player stands frozen.
         if (t >= 3) {
             EXPECT_EQ(g.player.frozen, 1) << t;
@@ -77,13 +77,13 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
     EXPECT_EQ(walking, 28);
     g.tick(0, 0);
     EXPECT_EQ(g.player.frozen, 1);
-    EXPECT_EQ(g.combat.forced_event, 0);
+    EXPECT_EQ(g.combat.pending.forced_event, 0);
     g.tick(0, 0);
     EXPECT_EQ(g.player.frozen, 0);
     {
         // The next player check reports the event an intro tick forced, once.
         game::Game copy = g;
-        copy.combat.forced_event = 6;
+        copy.combat.pending.forced_event = 6;
         const auto [x, y] = copy.player.position();
         const combat::hits::HitCandidate none;
         auto first = copy.combat.check_player(x, y, false, copy.player.camera_x, copy.player.camera_y, none);
@@ -104,7 +104,7 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
     const auto [px, py] = g.player.position();
     EXPECT_LT(boss().x, start_x);
     EXPECT_LT(boss().x - px, 40);
-    EXPECT_EQ(g.combat.forced_event, 0);
+    EXPECT_EQ(g.combat.pending.forced_event, 0);
 
     // A ninjutsu strike lands through the attack and kills it: the reel, 128
     // ticks of explosions, the whitening and the fade end the part.
@@ -141,7 +141,7 @@ TEST(Boss1Play, ThePlayersPoseIsTheActionCodeTheWalkerDecidesBy) {
     const Image image = boss_at(448, [&](Image& i) { i.at(REACTIONS + crouch) = 0xFF; });
     ASSERT_EQ(static_cast<std::int8_t>(image.at(REACTIONS + 1)), 1);
     game::Game g = walking(image, 60);
-    auto& boss = g.combat.enemies[0];
+    auto& boss = g.combat.lists.enemies[0];
     int ticks = 0;
     while (boss.routine == b1::WALK && ticks < 200) {
         g.tick(DOWN, ticks == 0 ? DOWN : 0);
@@ -167,14 +167,14 @@ TEST(Boss1Play, ASwingThatMeetsTheWalkerHoldsThePictureOnce) {
         const std::uint16_t press = t == 2 ? ATTACK : 0;
         g.tick(press, press);
         if (g.freeze != 0) ++frozen;
-        if (met_at < 0 && g.combat.boss_results.attack_met != 0) {
+        if (met_at < 0 && g.combat.pending.boss_results.attack_met != 0) {
             met_at = t;
-            EXPECT_EQ(g.combat.boss_results.attack_mark, support::boss1::default_boss1().block_mark);
+            EXPECT_EQ(g.combat.pending.boss_results.attack_mark, support::boss1::default_boss1().block_mark);
             EXPECT_EQ(g.freeze, 1) << "the hit-stop of the meeting";
         }
     }
     ASSERT_GT(met_at, 0) << "the swing never met the walker";
-    EXPECT_EQ(g.combat.boss_results.swing, swing);
+    EXPECT_EQ(g.combat.pending.boss_results.swing, swing);
     EXPECT_EQ(frozen, 1) << "one hit-stop for the swing";
 }
 

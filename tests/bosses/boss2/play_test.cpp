@@ -20,15 +20,15 @@ namespace b2 = bosses::boss2;
 // hovers, warps and starts an attack, while its signals reach the game.
 TEST(Boss2Play, TheRound2BossPartPlaysThroughTheGameTick) {
     game::Game g = support::fresh_game(stage::id::StageId{2, 3, 1});
-    ASSERT_EQ(g.combat.enemies.size(), 1u);
-    ASSERT_NE(g.combat.roster.boss, nullptr);
-    EXPECT_EQ(g.combat.roster.boss->label(0x100), "Boss2 $2B104");
+    ASSERT_EQ(g.combat.lists.enemies.size(), 1u);
+    ASSERT_NE(g.combat.loaded.roster.boss, nullptr);
+    EXPECT_EQ(g.combat.loaded.roster.boss->label(0x100), "Boss2 $2B104");
 
     std::vector<std::uint16_t> routines;
     bool waved = false;
     for (int t = 0; t < 1500; ++t) {
         g.tick(0, 0);
-        const combat::objects::Enemy& boss = g.combat.enemies[0];
+        const combat::objects::Enemy& boss = g.combat.lists.enemies[0];
         if (routines.empty() || routines.back() != boss.routine) routines.push_back(boss.routine);
         waved = waved || g.viewer.line_wave.has_value();
         if (routines.size() >= 6) break;
@@ -39,7 +39,7 @@ TEST(Boss2Play, TheRound2BossPartPlaysThroughTheGameTick) {
     EXPECT_EQ(routines[2], b2::WARP);
     EXPECT_TRUE(routines[3] == b2::BOMB_APPROACH || routines[3] == b2::GUN_APPROACH || routines[3] == b2::DIVE)
         << routines[3];
-    const combat::objects::Enemy& boss = g.combat.enemies[0];
+    const combat::objects::Enemy& boss = g.combat.lists.enemies[0];
     EXPECT_TRUE(boss.live());
     EXPECT_EQ(boss.health, support::boss2::START_HEALTH + 1);
     // The gun run waves the planes through signal 9.
@@ -57,12 +57,12 @@ TEST(Boss2Play, TheRound2BossPartPlaysThroughTheGameTick) {
 // puffs on the boss's layer: 0 on the back layer, where the boss spawns.
 TEST(Boss2Play, BulletBurstsTakeThePuffTileWordOfTheBossLayer) {
     game::Game g = support::fresh_game(stage::id::StageId{2, 3, 1});
-    ASSERT_EQ(g.combat.spawns[0].flags & 0x4000, 0);
+    ASSERT_EQ(g.combat.lists.spawns[0].flags & 0x4000, 0);
     std::size_t bursts = 0;
     for (int t = 0; t < 3000 && bursts == 0; ++t) {
         g.tick(0, 0);
-        for (const auto& e : g.combat.effects) {
-            const auto& frames = g.combat.shared.impact_frames;
+        for (const auto& e : g.combat.lists.effects) {
+            const auto& frames = g.combat.loaded.shared.impact_frames;
             if (e.kind != 0 || std::ranges::find(frames, e.mapping) == frames.end()) continue;
             ++bursts;
             EXPECT_EQ(e.art_word, 0) << t;

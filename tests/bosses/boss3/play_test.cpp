@@ -28,34 +28,34 @@ std::size_t live_parts(const game::Game& g) { return support::live_objects(g, 0x
 
 TEST(HydraPlay, TheFightOpensWithItsPartsAndTheKillEndsThePart) {
     game::Game g = boss_game();
-    ASSERT_NE(g.combat.roster.boss, nullptr);
-    EXPECT_EQ(g.combat.roster.boss->label(0x100), "Boss3_Hydra $2BFF2");
+    ASSERT_NE(g.combat.loaded.roster.boss, nullptr);
+    EXPECT_EQ(g.combat.loaded.roster.boss->label(0x100), "Boss3_Hydra $2BFF2");
     g.tick(0, 0);
     const std::size_t boss = boss_index(g);
-    const auto body_x = g.combat.enemies[boss].work[bosses::boss3::work::BODY_X] >> 16;
+    const auto body_x = g.combat.lists.enemies[boss].work[bosses::boss3::work::BODY_X] >> 16;
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.enemies[boss].routine, 4);
-    EXPECT_EQ(g.combat.enemies[boss].health, 10);
+    EXPECT_EQ(g.combat.lists.enemies[boss].routine, 4);
+    EXPECT_EQ(g.combat.lists.enemies[boss].health, 10);
     // Four parts follow the body as it was when the tick began: the first
     // segment sits at its offset.
     EXPECT_EQ(live_parts(g), 4u);
-    const auto segment = std::find_if(g.combat.enemies.begin(), g.combat.enemies.end(), [&](const auto& e) {
-        return g.combat.spawns[e.spawn].code == 0x78 && e.work[0] == 1;
+    const auto segment = std::find_if(g.combat.lists.enemies.begin(), g.combat.lists.enemies.end(), [&](const auto& e) {
+        return g.combat.lists.spawns[e.spawn].code == 0x78 && e.work[0] == 1;
     });
-    ASSERT_NE(segment, g.combat.enemies.end());
+    ASSERT_NE(segment, g.combat.lists.enemies.end());
     EXPECT_EQ(segment->x, body_x - 24);
 
     // The kill: the body rises, drools, sinks and ends the part; its parts go
     // with it.
-    g.combat.enemies[boss].hit_result = combat::objects::HIT_KILLED;
+    g.combat.lists.enemies[boss].hit_result = combat::objects::HIT_KILLED;
     int ticks = 0;
     while ((g.flags & game::STAGE_CLEAR) == 0 && ticks < 600) {
         g.tick(0, 0);
         ++ticks;
     }
     EXPECT_LT(ticks, 600);
-    EXPECT_EQ(g.combat.enemies[boss].state, combat::objects::DYING);
-    EXPECT_EQ(g.combat.enemies[boss].lingering, 0);
+    EXPECT_EQ(g.combat.lists.enemies[boss].state, combat::objects::DYING);
+    EXPECT_EQ(g.combat.lists.enemies[boss].lingering, 0);
     // The parts notice in the next tick.
     g.tick(0, 0);
     EXPECT_EQ(live_parts(g), 0u);
@@ -73,7 +73,7 @@ TEST(HydraPlay, TheGameOptionsLevelSetsTheWaitAndTheDrool) {
         g.game_options.level = level;
         g.tick(0, 0);
         const std::size_t boss = boss_index(g);
-        const auto& o = g.combat.enemies[boss];
+        const auto& o = g.combat.lists.enemies[boss];
         bool waited = false;
         bool drooled = false;
         for (int t = 0; t < 2000 && !(waited && drooled); ++t) {

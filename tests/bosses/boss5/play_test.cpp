@@ -34,33 +34,33 @@ std::size_t live_parts(const game::Game& g) { return support::live_objects(g, 0x
 
 TEST(Boss5Play, TheFightOpensCommandsItsPartsAndEndsThePart) {
     game::Game g = boss_game();
-    ASSERT_NE(g.combat.roster.boss, nullptr);
-    EXPECT_EQ(g.combat.roster.boss->label(0x100), "Boss5 $30654 (+ core, part C)");
+    ASSERT_NE(g.combat.loaded.roster.boss, nullptr);
+    EXPECT_EQ(g.combat.loaded.roster.boss->label(0x100), "Boss5 $30654 (+ core, part C)");
     g.tick(0, 0);
     EXPECT_EQ(live_parts(g), 2u);
     // The boss keeps the player and the attacks on the front layer.
     EXPECT_EQ(g.combat.front_layer, 1);
     const std::size_t boss = boss_index(g);
-    EXPECT_EQ(g.combat.enemies[boss].routine, 16);
-    EXPECT_EQ(g.combat.enemies[boss].mapping, 0x2C3);
+    EXPECT_EQ(g.combat.lists.enemies[boss].routine, 16);
+    EXPECT_EQ(g.combat.lists.enemies[boss].mapping, 0x2C3);
 
     // The opening's flash and landing take 60 + 2 ticks; then the first phase.
     for (int t = 0; t < 70; ++t) g.tick(0, 0);
-    EXPECT_EQ(g.combat.enemies[boss].work[work::STEP] >> 8, 1);
+    EXPECT_EQ(g.combat.lists.enemies[boss].work[work::STEP] >> 8, 1);
     EXPECT_EQ(live_parts(g), 2u);
 
     // A hurt in the first phase, with no hostile shot about, commands the
     // lower part, which holds its three shots in the same tick.
-    g.combat.enemies[boss].hit_result = combat::objects::HIT_HURT;
+    g.combat.lists.enemies[boss].hit_result = combat::objects::HIT_HURT;
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.enemies[boss].work[work::FLASH], 64);
-    EXPECT_EQ(std::count_if(g.combat.projectiles.begin(), g.combat.projectiles.end(),
+    EXPECT_EQ(g.combat.lists.enemies[boss].work[work::FLASH], 64);
+    EXPECT_EQ(std::count_if(g.combat.lists.projectiles.begin(), g.combat.lists.projectiles.end(),
                             [](const auto& p) { return p.alive != 0 && p.boss_tag == 0 && p.hostile == 1; }),
               3);
 
     // The killing blow: the death runs 30 + 180 ticks, then the part is clear and
     // the parts are gone.
-    combat::objects::Enemy& b = g.combat.enemies[boss];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
     b.hit_result = combat::objects::HIT_KILLED;
     b.state = combat::objects::DYING;
     b.lingering = 1;
@@ -91,7 +91,7 @@ game::Game first_phase() {
     if (!loaded) throw std::runtime_error(loaded.error());
     game::Game g = std::move(*loaded);
     const std::size_t boss = boss_index(g);
-    while ((g.combat.enemies[boss].work[work::STEP] >> 8) != 1) g.tick(0, 0);
+    while ((g.combat.lists.enemies[boss].work[work::STEP] >> 8) != 1) g.tick(0, 0);
     return g;
 }
 
@@ -108,15 +108,15 @@ TEST(Boss5Play, APlayerStandingOnAHandCuesTheMachineAtOnce) {
     g.player.y = (hand->y - 12) * 256;
     g.player.vy = 0;
     int ticks = 0;
-    while (g.combat.on_object_28 == 0 && ticks < 20) {
-        EXPECT_NE(g.combat.enemies[boss].routine, 48);
-        EXPECT_NE(g.combat.enemies[boss].routine, 68);
+    while (g.combat.input.on_object_28 == 0 && ticks < 20) {
+        EXPECT_NE(g.combat.lists.enemies[boss].routine, 48);
+        EXPECT_NE(g.combat.lists.enemies[boss].routine, 68);
         g.tick(0, 0);
         ++ticks;
     }
-    ASSERT_EQ(g.combat.on_object_28, 1) << "the player never stood on the hand";
-    EXPECT_EQ(g.combat.game_flags[1], 1);
-    const auto routine = g.combat.enemies[boss].routine;
+    ASSERT_EQ(g.combat.input.on_object_28, 1) << "the player never stood on the hand";
+    EXPECT_EQ(g.combat.input.game_flags[1], 1);
+    const auto routine = g.combat.lists.enemies[boss].routine;
     EXPECT_TRUE(routine == 48 || routine == 68) << routine;
 }
 
@@ -127,7 +127,7 @@ TEST(Boss5Play, TheFightsWaitLastsByTheGameOptionsLevel) {
         const std::uint8_t level = i == 0 ? 0 : 3;
         game::Game g = first_phase();
         g.game_options.level = level;
-        combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+        combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
         b.routine = 76;
         g.tick(0, 0);
         ASSERT_EQ(b.routine, 80);

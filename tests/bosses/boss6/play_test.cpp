@@ -28,13 +28,13 @@ game::Game boss_game() {
 }
 
 std::size_t boss_index(const game::Game& g) {
-    for (std::size_t i = 0; i < g.combat.enemies.size(); ++i)
-        if (g.combat.spawns[g.combat.enemies[i].spawn].code == enemies::BOSS_CODE) return i;
+    for (std::size_t i = 0; i < g.combat.lists.enemies.size(); ++i)
+        if (g.combat.lists.spawns[g.combat.lists.enemies[i].spawn].code == enemies::BOSS_CODE) return i;
     throw std::runtime_error("no boss");
 }
 
 std::size_t decoys(const game::Game& g) {
-    return static_cast<std::size_t>(std::count_if(g.combat.projectiles.begin(), g.combat.projectiles.end(),
+    return static_cast<std::size_t>(std::count_if(g.combat.lists.projectiles.begin(), g.combat.lists.projectiles.end(),
                                                   [](const auto& p) { return p.lifetime == 0xFFFC; }));
 }
 
@@ -54,28 +54,28 @@ game::Game boss_game_with_body() {
 
 TEST(Boss6Play, TheFigureRisesWithItsDecoyAndAFatalHitEndsThePart) {
     game::Game g = boss_game();
-    ASSERT_NE(g.combat.roster.boss, nullptr);
-    EXPECT_EQ(g.combat.roster.boss->label(0x100), "Boss6 $31BB0");
+    ASSERT_NE(g.combat.loaded.roster.boss, nullptr);
+    EXPECT_EQ(g.combat.loaded.roster.boss->label(0x100), "Boss6 $31BB0");
     g.tick(0, 0);
     const std::size_t boss = boss_index(g);
-    EXPECT_EQ(g.combat.enemies[boss].routine, 4);
-    EXPECT_EQ(g.combat.enemies[boss].step, 1);
-    EXPECT_EQ(g.combat.enemies[boss].health, 18);
+    EXPECT_EQ(g.combat.lists.enemies[boss].routine, 4);
+    EXPECT_EQ(g.combat.lists.enemies[boss].step, 1);
+    EXPECT_EQ(g.combat.lists.enemies[boss].health, 18);
     EXPECT_EQ(decoys(g), 1u);
 
     // The rise: 40 ticks, then 88 frames of the rise animation.
     int ticks = 0;
-    while (g.combat.enemies[boss].routine == 4 && ticks < 400) {
+    while (g.combat.lists.enemies[boss].routine == 4 && ticks < 400) {
         g.tick(0, 0);
         ++ticks;
         EXPECT_LE(decoys(g), 1u);
     }
     EXPECT_EQ(ticks, 129);
-    EXPECT_EQ(g.combat.enemies[boss].routine, 12);
+    EXPECT_EQ(g.combat.lists.enemies[boss].routine, 12);
 
     // A fatal hit: the blink, the interlude, the climb, the vanish, the move
     // to doorway 1, the appearance, the explosions and the crumbling.
-    combat::objects::Enemy& b = g.combat.enemies[boss];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
     b.hit_result = combat::objects::HIT_KILLED;
     b.state = combat::objects::DYING;
     b.lingering = 1;
@@ -84,7 +84,7 @@ TEST(Boss6Play, TheFigureRisesWithItsDecoyAndAFatalHitEndsThePart) {
     while ((g.flags & game::STAGE_CLEAR) == 0 && ticks < 3000) {
         g.tick(0, 0);
         ++ticks;
-        const auto& e = g.combat.enemies[boss];
+        const auto& e = g.combat.lists.enemies[boss];
         if (e.routine == 44 && e.work[work::STATION] == 1) beaten_at_one = true;
     }
     EXPECT_TRUE(beaten_at_one);
@@ -99,23 +99,23 @@ namespace {
 TEST(Boss6Play, TheInterludeHoldsTheLivingPlayerButLeavesADyingOneAlone) {
     game::Game g = boss_game();
     const std::size_t boss = boss_index(g);
-    while (g.combat.enemies[boss].routine != bosses::boss6::STAND) g.tick(0, 0);
-    combat::objects::Enemy& b = g.combat.enemies[boss];
+    while (g.combat.lists.enemies[boss].routine != bosses::boss6::STAND) g.tick(0, 0);
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
     b.routine = bosses::boss6::INTERLUDE;
     b.timer_b = 0;
     g.tick(0, 0);
-    EXPECT_EQ(g.combat.forced_event, 5) << "the living player is made to stand";
+    EXPECT_EQ(g.combat.pending.forced_event, 5) << "the living player is made to stand";
 
     // A touch that takes all the player's health: the killed pose 41.
-    g.combat.invulnerable_ticks = 0;
-    g.combat.contact_result = combat::hits::HIT_NORMAL;
-    g.combat.contact_damage = g.combat.health;
+    g.combat.status.invulnerable_ticks = 0;
+    g.combat.pending.contact_result = combat::hits::HIT_NORMAL;
+    g.combat.pending.contact_damage = g.combat.status.health;
     for (int t = 0; t < 40; ++t) {
         g.tick(0, 0);
         ASSERT_EQ(b.routine, bosses::boss6::INTERLUDE) << t;
         ASSERT_TRUE(g.death) << t;
         EXPECT_EQ(g.player.animator.pose, 41u) << t;
-        EXPECT_EQ(g.combat.forced_event, 0) << t;
+        EXPECT_EQ(g.combat.pending.forced_event, 0) << t;
     }
 }
 
@@ -124,9 +124,9 @@ TEST(Boss6Play, TheInterludeHoldsTheLivingPlayerButLeavesADyingOneAlone) {
 combat::objects::Enemy& standing_beside(game::Game& g) {
     const std::size_t boss = boss_index(g);
     g.game_options.invincible = true;
-    while (g.combat.enemies[boss].routine != bosses::boss6::STAND) g.tick(0, 0);
+    while (g.combat.lists.enemies[boss].routine != bosses::boss6::STAND) g.tick(0, 0);
     while (g.player.grounded == 0) g.tick(0, 0);
-    combat::objects::Enemy& b = g.combat.enemies[boss];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
     const auto [px, py] = g.player.position();
     b.x = px + 24;
     b.y = py;
@@ -158,9 +158,9 @@ TEST(Boss6Play, ASwingThatMeetsTheStandingFigureHoldsThePictureOnceAndStillStrik
     for (int t = 1; t < 30; ++t) {
         swing_tick(g, b, t, placed);
         if (g.freeze != 0) ++frozen;
-        if (met_at < 0 && g.combat.boss_results.attack_met != 0) {
+        if (met_at < 0 && g.combat.pending.boss_results.attack_met != 0) {
             met_at = t;
-            EXPECT_EQ(g.combat.boss_results.attack_mark, 1);
+            EXPECT_EQ(g.combat.pending.boss_results.attack_mark, 1);
             EXPECT_EQ(g.freeze, 1);
         }
     }
@@ -185,13 +185,13 @@ TEST(Boss6Play, AGuardedFigureStaysMetByTheSwingWhileTheSwingLives) {
     int after_window = 0;
     for (int t = 1; t < 20 && sword.state != combat::weapons::NO_SWING; ++t) {
         swing_tick(g, b, t, placed);
-        met = met || g.combat.boss_results.attack_met != 0;
+        met = met || g.combat.pending.boss_results.attack_met != 0;
         // Past the window the figure has no attack box to meet; the swing's
         // meeting is kept for it.
         if (met && sword.state != combat::weapons::NO_SWING && !g.combat.weapons.sword_active) {
             EXPECT_EQ(sword.swing_id, swing);
-            EXPECT_EQ(g.combat.boss_results.attack_met, 1) << t;
-            EXPECT_EQ(g.combat.boss_results.attack_mark, 1) << t;
+            EXPECT_EQ(g.combat.pending.boss_results.attack_met, 1) << t;
+            EXPECT_EQ(g.combat.pending.boss_results.attack_mark, 1) << t;
             ++after_window;
         }
     }

@@ -418,10 +418,10 @@ TEST(Boss6Tick, OnlyAnOpenDecoyIsShotDownByThePlayersShots) {
         // On the decoy's box: its offset is (4, 24), or (-4, 24) mirrored.
         shot.x = decoys[0].x + decoys[0].box.x;
         shot.y = decoys[0].y + decoys[0].box.y;
-        a.c.projectiles = {decoys[0], shot};
+        a.c.lists.projectiles = {decoys[0], shot};
         combat::hits::CombatEvents events;
         a.c.shoot_down(events);
-        EXPECT_EQ(a.c.projectiles[0].alive, routine == 8 ? 0 : 1);
+        EXPECT_EQ(a.c.lists.projectiles[0].alive, routine == 8 ? 0 : 1);
     }
 }
 
@@ -700,10 +700,10 @@ TEST(Boss6Tick, FloorSpikesLeaveTheShotPassAtTheirWaitCodes) {
             support::player_combat::Armed a;
             Projectile p = f.harness.projectiles[i];
             p.age = age;
-            a.c.projectiles = {p};
+            a.c.lists.projectiles = {p};
             combat::hits::CombatEvents events;
             a.c.update_projectiles(true, {}, CX, CY, a.terrain, events);
-            EXPECT_EQ(a.c.projectiles.empty() || a.c.projectiles[0].alive == 0, age == lives[i] - 1) << age;
+            EXPECT_EQ(a.c.lists.projectiles.empty() || a.c.lists.projectiles[0].alive == 0, age == lives[i] - 1) << age;
         }
     }
 }

@@ -30,31 +30,31 @@ game::Game boss_game() {
 }
 
 std::size_t boss_index(const game::Game& g) {
-    for (std::size_t i = 0; i < g.combat.enemies.size(); ++i)
-        if (g.combat.spawns[g.combat.enemies[i].spawn].code == enemies::BOSS_CODE) return i;
+    for (std::size_t i = 0; i < g.combat.lists.enemies.size(); ++i)
+        if (g.combat.lists.spawns[g.combat.lists.enemies[i].spawn].code == enemies::BOSS_CODE) return i;
     throw std::runtime_error("no boss");
 }
 
 TEST(Boss7Play, TheSwordsmanDropsInShinesAndEndsThePart) {
     game::Game g = boss_game();
-    ASSERT_NE(g.combat.roster.boss, nullptr);
-    EXPECT_EQ(g.combat.roster.boss->label(0x100), "Boss7 $33102");
+    ASSERT_NE(g.combat.loaded.roster.boss, nullptr);
+    EXPECT_EQ(g.combat.loaded.roster.boss->label(0x100), "Boss7 $33102");
     const std::size_t boss = boss_index(g);
     g.tick(0, 0);
-    const combat::objects::Enemy& b = g.combat.enemies[boss];
+    const combat::objects::Enemy& b = g.combat.lists.enemies[boss];
     EXPECT_EQ(b.routine, routine::DROP_IN);
     EXPECT_EQ(b.health, 0x4000);
     EXPECT_EQ(b.work[work::STAMINA], 20);
 
     int ticks = 0;
-    while (g.combat.enemies[boss].routine != routine::DECIDE && ticks < 2000) {
+    while (g.combat.lists.enemies[boss].routine != routine::DECIDE && ticks < 2000) {
         g.tick(0, 0);
         ++ticks;
     }
-    EXPECT_EQ(g.combat.enemies[boss].routine, routine::DECIDE) << ticks;
+    EXPECT_EQ(g.combat.lists.enemies[boss].routine, routine::DECIDE) << ticks;
 
     // The end routine hands the part on 128 ticks after it starts.
-    combat::objects::Enemy& e = g.combat.enemies[boss];
+    combat::objects::Enemy& e = g.combat.lists.enemies[boss];
     e.routine = routine::END;
     e.work[work::TIMER] = 0;
     ticks = 0;
@@ -87,12 +87,12 @@ game::Game deciding(Image image, const std::function<void(Image&)>& change = {})
     if (!loaded) throw std::runtime_error(loaded.error());
     game::Game g = std::move(*loaded);
     const std::size_t boss = boss_index(g);
-    while (g.combat.enemies[boss].routine != routine::DECIDE) g.tick(0, 0);
+    while (g.combat.lists.enemies[boss].routine != routine::DECIDE) g.tick(0, 0);
     return g;
 }
 
 const bosses::boss7::Boss7& swordsman(const game::Game& g) {
-    return dynamic_cast<const bosses::boss7::Boss7&>(*g.combat.roster.boss);
+    return dynamic_cast<const bosses::boss7::Boss7&>(*g.combat.loaded.roster.boss);
 }
 
 // Attack pressed every other tick, on a six-button layout whose Attack always
@@ -109,7 +109,7 @@ void start_swing(game::Game& g) {
 TEST(Boss7Play, TheGuardPushesThePlayerAwayOnTheSideItStands) {
     // The standing pose is one the guard answers.
     game::Game g = deciding(support::game_image(), [](Image& image) { image.at(REACTIONS + 1) = 1; });
-    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::GUARD_TIME] = 40;
     g.player.x = (b.x + 60) * 256;
@@ -131,7 +131,7 @@ TEST(Boss7Play, TheGuardCannotPushThePlayerIntoAWallBehindIt) {
         image.at(REACTIONS + 1) = 1;
         support::boss_play::raise_wall(image, 7, WALL_X / 16, 20);
     });
-    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::TIMER] = 1000;
     g.player.x = (WALL_X - 24) * 256;
@@ -150,7 +150,7 @@ TEST(Boss7Play, TheGuardCannotPushThePlayerIntoAWallBehindIt) {
 
 TEST(Boss7Play, AnArmedSwordsmanLungesAtAJumpingPlayer) {
     game::Game g = deciding(support::game_image());
-    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::FLAGS] |= static_cast<std::int32_t>(flag::ARMED);
     b.work[work::TIMER] = 1000;
@@ -184,7 +184,7 @@ TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
     });
     const std::uint8_t chain_damage = swordsman(g).chain_damage;
     const std::size_t boss = boss_index(g);
-    combat::objects::Enemy& b = g.combat.enemies[boss];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
     // The rising slash, facing the player, throws the chain and its hook.
     b.x = 120;
     b.facing = 1;
@@ -195,7 +195,7 @@ TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
     b.work[work::FLAGS] = static_cast<std::int32_t>(flag::ARMED | flag::RESTART);
     g.player.x = (b.x + 100) * 256;
     const auto hook = [&]() -> combat::objects::Projectile* {
-        for (auto& p : g.combat.projectiles)
+        for (auto& p : g.combat.lists.projectiles)
             if (p.catches != 0) return &p;
         return nullptr;
     };
@@ -207,7 +207,7 @@ TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
     ASSERT_NE(hook(), nullptr);
     // The player steps into the hook's path.
     g.player.x = hook()->x * 256;
-    const std::uint8_t health = g.combat.health;
+    const std::uint8_t health = g.combat.status.health;
     ticks = 0;
     while (hook() != nullptr && hook()->caught == 0 && ticks < 10) {
         g.tick(0, 0);
@@ -219,17 +219,17 @@ TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
     g.tick(0, 0);
     ASSERT_NE(hook(), nullptr) << "the touch does not take the hook away";
     EXPECT_NE(hook()->alive, 0);
-    EXPECT_EQ(g.combat.health, health - chain_damage);
+    EXPECT_EQ(g.combat.status.health, health - chain_damage);
     const std::int32_t reel_to = std::clamp(hook()->x + 32, g.player.camera_x + 40, g.player.camera_x + 280);
     for (int t = 0; t < 20; ++t) g.tick(0, 0);
     ASSERT_NE(hook(), nullptr);
     EXPECT_EQ(g.player.position().first, reel_to);
-    EXPECT_EQ(g.combat.health, health - chain_damage);
+    EXPECT_EQ(g.combat.status.health, health - chain_damage);
 }
 
 TEST(Boss7Play, ARiposteFromTheDefaultParryCutsTheSwingShort) {
     game::Game g = deciding(support::game_image());
-    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::TIMER] = 1000;
     // The player swings facing away, far out of the swordsman's reach.
@@ -246,8 +246,8 @@ TEST(Boss7Play, ARiposteFromTheDefaultParryCutsTheSwingShort) {
     b.work[work::ANIMATION] = swordsman(g).k<0x342B6>() | 11 << 16;
     ASSERT_NE(b.mapping, swordsman(g).w<0x33C7C>());
     g.tick(ATTACK, 0);
-    EXPECT_EQ(g.combat.boss_results.strike_hit, 1);
-    EXPECT_EQ(g.combat.boss_results.strike_kind, 0);
+    EXPECT_EQ(g.combat.pending.boss_results.strike_hit, 1);
+    EXPECT_EQ(g.combat.pending.boss_results.strike_kind, 0);
     EXPECT_EQ(sword.state, combat::weapons::NO_SWING) << "the riposte ends the swing";
 }
 
@@ -260,7 +260,7 @@ TEST(Boss7Play, ASwingMeetingTheParryFrameIsParriedAndEnds) {
         support::boss_play::set_box(image, 925, 0, -24, 16, 24);
         support::boss_play::set_box(image, 210, 16, 31, 16, 12);
     });
-    combat::objects::Enemy& b = g.combat.enemies[boss_index(g)];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     // Knocked back from its parry, the swordsman still shows the parry frame:
     // the sword's own strike passes through it, the swordsman parries.
     b.x = 120;
@@ -275,16 +275,16 @@ TEST(Boss7Play, ASwingMeetingTheParryFrameIsParriedAndEnds) {
     // Attack pressed again and again: the follow-up slash carries the swing
     // into its active window.
     int ticks = 0;
-    while (g.combat.boss_results.strike_hit == 0 && ticks < 16) {
+    while (g.combat.pending.boss_results.strike_hit == 0 && ticks < 16) {
         EXPECT_NE(sword.state, combat::weapons::NO_SWING) << ticks;
         const std::uint16_t press = ticks % 2 == 1 ? ATTACK : 0;
         g.tick(press, press);
         ++ticks;
     }
-    ASSERT_EQ(g.combat.boss_results.strike_hit, 1) << "the swing never met the parry";
-    EXPECT_EQ(g.combat.boss_results.strike_kind, 2);
+    ASSERT_EQ(g.combat.pending.boss_results.strike_hit, 1) << "the swing never met the parry";
+    EXPECT_EQ(g.combat.pending.boss_results.strike_kind, 2);
     EXPECT_EQ(sword.state, combat::weapons::NO_SWING) << "the parry ends the swing at " << sword.timer;
-    EXPECT_EQ(g.combat.hit_stop, 0) << "a parry holds no picture";
+    EXPECT_EQ(g.combat.results.hit_stop, 0) << "a parry holds no picture";
 }
 
 TEST(Boss7Play, AStruckBladeBreaksAndSpendsTheSwing) {
@@ -296,7 +296,7 @@ TEST(Boss7Play, AStruckBladeBreaksAndSpendsTheSwing) {
         support::boss_play::set_box(image, 210, 16, 31, 16, 12);
     });
     const std::size_t boss = boss_index(g);
-    combat::objects::Enemy& b = g.combat.enemies[boss];
+    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
     const auto& strike = swordsman(g).animations.at(static_cast<std::size_t>(swordsman(g).k<0x33B42>() / 4) %
                                                     swordsman(g).animations.size());
     // The blade of the dash strike is out while the strike's last frame shows.
@@ -308,7 +308,7 @@ TEST(Boss7Play, AStruckBladeBreaksAndSpendsTheSwing) {
     // A six-button layout, whose Attack always swings.
     g.game_options.control = 4;
     const auto blade = [&]() -> combat::objects::Projectile* {
-        for (auto& p : g.combat.projectiles)
+        for (auto& p : g.combat.lists.projectiles)
             if (p.kind == 2 && p.owner == boss) return &p;
         return nullptr;
     };

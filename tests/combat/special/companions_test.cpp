@@ -118,7 +118,7 @@ combat::Combat fresh_combat() {
 
 std::vector<const combat::objects::Effect*> of_kind(const combat::Combat& c, std::uint8_t kind) {
     std::vector<const combat::objects::Effect*> out;
-    for (const auto& e : c.effects)
+    for (const auto& e : c.lists.effects)
         if (e.kind == kind) out.push_back(&e);
     return out;
 }
@@ -128,7 +128,7 @@ TEST(RidingCompanions, SlashBoardsFollowTheSlashOrVanish) {
     const SlashBoard board{63, 0x1A5};
     board.allocate(c, 10, 20);
     board.allocate(c, 11, 21);
-    c.effects.push_back(combat::objects::Effect::pushed(5));
+    c.lists.effects.push_back(combat::objects::Effect::pushed(5));
     ASSERT_EQ(of_kind(c, 28).size(), 2u);
     EXPECT_EQ(of_kind(c, 28)[0]->aside, 1);
     movement::player::Player p(100, 200);
@@ -146,8 +146,8 @@ TEST(RidingCompanions, SlashBoardsFollowTheSlashOrVanish) {
     p.animator.pose = 56;
     board.update(c, p);
     EXPECT_TRUE(of_kind(c, 28).empty());
-    ASSERT_EQ(c.effects.size(), 1u);
-    EXPECT_EQ(c.effects[0].kind, 5);
+    ASSERT_EQ(c.lists.effects.size(), 1u);
+    EXPECT_EQ(c.lists.effects[0].kind, 5);
 }
 
 // A point of the stage where a falling sprite lands, with clear air above.
@@ -175,23 +175,23 @@ TEST(RidingCompanions, TheThrownRiderWaitsHopsFallsAndSplashesOnce) {
     e.x = 40;
     e.y = -2000;  // far above the stage: it never lands
     e.mapping = 9;
-    c.effects.push_back(e);
+    c.lists.effects.push_back(e);
     timer = rd::RIDER_START + 0x10;
     rider.update(c, p, timer, *stage);
     EXPECT_EQ(timer, rd::RIDER_RESTART);
     EXPECT_EQ(p.animator.counter, rd::RIDER_RESTART);
-    EXPECT_EQ(c.effects.back().mapping, 0);
+    EXPECT_EQ(c.lists.effects.back().mapping, 0);
 
     // Phase 1: the rider's frame, mapping a before the split, then the hop.
     timer = rd::RIDER_START + 0x100;
     rider.update(c, p, timer, *stage);
     EXPECT_EQ(p.animator.frame, rd::RIDER_FRAME);
-    EXPECT_EQ(c.effects.back().mapping, rd::RIDER_MAPPING_A);
-    EXPECT_EQ(c.effects.back().x, 38);  // two pixels a tick to the left
-    const auto before = c.effects.back();
+    EXPECT_EQ(c.lists.effects.back().mapping, rd::RIDER_MAPPING_A);
+    EXPECT_EQ(c.lists.effects.back().x, 38);  // two pixels a tick to the left
+    const auto before = c.lists.effects.back();
     timer = rd::RIDER_START + rd::RIDER_SPLIT;
     rider.update(c, p, timer, *stage);
-    const auto after = c.effects.back();
+    const auto after = c.lists.effects.back();
     EXPECT_EQ(after.mapping, rd::RIDER_MAPPING_B);
     const std::int32_t fall = (std::int32_t{before.y_fraction} + after.vy) >> 16;
     EXPECT_EQ(after.y, before.y - rd::RIDER_HOP + fall);
@@ -199,8 +199,8 @@ TEST(RidingCompanions, TheThrownRiderWaitsHopsFallsAndSplashesOnce) {
 
     // Over a landing point: it stops and leaves two splashes, once.
     const auto [lx, ly] = landing_point(*stage);
-    c.effects.back().x = lx + 2;
-    c.effects.back().y = ly;
+    c.lists.effects.back().x = lx + 2;
+    c.lists.effects.back().y = ly;
     for (int t = 0; t < 3; ++t) {
         timer = static_cast<std::uint16_t>(rd::RIDER_START + rd::RIDER_SPLIT + 1 + t);
         rider.update(c, p, timer, *stage);
@@ -209,7 +209,7 @@ TEST(RidingCompanions, TheThrownRiderWaitsHopsFallsAndSplashesOnce) {
     ASSERT_EQ(splashes.size(), 2u);
     EXPECT_EQ(of_kind(c, 26)[0]->mapping, 0);
     EXPECT_EQ(of_kind(c, 26)[0]->stage, 1);
-    const auto& rules = c.shared.ambient;
+    const auto& rules = c.loaded.shared.ambient;
     EXPECT_EQ(splashes[0]->x, lx - 5 + ((-rules.sink_long - 0x40000) >> 16));
     EXPECT_EQ(splashes[1]->x, lx + 5 + ((-rules.sink_long - 0x40000) >> 16));
     EXPECT_EQ(splashes[0]->y, 200 + 6);
@@ -226,26 +226,26 @@ TEST(RidingCompanions, TheHorseWreckDriftsAndBouncesOffTheGround) {
     auto e = combat::objects::Effect::pushed(27);
     e.x = 300;
     e.y = -50;
-    c.effects.push_back(e);
+    c.lists.effects.push_back(e);
     wreck.update(c, rd::WRECK_START, *stage);
-    EXPECT_EQ(c.effects[0].mapping, rd::WRECK_MAPPING);
-    EXPECT_EQ(c.effects[0].x, 298);  // -1.5 pixels: 298 and a half
-    EXPECT_EQ(c.effects[0].x_fraction, 0x8000);
-    EXPECT_EQ(c.effects[0].vy, static_cast<std::int32_t>(rd::WRECK_GRAVITY));
+    EXPECT_EQ(c.lists.effects[0].mapping, rd::WRECK_MAPPING);
+    EXPECT_EQ(c.lists.effects[0].x, 298);  // -1.5 pixels: 298 and a half
+    EXPECT_EQ(c.lists.effects[0].x_fraction, 0x8000);
+    EXPECT_EQ(c.lists.effects[0].vy, static_cast<std::int32_t>(rd::WRECK_GRAVITY));
     wreck.update(c, static_cast<std::uint16_t>(rd::WRECK_START + rd::WRECK_DURATION), *stage);
-    EXPECT_EQ(c.effects[0].mapping, rd::WRECK_MAPPING + 2);
+    EXPECT_EQ(c.lists.effects[0].mapping, rd::WRECK_MAPPING + 2);
 
     const auto [lx, ly] = landing_point(*stage);
-    c.effects[0].x = lx + 1;
-    c.effects[0].x_fraction = 0x8000;
-    c.effects[0].y = ly;
-    c.effects[0].y_fraction = 0;
-    c.effects[0].vy = 0x20000;
+    c.lists.effects[0].x = lx + 1;
+    c.lists.effects[0].x_fraction = 0x8000;
+    c.lists.effects[0].y = ly;
+    c.lists.effects[0].y_fraction = 0;
+    c.lists.effects[0].vy = 0x20000;
     wreck.update(c, rd::WRECK_START, *stage);
-    EXPECT_EQ(c.effects[0].x, lx);
+    EXPECT_EQ(c.lists.effects[0].x, lx);
     const std::int32_t bounced = static_cast<std::int32_t>(rd::WRECK_GRAVITY) - 0x20000;
-    EXPECT_EQ(c.effects[0].vy, bounced);
-    EXPECT_EQ(c.effects[0].y, (ly & 0xFFF0) + (bounced >> 16));
+    EXPECT_EQ(c.lists.effects[0].vy, bounced);
+    EXPECT_EQ(c.lists.effects[0].y, (ly & 0xFFF0) + (bounced >> 16));
 }
 
 }  // namespace

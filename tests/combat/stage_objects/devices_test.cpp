@@ -86,7 +86,7 @@ TEST(MountedObject, BreakableOneBreaksOnOverlapIntoSixParticles) {
     const auto events = w.tick();
     EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{sound(37)});
     EXPECT_FALSE(events.mounted_hit);
-    EXPECT_EQ(w.combat().object_marker, 11);
+    EXPECT_EQ(w.combat().pending.object_marker, 11);
     EXPECT_EQ(first(w).state, 1);
     EXPECT_EQ(first(w).mapping, 0);
     EXPECT_FALSE(first(w).solid);
@@ -115,23 +115,23 @@ TEST(Trigger, EnteredWithUpThenReportsEveryTick) {
     EXPECT_EQ(w.tick(on(0)).trigger, 0);
     w.player.up_held = 1;
     EXPECT_EQ(w.tick().trigger, 0);
-    EXPECT_EQ(c.object_marker, 0);
+    EXPECT_EQ(c.pending.object_marker, 0);
 
     const auto entered = w.tick(on(0));
     EXPECT_EQ(entered.trigger, 1);
     EXPECT_EQ(entered.trigger_param, 3);
-    EXPECT_EQ(c.object_marker, 5);
-    EXPECT_EQ(c.invulnerable_ticks, 16);
+    EXPECT_EQ(c.pending.object_marker, 5);
+    EXPECT_EQ(c.status.invulnerable_ticks, 16);
     // From then on every tick, touched or not.
     w.player.up_held = 0;
     for (int i = 0; i < 3; ++i) {
-        c.object_marker = 0;
-        c.invulnerable_ticks = 0;
+        c.pending.object_marker = 0;
+        c.status.invulnerable_ticks = 0;
         const auto again = w.tick();
         EXPECT_EQ(again.trigger, 1) << i;
         EXPECT_EQ(again.trigger_param, 3);
-        EXPECT_EQ(c.object_marker, 5);
-        EXPECT_EQ(c.invulnerable_ticks, 16);
+        EXPECT_EQ(c.pending.object_marker, 5);
+        EXPECT_EQ(c.status.invulnerable_ticks, 16);
     }
 
     World inert = with(5, 0x0100);
@@ -296,16 +296,16 @@ TEST(BarrelBurst, HurtsByThePreviousMapping) {
         w.objects.bursts.push_back({.start_x = 150, .start_y = 100, .x = 150, .y = 100, .cycles = 4, .period = 8});
         auto& c = w.combat();
         w.tick();
-        EXPECT_EQ(c.object_contact.kind, 2) << "no previous mapping on the restart tick";
+        EXPECT_EQ(c.pending.object_contact.kind, 2) << "no previous mapping on the restart tick";
         c.weapons.priority = row.player_layer;
-        c.object_contact.kind = row.contact_kind;
+        c.pending.object_contact.kind = row.contact_kind;
         w.tick();
         if (row.hurts) {
-            EXPECT_EQ(c.object_contact.value, (std::uint64_t{2} << 32) | 150u) << row.what;
-            EXPECT_EQ(c.object_contact.damage, 1);
-            EXPECT_EQ(c.object_contact.kind, 0);
+            EXPECT_EQ(c.pending.object_contact.value, (std::uint64_t{2} << 32) | 150u) << row.what;
+            EXPECT_EQ(c.pending.object_contact.damage, 1);
+            EXPECT_EQ(c.pending.object_contact.kind, 0);
         } else {
-            EXPECT_EQ(c.object_contact.kind, row.contact_kind) << row.what;
+            EXPECT_EQ(c.pending.object_contact.kind, row.contact_kind) << row.what;
         }
     }
 }
@@ -397,8 +397,8 @@ TEST(MovingTrap, CrushesPushesAndShovesByDistance) {
         EXPECT_EQ(w.player.push_marks, (std::array<std::uint8_t, 3>{row.pushed, row.pushed, row.pushed})) << what;
         EXPECT_EQ(w.player.x, row.shoved ? (X - 33) * 256 + 0x40 : before) << what;
         if (row.crushed) {
-            EXPECT_EQ(w.combat().health, 0) << what;
-            EXPECT_EQ(w.combat().player_dead, 1);
+            EXPECT_EQ(w.combat().status.health, 0) << what;
+            EXPECT_EQ(w.combat().status.player_dead, 1);
             EXPECT_EQ(w.player.animator.pose, 41u);
         }
     }
@@ -479,10 +479,10 @@ TEST(Crusher, HarmsOnlyDuringTheFastStroke) {
     auto& c = w.combat();
     std::vector<int> harmful;
     for (int i = 0; i < 18 + 64 + 10; ++i) {
-        c.laser_damage = 0;
+        c.pending.laser_damage = 0;
         w.tick();
-        if (c.laser_damage != 0) {
-            EXPECT_EQ(c.laser_damage, 2);
+        if (c.pending.laser_damage != 0) {
+            EXPECT_EQ(c.pending.laser_damage, 2);
             harmful.push_back(i);
         }
     }
@@ -494,9 +494,9 @@ TEST(Crusher, HarmsOnlyDuringTheFastStroke) {
     big.boxed_mapping(261, 0, -16, 24, 16);
     big.record(12, X, Y, 0);
     big.put(X, Y + 20);
-    big.combat().laser_damage = 5;
+    big.combat().pending.laser_damage = 5;
     big.tick();
-    EXPECT_EQ(big.combat().laser_damage, 5);
+    EXPECT_EQ(big.combat().pending.laser_damage, 5);
 }
 
 TEST(Crusher, CarriesThePlayerOnItsDeck80PixelsUp) {

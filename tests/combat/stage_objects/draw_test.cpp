@@ -25,14 +25,14 @@ struct Drawn {
     render::Frame frame;
 
     Drawn() {
-        for (std::size_t t = 0; t < 0x100; ++t) w.combat().resident_tiles[t] = tile(static_cast<std::uint8_t>(t));
+        for (std::size_t t = 0; t < 0x100; ++t) w.combat().loaded.resident_tiles[t] = tile(static_cast<std::uint8_t>(t));
         frame.begin_sprite_table();
     }
     // Mapping `id`: one 1x1 piece at (-2, -8) of tile `id` & $FF.
     void mapping(std::uint16_t id) {
         combat::mapping::Mapping m;
         m.pieces = {rom::SpritePiece{-2, -8, static_cast<std::uint16_t>(id & 0xFF), 1, 1}};
-        w.combat().mappings[id] = m;
+        w.combat().loaded.mappings[id] = m;
     }
     void layer(std::uint8_t n) {
         const render::Lines lines{};
@@ -93,21 +93,21 @@ TEST(StageObjectsDraw, BackLayersPickupsAndHazards) {
     EXPECT_EQ(d.seen(), (std::vector<Drawn::Seen>{{248, 28, 72, false}, {5, 48, 72, false}, {6, 58, 72, false}}));
     Drawn again;
     again.w.objects = o;
-    again.w.combat().mappings = d.w.combat().mappings;
-    again.w.combat().resident_tiles = d.w.combat().resident_tiles;
+    again.w.combat().loaded.mappings = d.w.combat().loaded.mappings;
+    again.w.combat().loaded.resident_tiles = d.w.combat().loaded.resident_tiles;
     again.layer(7);
     EXPECT_EQ(again.seen(), (std::vector<Drawn::Seen>{{7, 68, 72, true}}));
     Drawn hazards;
     hazards.w.objects = o;
-    hazards.w.combat().mappings = d.w.combat().mappings;
-    hazards.w.combat().resident_tiles = d.w.combat().resident_tiles;
+    hazards.w.combat().loaded.mappings = d.w.combat().loaded.mappings;
+    hazards.w.combat().loaded.resident_tiles = d.w.combat().loaded.resident_tiles;
     hazards.layer(4);
     // Bombs, then flames last first; a flipped flame is mirrored.
     EXPECT_EQ(hazards.seen(), (std::vector<Drawn::Seen>{{8, 78, 72, false}, {10, 98, 72, false}, {9, 100 - 10 - 6, 72, false}}));
     for (const std::uint8_t n : std::initializer_list<std::uint8_t>{2, 3, 5, 8, 9}) {
         Drawn none;
         none.w.objects = o;
-        none.w.combat().mappings = d.w.combat().mappings;
+        none.w.combat().loaded.mappings = d.w.combat().loaded.mappings;
         none.layer(n);
         EXPECT_TRUE(none.seen().empty()) << int{n};
     }
@@ -140,8 +140,8 @@ TEST(StageObjectsDraw, DeviceThrowOffsAndLaserRooms) {
     const auto drawn = [&](std::uint8_t n) {
         Drawn again;
         again.w.objects = o;
-        again.w.combat().mappings = d.w.combat().mappings;
-        again.w.combat().resident_tiles = d.w.combat().resident_tiles;
+        again.w.combat().loaded.mappings = d.w.combat().loaded.mappings;
+        again.w.combat().loaded.resident_tiles = d.w.combat().loaded.resident_tiles;
         again.layer(n);
         return again.seen();
     };

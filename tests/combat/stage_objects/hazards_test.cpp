@@ -135,9 +135,9 @@ TEST(Bombs, StruckFlashesOneTickAndTakesTheShotFromBoxes) {
     p.mapping = support::combat_part::BOXED;
     p.x = 200;
     p.y = 150;
-    w.combat().projectiles.push_back(p);
+    w.combat().lists.projectiles.push_back(p);
     auto events = w.tick();
-    EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{w.combat().shared.sound_table[39]});
+    EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{w.combat().loaded.shared.sound_table[39]});
     EXPECT_EQ(w.objects.bombs[0].state, 4);
     EXPECT_EQ(w.objects.objects.size(), 1u) << "the box keeps standing: the shot was spent on the bomb";
     events = w.tick();
@@ -213,12 +213,12 @@ TEST(Flames, HurtThePlayerOnItsLayer) {
         World w;
         w.boxed_mapping(460, 6, -8, 8, 8);
         w.put(215, 150);
-        w.combat().object_contact.kind = row.contact_kind;
+        w.combat().pending.object_contact.kind = row.contact_kind;
         // The pass toggles the flip before the test.
         w.objects.flames.push_back(Flame{.base_x = 200, .x = 200, .y = 150, .mapping = 460, .age = 1,
                                          .flipped = !row.flipped_after, .layer = row.layer});
         w.tick();
-        const auto& contact = w.combat().object_contact;
+        const auto& contact = w.combat().pending.object_contact;
         if (row.hurts) {
             EXPECT_EQ(contact.value, (std::uint64_t{2} << 32) | 200u) << row.what;
             EXPECT_EQ(contact.damage, 3) << row.what;
@@ -253,9 +253,9 @@ TEST(FloorFires, RunAlongTheBurnableFloorAndEndInBlasts) {
     EXPECT_TRUE(w.objects.floor_fires.empty());
     EXPECT_EQ(burned, (std::vector<stage_objects::ObjectEvents::Burned>{{216, 155, 0}, {200, 155, 0}, {232, 155, 0}}));
     // Fires that burned a cell end in a small blast; the others just go out.
-    const auto& blast = w.combat().shared.small_blast;
+    const auto& blast = w.combat().loaded.shared.small_blast;
     std::size_t blasts = 0;
-    for (const auto& e : w.combat().effects) blasts += e.mapping == blast.mapping ? 1 : 0;
+    for (const auto& e : w.combat().lists.effects) blasts += e.mapping == blast.mapping ? 1 : 0;
     EXPECT_EQ(blasts, 3 * std::size_t{blast.count});
 }
 

@@ -42,7 +42,7 @@ combat::objects::Projectile shuriken(std::uint8_t priority = 0) {
 
 void swing(World& w) { w.combat().weapons.sword_box = combat::mapping::Box{BOX_X - 2, BOX_Y - 14, 8, 8}; }
 
-std::uint8_t shot_hit(World& w) { return w.combat().shared.sound_table[39]; }
+std::uint8_t shot_hit(World& w) { return w.combat().loaded.shared.sound_table[39]; }
 
 TEST(ItemBox, PlayerStandsOnItsTop) {
     struct Row {
@@ -93,7 +93,7 @@ TEST(ItemBox, SwordBreaksItIntoAPickupThatScores) {
     EXPECT_EQ(events.collected, std::vector<std::uint8_t>{2});
     EXPECT_EQ(events.pickups_taken, (std::vector<stage_objects::ObjectEvents::Taken>{{BOX_X, 2, BOX_Y - 8}}));
     EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{sound(5)});
-    EXPECT_EQ(w.combat().stage_score, 500u);
+    EXPECT_EQ(w.combat().status.stage_score, 500u);
     EXPECT_TRUE(w.combat().weapons.powered);
     // It rises for 24 ticks, then shows the four vanishing mappings.
     EXPECT_EQ(w.objects.pickups[0].vy, -0x10000);
@@ -106,26 +106,26 @@ TEST(ItemBox, SwordBreaksItIntoAPickupThatScores) {
     }
     EXPECT_EQ(shown, (std::vector<std::uint16_t>{420, 421, 422, 423}));
     EXPECT_TRUE(w.objects.pickups.empty());
-    EXPECT_EQ(w.combat().stage_score, 500u);
+    EXPECT_EQ(w.combat().status.stage_score, 500u);
 }
 
 TEST(ItemBox, TheFirstAttackOnlyAndTheTickWideSpentList) {
     // A shuriken and a sword on one box: the shuriken, first in the list, is
     // spent; the sword plays nothing.
     World w = with_box(0x0004);
-    w.combat().projectiles.push_back(shuriken());
+    w.combat().lists.projectiles.push_back(shuriken());
     swing(w);
     auto events = w.tick();
     EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{shot_hit(w)});
     EXPECT_EQ(w.objects.pickups.size(), 1u);
-    EXPECT_TRUE(w.combat().projectiles.empty()) << "the spent shuriken is cleaned up";
+    EXPECT_TRUE(w.combat().lists.projectiles.empty()) << "the spent shuriken is cleaned up";
 
     // One shuriken, two boxes in the same place: only the first breaks.
     World two;
     two.record(8, BOX_X, BOX_Y, 0x0004);
     two.record(8, BOX_X, BOX_Y, 0x0005);
     two.tick();
-    two.combat().projectiles.push_back(shuriken());
+    two.combat().lists.projectiles.push_back(shuriken());
     two.tick();
     ASSERT_EQ(two.objects.objects.size(), 1u);
     EXPECT_EQ(two.objects.objects[0].record, 1u);
@@ -220,17 +220,17 @@ TEST(Pickups, CollectingEachKind) {
     for (const Row& row : rows) {
         World w;
         auto& c = w.combat();
-        c.full_health = 16;
-        c.health = row.health;
+        c.status.full_health = 16;
+        c.status.health = row.health;
         c.weapons.powered = row.powered;
         c.weapons.power_streak = row.power_streak;
         c.weapons.health_streak = row.health_streak;
         w.objects.pickups.push_back(Pickup{.x = 5, .y = 6, .kind = row.kind, .state = 4});
         const auto events = w.tick();
-        EXPECT_EQ(c.stage_score, row.points) << row.what;
+        EXPECT_EQ(c.status.stage_score, row.points) << row.what;
         EXPECT_EQ(c.weapons.power_streak, row.power_streak_after) << row.what;
         EXPECT_EQ(c.weapons.health_streak, row.health_streak_after) << row.what;
-        EXPECT_EQ(c.health, row.health_after) << row.what;
+        EXPECT_EQ(c.status.health, row.health_after) << row.what;
         EXPECT_TRUE(c.weapons.powered || row.kind != 2) << row.what;
         EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{sound(3u + row.kind)}) << row.what;
         EXPECT_EQ(events.collected, std::vector<std::uint8_t>{row.kind}) << row.what;
@@ -240,15 +240,15 @@ TEST(Pickups, CollectingEachKind) {
 TEST(Pickups, ShurikensLivesNinjutsuAndTheScoreLimits) {
     World w;
     auto& c = w.combat();
-    c.shurikens = 95;
-    c.lives = 2;
+    c.status.shurikens = 95;
+    c.status.lives = 2;
     c.weapons.ninjutsu = 2;
     for (const std::uint8_t kind : std::initializer_list<std::uint8_t>{0, 1, 3, 4, 4}) w.objects.pickups.push_back(Pickup{.kind = kind, .state = 4});
     const auto events = w.tick();
-    EXPECT_EQ(c.shurikens, 99) << "capped at shuriken_max";
-    EXPECT_EQ(c.lives, 3);
+    EXPECT_EQ(c.status.shurikens, 99) << "capped at shuriken_max";
+    EXPECT_EQ(c.status.lives, 3);
     EXPECT_EQ(c.weapons.ninjutsu, 3) << "capped at ninjutsu_max";
-    EXPECT_EQ(c.stage_score, 100u + 200u + 1000u + 300u + 300u);
+    EXPECT_EQ(c.status.stage_score, 100u + 200u + 1000u + 300u + 300u);
     EXPECT_EQ(events.sounds, (std::vector<std::uint8_t>{sound(3), sound(4), w.objects.tables.extra_life_sound,
                                                         sound(6), sound(7), sound(7)}));
 
@@ -257,12 +257,12 @@ TEST(Pickups, ShurikensLivesNinjutsuAndTheScoreLimits) {
     big.objects.tables.pickup_scores[2] = 0x4000;
     big.combat().weapons.powered = true;
     big.combat().weapons.power_streak = 1;
-    big.combat().stage_score = 0xFFFFFF00;
+    big.combat().status.stage_score = 0xFFFFFF00;
     big.objects.pickups.push_back(Pickup{.kind = 2, .state = 4});
     big.objects.pickups.push_back(Pickup{.kind = 3, .state = 4});
     big.tick();
     EXPECT_EQ(big.combat().weapons.power_streak, 2);
-    EXPECT_EQ(big.combat().stage_score, 0xFFFFFFFFu) << "0x4000 << 2 is 0; 1000 saturates";
+    EXPECT_EQ(big.combat().status.stage_score, 0xFFFFFFFFu) << "0x4000 << 2 is 0; 1000 saturates";
 }
 
 TEST(Pickups, LieBlinkAndFade) {
@@ -289,7 +289,7 @@ TEST(Pickups, BossPartsHoldThemStill) {
     w.objects.pickups.push_back(Pickup{.kind = 2, .state = 4});
     w.tick();
     EXPECT_EQ(w.objects.pickups[0].state, 4);
-    EXPECT_EQ(w.combat().stage_score, 0u);
+    EXPECT_EQ(w.combat().status.stage_score, 0u);
 }
 
 }  // namespace

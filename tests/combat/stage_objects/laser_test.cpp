@@ -175,7 +175,7 @@ TEST(LaserRoom, FullCycleAppearLockChargeAlarm) {
     EXPECT_EQ(room.level, -1);
     EXPECT_EQ(room.head_state, laser::HEAD_WAITING);
     EXPECT_TRUE(room.head_hidden);
-    EXPECT_EQ(c.laser_damage, 0);
+    EXPECT_EQ(c.pending.laser_damage, 0);
 
     // The alarm: line 0's first 8 colours black, lines 1..3 in the flash
     // colour, the alarm sound and the laser damage.
@@ -185,9 +185,9 @@ TEST(LaserRoom, FullCycleAppearLockChargeAlarm) {
                                                            PaletteOp::fill_line(0x0EEE, 2),
                                                            PaletteOp::fill_line(0x0EEE, 3)}));
     EXPECT_EQ(events.sounds, std::vector<std::uint8_t>{sound(31)});
-    EXPECT_EQ(c.laser_damage, 3);
+    EXPECT_EQ(c.pending.laser_damage, 3);
     EXPECT_EQ(room.phase, laser::ALARM);
-    c.laser_damage = 5;
+    c.pending.laser_damage = 5;
 
     // The palette goes one step back to the stage's on alarm ticks without
     // bit 2, and on the last tick whatever its bits.
@@ -201,7 +201,7 @@ TEST(LaserRoom, FullCycleAppearLockChargeAlarm) {
         restored.push_back(count);
     }
     EXPECT_EQ(restored, (std::vector<int>{1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24}));
-    EXPECT_EQ(c.laser_damage, 5) << "raised, never lowered";
+    EXPECT_EQ(c.pending.laser_damage, 5) << "raised, never lowered";
     EXPECT_EQ(room.phase, laser::WATCHING);
     EXPECT_EQ(room.level, 0);
     EXPECT_EQ(room.head_state, laser::HEAD_APPEARING);

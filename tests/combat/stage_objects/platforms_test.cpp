@@ -132,7 +132,7 @@ TEST(Lift, HeadBumpAndCrush) {
     for (const Row& row : rows) {
         World w = with(1);
         w.put(200, 150);
-        w.combat().health = 10;
+        w.combat().status.health = 10;
         w.combat().weapons.shield = 3;
         w.tick(on(0));
         w.player.animator.pose = row.pose;
@@ -143,8 +143,8 @@ TEST(Lift, HeadBumpAndCrush) {
         EXPECT_EQ(events.crushed, row.crushed) << row.what;
         EXPECT_EQ(w.player.animator.pose, row.pose_after) << row.what;
         EXPECT_EQ(w.player.head_bump, row.ceiling_64 ? 1 : 0) << row.what;
-        EXPECT_EQ(w.combat().health, row.crushed ? 0 : 10) << row.what;
-        EXPECT_EQ(w.combat().player_dead, row.crushed ? 1 : 0) << row.what;
+        EXPECT_EQ(w.combat().status.health, row.crushed ? 0 : 10) << row.what;
+        EXPECT_EQ(w.combat().status.player_dead, row.crushed ? 1 : 0) << row.what;
         EXPECT_EQ(w.combat().weapons.shield, row.crushed ? 0 : 3) << row.what;
     }
 }

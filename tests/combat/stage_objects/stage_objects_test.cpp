@@ -164,9 +164,9 @@ TEST(StageObjectsActivation, KindsThatNeverActivate) {
 TEST(StageObjectsActivation, MountedObjectsUseTheConsoleView) {
     World w;
     auto& c = w.combat();
-    c.view_width = 400;
-    c.view_left = 0;
-    c.view_right = 10000;
+    c.input.view_width = 400;
+    c.input.view_left = 0;
+    c.input.view_right = 10000;
     w.camera_x = 1000;
     // The widened view is 960..1360; the console's 1000..1320.
     for (const std::uint16_t kind : std::initializer_list<std::uint16_t>{0, 4}) {
@@ -217,7 +217,7 @@ TEST(StageObjectsActivation, InitialValues) {
     };
     for (const Row& row : rows) {
         World v;
-        v.combat().mappings = w.combat().mappings;
+        v.combat().loaded.mappings = w.combat().loaded.mappings;
         v.record(row.kind, 50, 60, row.param);
         v.objects.ticks = 0;
         v.tick();
@@ -306,14 +306,14 @@ TEST(StageObjectsTick, SpentShotsLeaveTheCombatState) {
     held.keep_contact = 1;
     combat::objects::Projectile alive = dead;
     alive.alive = 1;
-    c.projectiles = {dead, held, alive};
+    c.lists.projectiles = {dead, held, alive};
     c.weapons.spread_shots.resize(3);
     c.weapons.spread_shots[1].age = 0xFFFF;
     c.weapons.spread_shots[2].x = 7;
     w.tick();
-    ASSERT_EQ(c.projectiles.size(), 2u);
-    EXPECT_EQ(c.projectiles[0].keep_contact, 1);
-    EXPECT_EQ(c.projectiles[1].alive, 1);
+    ASSERT_EQ(c.lists.projectiles.size(), 2u);
+    EXPECT_EQ(c.lists.projectiles[0].keep_contact, 1);
+    EXPECT_EQ(c.lists.projectiles[1].alive, 1);
     ASSERT_EQ(c.weapons.spread_shots.size(), 2u);
     EXPECT_EQ(c.weapons.spread_shots[1].x, 7);
 }

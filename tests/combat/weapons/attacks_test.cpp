@@ -32,15 +32,15 @@ TEST_P(Requests, KindAndResult) {
     Armed a;
     a.c.weapons.mode = k.mode;
     a.c.weapons.powered = k.powered;
-    a.c.riding = k.riding;
+    a.c.status.riding = k.riding;
     EXPECT_EQ(a.c.start_player_attack(k.request, 100, 200, false), k.result);
     if (k.result == 0) {
         EXPECT_EQ(a.c.weapons.sword.state, combat::weapons::SWINGING);
         EXPECT_EQ(a.c.weapons.sword.kind, k.kind);
-        EXPECT_EQ(a.c.shurikens, 10);
+        EXPECT_EQ(a.c.status.shurikens, 10);
     } else {
-        ASSERT_EQ(a.c.projectiles.size(), 1u);
-        EXPECT_EQ(a.c.projectiles[0].y, 200 + k.height);
+        ASSERT_EQ(a.c.lists.projectiles.size(), 1u);
+        EXPECT_EQ(a.c.lists.projectiles[0].y, 200 + k.height);
         EXPECT_EQ(a.c.weapons.sword.state, combat::weapons::NO_SWING);
     }
 }
@@ -79,8 +79,8 @@ TEST(StartPlayerAttack, AThrowIsAShotOfThePlayer) {
     a.c.weapons.airborne = true;
     a.c.weapons.throw_lift = 0x0380;  // 7 after the shift, 6 with the low bit cleared
     EXPECT_EQ(a.c.start_player_attack(0, 100, 200, false), 1);
-    ASSERT_EQ(a.c.projectiles.size(), 3u);
-    const auto& right = a.c.projectiles[0];
+    ASSERT_EQ(a.c.lists.projectiles.size(), 3u);
+    const auto& right = a.c.lists.projectiles[0];
     EXPECT_EQ(right.x, 116);
     EXPECT_EQ(right.y, 153);
     EXPECT_EQ(right.step_x, 8);
@@ -94,35 +94,35 @@ TEST(StartPlayerAttack, AThrowIsAShotOfThePlayer) {
     EXPECT_EQ(right.contact_damage, 1);
     EXPECT_EQ(right.id, 42u);
     EXPECT_EQ(right.facing, 0);
-    const auto& left = a.c.projectiles[1];
+    const auto& left = a.c.lists.projectiles[1];
     EXPECT_EQ(left.x, 84);
     EXPECT_EQ(left.step_x, -8);
     EXPECT_EQ(left.vx, -0x8000);
     EXPECT_EQ(left.facing, 1);
-    EXPECT_EQ(a.c.projectiles[2].y, 159);
-    EXPECT_EQ(a.c.projectiles[2].contact_damage, 3);
-    EXPECT_EQ(a.c.shurikens, 7);
-    EXPECT_EQ(a.c.stat_counters.shots, 3u);
+    EXPECT_EQ(a.c.lists.projectiles[2].y, 159);
+    EXPECT_EQ(a.c.lists.projectiles[2].contact_damage, 3);
+    EXPECT_EQ(a.c.status.shurikens, 7);
+    EXPECT_EQ(a.c.status.stat_counters.shots, 3u);
     EXPECT_EQ(a.c.weapons.sounds, (std::vector<std::uint8_t>{0xA0, 0xA0, 0xA0}));
 }
 
 TEST(StartPlayerAttack, Refusals) {
     Armed a;
-    a.c.frozen = 1;
+    a.c.input.frozen = 1;
     EXPECT_EQ(a.c.start_player_attack(0, 0, 0, false), 2);
-    a.c.frozen = 0;
+    a.c.input.frozen = 0;
     a.c.weapons.mode = MODE_THROW;
-    a.c.melee_only = 1;
+    a.c.input.melee_only = 1;
     EXPECT_EQ(a.c.start_player_attack(0, 0, 0, false), 2);
-    a.c.melee_only = 0;
-    a.c.shurikens = 0;
+    a.c.input.melee_only = 0;
+    a.c.status.shurikens = 0;
     EXPECT_EQ(a.c.start_player_attack(0, 0, 0, false), 2);
     // Infinite shurikens throw without counting.
-    a.c.infinite_shurikens = 1;
+    a.c.input.infinite_shurikens = 1;
     EXPECT_EQ(a.c.start_player_attack(0, 0, 0, false), 1);
-    EXPECT_EQ(a.c.shurikens, 0);
+    EXPECT_EQ(a.c.status.shurikens, 0);
     // Out of shurikens in automatic mode: a swing.
-    a.c.infinite_shurikens = 0;
+    a.c.input.infinite_shurikens = 0;
     a.c.weapons.mode = MODE_AUTOMATIC;
     EXPECT_EQ(a.c.start_player_attack(0, 0, 0, false), 0);
     EXPECT_TRUE(a.c.weapons.sounds == std::vector<std::uint8_t>{0xA0});
@@ -136,14 +136,14 @@ TEST(StartPlayerAttack, EightLiveAttacksAreTheLimit) {
     EXPECT_EQ(a.c.live_attacks(), 8u);
     a.c.weapons.mode = MODE_THROW;
     EXPECT_EQ(a.c.start_player_attack(0, 0, 0, false), 2);
-    EXPECT_EQ(a.c.shurikens, 9);  // spent all the same
-    EXPECT_TRUE(a.c.projectiles.empty());
+    EXPECT_EQ(a.c.status.shurikens, 9);  // spent all the same
+    EXPECT_TRUE(a.c.lists.projectiles.empty());
     a.c.weapons.mode = MODE_SWORD;
     EXPECT_EQ(a.c.start_player_attack(0, 0, 0, false), 2);
     EXPECT_EQ(a.c.start_player_attack(4, 0, 0, false), 2);
-    EXPECT_EQ(a.c.shurikens, 9);
+    EXPECT_EQ(a.c.status.shurikens, 9);
     EXPECT_EQ(a.c.weapons.sounds, (std::vector<std::uint8_t>{}));
-    a.c.riding = 1;
+    a.c.status.riding = 1;
     EXPECT_EQ(a.c.start_player_attack(4, 0, 0, false), 2);
     EXPECT_EQ(a.c.weapons.sounds, (std::vector<std::uint8_t>{sound(33)}));
     a.c.start_combo_cut();
@@ -184,7 +184,7 @@ TEST_P(Aim, NearestTarget) {
     const AimCase& k = GetParam();
     Armed a;
     a.c.weapons.reach_low = k.reach_low;
-    a.c.aim_targets.push_back({100 + k.dx, 200 + k.dy, 0});
+    a.c.input.aim_targets.push_back({100 + k.dx, 200 + k.dy, 0});
     EXPECT_EQ(a.c.find_nearest_enemy(100, 200, k.left), k.distance);
 }
 
@@ -200,14 +200,14 @@ TEST(FindNearestEnemy, EnemiesOfThePlayersLayerAndTheBoss) {
     a.enemy(0x24, 150, 200);
     a.enemy(0x8C, 110, 200);  // the spikes are never aimed at
     const std::size_t hidden = a.enemy(0x24, 105, 200);
-    a.c.enemies[hidden].off_screen = 1;
+    a.c.lists.enemies[hidden].off_screen = 1;
     const std::size_t other = a.enemy(0x24, 108, 200);
-    a.c.enemies[other].priority = 1;
+    a.c.lists.enemies[other].priority = 1;
     EXPECT_EQ(a.c.find_nearest_enemy(100, 200, false), 50);
     const std::size_t boss = a.enemy(enemies::BOSS_CODE, 120, 200);
-    a.c.enemies[boss].art_word = 0x8000;
+    a.c.lists.enemies[boss].art_word = 0x8000;
     EXPECT_EQ(a.c.find_nearest_enemy(100, 200, false), 50);
-    a.c.enemies[boss].art_word.reset();
+    a.c.lists.enemies[boss].art_word.reset();
     EXPECT_EQ(a.c.find_nearest_enemy(100, 200, false), 20);
 }
 
@@ -230,10 +230,10 @@ TEST(FireSpread, EightShotsFanOut) {
     EXPECT_EQ(a.c.start_player_attack(6, 100, 200, false), 2);
     const auto& shots = a.c.weapons.spread_shots;
     ASSERT_EQ(shots.size(), 8u);
-    EXPECT_EQ(a.c.shurikens, 2);
+    EXPECT_EQ(a.c.status.shurikens, 2);
     EXPECT_TRUE(a.c.weapons.spread_fired);
     EXPECT_EQ(a.c.weapons.sounds, (std::vector<std::uint8_t>{sound(3)}));
-    EXPECT_EQ(a.c.stat_counters.shots, 8u);
+    EXPECT_EQ(a.c.status.stat_counters.shots, 8u);
     for (std::uint8_t i = 0; i < 8; ++i) {
         const auto [vx, vy] = a.c.weapons.spread_velocities[i];
         EXPECT_EQ(shots[i].id, 6u + i);
@@ -256,12 +256,12 @@ TEST(FireSpread, EightShotsFanOut) {
 
 TEST(FireSpread, StopsAtTheShurikensOrTheLimit) {
     Armed a;
-    a.c.shurikens = 3;
+    a.c.status.shurikens = 3;
     a.c.fire_spread(0, 0, false);
     EXPECT_EQ(a.c.weapons.spread_shots.size(), 3u);
     EXPECT_TRUE(a.c.weapons.spread_fired);
     Armed none;
-    none.c.shurikens = 0;
+    none.c.status.shurikens = 0;
     none.c.fire_spread(0, 0, false);
     EXPECT_TRUE(none.c.weapons.spread_shots.empty());
     EXPECT_FALSE(none.c.weapons.spread_fired);
@@ -270,7 +270,7 @@ TEST(FireSpread, StopsAtTheShurikensOrTheLimit) {
     full.c.weapons.spent_shurikens.resize(5);
     full.c.fire_spread(0, 0, false);
     EXPECT_EQ(full.c.weapons.spread_shots.size(), 3u);
-    EXPECT_EQ(full.c.shurikens, 7);
+    EXPECT_EQ(full.c.status.shurikens, 7);
     // With no melee-only rule the fan fires in throw mode; in sword mode
     // request 6 is a swing.
     Armed sword;
@@ -292,7 +292,7 @@ TEST(SpendProjectileAttack, EndsTheAttackAndIgnoresBadIndexes) {
     EXPECT_TRUE(events.sounds.empty());
     a.c.spend_projectile_attack(at::SHURIKEN, 0, events);
     a.c.spend_projectile_attack(at::SPREAD, 0, events);
-    EXPECT_EQ(a.c.projectiles[0].alive, 0);
+    EXPECT_EQ(a.c.lists.projectiles[0].alive, 0);
     EXPECT_EQ(a.c.weapons.spread_shots[0].age, 0xFFFF);
     EXPECT_EQ(events.sounds, (std::vector<std::uint8_t>{sound(39), sound(39)}));
 

@@ -20,7 +20,7 @@ struct Drawn {
     Drawn() {
         render::Tile t;
         t.bytes.fill(0x11);
-        a.c.resident_tiles[0] = t;
+        a.c.loaded.resident_tiles[0] = t;
         frame.begin_sprite_table();
     }
     const render::sat::Sat& table() const { return frame.sprite_table(); }
@@ -47,13 +47,13 @@ Projectile shuriken(std::int32_t x, std::uint64_t id) {
 
 TEST(DrawPlayerAttacks, NewestShotFirstWhateverItsList) {
     Drawn d;
-    d.a.c.projectiles = {shuriken(100, 9), shuriken(110, 3)};
+    d.a.c.lists.projectiles = {shuriken(100, 9), shuriken(110, 3)};
     Projectile hidden = shuriken(120, 20);
     hidden.hidden = 1;
     Projectile enemy = shuriken(130, 21);
     enemy.hostile = 1;
-    d.a.c.projectiles.push_back(hidden);
-    d.a.c.projectiles.push_back(enemy);
+    d.a.c.lists.projectiles.push_back(hidden);
+    d.a.c.lists.projectiles.push_back(enemy);
     combat::weapons::SpreadShot s;
     s.mapping = 203;
     s.y = 100 << 16;
@@ -68,7 +68,7 @@ TEST(DrawPlayerAttacks, NewestShotFirstWhateverItsList) {
     spent.x = 300;
     spent.id = 7;  // the same id as a spread shot: collection order holds
     d.a.c.weapons.spent_shurikens = {spent};
-    d.a.c.mappings.erase(205);
+    d.a.c.loaded.mappings.erase(205);
     spent.mapping = 205;  // no mapping: skipped
     spent.id = 50;
     d.a.c.weapons.spent_shurikens.push_back(spent);
@@ -85,7 +85,7 @@ TEST(DrawPlayerAttacks, MirrorsAndPriority) {
     turned.facing = 1;
     turned.id = 3;
     turned.priority = 1;
-    d.a.c.projectiles = {left, turned};
+    d.a.c.lists.projectiles = {left, turned};
     combat::weapons::SpreadShot plain;
     plain.mapping = 202;
     plain.vx = -1;

@@ -99,7 +99,7 @@ TEST(SwordBox, PlacedFromTheOriginMirroredFacingLeft) {
     EXPECT_EQ(a.c.sword_box(0, 3, false, 100, 200, false), (combat::mapping::Box{}));
     combat::mapping::Mapping zero;
     zero.box_half_width = 2;
-    a.c.mappings[0] = zero;
+    a.c.loaded.mappings[0] = zero;
     EXPECT_EQ(a.c.sword_box(0, 3, false, 100, 200, false), (combat::mapping::Box{112, 152, 2, 0}));
     EXPECT_EQ(a.c.sword_box(3, 9, true, 100, 200, false).half_width, 12);
     a.c.weapons.anchors = std::array{combat::Point{1, 2}, combat::Point{30, 40}};
@@ -113,12 +113,12 @@ TEST(Sword, StrikesEachEnemyOncePerSwingAndOneEnemyPerTick) {
     a.enemy(0x24, 122, 160);
     a.kind(0x24);
     for (int t = 0; t < 4; ++t) a.attacks(100, 200);
-    EXPECT_FALSE(a.c.enemies[0].pending_strike);
+    EXPECT_FALSE(a.c.lists.enemies[0].pending_strike);
     a.c.strike_counter = 20;
     a.attacks(100, 200);
-    ASSERT_TRUE(a.c.enemies[0].pending_strike);
-    EXPECT_FALSE(a.c.enemies[1].pending_strike);
-    const combat::Strike s = *a.c.enemies[0].pending_strike;
+    ASSERT_TRUE(a.c.lists.enemies[0].pending_strike);
+    EXPECT_FALSE(a.c.lists.enemies[1].pending_strike);
+    const combat::Strike s = *a.c.lists.enemies[0].pending_strike;
     EXPECT_EQ(s.strike_id, 21u);
     EXPECT_EQ(s.swing_id, 1u);
     EXPECT_EQ(s.origin, (combat::Point{112, 152}));
@@ -128,8 +128,8 @@ TEST(Sword, StrikesEachEnemyOncePerSwingAndOneEnemyPerTick) {
     EXPECT_EQ(a.c.weapons.sword.strike_id, 21u);
     // It lands; a kind-0 swing ends with it.
     a.tick(100, 200);
-    EXPECT_EQ(a.c.enemies[0].health, 2);
-    EXPECT_EQ(a.c.enemies[0].strike_value, 1u);
+    EXPECT_EQ(a.c.lists.enemies[0].health, 2);
+    EXPECT_EQ(a.c.lists.enemies[0].strike_value, 1u);
     EXPECT_EQ(a.c.weapons.sword.state, NO_SWING);
 
     // Kind 5 swings on: the second enemy next, never the first again.
@@ -141,8 +141,8 @@ TEST(Sword, StrikesEachEnemyOncePerSwingAndOneEnemyPerTick) {
         b.attacks(100, 200);
         b.tick(100, 200);
     }
-    EXPECT_EQ(b.c.enemies[0].health, 6);
-    EXPECT_EQ(b.c.enemies[1].health, 6);
+    EXPECT_EQ(b.c.lists.enemies[0].health, 6);
+    EXPECT_EQ(b.c.lists.enemies[1].health, 6);
 }
 
 TEST(Sword, HeavyKindsRecoilAndAnswerSevenPasses) {
@@ -150,14 +150,14 @@ TEST(Sword, HeavyKindsRecoilAndAnswerSevenPasses) {
     a.enemy(0x24, 110, 208);
     a.kind(0x24).reaction = 7;
     a.attacks(100, 200);
-    EXPECT_FALSE(a.c.enemies[0].pending_strike);
+    EXPECT_FALSE(a.c.lists.enemies[0].pending_strike);
     a.kind(0x24).reaction = 3;
     a.attacks(100, 200);
-    ASSERT_TRUE(a.c.enemies[0].pending_strike);
-    EXPECT_TRUE(a.c.enemies[0].pending_strike->heavy);
-    EXPECT_TRUE(a.c.enemies[0].pending_strike->recoil);
+    ASSERT_TRUE(a.c.lists.enemies[0].pending_strike);
+    EXPECT_TRUE(a.c.lists.enemies[0].pending_strike->heavy);
+    EXPECT_TRUE(a.c.lists.enemies[0].pending_strike->recoil);
     a.tick(100, 200);
-    EXPECT_EQ(a.c.strike_marks.recoil, 1);
+    EXPECT_EQ(a.c.pending.strike_marks.recoil, 1);
     EXPECT_EQ(a.c.check_player(100, 200, false, 0, 0, {}).recoil, 1);
 }
 
@@ -184,13 +184,13 @@ TEST(SpreadShots, SteerFlyAndStrike) {
     b.kind(0x28);
     b.attacks();
     EXPECT_EQ(b.c.weapons.spread_shots[0].turn, (combat::objects::Turn{1, 7, 1, 4}));
-    ASSERT_TRUE(b.c.enemies[1].pending_strike);
+    ASSERT_TRUE(b.c.lists.enemies[1].pending_strike);
     EXPECT_EQ(b.c.weapons.spread_shots[0].strike, 1u);
     // Steering on odd old ages only.
     b.c.weapons.spread_shots[0].strike = 0;
-    b.c.enemies[1].pending_strike.reset();
-    b.c.enemies.clear();
-    b.c.spawns.clear();
+    b.c.lists.enemies[1].pending_strike.reset();
+    b.c.lists.enemies.clear();
+    b.c.lists.spawns.clear();
     b.attacks();
     const auto& steered = b.c.weapons.spread_shots[0];
     const std::uint16_t w = b.c.weapons.directions[8];
@@ -253,8 +253,8 @@ TEST(SpentShurikens, TurnEveryFourTicksAndWrap) {
 
 TEST(UpdateAttacks, FrozenDoesNothing) {
     Armed a = swinging(0, 5);
-    a.c.frozen = 1;
-    a.c.effects.push_back(combat::objects::Effect::pushed(3));
+    a.c.input.frozen = 1;
+    a.c.lists.effects.push_back(combat::objects::Effect::pushed(3));
     EXPECT_EQ(a.attacks(), combat::hits::CombatEvents{});
     EXPECT_EQ(a.c.weapons.sword.timer, 0);
 }

@@ -64,7 +64,7 @@ struct Play {
     std::optional<Projectile> first_hostile() {
         for (int t = 0; t < 300; ++t) {
             tick();
-            for (const auto& p : g.combat.projectiles)
+            for (const auto& p : g.combat.lists.projectiles)
                 if (p.hostile != 0) return p;
         }
         return std::nullopt;
@@ -72,7 +72,7 @@ struct Play {
     // The enemy shot of this age: shots fired on different ticks differ in
     // age, so following a shot's age follows the shot.
     const Projectile* aged(std::uint16_t age) const {
-        for (const auto& p : g.combat.projectiles)
+        for (const auto& p : g.combat.lists.projectiles)
             if (p.hostile != 0 && p.age == age) return &p;
         return nullptr;
     }
@@ -135,7 +135,7 @@ TEST(ForestPlay, TheLeadersShotLivesItsLifetime) {
     EXPECT_EQ(age, 59) << "gone on its 60th update";
     EXPECT_LT(x, from - 40);
     EXPECT_GT(x, play.player_x() + 64);
-    EXPECT_EQ(play.g.combat.health, play.g.combat.full_health);
+    EXPECT_EQ(play.g.combat.status.health, play.g.combat.status.full_health);
 }
 
 TEST(ForestPlay, TheSamuraisPushBoxThrowsThePlayerBack) {
@@ -151,7 +151,7 @@ TEST(ForestPlay, TheSamuraisPushBoxThrowsThePlayerBack) {
     for (int t = 0; t < 200; ++t) {
         // Kept from harm: the samurai's body would hurt the player and throw
         // it back before its push box reaches it.
-        play.g.combat.invulnerable_ticks = 100;
+        play.g.combat.status.invulnerable_ticks = 100;
         const bool walking = pushed_at < 0 || t < pushed_at + 20;
         if (!walking && let_go_at < 0) let_go_at = t;
         play.tick(walking ? RIGHT : 0);
@@ -173,21 +173,21 @@ TEST(ForestPlay, AHurtKeepsThePlayerFromHarmWhileItsTimerRuns) {
     // knock-back timer keeps the player from the next touches, though the
     // player is thrown back into it.
     Play play(forest_image({{140, FLOOR, 0, fr::SAMURAI}}));
-    const std::uint8_t full = play.g.combat.health;
+    const std::uint8_t full = play.g.combat.status.health;
     int hurt_at = -1;
     std::uint8_t after = 0;
     for (int t = 0; t < 120; ++t) {
         play.tick(RIGHT);
-        if (hurt_at < 0 && play.g.combat.health < full) {
+        if (hurt_at < 0 && play.g.combat.status.health < full) {
             hurt_at = t;
-            after = play.g.combat.health;
+            after = play.g.combat.status.health;
         }
         if (hurt_at >= 0 && t > hurt_at && t < hurt_at + 60) {
-            EXPECT_GE(play.g.combat.invulnerable_ticks, 5) << t;
+            EXPECT_GE(play.g.combat.status.invulnerable_ticks, 5) << t;
         }
     }
     ASSERT_GE(hurt_at, 0);
-    EXPECT_EQ(play.g.combat.health, after) << "hurt once";
+    EXPECT_EQ(play.g.combat.status.health, after) << "hurt once";
 }
 
 TEST(ForestPlay, ASlidingGateShovesThePlayerOnContact) {
@@ -203,7 +203,7 @@ TEST(ForestPlay, ASlidingGateShovesThePlayerOnContact) {
     support::put_word(image, *gates + 2, 368);
     support::force_release_crc(image);
     Play play(image);
-    auto& m = play.g.combat.mappings;
+    auto& m = play.g.combat.loaded.mappings;
     m[654].box_x = 0;
     m[654].box_y = 0;
     m[654].box_half_width = 12;
@@ -215,7 +215,7 @@ TEST(ForestPlay, ASlidingGateShovesThePlayerOnContact) {
     std::vector<std::pair<std::int32_t, std::int32_t>> gate_and_x;
     for (int t = 0; t < 100; ++t) {
         play.tick();
-        for (const auto& e : play.g.combat.effects)
+        for (const auto& e : play.g.combat.lists.effects)
             if (e.kind == 32 && e.x == 32) gate_and_x.emplace_back(e.y, play.player_x());
     }
     ASSERT_EQ(gate_and_x.size(), 100u);
@@ -234,8 +234,8 @@ TEST(ForestPlay, TheLeadersDeathEndsThePartOnceThePlayerMovesOn) {
     Play play(forest_image({{200, FLOOR, 0, fr::LEADER}}, words));
     play.ticks(5);
     combat::objects::Enemy* leader = nullptr;
-    for (auto& e : play.g.combat.enemies)
-        if (e.live() && play.g.combat.spawns.at(e.spawn).code == fr::LEADER) leader = &e;
+    for (auto& e : play.g.combat.lists.enemies)
+        if (e.live() && play.g.combat.lists.spawns.at(e.spawn).code == fr::LEADER) leader = &e;
     ASSERT_NE(leader, nullptr);
     leader->state = combat::objects::DYING;
     leader->lingering = 1;

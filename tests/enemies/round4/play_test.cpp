@@ -36,16 +36,16 @@ TEST(Round4Play, TheSlasherThrowsItsBladeAndTheFlamerSpraysFlames) {
     for (int t = 0; t < 300 && !(blade && flame); ++t) {
         c.update_objects(200, 190, false, 0, 0, terrain);
         c.update_attacks(200, 190, false, 0, 0, terrain);
-        for (const auto& p : c.projectiles) {
+        for (const auto& p : c.lists.projectiles) {
             blade = blade || p.mapping == 782;
             flame = flame || (p.mapping >= 990 && p.mapping <= 993);
         }
     }
     EXPECT_TRUE(blade);
     EXPECT_TRUE(flame);
-    ASSERT_GE(c.enemies.size(), 2u);
-    EXPECT_EQ(c.enemies[0].hit_routine, 32);  // the slasher's
-    EXPECT_EQ(c.enemies[1].hit_routine, 16);  // the flamer's
+    ASSERT_GE(c.lists.enemies.size(), 2u);
+    EXPECT_EQ(c.lists.enemies[0].hit_routine, 32);  // the slasher's
+    EXPECT_EQ(c.lists.enemies[1].hit_routine, 16);  // the flamer's
 }
 
 }  // namespace

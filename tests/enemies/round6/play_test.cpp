@@ -37,17 +37,17 @@ TEST(Round6Play, TheSpikeShootsOutAndTheTrapsDartsFly) {
     for (int t = 0; t < 120; ++t) {
         c.update_objects(100, 150, false, 0, 0, terrain);
         c.update_attacks(100, 150, false, 0, 0, terrain);
-        if (c.enemies.empty() || c.enemies[0].state == combat::objects::WAITING) continue;
-        const std::int32_t y = c.enemies[0].y;
+        if (c.lists.enemies.empty() || c.lists.enemies[0].state == combat::objects::WAITING) continue;
+        const std::int32_t y = c.lists.enemies[0].y;
         spike_low = spike_low == 0 ? y : std::max(spike_low, y);
         spike_high = spike_high == 0 ? y : std::min(spike_high, y);
-        for (const auto& p : c.projectiles) flying = flying || (p.mapping == 1140 && p.step_x == 4 && p.contact_damage == 3);
+        for (const auto& p : c.lists.projectiles) flying = flying || (p.mapping == 1140 && p.step_x == 4 && p.contact_damage == 3);
     }
     // Rest 24 px below its spawn, out 4 px a tick for two ticks.
     EXPECT_EQ(spike_low, 0xC0 + 24);
     EXPECT_EQ(spike_high, 0xC0 + 24 - 8);
     EXPECT_TRUE(flying);
-    EXPECT_TRUE(c.enemies[0].live());  // it cannot be killed
+    EXPECT_TRUE(c.lists.enemies[0].live());  // it cannot be killed
 }
 
 // The 6-1 part with its first spawn replaced by the Karura.
@@ -66,8 +66,8 @@ TEST(Round6Play, TheKaruraAppearsInItsRingThenSwoops) {
     combat::Combat c = std::move(*loaded);
     support::GridTerrain terrain(1024, 512);
     const auto bird = [&]() -> const combat::objects::Enemy* {
-        for (const auto& e : c.enemies)
-            if (e.live() && c.spawns[e.spawn].code == 0xF8) return &e;
+        for (const auto& e : c.lists.enemies)
+            if (e.live() && c.lists.spawns[e.spawn].code == 0xF8) return &e;
         return nullptr;
     };
     bool appear_sound = false;
@@ -86,9 +86,9 @@ TEST(Round6Play, TheKaruraAppearsInItsRingThenSwoops) {
         }
         if (b->routine == 32) {
             // Neither strikes nor touches reach it while it appears.
-            EXPECT_EQ(c.roster.hit(0xF8, *b), 0);
+            EXPECT_EQ(c.loaded.roster.hit(0xF8, *b), 0);
             ring = std::max<std::size_t>(ring, static_cast<std::size_t>(std::ranges::count_if(
-                                                   c.effects, [](const auto& e) { return e.kind == 12; })));
+                                                   c.lists.effects, [](const auto& e) { return e.kind == 12; })));
         }
         if (b->routine == 4) swooping = t;
     }
@@ -98,7 +98,7 @@ TEST(Round6Play, TheKaruraAppearsInItsRingThenSwoops) {
     EXPECT_EQ(swooping - first, 176);
     const combat::objects::Enemy* b = bird();
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(c.roster.hit(0xF8, *b), 3);
+    EXPECT_EQ(c.loaded.roster.hit(0xF8, *b), 3);
     const std::int32_t x = b->x;
     for (int t = 0; t < 30; ++t) c.update_objects(100, 150, false, 0, 0, terrain);
     EXPECT_NE(bird()->x, x);

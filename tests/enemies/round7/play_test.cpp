@@ -37,9 +37,9 @@ TEST(Round7Play, TheBatteryFiresTrailingVolleysAndTheCrawlerClimbs) {
     for (int t = 0; t < 120; ++t) {
         c.update_objects(100, 150, false, 0, 0, terrain);
         c.update_attacks(100, 150, false, 0, 0, terrain);
-        for (const auto& p : c.projectiles)
+        for (const auto& p : c.lists.projectiles)
             if (p.mapping == 1341 && p.frames && p.contact_damage == 3) ++trailing;
-        for (const auto& e : c.enemies) {
+        for (const auto& e : c.lists.enemies) {
             if (!e.live() || e.mapping < 1200 || e.mapping > 1201) continue;
             crawler_high = std::min(crawler_high, e.y);
         }

@@ -52,8 +52,8 @@ TEST(TallyBonuses, FollowTheRoundFlagsHealthAndStock) {
         g.threw = c.threw;
         g.used_magic = c.magic;
         g.damaged = c.hurt;
-        g.combat.health = c.health;
-        g.combat.full_health = c.full;
+        g.combat.status.health = c.health;
+        g.combat.status.full_health = c.full;
         g.combat.weapons.ninjutsu = c.stock;
         const round_screens::Bonuses b = round_screens::bonuses(g);
         EXPECT_EQ(b.values, c.values) << c.label;
@@ -72,13 +72,13 @@ TEST(TallyCount, TakesAtMostAThousandFromTheFirstBonusLeft) {
     // count ends on its first tick.
     for (const bool nothing : {false, true}) {
         auto g = fx::boxed_game(fx::short_image(), {1, 1, 1});
-        g->combat.health = g->combat.full_health = 8;
+        g->combat.status.health = g->combat.status.full_health = 8;
         g->combat.weapons.ninjutsu = 2;
         if (nothing) {
             g->threw = g->used_magic = true;
-            g->combat.health = 0;
+            g->combat.status.health = 0;
         }
-        const std::uint32_t score = g->combat.stage_score;
+        const std::uint32_t score = g->combat.status.stage_score;
         auto m = StageClear::suspend(std::move(g));
         tick_to(m, 3);
         std::uint32_t ticks = 0;
@@ -89,7 +89,7 @@ TEST(TallyCount, TakesAtMostAThousandFromTheFirstBonusLeft) {
         EXPECT_EQ(screen(m).state(), 4);
         EXPECT_EQ(screen(m).timer(), 137);
         EXPECT_EQ(ticks, nothing ? 1u : 104u);
-        EXPECT_EQ(m->game()->combat.stage_score, score + (nothing ? 0u : 104000u));
+        EXPECT_EQ(m->game()->combat.status.stage_score, score + (nothing ? 0u : 104000u));
         EXPECT_EQ(m->game()->high_score, std::max<std::uint32_t>(10000, score + (nothing ? 0u : 104000u)));
     }
 }
@@ -118,36 +118,36 @@ TEST(TallyCount, CreditsScoreExtraLivesAndTheRunsCandidates) {
         g.run.level = c.level;
         g.run.initial_ammo = 20;
         g.run.candidates = 0;
-        g.combat.shurikens = static_cast<std::uint16_t>(20 + c.stars_over_start);
-        g.combat.lives = c.lives;
-        g.combat.stage_score = c.score;
+        g.combat.status.shurikens = static_cast<std::uint16_t>(20 + c.stars_over_start);
+        g.combat.status.lives = c.lives;
+        g.combat.status.stage_score = c.score;
         round_screens::credit(g, 1000);
         EXPECT_EQ(g.run.candidates, c.candidates) << c.label;
-        EXPECT_EQ(g.combat.stage_score, c.score + 1000) << c.label;
+        EXPECT_EQ(g.combat.status.stage_score, c.score + 1000) << c.label;
     }
 
     game::Game g = fx::game_on(fx::short_image(), {1, 1, 1});
     (void)g.take_audio();
     g.extra_life = std::pair<std::uint32_t, std::uint32_t>{25000, 20000};
-    g.combat.stage_score = 24500;
-    g.combat.lives = 2;
+    g.combat.status.stage_score = 24500;
+    g.combat.status.lives = 2;
     g.high_score = 10000;
     round_screens::credit(g, 500);
-    EXPECT_EQ(g.combat.lives, 3);
+    EXPECT_EQ(g.combat.status.lives, 3);
     EXPECT_EQ(g.extra_life->first, 45000u);
     EXPECT_EQ(g.high_score, 25000u);
     EXPECT_EQ(g.take_audio(), std::vector<std::uint8_t>{fx::short_image()[0x5C56]});
     round_screens::credit(g, 0);
-    EXPECT_EQ(g.combat.lives, 3) << "no second life at the same threshold";
+    EXPECT_EQ(g.combat.status.lives, 3) << "no second life at the same threshold";
 }
 
 TEST(TallySheet, TakesTheScoresAndTheBonusesInHundreds) {
     auto g = fx::boxed_game(fx::short_image(), {1, 1, 1});
-    g->combat.health = 1;
-    g->combat.full_health = 8;
+    g->combat.status.health = 1;
+    g->combat.status.full_health = 8;
     g->combat.weapons.ninjutsu = 0;
     g->threw = true;
-    g->combat.stage_score = 12345;
+    g->combat.status.stage_score = 12345;
     g->high_score = 10000;
     auto m = StageClear::suspend(std::move(g));
     tick_to(m, 2);
@@ -252,7 +252,7 @@ TEST(TallyPicture, MissingBlocksAndPortraitLeaveTheTimingAlone) {
     support::force_release_crc(image);
     auto loaded = game::Game::load_stage(image, {1, 1, 1});
     ASSERT_TRUE(loaded) << loaded.error();
-    const std::uint32_t score = loaded->combat.stage_score;
+    const std::uint32_t score = loaded->combat.status.stage_score;
     auto m = StageClear::suspend(std::make_unique<game::Game>(*std::move(loaded)));
     EXPECT_FALSE(screen(m).tally_texts()[0]);
     EXPECT_FALSE(screen(m).tally_texts()[1]);
@@ -265,7 +265,7 @@ TEST(TallyPicture, MissingBlocksAndPortraitLeaveTheTimingAlone) {
     }
     EXPECT_EQ(ticks, 140u);
     tick_to(m, 4);
-    EXPECT_GT(m->game()->combat.stage_score, score) << "the count still runs";
+    EXPECT_GT(m->game()->combat.status.stage_score, score) << "the count still runs";
     render::Frame frame;
     m->draw(frame);
     EXPECT_EQ(support::count(frame, 0, 0, render::WIDTH, render::HEIGHT, render::Color{0, 0, 0}),

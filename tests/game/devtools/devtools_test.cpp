@@ -33,10 +33,10 @@ modes::Modes logged_game() {
 TEST(DevTools, WarpSkipRefillAndPowerReportAndLog) {
     auto t = tools();
     modes::Modes m = logged_game();
-    m.game_mut()->combat.health = 1;
+    m.game_mut()->combat.status.health = 1;
     t.refill(m);
     EXPECT_EQ(t.status, "health and ninjutsu refilled");
-    EXPECT_EQ(m.game()->combat.health, m.game()->combat.full_health);
+    EXPECT_EQ(m.game()->combat.status.health, m.game()->combat.status.full_health);
     EXPECT_TRUE(m.game()->run.practice);
 
     t.set_powered(m, true);
@@ -399,13 +399,13 @@ TEST(DevTools, InfiniteLivesAndLockedHealthHoldEveryTick) {
         t.infinite_lives = c.lives;
         t.lock_health = c.health;
         auto& combat = m.game_mut()->combat;
-        combat.lives = c.lives_before;
-        combat.health = c.health_before;
+        combat.status.lives = c.lives_before;
+        combat.status.health = c.health_before;
         t.before_tick(m);
         t.after_tick(m);
-        EXPECT_EQ(m.game()->combat.lives, c.lives_after);
-        const std::uint8_t health = c.health_after == 0xFF ? m.game()->combat.full_health : c.health_after;
-        EXPECT_EQ(m.game()->combat.health, health);
+        EXPECT_EQ(m.game()->combat.status.lives, c.lives_after);
+        const std::uint8_t health = c.health_after == 0xFF ? m.game()->combat.status.full_health : c.health_after;
+        EXPECT_EQ(m.game()->combat.status.health, health);
         const bool cheating = c.lives || c.health;
         EXPECT_EQ(m.game()->run.practice, cheating);
         devtools::replay::Log expected;

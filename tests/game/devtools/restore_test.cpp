@@ -215,8 +215,8 @@ TEST(ReplayRestore, DeveloperToolEventsReplay) {
     // What the developer tools log and do.
     original.record(event::Cheats{true, true});
     original.mark_practice();
-    original.game_mut()->combat.lives = 9;
-    original.game_mut()->combat.health = original.game()->combat.full_health;
+    original.game_mut()->combat.status.lives = 9;
+    original.game_mut()->combat.status.health = original.game()->combat.status.full_health;
     original.record(event::Invincible{true});
     original.game_mut()->game_options.invincible = true;
     original.record(event::StateLoad{});

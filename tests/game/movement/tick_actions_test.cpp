@@ -22,7 +22,7 @@ class TickActions : public support::MovementTablesTest {};
 // shurikens left.
 void refuse_attacks(support::MovementWorld& w) {
     w.combat.weapons.mode = combat::weapons::MODE_THROW;
-    w.combat.shurikens = 0;
+    w.combat.status.shurikens = 0;
 }
 
 HitReport knock(std::uint8_t kind, std::uint8_t damage, std::uint8_t source = 0, std::int32_t source_x = 0,

@@ -50,7 +50,7 @@ TEST_F(TickNinjutsu, CastingSpendsTheStockUnlessRefused) {
         w.combat.weapons.ninjutsu = r.stock;
         w.combat.weapons.ninjutsu_kind = r.kind;
         w.combat.weapons.shield = r.shield;
-        w.combat.player_dead = r.dead;
+        w.combat.status.player_dead = r.dead;
         w.player.high_jump = r.high_jump;
         w.player.animator.pose = r.pose;
         HitReport report;
@@ -61,8 +61,8 @@ TEST_F(TickNinjutsu, CastingSpendsTheStockUnlessRefused) {
         EXPECT_EQ(hooks.cast.has_value(), r.casts);
         EXPECT_EQ(hooks.used_magic, r.casts);
         EXPECT_EQ(w.combat.weapons.ninjutsu, r.stock_after);
-        EXPECT_EQ(w.combat.stat_counters.casts, r.casts ? 1u : 0u);
-        EXPECT_EQ(w.combat.stat_counters.last_magic, r.casts && r.kind == 3 ? 1 : 0);
+        EXPECT_EQ(w.combat.status.stat_counters.casts, r.casts ? 1u : 0u);
+        EXPECT_EQ(w.combat.status.stat_counters.last_magic, r.casts && r.kind == 3 ? 1 : 0);
         if (r.casts) {
             EXPECT_EQ(*hooks.cast, r.kind);
             EXPECT_EQ(w.player.animator.pose, 64u + r.kind);
@@ -87,7 +87,7 @@ TEST_F(TickNinjutsu, AnAttackTellsCombatTheAirborneFlagAndTheSpeedBeforeTheTick)
     w.player.vy = 700;
     // A throw with no shurikens left is refused.
     w.combat.weapons.mode = combat::weapons::MODE_THROW;
-    w.combat.shurikens = 0;
+    w.combat.status.shurikens = 0;
     w.tick(mp::ATTACK, mp::ATTACK);
     EXPECT_TRUE(w.combat.weapons.airborne);
     EXPECT_EQ(w.combat.weapons.throw_lift, 700);

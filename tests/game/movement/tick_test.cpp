@@ -195,7 +195,7 @@ TEST_F(Tick, ThrownSequence) {
                                          {"no damage", 3, 0, false}}) {
         SCOPED_TRACE(r.what);
         World w = on_floor(1);
-        w.combat.health = r.health;
+        w.combat.status.health = r.health;
         HitReport hit;
         hit.hit = 0;
         hit.damage = r.damage;
@@ -220,8 +220,8 @@ TEST_F(Tick, ThrownSequence) {
         EXPECT_GT(w.player.position().first, 100);
         w.tick(0);
         EXPECT_EQ(w.damaged, r.damage != 0);
-        EXPECT_EQ(w.combat.health, r.dies ? 0 : r.health - r.damage);
-        EXPECT_EQ(w.combat.player_dead, r.dies ? 1 : 0);
+        EXPECT_EQ(w.combat.status.health, r.dies ? 0 : r.health - r.damage);
+        EXPECT_EQ(w.combat.status.player_dead, r.dies ? 1 : 0);
         if (r.dies) {
             EXPECT_EQ(w.player.animator.pose, 46u);
             EXPECT_EQ(w.player.animator.counter, 1536);

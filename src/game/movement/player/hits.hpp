@@ -96,10 +96,10 @@ inline void end_jump(Player& p) {
 [[gnu::always_inline]] inline void thrown_damage_lands(Player& p, TickState& t, game::GameHooks& hooks) {
     hooks.damaged = true;
     combat::Combat& c = hooks.combat;
-    if (c.player_dead != 0) return;
-    c.health = c.health > p.thrown_damage ? static_cast<std::uint8_t>(c.health - p.thrown_damage) : 0;
-    if (c.health != 0) return;
-    c.player_dead = 1;
+    if (c.status.player_dead != 0) return;
+    c.status.health = c.status.health > p.thrown_damage ? static_cast<std::uint8_t>(c.status.health - p.thrown_damage) : 0;
+    if (c.status.health != 0) return;
+    c.status.player_dead = 1;
     p.animator.pose = POSE_THROWN_END;
     p.animator.counter = 1536;
     p.animator.finished = false;

@@ -62,14 +62,14 @@ namespace movement::player::update {
     combat::Combat& fight = hooks.combat;
     if ((t.pressed & NINJUTSU) != 0) {
         const bool refused = t.action == PlayerEvent::Hold || p.high_jump != 0 || refuses_ninjutsu(t.lead) ||
-                             hooks.ninjutsu_forbidden != 0 || fight.player_dead != 0 ||
+                             hooks.ninjutsu_forbidden != 0 || fight.status.player_dead != 0 ||
                              fight.weapons.ninjutsu == 0 || fight.casting_blocked();
         if (!refused) {
             const std::uint8_t k = fight.weapons.ninjutsu_kind & 3u;
             // Kind 3 costs no cast.
             if (k != 3) --fight.weapons.ninjutsu;
-            ++fight.stat_counters.casts;
-            if (k == 3) fight.stat_counters.last_magic = 1;
+            ++fight.status.stat_counters.casts;
+            if (k == 3) fight.status.stat_counters.last_magic = 1;
             hooks.cast = k;
             hooks.used_magic = true;
             t.special = k;
@@ -79,9 +79,9 @@ namespace movement::player::update {
         if (t.attack) {
             fight.weapons.airborne = !t.grounded0;
             fight.weapons.throw_lift = t.vy0;
-            const std::uint64_t shots = fight.stat_counters.shots;
+            const std::uint64_t shots = fight.status.stat_counters.shots;
             t.attack_result = fight.start_player_attack(*t.attack, pixel(p.x), pixel(p.y), p.facing != 0);
-            if ((t.attack_result & 1u) != 0 || fight.stat_counters.shots != shots) hooks.threw = true;
+            if ((t.attack_result & 1u) != 0 || fight.status.stat_counters.shots != shots) hooks.threw = true;
         }
     }
     t.attack_started = t.attack_result != 2;
