@@ -28,9 +28,9 @@
 #include "combat/combat.hpp"
 #include "combat/special.hpp"
 #include "combat/stage_objects.hpp"
-#include "front/options.hpp"
-#include "front/practice/session.hpp"
-#include "front/profile/run.hpp"
+#include "settings/game_options.hpp"
+#include "game/practice/session.hpp"
+#include "game/profile/run.hpp"
 #include "game/camera.hpp"
 #include "game/death.hpp"
 #include "game/doors.hpp"
@@ -251,7 +251,8 @@ private:
     void practice_tick();
     // The ghost frame of the player as it stands.
     practice::GhostFrame ghost_frame() const;
-    // Mode tick steps 2 to 7.
+    // The mode tick after a practice attempt's end: stage clear, the fades,
+    // game over and lost life, then play.
     std::optional<modes::ModeChange> mode_step(const input::Input& input);
     bool explore_goal() const;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "front/profile/achievements.hpp"
+#include "game/profile/achievements.hpp"
 #include "game/game.hpp"
 
 namespace game {
