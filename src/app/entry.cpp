@@ -368,6 +368,9 @@ Result<Scene> play_scene(const Options& o, const EffectSwitches& effects, std::s
     return Scene{Scene::Play{std::make_unique<modes::Modes>(std::move(game))}};
 }
 
+// Kept whole: its checks run in the order that decides which message a user
+// sees first when several options are wrong, and each stage is a named helper
+// or a few lines beside the comment that names it.
 Result<void> run(std::span<const std::string> args) {
     auto parsed = parse_options(args);
     if (!parsed) return fail(parsed.error());

@@ -6,6 +6,7 @@
 
 #include "game/game.hpp"
 #include "game/modes/screens.hpp"
+#include "game/scripted.hpp"
 
 namespace game {
 

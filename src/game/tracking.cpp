@@ -8,6 +8,7 @@
 
 #include "game/profile/achievements.hpp"
 #include "game/game.hpp"
+#include "game/tick_helpers.hpp"
 
 namespace game {
 
