@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "game/attract.hpp"
 #include "game/devtools/devtools.hpp"
 #include "game/game.hpp"

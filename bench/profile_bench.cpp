@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "front/profile/file.hpp"
-#include "front/profile/store.hpp"
+#include "game/profile/file.hpp"
+#include "game/profile/store.hpp"
 #include "support/alloc_count.hpp"
 #include "support/process.hpp"
 

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "game/game.hpp"
+#include "game/scripted.hpp"
 #include "sound/sound.hpp"
 #include "support/alloc_count.hpp"
 #include "support/game_fixture.hpp"

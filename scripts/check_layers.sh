@@ -13,32 +13,16 @@
 # shares, ranked with enemies, whose behaviour contract it belongs to; the
 # roster takes the bosses' behaviours from a registration the caller passes,
 # and combat reaches the player through its record. The game's per-tick
-# movement (game/movement) reaches combat through the game's hooks.
+# movement (game/movement) reaches combat through the game's hooks. The mode
+# stack opens the front end's screens through the builders the front end
+# installs (game/modes/screens.hpp).
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 # Exceptions: the includes of the front end that the game and the settings make
 # until the game's and the front end's modules are apart: "file header" pairs.
 # Nothing else may go up, and a pair no longer made fails too, so the list
 # only shrinks.
-allowed='
-game/attract.cpp front/router.hpp
-game/attract.hpp front/front_end.hpp
-game/devtools/replay.hpp front/options.hpp
-game/devtools/restore.cpp front/screens.hpp
-game/game.hpp front/options.hpp
-game/game.hpp front/practice/session.hpp
-game/game.hpp front/profile/run.hpp
-game/modes.hpp front/profile/store.hpp
-game/modes/mode.hpp front/front_end.hpp
-game/modes/mode.hpp front/options.hpp
-game/modes/mode.hpp front/practice/record.hpp
-game/modes/modes.cpp front/practice.hpp
-game/modes/modes.cpp front/profile/achievements.hpp
-game/modes/modes.cpp front/screens.hpp
-game/session.cpp front/screens.hpp
-game/tracking.cpp front/profile/achievements.hpp
-settings/settings.hpp front/options.hpp
-'
+allowed=''
 # One awk pass over every file: the check runs in a fraction of a second.
 find . \( -name '*.hpp' -o -name '*.cpp' -o -name '*.frag' -o -name '*.vert' \) | sed 's|^\./||' | sort |
 awk -v allowed="$allowed" '

@@ -253,7 +253,7 @@ struct Loop final : Devices, PanelDevices {
 };
 
 Result<void> Loop::start() {
-    // 1. Settings.
+    // The settings file, read before anything it configures.
     settings::Settings& settings = state.settings;
     state.settings_file.path = settings::config_path();
     if (state.settings_file.path) {
@@ -271,7 +271,8 @@ Result<void> Loop::start() {
     } else {
         fmt::print(stderr, "settings: no config directory; set {} to persist\n", "TAVREL_CONFIG");
     }
-    // 2 to 7.
+    // What the settings and the command line decide before a window exists:
+    // the frame width, the game options, the key map, the art pack.
     if (options.widescreen) settings.widescreen = true;
     if (auto* play = std::get_if<Scene::Play>(&scene.value)) play->modes->set_options(settings.game);
     state.rebuild_map();
@@ -291,8 +292,8 @@ Result<void> Loop::start() {
     return {};
 }
 
-// Steps 8 to 17: SDL, window, renderer and the pacing; none when the user
-// quit during the refresh probe.
+// SDL, window, renderer and the pacing; none when the user quit during the
+// refresh probe.
 Result<std::optional<bool>> Loop::start_window() {
     const settings::Settings& settings = state.settings;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return fail(SDL_GetError());
@@ -338,7 +339,8 @@ Result<std::optional<bool>> Loop::start_window() {
     return std::optional<bool>{**locked};
 }
 
-// Steps 18 to 30.
+// What needs the window, before the first tick: the frame texture, the
+// panel and its tools, the pads, the audio device, and the first picture.
 Result<void> Loop::finish_start() {
     timing_log = SDL_getenv("TAVREL_PRESENT_LOG") != nullptr;
     if (timing_log) fmt::print(stderr, "present_us,period_us,ticks,pacing,audio_underrun_frames\n");

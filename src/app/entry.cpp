@@ -233,7 +233,7 @@ namespace {
 using Image = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 
-// Step 2: exactly one mode. Without a flag, options that only make sense in
+// Exactly one mode. Without a flag, options that only make sense in
 // play select play, and everything else boots the full game.
 Result<void> choose_mode(Options& o) {
     const int modes = int{o.assets} + int{o.play} + int{o.sound} + int{o.demo} + int{o.boot};
@@ -250,7 +250,7 @@ Result<void> choose_mode(Options& o) {
     return {};
 }
 
-// Steps 6 to 11: combinations that need nothing but the options.
+// Combinations that need nothing but the options.
 Result<EffectSwitches> check_combinations(const Options& o) {
     if ((o.view || o.page || o.palette || o.camera) && !o.assets) return fail("asset options require --assets");
     if (o.asset_report && !(o.assets || o.play || o.sound)) {
@@ -368,6 +368,9 @@ Result<Scene> play_scene(const Options& o, const EffectSwitches& effects, std::s
     return Scene{Scene::Play{std::make_unique<modes::Modes>(std::move(game))}};
 }
 
+// Kept whole: its checks run in the order that decides which message a user
+// sees first when several options are wrong, and each stage is a named helper
+// or a few lines beside the comment that names it.
 Result<void> run(std::span<const std::string> args) {
     auto parsed = parse_options(args);
     if (!parsed) return fail(parsed.error());
@@ -377,18 +380,19 @@ Result<void> run(std::span<const std::string> args) {
         return {};
     }
     Options o = std::move(**parsed);
+    front_end::install_screens();
 
-    // 1. The rendering benchmark ignores the mode flags.
+    // The rendering benchmark ignores the mode flags.
     if (o.render_benchmark) {
         if (o.headless) return fail("Rendering benchmarks require a desktop display; omit --headless");
         return desktop::benchmark::run(*o.render_benchmark, o.frames.value_or(30), o.rom, rom_source::read);
     }
 
-    // 2, 3. The mode.
+    // The mode, and an image only for modes that read one.
     if (auto mode = choose_mode(o); !mode) return mode;
     if (o.rom && !(o.assets || o.play || o.sound)) return fail("--rom requires --assets, --play or --sound");
 
-    // 4. The cartridge image, for every mode but the engine demo, which works
+    // The cartridge image, for every mode but the engine demo, which works
     // with none.
     Image image;
     std::optional<std::filesystem::path> image_path;
@@ -410,7 +414,7 @@ Result<void> run(std::span<const std::string> args) {
     }
     if (auto apart = check_outputs_apart(o, image_path); !apart) return apart;
 
-    // 5. An isolated cue builds no scene.
+    // An isolated cue builds no scene.
     if (o.sound_cue || o.stem != 0) {
         if (!(o.wav && o.sound_cue && o.headless && o.sound)) {
             return fail("--sound-cue/--stem require --headless --sound --sound-cue HEX --wav FILE");
@@ -421,11 +425,11 @@ Result<void> run(std::span<const std::string> args) {
         return write_wav(*o.wav, *samples);
     }
 
-    // 6 to 11.
+    // What the options alone rule out, before anything is built.
     auto effects = check_combinations(o);
     if (!effects) return fail(effects.error());
 
-    // 12. The scene.
+    // The scene.
     Scene scene{Scene::Demo{}};
     if (o.assets || (o.sound && !o.play)) {
         auto built = asset_scene(o, *effects, *image);
@@ -437,7 +441,7 @@ Result<void> run(std::span<const std::string> args) {
         scene = std::move(*built);
     }
 
-    // 13, 14. Output folders and files that need a headless run.
+    // Output folders and files that need a headless run.
     if (o.dump_frames) {
         if (!o.headless) return fail("--dump-frames requires --headless");
         std::error_code ec;
@@ -448,7 +452,7 @@ Result<void> run(std::span<const std::string> args) {
         return fail("--wav requires --headless with --sound or --play");
     }
 
-    // 15. Play and the sound demo get a sound player; the engine demo has none.
+    // Play and the sound demo get a sound player; the engine demo has none.
     std::optional<sound::SoundPlayer> soundtrack;
     if ((o.play || o.sound) && image) {
         auto created = sound::SoundPlayer::create(*image, OUTPUT_RATE);
@@ -459,7 +463,7 @@ Result<void> run(std::span<const std::string> args) {
         }
     }
 
-    // 16. The tape and the trace.
+    // The tape and the trace.
     std::optional<input::Tape> tape;
     std::optional<TraceWriter> trace;
     if (o.input_script || o.trace) {
@@ -476,7 +480,8 @@ Result<void> run(std::span<const std::string> args) {
         }
     }
 
-    // 17, 18.
+    // The run itself: the headless loop, or the desktop shell and what is
+    // written after it.
     render::Frame frame(o.widescreen ? render::WIDE_WIDTH : render::WIDTH);
     if (o.headless) {
         return run_headless(o, scene, frame, soundtrack ? &*soundtrack : nullptr, tape ? &*tape : nullptr,

@@ -77,7 +77,7 @@ Result<EffectSwitches> effect_switches(const std::vector<std::string>& disabled)
 // Reads and parses an input tape; messages carry the path.
 Result<input::Tape> read_tape(const std::filesystem::path& path);
 
-// Step 12 for --assets and --sound: the stage part's viewer with the options
+// The scene of --assets and --sound: the stage part's viewer with the options
 // applied, and the asset report written when asked for.
 Result<Scene> asset_scene(const Options& options, const EffectSwitches& effects, std::span<const std::uint8_t> image);
 
@@ -85,7 +85,7 @@ Result<Scene> asset_scene(const Options& options, const EffectSwitches& effects,
 // on failure).
 Result<void> write_report(const std::filesystem::path& path, std::string_view text);
 
-// Step 12 for --play (and --boot with --asset-report): the game of the chosen
+// The scene of --play (and --boot with --asset-report): the game of the chosen
 // stage part as the mode stack's first mode, and the game's report followed by
 // the sound assets' written when asked for.
 Result<Scene> play_scene(const Options& options, const EffectSwitches& effects, std::span<const std::uint8_t> image);

@@ -13,7 +13,7 @@
 #include "front/ending/cliff.hpp"
 #include "front/ending/pages.hpp"
 #include "front/ending/scene.hpp"
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "game/modes/mode.hpp"
 
 namespace ending {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "cart/addresses.hpp"
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "front/round_screens.hpp"
 #include "front/router.hpp"
 #include "front/screen_text.hpp"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "front/screen_code.hpp"
 #include "game/modes/mode.hpp"
 #include "video/front_vdp.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "front/screen_text.hpp"
 #include "front/screens.hpp"
 #include "game/game.hpp"

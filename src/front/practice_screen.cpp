@@ -7,8 +7,8 @@
 #include "base/fixed_text.hpp"
 #include "cart/rom.hpp"
 #include "front/list_screen.hpp"
-#include "front/practice.hpp"
-#include "front/profile/run.hpp"
+#include "game/practice/rules.hpp"
+#include "game/profile/run.hpp"
 #include "front/screens.hpp"
 
 namespace practice {

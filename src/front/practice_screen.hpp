@@ -15,17 +15,13 @@
 
 #include "cart/stage/id.hpp"
 #include "base/fixed_text.hpp"
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "front/menu.hpp"
-#include "front/profile/data.hpp"
+#include "game/practice/rules.hpp"
+#include "game/profile/data.hpp"
 #include "game/modes/mode.hpp"
 
 namespace practice {
-
-// The kinds: 0 EXPLORE, 1 TIME TRIAL, 2 the choice between them.
-inline constexpr std::uint8_t EXPLORE = 0;
-inline constexpr std::uint8_t TIME_TRIAL = 1;
-inline constexpr std::uint8_t CHOICE = 2;
 
 class PracticeScreen final : public modes::Mode {
 public:

@@ -3,8 +3,8 @@
 // The player profile: its file, its store, the run it folds in and the
 // achievements.
 
-#include "front/profile/achievements.hpp"
-#include "front/profile/data.hpp"
-#include "front/profile/file.hpp"
-#include "front/profile/run.hpp"
-#include "front/profile/store.hpp"
+#include "game/profile/achievements.hpp"
+#include "game/profile/data.hpp"
+#include "game/profile/file.hpp"
+#include "game/profile/run.hpp"
+#include "game/profile/store.hpp"

@@ -3,7 +3,7 @@
 // The router: the screen a code names, built from a copy of the front-end
 // state, as the change the mode stack applies.
 
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "front/screen_code.hpp"
 #include "game/modes/mode.hpp"
 

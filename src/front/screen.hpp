@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "front/screen_code.hpp"
 #include "video/render.hpp"
 

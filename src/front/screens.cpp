@@ -2,6 +2,7 @@
 
 #include "front/router.hpp"
 #include "game/game.hpp"
+#include "game/modes/screens.hpp"
 
 namespace front_end {
 
@@ -90,6 +91,26 @@ void Title::menu_event(const menu::MenuEvent& event) {
             }
         },
         event);
+}
+
+void install_screens() {
+    modes::screens::install(modes::screens::Builders{
+        .tohl_logo = [](Front front) -> std::unique_ptr<modes::Mode> { return TohlLogo::create(std::move(front)); },
+        .title_menu = &Title::menu,
+        .profile = [](const Front& front, profile::Data data, std::string_view status,
+                      bool statistics) -> std::unique_ptr<modes::Mode> {
+            return profile::screen::ProfileScreen::create(front, std::move(data), status, statistics);
+        },
+        .practice = [](const Front& front, profile::Data data, std::uint8_t kind,
+                       std::optional<stage::id::StageId> preselected,
+                       std::string_view status) -> std::unique_ptr<modes::Mode> {
+            return practice::PracticeScreen::create(front, std::move(data), kind, preselected, status);
+        },
+        .stage_clear = &round_screens::StageClear::suspend,
+        .game_over = &game_over::GameOver::suspend,
+        .pause = &pause_screen::Pause::suspend,
+        .round_card = &round_screens::StageClear::round_card,
+    });
 }
 
 }  // namespace front_end

@@ -1,6 +1,7 @@
 #pragma once
 
-// The front-end screens the mode stack opens by name.
+// The front-end screens the mode stack opens by name, and the installation
+// of the builders through which play opens them.
 
 #include <cstdint>
 #include <memory>
@@ -9,11 +10,11 @@
 #include <string_view>
 
 #include "front/boot_logo.hpp"
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "front/game_over.hpp"
 #include "front/pause_screen.hpp"
 #include "front/practice_screen.hpp"
-#include "front/profile/data.hpp"
+#include "game/profile/data.hpp"
 #include "front/profile/screen.hpp"
 #include "front/round_screens.hpp"
 #include "front/screen.hpp"
@@ -74,5 +75,10 @@ private:
     Screen screen_;
     TitleState state_;
 };
+
+// Hands the mode stack the builders of the screens it opens (the title menu,
+// the profile and practice screens, the screens over a suspended game). Every
+// program that runs play calls it once before the first tick.
+void install_screens();
 
 }  // namespace front_end

@@ -13,7 +13,7 @@
 #include "base/result.hpp"
 #include "cart/addresses.hpp"
 #include "cart/rom.hpp"
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "front/screen_code.hpp"
 #include "game/modes/mode.hpp"
 #include "video/front_vdp.hpp"

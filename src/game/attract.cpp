@@ -6,7 +6,7 @@
 
 #include "base/try.hpp"
 #include "cart/rom.hpp"
-#include "front/router.hpp"
+#include "game/modes/screens.hpp"
 
 namespace attract {
 
@@ -91,7 +91,7 @@ void Demo::end() {
 std::optional<modes::ModeChange> Demo::tick(const input::Input& input) {
     if (state_ == State::FadingOut) {
         fade_.advance();
-        if (fade_.finished()) return front_end::go(front_, front_end::ScreenCode::TohlLogo);
+        if (fade_.finished()) return modes::ModeChange{modes::change::Replace{modes::screens::tohl_logo(front_)}};
         return std::nullopt;
     }
     if (input.newly(Button::Start)) {

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "base/result.hpp"
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "game/game.hpp"
 #include "game/modes/mode.hpp"
 #include "video/render.hpp"

@@ -1,4 +1,4 @@
-#include "game/game.hpp"
+#include "game/boss_fight.hpp"
 
 namespace game {
 

@@ -28,12 +28,14 @@
 #include "combat/combat.hpp"
 #include "combat/special.hpp"
 #include "combat/stage_objects.hpp"
-#include "front/options.hpp"
-#include "front/practice/session.hpp"
-#include "front/profile/run.hpp"
+#include "settings/game_options.hpp"
+#include "game/practice/session.hpp"
+#include "game/profile/run.hpp"
+#include "game/boss_fight.hpp"
 #include "game/camera.hpp"
 #include "game/death.hpp"
 #include "game/doors.hpp"
+#include "game/flags.hpp"
 #include "game/markers.hpp"
 #include "game/modes/mode.hpp"
 #include "movement/player.hpp"
@@ -47,38 +49,8 @@ namespace game {
 
 using Image = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-// The Left/Right reversal of boss fights and the ninjutsu-forbidden flag.
-struct BossPad {
-    std::uint16_t previous = 0;  // bits 0 and 1 of the held mask after reversal
-    bool reversed = false;
-    bool ninjutsu_forbidden = false;
-    bool previous_reversed = false;
-
-    // The held and pressed masks with Left and Right swapped while reversed.
-    std::pair<std::uint16_t, std::uint16_t> read(std::uint16_t held, std::uint16_t pressed);
-    friend bool operator==(const BossPad&, const BossPad&) = default;
-};
-
-// The camera-lock arena: where the camera is going and whether it arrived.
-struct Arena {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint8_t phase = 0;  // 0 advancing, 1 arrived
-    friend bool operator==(const Arena&, const Arena&) = default;
-};
-
-// Request bits of `Game::flags`, served by the next mode ticks.
-inline constexpr std::uint8_t LOSE_LIFE = 0x01;
-inline constexpr std::uint8_t STAGE_CLEAR = 0x02;
-inline constexpr std::uint8_t ENTER_PART = 0x08;
-
-// Section mode word: a boss part.
-inline constexpr std::uint16_t BOSS_PART = 0x1000;
-
 // The most cue bytes the queue keeps.
 inline constexpr std::size_t CUE_LIMIT = 256;
-// The boss-art set whose loading also draws the final boss's arena.
-inline constexpr std::uint8_t FINAL_ARENA_ART = 7;
 // The driver byte that makes the cartridge's resumed music pending.
 inline constexpr std::uint32_t RESUME_MUSIC = 0x5A86;
 
@@ -269,7 +241,8 @@ private:
     void practice_tick();
     // The ghost frame of the player as it stands.
     practice::GhostFrame ghost_frame() const;
-    // Mode tick steps 2 to 7.
+    // The mode tick after a practice attempt's end: stage clear, the fades,
+    // game over and lost life, then play.
     std::optional<modes::ModeChange> mode_step(const input::Input& input);
     bool explore_goal() const;
 
@@ -295,24 +268,5 @@ private:
                       std::int32_t y, std::uint16_t base, bool mirror) const;
     void draw_practice(render::Frame& frame) const;
 };
-
-// The object code of an enemy's spawn record; NO_SPAWN_CODE when it has none.
-inline constexpr std::uint16_t NO_SPAWN_CODE = 0xFFFF;
-std::uint16_t spawn_code(const combat::Combat& combat, const combat::objects::Enemy& enemy);
-
-// The player status a combat state hands to the next one.
-void carry_status(const combat::Combat& from, combat::Combat& to);
-
-// What the player's tick reads of the combat check: the knockback source
-// from the hit value's tag (1 carries a from-above flag, 2 the source's x),
-// the damage, the hit kind, the blocked damage and the dive kick's bounce; the
-// forced action is the game's own.
-movement::player::HitReport hit_report(const combat::hits::CombatEvents& events,
-                                       movement::player::event::PlayerEvent action);
-
-// The built-in input of tick t when no game runs.
-namespace scripted {
-input::Input scripted_input(std::uint64_t t);
-}
 
 }  // namespace game

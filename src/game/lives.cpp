@@ -7,6 +7,7 @@
 
 #include "base/fatal.hpp"
 #include "game/game.hpp"
+#include "game/tick_helpers.hpp"
 #include "sound/sound_events.hpp"
 
 namespace game {

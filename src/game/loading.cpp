@@ -5,6 +5,7 @@
 #include "base/try.hpp"
 #include "bosses/bosses.hpp"
 #include "game/game.hpp"
+#include "game/tick_helpers.hpp"
 #include "sound/sound_events.hpp"
 
 namespace game {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "front/profile/store.hpp"
+#include "game/profile/store.hpp"
 #include "game/devtools/replay.hpp"
 #include "game/modes/mode.hpp"
 #include "game/progress.hpp"

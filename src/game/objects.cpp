@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/game.hpp"
+#include "game/tick_helpers.hpp"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "game/scene.hpp"
 
 #include "game/game.hpp"
+#include "game/scripted.hpp"
 
 namespace {
 

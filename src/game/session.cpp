@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "front/screens.hpp"
 #include "game/game.hpp"
+#include "game/modes/screens.hpp"
+#include "game/scripted.hpp"
 
 namespace game {
 
@@ -91,7 +92,7 @@ std::optional<modes::ModeChange> Game::end_practice(bool completed) {
 }
 
 std::optional<modes::ModeChange> Game::tick(const input::Input& input) {
-    // 1. A practice attempt ends on the tick after its end was raised.
+    // A practice attempt ends on the tick after its end was raised.
     if (session && ((flags & (STAGE_CLEAR | LOSE_LIFE)) != 0 || combat.status.game_over != 0))
         return end_practice((flags & STAGE_CLEAR) != 0);
     std::optional<modes::ModeChange> change = mode_step(input);
@@ -101,19 +102,19 @@ std::optional<modes::ModeChange> Game::tick(const input::Input& input) {
 
 std::optional<modes::ModeChange> Game::mode_step(const input::Input& input) {
     using modes::change::Suspend;
-    // 2. Stage clear.
-    if ((flags & STAGE_CLEAR) != 0 && !finished) return modes::ModeChange{Suspend{round_screens::StageClear::suspend}};
-    // 3. The death fade, then the lost life.
+    // A cleared stage hands the game to the stage-clear screens.
+    if ((flags & STAGE_CLEAR) != 0 && !finished) return modes::ModeChange{Suspend{modes::screens::stage_clear}};
+    // The death fade, then the lost life.
     if (death_fade) {
         if (death_fade->step <= 13) {
             ++death_fade->step;
             return std::nullopt;
         }
         death_fade.reset();
-        if (lose_life()) return modes::ModeChange{Suspend{game_over::GameOver::suspend}};
+        if (lose_life()) return modes::ModeChange{Suspend{modes::screens::game_over}};
         return std::nullopt;
     }
-    // 4. The part-change fade, then the part.
+    // The part-change fade, then the part.
     if (part_fade) {
         if (part_fade->step <= 13) {
             ++part_fade->step;
@@ -123,13 +124,13 @@ std::optional<modes::ModeChange> Game::mode_step(const input::Input& input) {
         }
         return std::nullopt;
     }
-    // 5, 6.
-    if (combat.status.game_over != 0) return modes::ModeChange{Suspend{game_over::GameOver::suspend}};
+    // A game over, or a lost life whose fade starts now.
+    if (combat.status.game_over != 0) return modes::ModeChange{Suspend{modes::screens::game_over}};
     if ((flags & LOSE_LIFE) != 0) {
         death_fade = render::Fade::Out(1);
         return std::nullopt;
     }
-    // 7. Play.
+    // Play, with the buttons in the chosen control layout.
     const auto [held, pressed] = options::remap(*rom, game_options.control, input.held, input.pressed);
     const std::uint8_t f0 = freeze;
     tick(held, pressed);
@@ -140,7 +141,7 @@ std::optional<modes::ModeChange> Game::mode_step(const input::Input& input) {
         death_fade = render::Fade::Out(1);
     } else if ((pressed & input::mask(input::Button::Start)) != 0 && !ninjutsu && !death && f0 == 0 && !door &&
                freeze == 0) {
-        return modes::ModeChange{Suspend{pause_screen::Pause::suspend}};
+        return modes::ModeChange{Suspend{modes::screens::pause}};
     }
     return std::nullopt;
 }

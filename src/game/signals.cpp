@@ -7,6 +7,7 @@
 #include "base/fatal.hpp"
 #include "base/wrap.hpp"
 #include "game/game.hpp"
+#include "game/tick_helpers.hpp"
 
 namespace game {
 

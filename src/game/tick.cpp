@@ -8,6 +8,7 @@
 #include "combat/stage_objects/terrain.hpp"
 #include "game/game.hpp"
 #include "game/hooks.hpp"
+#include "game/tick_helpers.hpp"
 #include "sound/sound_events.hpp"
 
 namespace game {

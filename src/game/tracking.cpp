@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <array>
 
-#include "front/profile/achievements.hpp"
+#include "game/profile/achievements.hpp"
 #include "game/game.hpp"
+#include "game/tick_helpers.hpp"
 
 namespace game {
 

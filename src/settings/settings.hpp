@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "front/options.hpp"
+#include "settings/game_options.hpp"
 #include "settings/bindings.hpp"
 
 namespace settings {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "front/practice/session.hpp"
+#include "game/practice/session.hpp"
 #include "game/game.hpp"
 #include "support/alloc_count.hpp"
 #include "support/cart_front.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "front/practice.hpp"
+#include "game/practice/rules.hpp"
 #include "support/alloc_count.hpp"
 #include "support/frame_probe.hpp"
 #include "support/game_fixture.hpp"

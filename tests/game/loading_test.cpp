@@ -12,6 +12,7 @@
 #include "cart/stage/sections.hpp"
 #include "play/spawns.hpp"
 #include "game/game.hpp"
+#include "game/scripted.hpp"
 #include "sound/sound_events.hpp"
 #include "support/cart_game.hpp"
 #include "support/cartridge.hpp"

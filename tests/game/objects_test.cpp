@@ -7,6 +7,7 @@
 #include "cart/rom.hpp"
 #include "play/hits.hpp"
 #include "game/game.hpp"
+#include "game/tick_helpers.hpp"
 #include "video/render.hpp"
 #include "support/cartridge.hpp"
 #include "support/game_fixture.hpp"

@@ -13,7 +13,7 @@
 
 #include "game/game.hpp"
 #include "enemies/round3/grabber.hpp"
-#include "front/options.hpp"
+#include "settings/game_options.hpp"
 #include "support/cart_combat.hpp"
 #include "support/cart_game.hpp"
 #include "support/cartridge.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "front/practice.hpp"
+#include "game/practice/rules.hpp"
 #include "front/practice_screen.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"

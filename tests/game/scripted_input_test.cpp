@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/game.hpp"
+#include "game/scripted.hpp"
 #include "support/game_fixture.hpp"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "game/game.hpp"
 #include "game/modes.hpp"
+#include "game/scripted.hpp"
 #include "sound/sound_events.hpp"
 #include "support/alloc_count.hpp"
 #include "support/game_fixture.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "front/profile/achievements.hpp"
+#include "game/profile/achievements.hpp"
 #include "game/game.hpp"
 #include "support/game_fixture.hpp"
 

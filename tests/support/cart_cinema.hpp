@@ -8,7 +8,7 @@
 // A converted Japanese image carries the Japanese text and glyphs in its
 // second MiB.
 
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "support/cartridge.hpp"
 
 #include <cstdint>

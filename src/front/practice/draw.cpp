@@ -4,7 +4,7 @@
 #include "base/fixed_text.hpp"
 #include "base/utf8.hpp"
 #include "front/list_screen.hpp"
-#include "front/practice.hpp"
+#include "game/practice/rules.hpp"
 #include "front/practice_screen.hpp"
 
 namespace practice {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "front/list_screen.hpp"
-#include "front/profile/achievements.hpp"
+#include "game/profile/achievements.hpp"
 #include "front/profile/presentation.hpp"
 #include "front/screens.hpp"
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 #include "front/menu.hpp"
-#include "front/profile/data.hpp"
+#include "game/profile/data.hpp"
 #include "game/modes/mode.hpp"
 
 namespace profile::screen {

@@ -6,7 +6,7 @@
 
 #include "base/fixed_text.hpp"
 #include "front/list_screen.hpp"
-#include "front/profile/achievements.hpp"
+#include "game/profile/achievements.hpp"
 #include "front/profile/presentation.hpp"
 #include "front/profile/screen.hpp"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/try.hpp"
-#include "front/profile/achievements.hpp"
+#include "game/profile/achievements.hpp"
 #include "front/round_screens.hpp"
 #include "game/game.hpp"
 #include "video/front_vdp.hpp"

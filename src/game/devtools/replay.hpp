@@ -14,7 +14,7 @@
 
 #include "base/result.hpp"
 #include "cart/stage/id.hpp"
-#include "front/options.hpp"
+#include "settings/game_options.hpp"
 #include "game/menu.hpp"
 
 namespace game {

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "front/screens.hpp"
 #include "game/devtools/devtools.hpp"
 #include "game/devtools/replay.hpp"
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
+#include "game/modes/screens.hpp"
 
 namespace devtools::replay {
 
@@ -31,7 +31,7 @@ Result<std::unique_ptr<modes::Mode>> first_mode(const History& h, const Image& i
         auto front = front_end::Front::load(image);
         if (!front) return fail(std::move(front).error());
         front->effects = h.effects;
-        return std::unique_ptr<modes::Mode>(front_end::TohlLogo::create(std::move(*front)));
+        return modes::screens::tohl_logo(std::move(*front));
     }
     auto loaded = game::Game::load_stage(*image, h.start_stage);
     if (!loaded) return fail(std::move(loaded).error());
@@ -127,7 +127,7 @@ Result<void> replay_events(modes::Modes& modes, DevTools& tools, const Log& even
                     g->start_session(s.options);
                     g->high_score = s.high_score;
                     g->attract_counter = s.session_value;
-                    modes.replace(round_screens::StageClear::round_card(std::move(g)));
+                    modes.replace(modes::screens::round_card(std::move(g)));
                     return {};
                 },
             },

@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "front/front_end.hpp"
-#include "front/options.hpp"
-#include "front/practice/record.hpp"
+#include "game/modes/front_state.hpp"
+#include "game/practice/record.hpp"
 #include "input/input.hpp"
+#include "settings/game_options.hpp"
 #include "game/menu.hpp"
 #include "settings/display.hpp"
 #include "video/render.hpp"

@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "cart/stage/id.hpp"
-#include "front/practice.hpp"
-#include "front/profile/achievements.hpp"
-#include "front/screens.hpp"
+#include "game/practice/rules.hpp"
+#include "game/profile/achievements.hpp"
 #include "game/game.hpp"
 #include "game/lettering.hpp"
+#include "game/modes/screens.hpp"
 
 namespace modes {
 
@@ -119,14 +119,14 @@ void Modes::apply(ModeChange change) {
                 continue_run(c.front);
             } else if constexpr (std::is_same_v<C, change::ProfileScreen>) {
                 profile_.flush();
-                replace(profile::screen::ProfileScreen::create(c.front, profile_.data(), profile_.status(), c.tab != 0));
+                replace(screens::profile(c.front, profile_.data(), profile_.status(), c.tab != 0));
             } else if constexpr (std::is_same_v<C, change::PracticeResult>) {
                 practice_result(std::move(c));
             } else if constexpr (std::is_same_v<C, change::Practice>) {
                 practice(c);
             } else {
                 progress_.status = std::move(c.message);
-                replace(front_end::Title::menu(c.front));
+                replace(screens::title_menu(c.front));
             }
         },
         change.value);
@@ -136,7 +136,7 @@ void Modes::new_game(const front_end::Front& front) {
     auto loaded = game::Game::load_stage(*front.rom, stage::id::StageId{1, 1, 0});
     if (!loaded) {
         progress_.status = loaded.error();
-        replace(front_end::Title::menu(front));
+        replace(screens::title_menu(front));
         return;
     }
     auto g = std::make_unique<game::Game>(std::move(*loaded));
@@ -149,7 +149,7 @@ void Modes::new_game(const front_end::Front& front) {
     g->attract_counter = front.demo_count;
     if (auto cleared = progress_.clear(); !cleared) {
         progress_.status = "Cannot replace saved run: " + cleared.error();
-        replace(front_end::Title::menu(front));
+        replace(screens::title_menu(front));
         return;
     }
     g->run.id = profile_.next_run_id();
@@ -166,7 +166,7 @@ void Modes::new_game(const front_end::Front& front) {
     profile_.flush();
     // A run starts in silence: what the title still had queued is dropped.
     (void)mode_->take_audio();
-    replace(round_screens::StageClear::round_card(std::move(g)));
+    replace(screens::round_card(std::move(g)));
     checkpoint();
 }
 
@@ -175,7 +175,7 @@ void Modes::continue_run(const front_end::Front& front) {
     if (!restored) {
         progress_.saved.reset();
         progress_.status = "Continue unavailable: " + restored.error();
-        replace(front_end::Title::menu(front));
+        replace(screens::title_menu(front));
         return;
     }
     std::unique_ptr<game::Game> g = std::move(restored->game);
@@ -206,7 +206,7 @@ void Modes::practice_result(change::PracticeResult result) {
     if (result.frames)
         stage = stage::id::StageId{static_cast<std::uint8_t>(result.key >> 8), static_cast<std::uint8_t>(result.key >> 16),
                                    0};
-    replace(practice::PracticeScreen::create(result.front, profile_.data(), mode, stage, text));
+    replace(screens::practice(result.front, profile_.data(), mode, stage, text));
 }
 
 void Modes::practice(const change::Practice& request) {
@@ -220,14 +220,14 @@ void Modes::practice(const change::Practice& request) {
     bool listed = false;
     if (auto all = stage::id::all_substages(image)) listed = std::find(all->begin(), all->end(), stage) != all->end();
     if (request.part != 0 || !listed || !practice::unlocked(profile_.data(), stage)) {
-        replace(practice::PracticeScreen::create(request.front, profile_.data(), kind, stage,
-                                                 practice_status("COMPLETE THIS STAGE IN NORMAL GAME")));
+        replace(screens::practice(request.front, profile_.data(), kind, stage,
+                                  practice_status("COMPLETE THIS STAGE IN NORMAL GAME")));
         return;
     }
     auto loaded = game::Game::load_stage(image, stage);
     if (!loaded) {
-        replace(practice::PracticeScreen::create(request.front, profile_.data(), kind, stage,
-                                                 practice_status(upper(loaded.error()))));
+        replace(screens::practice(request.front, profile_.data(), kind, stage,
+                                  practice_status(upper(loaded.error()))));
         return;
     }
     auto g = std::make_unique<game::Game>(std::move(*loaded));

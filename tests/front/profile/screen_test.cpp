@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "front/profile/achievements.hpp"
+#include "game/profile/achievements.hpp"
 #include "support/alloc_count.hpp"
 #include "support/frame_probe.hpp"
 #include "support/golden.hpp"

@@ -1,4 +1,4 @@
-#include "front/profile/store.hpp"
+#include "game/profile/store.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "front/profile/achievements.hpp"
-#include "front/profile/file.hpp"
+#include "game/profile/achievements.hpp"
+#include "game/profile/file.hpp"
 #include "support/process.hpp"
 
 namespace {

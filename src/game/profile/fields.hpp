@@ -7,7 +7,7 @@
 #include <concepts>
 #include <type_traits>
 
-#include "front/profile/data.hpp"
+#include "game/profile/data.hpp"
 
 namespace profile::fields {
 

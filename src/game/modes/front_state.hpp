@@ -6,7 +6,7 @@
 // flags that decide which boot-logo variant, attract demo and title state
 // come next.
 
-#include "front/options.hpp"
+#include "settings/game_options.hpp"
 #include "video/text.hpp"
 
 #include <array>

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "front/practice/record.hpp"
-#include "front/profile/run.hpp"
+#include "game/practice/record.hpp"
+#include "game/profile/run.hpp"
 
 namespace profile {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "front/profile/fields.hpp"
-#include "front/profile/file.hpp"
+#include "game/profile/fields.hpp"
+#include "game/profile/file.hpp"
 
 namespace profile::file {
 

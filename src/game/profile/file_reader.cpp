@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "base/utf8.hpp"
-#include "front/profile/fields.hpp"
-#include "front/profile/file.hpp"
+#include "game/profile/fields.hpp"
+#include "game/profile/file.hpp"
 
 namespace profile::file {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "cart/stage/id.hpp"
-#include "front/profile/run.hpp"
+#include "game/profile/run.hpp"
 
 namespace profile {
 

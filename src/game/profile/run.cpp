@@ -1,4 +1,4 @@
-#include "front/profile/run.hpp"
+#include "game/profile/run.hpp"
 
 #include <fmt/format.h>
 

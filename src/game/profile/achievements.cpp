@@ -1,4 +1,4 @@
-#include "front/profile/achievements.hpp"
+#include "game/profile/achievements.hpp"
 
 #include <algorithm>
 

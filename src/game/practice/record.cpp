@@ -1,4 +1,4 @@
-#include "front/practice/record.hpp"
+#include "game/practice/record.hpp"
 
 #include <algorithm>
 

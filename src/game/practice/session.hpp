@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "front/front_end.hpp"
-#include "front/practice/record.hpp"
+#include "game/modes/front_state.hpp"
+#include "game/practice/record.hpp"
 
 namespace practice {
 

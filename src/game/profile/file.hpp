@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
-#include "front/profile/data.hpp"
+#include "game/profile/data.hpp"
 
 namespace profile::file {
 

@@ -1,4 +1,4 @@
-#include "front/profile/store.hpp"
+#include "game/profile/store.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include <system_error>
 
 #include "base/file_io.hpp"
-#include "front/profile/achievements.hpp"
-#include "front/profile/file.hpp"
+#include "game/profile/achievements.hpp"
+#include "game/profile/file.hpp"
 
 namespace profile {
 

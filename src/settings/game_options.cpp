@@ -1,4 +1,4 @@
-#include "front/options.hpp"
+#include "settings/game_options.hpp"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 
 #include "support/cart_video.hpp"
 #include "support/cartridge.hpp"

@@ -1,4 +1,4 @@
-#include "front/profile/file.hpp"
+#include "game/profile/file.hpp"
 
 #include <algorithm>
 #include <cstdint>

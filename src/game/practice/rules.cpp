@@ -1,8 +1,8 @@
-#include "front/practice.hpp"
+#include "game/practice/rules.hpp"
 
 #include <fmt/format.h>
 
-#include "front/profile/run.hpp"
+#include "game/profile/run.hpp"
 
 namespace practice {
 

@@ -1,6 +1,6 @@
 // Building the front-end state from the image, and from a finished game.
 
-#include "front/front_end.hpp"
+#include "game/modes/front_state.hpp"
 
 #include <algorithm>
 

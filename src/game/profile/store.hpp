@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "cart/stage/id.hpp"
-#include "front/practice/record.hpp"
-#include "front/profile/data.hpp"
-#include "front/profile/run.hpp"
+#include "game/practice/record.hpp"
+#include "game/profile/data.hpp"
+#include "game/profile/run.hpp"
 
 namespace profile {
 

@@ -1,4 +1,4 @@
-#include "front/practice.hpp"
+#include "game/practice/rules.hpp"
 
 #include <gtest/gtest.h>
 
