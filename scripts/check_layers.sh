@@ -18,14 +18,9 @@
 # installs (game/modes/screens.hpp).
 set -euo pipefail
 cd "$(dirname "$0")/../src"
-# Exceptions: the includes of the front end that the game and the settings make
-# until the game's and the front end's modules are apart: "file header" pairs.
-# Nothing else may go up, and a pair no longer made fails too, so the list
-# only shrinks.
-allowed=''
 # One awk pass over every file: the check runs in a fraction of a second.
 find . \( -name '*.hpp' -o -name '*.cpp' -o -name '*.frag' -o -name '*.vert' \) | sed 's|^\./||' | sort |
-awk -v allowed="$allowed" '
+awk '
 function rank(f) {
     if (f ~ /^base\//) return 0
     if (f ~ /^video\/render\// || f == "video/render.hpp" || f ~ /^input\//) return 1
@@ -42,10 +37,6 @@ function rank(f) {
     if (f ~ /^app\//) return 12
     return -1
 }
-BEGIN {
-    n = split(allowed, lines, "\n")
-    for (i = 1; i <= n; ++i) if (lines[i] != "") exception[lines[i]] = 1
-}
 {
     file = $0
     from = rank(file)
@@ -54,13 +45,9 @@ BEGIN {
         if (match(line, /^#include "[^"]*"/)) {
             header = substr(line, 11, RLENGTH - 11)
             to = rank(header)
-            if (to >= 0 && to > from && ((file " " header) in exception)) { used[file " " header] = 1; continue }
             if (to < 0 || to > from) { print file " includes " header " from a higher layer"; status = 1 }
         }
     }
     close(file)
 }
-END {
-    for (pair in exception) if (!(pair in used)) { print "allowed include no longer made: " pair; status = 1 }
-    exit status
-}'
+END { exit status }'

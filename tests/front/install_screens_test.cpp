@@ -76,7 +76,7 @@ TEST(InstallScreens, AGameTickOpensTheScreensOverItself) {
     }
     {
         auto g = support::fresh_game();
-        g.combat.game_over = 1;
+        g.combat.status.game_over = 1;
         EXPECT_EQ(wrapped_by(g, {}), "GameOver");
     }
     {

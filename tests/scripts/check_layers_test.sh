@@ -27,33 +27,25 @@ check() { # name, expected status, expected output line (empty: none), then "fil
         failures=$((failures + 1))
     fi
 }
-# The exception list names pairs of the real tree; every case lays them out so
-# that only the case's own includes differ.
-exceptions=()
-while read -r file header; do
-    [[ -n "$file" ]] && exceptions+=("$file:$header")
-done < <(sed -n "/^allowed='/,/^'/p" "$script" | sed '1d;$d')
-
-check "the order holds" 0 "" "${exceptions[@]}" \
+check "the order holds" 0 "" \
     "play/objects.hpp:video/mapping.hpp" "enemies/roster.hpp:play/objects.hpp" "bosses/bosses.hpp:enemies/roster.hpp" \
     "combat/combat.hpp:bosses/bosses.hpp" "combat/special.cpp:movement/player.hpp" "game/game.hpp:combat/combat.hpp" \
     "front/menu.hpp:game/game.hpp" "settings/settings.hpp:input/input.hpp" "video/viewer.hpp:input/input.hpp"
 check "enemies include bosses" 1 "enemies/roster.cpp includes bosses/bosses.hpp from a higher layer" \
-    "${exceptions[@]}" "enemies/roster.cpp:bosses/bosses.hpp"
+    "enemies/roster.cpp:bosses/bosses.hpp"
 check "bosses include combat" 1 "bosses/palette.hpp includes combat/hits.hpp from a higher layer" \
-    "${exceptions[@]}" "bosses/palette.hpp:combat/hits.hpp"
+    "bosses/palette.hpp:combat/hits.hpp"
 check "combat includes the game" 1 "combat/special.cpp includes game/game.hpp from a higher layer" \
-    "${exceptions[@]}" "combat/special.cpp:game/game.hpp"
+    "combat/special.cpp:game/game.hpp"
 check "the player's record includes combat" 1 "movement/player.hpp includes combat/combat.hpp from a higher layer" \
-    "${exceptions[@]}" "movement/player.hpp:combat/combat.hpp"
+    "movement/player.hpp:combat/combat.hpp"
 check "play includes bosses" 1 "play/spawns.cpp includes bosses/bosses.hpp from a higher layer" \
-    "${exceptions[@]}" "play/spawns.cpp:bosses/bosses.hpp"
+    "play/spawns.cpp:bosses/bosses.hpp"
 check "settings include the game" 1 "settings/bindings.hpp includes game/game.hpp from a higher layer" \
-    "${exceptions[@]}" "settings/bindings.hpp:game/game.hpp"
+    "settings/bindings.hpp:game/game.hpp"
 check "the viewer includes the game" 1 "video/viewer.hpp includes game/game.hpp from a higher layer" \
-    "${exceptions[@]}" "video/viewer.hpp:game/game.hpp"
-check "the game includes the front end outside the exceptions" 1 \
-    "game/tick.cpp includes front/menu.hpp from a higher layer" "${exceptions[@]}" "game/tick.cpp:front/menu.hpp"
-check "an exception no longer made" 1 "allowed include no longer made: ${exceptions[0]/:/ }" "${exceptions[@]:1}"
-check "a folder outside every layer" 1 "tools/x.cpp: not in a known layer" "${exceptions[@]}" "tools/x.cpp:"
+    "video/viewer.hpp:game/game.hpp"
+check "the game includes the front end" 1 \
+    "game/tick.cpp includes front/menu.hpp from a higher layer" "game/tick.cpp:front/menu.hpp"
+check "a folder outside every layer" 1 "tools/x.cpp: not in a known layer" "tools/x.cpp:"
 exit $((failures > 0))
