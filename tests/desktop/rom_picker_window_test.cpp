@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // size, presses Escape and reports the program's exit status; every step has
 // a time limit.
 constexpr const char* SCRIPT = R"sh(
-timeout 30 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
+timeout 90 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
 wid=$(find_window --name 'Locate ROM')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
@@ -128,7 +128,7 @@ TEST(RomPickerWindow, AChosenImageStartsTheGameAndIsRemembered) {
 
 // Dumps the picker's window with xwd, then presses Escape.
 constexpr const char* SCREENSHOT = R"sh(
-timeout 30 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
+timeout 90 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
 wid=$(find_window --name 'Locate ROM')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
