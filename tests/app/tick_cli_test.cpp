@@ -15,12 +15,12 @@
 #include "play/spawns.hpp"
 #include "game/game.hpp"
 #include "input/input.hpp"
-#include "support/cart_combat.hpp"
-#include "support/cart_game.hpp"
-#include "support/cart_ninjutsu.hpp"
-#include "support/cartridge.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/cart/presets/game.hpp"
+#include "support/cart/presets/ninjutsu.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 
