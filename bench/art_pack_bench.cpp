@@ -15,12 +15,12 @@
 #include "art_pack/manifest.hpp"
 #include "art_pack/png.hpp"
 #include "art_pack/source.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/art_pack/pack_builder.hpp"
 #include "support/art_pack/pack_fixture.hpp"
 #include "support/art_pack/png_writer.hpp"
-#include "support/common/process.hpp"
 #include "support/art_pack/zip_writer.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

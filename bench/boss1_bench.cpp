@@ -7,8 +7,8 @@
 
 #include "bosses/boss1/boss1.hpp"
 #include "video/mapping.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/enemies/enemy_harness.hpp"
 #include "support/movement/grid_terrain.hpp"
 

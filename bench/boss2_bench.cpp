@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bosses/boss2/boss2.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/enemies/enemy_harness.hpp"
 #include "support/movement/grid_terrain.hpp"
 

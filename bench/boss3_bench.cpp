@@ -6,8 +6,8 @@
 
 #include "bosses/boss3/boss3.hpp"
 #include "bosses/boss3/parts.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/enemies/enemy_harness.hpp"
 #include "support/movement/grid_terrain.hpp"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bosses/boss6/boss6.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/enemies/enemy_harness.hpp"
 #include "support/movement/grid_terrain.hpp"
 

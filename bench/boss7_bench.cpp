@@ -5,8 +5,8 @@
 
 #include "bosses/boss7/boss7.hpp"
 #include "bosses/boss7/state.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/enemies/enemy_harness.hpp"
 #include "support/movement/grid_terrain.hpp"
 

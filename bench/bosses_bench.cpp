@@ -7,8 +7,8 @@
 #include "bosses/bosses.hpp"
 #include "bosses/contact.hpp"
 #include "enemies/palette.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/enemies/enemy_harness.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "game/devtools/devtools.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/game/game_fixture.hpp"
 
 namespace {

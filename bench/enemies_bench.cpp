@@ -7,8 +7,8 @@
 
 #include "enemies/run.hpp"
 #include "enemies/shared.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/enemies/enemy_harness.hpp"
 #include "support/movement/grid_terrain.hpp"
 

@@ -10,11 +10,11 @@
 #include "enemies/forest/forest.hpp"
 #include "enemies/forest/register.hpp"
 #include "enemies/roster.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/enemies/enemy_harness.hpp"
-#include "support/movement/grid_terrain.hpp"
 #include "support/enemies/preset_kind.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 #include "kind_updates.hpp"
 #include "registration.hpp"

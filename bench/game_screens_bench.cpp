@@ -5,8 +5,8 @@
 #include "front/game_over.hpp"
 #include "front/pause_screen.hpp"
 #include "game/game.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/front/round_screens_fixture.hpp"
 
 #include <benchmark/benchmark.h>

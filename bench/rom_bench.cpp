@@ -13,8 +13,8 @@
 #include "cart/rom.hpp"
 #include "cart/rom_regions.hpp"
 #include "app/rom_source.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/common/process.hpp"
 
 namespace {

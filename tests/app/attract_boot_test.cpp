@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/cart/presets/attract.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/attract.hpp"
 #include "support/common/process.hpp"
 
 namespace {

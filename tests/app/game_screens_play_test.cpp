@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/cart/presets/game_screens.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/game_screens.hpp"
 #include "support/common/process.hpp"
 
 namespace {

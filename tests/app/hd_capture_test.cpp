@@ -11,8 +11,8 @@
 
 #include "art_pack/png.hpp"
 #include "support/common/process.hpp"
-#include "support/video/viewer_fixture.hpp"
 #include "support/desktop/xvfb.hpp"
+#include "support/video/viewer_fixture.hpp"
 
 namespace {
 

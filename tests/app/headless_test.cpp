@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "support/common/alloc_count.hpp"
-#include "support/cart/presets/sound.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/sound.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/common/process.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/cart/presets/riding.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/riding.hpp"
 #include "support/common/process.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "cart/stage/sections.hpp"
 #include "front/round_screens.hpp"
 #include "game/game.hpp"
-#include "support/cart/presets/round_screens.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/round_screens.hpp"
 #include "support/common/process.hpp"
 #include "support/front/round_screens_fixture.hpp"
 

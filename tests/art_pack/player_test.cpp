@@ -8,8 +8,8 @@
 
 #include "art_pack/art_pack.hpp"
 #include "art_pack/decoding.hpp"
-#include "support/common/alloc_count.hpp"
 #include "support/art_pack/pack_builder.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/common/process.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "art_pack/source.hpp"
 #include "support/art_pack/pack_fixture.hpp"
-#include "support/common/process.hpp"
 #include "support/art_pack/zip_writer.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "combat/combat.hpp"
 #include "play/objects.hpp"
 #include "support/cart/boss_presets/bosses.hpp"
-#include "support/cart/presets/stage.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/stage.hpp"
 #include "support/enemies/enemy_harness.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "bosses/bosses.hpp"
 #include "play/spawns.hpp"
-#include "support/cart/presets/stage.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/stage.hpp"
 #include "support/enemies/enemy_harness.hpp"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "play/ambient.hpp"
-#include "support/cart/presets/combat.hpp"
-#include "support/cart/enemy_presets/enemies.hpp"
-#include "support/cart/presets/stage.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/enemies.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/cart/presets/stage.hpp"
 #include "support/enemies/enemy_harness.hpp"
 
 namespace {

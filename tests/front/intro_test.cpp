@@ -4,8 +4,8 @@
 #include "front/intro.hpp"
 
 #include "front/story.hpp"
-#include "support/cart/presets/cinema.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/cinema.hpp"
 #include "support/video/golden.hpp"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "front/options_screen.hpp"
 #include "front/router.hpp"
 #include "game/modes.hpp"
-#include "support/cart/presets/front.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/front.hpp"
 #include "support/front/options_fixture.hpp"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "game/practice/session.hpp"
 #include "game/game.hpp"
-#include "support/common/alloc_count.hpp"
+#include "support/cart/cartridge.hpp"
 #include "support/cart/presets/front.hpp"
 #include "support/cart/presets/game_screens.hpp"
-#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/front/round_screens_fixture.hpp"
 
 namespace {

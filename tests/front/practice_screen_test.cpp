@@ -12,10 +12,10 @@
 
 #include "game/practice/rules.hpp"
 #include "support/common/alloc_count.hpp"
-#include "support/video/frame_probe.hpp"
-#include "support/game/game_fixture.hpp"
-#include "support/video/golden.hpp"
 #include "support/front/options_fixture.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/video/frame_probe.hpp"
+#include "support/video/golden.hpp"
 
 namespace {
 

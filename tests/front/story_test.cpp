@@ -5,8 +5,8 @@
 
 #include "cart/addresses.hpp"
 #include "front/intro.hpp"
-#include "support/cart/presets/cinema.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/cinema.hpp"
 #include "support/video/golden.hpp"
 
 #include <gtest/gtest.h>

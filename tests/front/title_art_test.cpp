@@ -1,8 +1,8 @@
 #include "front/title_art.hpp"
 
+#include "support/cart/cartridge.hpp"
 #include "support/cart/presets/front.hpp"
 #include "support/cart/presets/video.hpp"
-#include "support/cart/cartridge.hpp"
 #include "support/video/golden.hpp"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "input/input.hpp"
 
-#include "support/common/alloc_count.hpp"
-#include "support/cart/presets/front.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/front.hpp"
+#include "support/common/alloc_count.hpp"
 
 #include <gtest/gtest.h>
 

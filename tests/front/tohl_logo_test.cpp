@@ -1,9 +1,9 @@
 #include "front/tohl_logo.hpp"
 
-#include "support/common/alloc_count.hpp"
+#include "support/cart/cartridge.hpp"
 #include "support/cart/presets/front.hpp"
 #include "support/cart/presets/video.hpp"
-#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 #include "support/video/golden.hpp"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 
 #include "front/screens.hpp"
 #include "game/modes.hpp"
-#include "support/cart/presets/attract.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/attract.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "game/game.hpp"
 #include "game/scripted.hpp"
 #include "sound/sound_events.hpp"
-#include "support/cart/presets/game.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/game.hpp"
 #include "support/game/game_fixture.hpp"
 #include "video/render.hpp"
 // After the fixture, which names the game's stage ids that the stage

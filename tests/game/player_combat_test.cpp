@@ -14,9 +14,9 @@
 #include "game/game.hpp"
 #include "enemies/round3/grabber.hpp"
 #include "settings/game_options.hpp"
+#include "support/cart/cartridge.hpp"
 #include "support/cart/presets/combat.hpp"
 #include "support/cart/presets/game.hpp"
-#include "support/cart/cartridge.hpp"
 #include "support/enemies/enemy_harness.hpp"
 
 namespace {

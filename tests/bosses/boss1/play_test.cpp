@@ -14,8 +14,8 @@
 #include "game/game.hpp"
 #include "support/cart/boss_presets/boss1.hpp"
 #include "support/cart/cartridge.hpp"
-#include "support/game/game_fixture.hpp"
 #include "support/common/process.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

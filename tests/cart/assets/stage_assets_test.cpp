@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "support/common/alloc_count.hpp"
+#include "support/cart/cartridge.hpp"
 #include "support/cart/presets/effects.hpp"
 #include "support/cart/presets/stage.hpp"
-#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

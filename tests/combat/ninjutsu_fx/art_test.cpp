@@ -7,9 +7,9 @@
 
 #include <functional>
 
+#include "support/cart/cartridge.hpp"
 #include "support/cart/presets/combat_ready.hpp"
 #include "support/cart/presets/effects.hpp"
-#include "support/cart/cartridge.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "combat/combat.hpp"
 #include "movement/player.hpp"
-#include "support/cart/presets/riding.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/riding.hpp"
 #include "support/game/game_fixture.hpp"
 
 namespace {

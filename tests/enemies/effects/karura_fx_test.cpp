@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/cart/enemy_presets/enemies.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/enemies.hpp"
 #include "support/movement/grid_terrain.hpp"
 
 namespace {

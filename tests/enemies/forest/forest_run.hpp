@@ -9,8 +9,8 @@
 #include "play/objects.hpp"
 #include "enemies/forest/forest.hpp"
 #include "support/enemies/enemy_harness.hpp"
-#include "support/movement/grid_terrain.hpp"
 #include "support/enemies/preset_kind.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace forest_test {
 

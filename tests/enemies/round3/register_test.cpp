@@ -12,8 +12,8 @@
 #include "enemies/round3/mutant.hpp"
 #include "enemies/round3/spitter.hpp"
 #include "enemies/round3/tank.hpp"
-#include "support/cart/enemy_presets/round3.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/round3.hpp"
 #include "support/enemies/enemy_harness.hpp"
 
 namespace {

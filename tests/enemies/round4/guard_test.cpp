@@ -4,8 +4,8 @@
 
 #include "play/hits.hpp"
 #include "sound/sound_events.hpp"
-#include "support/cart/enemy_presets/round4.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/round4.hpp"
 #include "support/enemies/enemy_harness.hpp"
 #include "support/enemies/kind_run.hpp"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "combat/shots.hpp"
-#include "support/cart/enemy_presets/enemies.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/enemies.hpp"
 #include "support/enemies/enemy_harness.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "enemies/round4/slasher.hpp"
 #include "enemies/round4/squadron.hpp"
 #include "enemies/round4/vent.hpp"
-#include "support/cart/enemy_presets/round4.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/round4.hpp"
 #include "support/enemies/enemy_harness.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <span>
 
 #include "support/cart/boss_presets/bosses.hpp"
-#include "support/cart/enemy_presets/enemies.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/enemies.hpp"
 #include "support/enemies/enemy_harness.hpp"
 #include "support/enemies/kind_run.hpp"
 #include "support/enemies/preset_kind.hpp"

@@ -11,9 +11,9 @@
 
 #include "game/profile/achievements.hpp"
 #include "support/common/alloc_count.hpp"
+#include "support/front/options_fixture.hpp"
 #include "support/video/frame_probe.hpp"
 #include "support/video/golden.hpp"
-#include "support/front/options_fixture.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "support/art_pack/png_writer.hpp"
-#include "support/common/process.hpp"
 #include "support/art_pack/zip_writer.hpp"
+#include "support/common/process.hpp"
 
 namespace support {
 

@@ -59,4 +59,24 @@ inline constexpr std::uint32_t MUSIC_ROWS = 0x5986;
 inline constexpr std::uint32_t EFFECT_ROWS = 0x5B56;
 inline constexpr std::uint32_t VOICE_ROWS = 0x5F76;
 
+// The stage tables: the number of rounds, the round pointers, and each
+// round's pointer to its per-substage object-list tables.
+inline constexpr std::uint32_t ROUND_COUNT = 0x688A;
+inline constexpr std::uint32_t ROUND_TABLE = 0x688C;
+inline constexpr std::uint32_t OBJECT_LISTS = 0x41EFA;
+
+// Palette sets of four colour-line numbers each: the font's, the intro's,
+// the round screens' and the ending's scenes pick their lines here.
+inline constexpr std::uint32_t PALETTE_SETS = 0x41F1A;
+
+// The damage of each shot, one byte per damage code.
+inline constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
+
+// The byte that gives the casts a life starts with.
+inline constexpr std::uint32_t NINJUTSU_COUNT = 0x6185;
+
+// A word inside the horse stage's scroll routine that two objects read as a
+// speed: the horse wreck's, and the round-2 spear's bounce.
+inline constexpr std::uint32_t SCROLL_ROUTINE_SPEED = 0x1ED6;
+
 }  // namespace support::address

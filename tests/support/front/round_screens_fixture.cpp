@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "support/cart/presets/round_screens.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/round_screens.hpp"
 
 namespace support::round_screens {
 

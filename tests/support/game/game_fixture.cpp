@@ -5,8 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "support/cart/presets/combat.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat.hpp"
 
 namespace support {
 

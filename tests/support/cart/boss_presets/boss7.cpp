@@ -1,5 +1,7 @@
 #include "support/cart/boss_presets/boss7.hpp"
 
+#include "support/cart/addresses.hpp"
+
 #include "bosses/boss7/boss7.hpp"
 #include "support/cart/boss_presets/bosses.hpp"
 
@@ -17,7 +19,6 @@ constexpr std::uint32_t ENERGY_TABLE = 0x1F194;
 constexpr std::uint32_t SPREAD = 0x1EF4E;
 constexpr std::uint32_t START_PALETTE = 0x36582;
 constexpr std::uint32_t FLASH_PALETTE = 0x36562;
-constexpr std::uint32_t SHOT_DAMAGES = 0x1FBF6;
 constexpr std::array<std::uint32_t, 6> DAMAGE_INDEXES = {0x33427, 0x333C5, 0x1E5A9, 0x339C5, 0x3382F, 0x33797};
 constexpr std::uint32_t PIECES_SMALL = 0x1EA02;
 constexpr std::uint32_t PIECES = 0x1EA8E;
@@ -196,8 +197,10 @@ void write_data(Cartridge& cart, const Data& d) {
     for (std::size_t k = 0; k < d.spread.size(); ++k)
         cart.byte(static_cast<std::uint32_t>(SPREAD + k), static_cast<std::uint8_t>(d.spread[k]));
     cart.words(START_PALETTE, d.start_palette).words(FLASH_PALETTE, d.flash_palette);
-    for (std::size_t i = 0; i < d.damages.size(); ++i)
-        cart.byte(DAMAGE_INDEXES[i], d.damages[i].first).byte(SHOT_DAMAGES + d.damages[i].first, d.damages[i].second);
+    for (std::size_t i = 0; i < d.damages.size(); ++i) {
+        const auto [code, damage] = d.damages[i];
+        cart.byte(DAMAGE_INDEXES[i], code).byte(address::SHOT_DAMAGE + code, damage);
+    }
     for (std::size_t k = 0; k < d.pieces_small.size(); ++k)
         cart.byte(static_cast<std::uint32_t>(PIECES_SMALL + 2 * k), d.pieces_small[k].first)
             .byte(static_cast<std::uint32_t>(PIECES_SMALL + 2 * k + 1), d.pieces_small[k].second);

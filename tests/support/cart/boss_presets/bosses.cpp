@@ -153,8 +153,8 @@ void write_part_data(Cartridge& cart, const PartData& d) {
 
 Entry default_entry() {
     Entry e;
-    constexpr std::array<std::uint32_t, 8> routines = {0x2A518, 0x2B104, 0x2BFF2, 0x2D9E8,
-                                                       0x30654, 0x31BB0, 0x33102, 0x33102};
+    constexpr std::array<std::uint32_t, 8> routines = {boss1::ROUTINE, boss2::ROUTINE, boss3::ROUTINE, boss4::ROUTINE,
+                                                       boss5::ROUTINE, boss6::ROUTINE, boss7::ROUTINE, boss7::ROUTINE};
     for (std::size_t i = 0; i < 8; ++i) {
         const auto n = static_cast<int>(i);
         e.records[i] = RecordDef{static_cast<std::int16_t>(0x100 + 16 * n), static_cast<std::int16_t>(0x60 - 8 * n),

@@ -1,5 +1,7 @@
 #include "support/cart/enemy_presets/enemies.hpp"
 
+#include "support/cart/addresses.hpp"
+
 namespace support::enemies {
 
 namespace {
@@ -10,7 +12,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t HEALTH_PALETTES = 0x1B9E0;
 constexpr std::uint32_t WRECKAGE = 0x16256;
 constexpr std::uint32_t WRECKAGE_SPEEDS = 0x162B2;
-constexpr std::uint32_t MINE_DAMAGE = 0x1FBF6 + 0x2C;
+constexpr std::uint32_t MINE_DAMAGE = address::SHOT_DAMAGE + 0x2C;
 // Palette b lies between the stage's lines for object codes $B4 and $F8;
 // palette a is the first half of the $F8 line, the stage preset's.
 constexpr std::uint32_t PALETTE_B = 0x42FF2;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/cart/cartridge.hpp"
 #include "support/cart/enemy_presets/forest.hpp"
 #include "support/cart/enemy_presets/round2.hpp"
 #include "support/cart/enemy_presets/round3.hpp"
@@ -28,7 +29,6 @@
 #include "support/cart/enemy_presets/round5.hpp"
 #include "support/cart/enemy_presets/round6.hpp"
 #include "support/cart/enemy_presets/round7.hpp"
-#include "support/cart/cartridge.hpp"
 
 namespace support::enemies {
 

@@ -7,7 +7,6 @@ namespace support::enemies::forest {
 
 namespace {
 
-constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
 constexpr std::uint32_t MAPPING_TABLE = 0x1BA1E;
 constexpr std::size_t MAX_PAIRS = 16;
 
@@ -40,7 +39,7 @@ void write_komuso(Cartridge& cart, const KomusoDef& k) {
     cart.longword(0x15FC6, k.shot_velocity);
     for (std::size_t i = 0; i < k.shot_origin.size(); ++i)
         cart.byte(static_cast<std::uint32_t>(0x15F6C + i), u8(k.shot_origin[i]));
-    cart.byte(SHOT_DAMAGE + 39, k.shot_damage);
+    cart.byte(address::SHOT_DAMAGE + 39, k.shot_damage);
 }
 
 void write_leaper(Cartridge& cart, const LeaperDef& l) {
@@ -64,7 +63,7 @@ void write_samurai(Cartridge& cart, const SamuraiDef& s) {
     cart.longword(0x1BF3C, s.death_vx).word(0x1BFDA, s.samurai_wait).word(0x1BFF0, s.leader_wait);
     cart.longword(0x1BCD0, s.pace).word(0x1BCF2, s.turn_left).word(0x1BCD8, s.turn_right);
     cart.longword(0x1C110, s.shot_velocity).word(0x1C0E6, u16(s.shot_dx)).word(0x1C118, u16(s.shot_dx_mirrored));
-    cart.byte(SHOT_DAMAGE + 50, s.shot_damage).longword(0x1C160, s.leader_vx).word(0x1C16C, s.leader_ax);
+    cart.byte(address::SHOT_DAMAGE + 50, s.shot_damage).longword(0x1C160, s.leader_vx).word(0x1C16C, s.leader_ax);
     cart.word(0x1C176, s.leader_lifetime).word(0x1C14E, u16(s.leader_dx));
     cart.word(0x1C65A, s.entry_x).word(0x1C69A, s.leader_trigger).word(0x1C6E4, s.stop);
 }

@@ -1,5 +1,7 @@
 #include "support/cart/enemy_presets/round2.hpp"
 
+#include "support/cart/addresses.hpp"
+
 #include <algorithm>
 
 #include "support/cart/presets/stage.hpp"
@@ -10,7 +12,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
 constexpr std::uint32_t GUARD_COLOURS = 0x42DF4;
 
 std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
@@ -85,13 +86,13 @@ void write_guard(Cartridge& cart, const GuardDef& g) {
     cart.word(0x15700, g.after_explosion_wait).byte(0x15709, g.explosion_sound);
     cart.word(0x13B2E, g.after_jingle_wait).byte(0x13B37, g.jingle_row);
     cart.word(0x15A60, g.contact_mapping).word(0x15A74, g.contact_dx).word(0x15A78, g.contact_dy);
-    cart.byte(SHOT_DAMAGE + 0x39, g.contact_damage).word(0x15AB8, g.shot_floor).byte(0x15AE5, g.hop_row);
+    cart.byte(address::SHOT_DAMAGE + 0x39, g.contact_damage).word(0x15AB8, g.shot_floor).byte(0x15AE5, g.hop_row);
     cart.word(0x15B1E, u16(g.spear_dy)).word(0x15B26, g.spear_art).word(0x15B2C, g.spear_mapping);
     cart.word(0x15B32, u16(g.spear_vy)).word(0x15B38, u16(g.spear_gravity)).byte(0x15B41, g.spear_sound);
 }
 
 void write_spear(Cartridge& cart, const SpearDef& s) {
-    cart.word(0x1ED6, s.bounce_speed).word(0x15BA0, s.floor_offset).word(0x15BA4, s.floor);
+    cart.word(address::SCROLL_ROUTINE_SPEED, s.bounce_speed).word(0x15BA0, s.floor_offset).word(0x15BA4, s.floor);
     cart.word(0x15B88, s.break_routine).word(0x15B4C, s.piece_b_mapping).word(0x15B4E, s.piece_a_mapping);
     cart.word(0x15C2E, u16(s.piece_b[0])).word(0x15C30, u16(s.piece_b[1]));
     cart.word(0x15C32, u16(s.piece_a[0])).word(0x15C34, u16(s.piece_a[1]));
@@ -114,8 +115,8 @@ void write_kusarigama(Cartridge& cart, const KusarigamaDef& k) {
     cart.word(0x1A808, u16(k.chain_dy[0])).word(0x1A80A, u16(k.chain_dy[1])).word(0x1A80C, k.chain_dx);
     cart.longword(0x1A84C, k.chain_vx).word(0x1A852, u16(k.chain_ax));
     cart.words(0x1A8A4, k.chain_frames[0]).words(0x1A8B4, k.chain_frames[1]);
-    cart.byte(SHOT_DAMAGE + 0x0A, k.chain_damage).byte(0x1A897, k.chain_sound).word(0x1AC56, k.slash_mapping);
-    cart.byte(SHOT_DAMAGE + 0x35, k.slash_damage);
+    cart.byte(address::SHOT_DAMAGE + 0x0A, k.chain_damage).byte(0x1A897, k.chain_sound).word(0x1AC56, k.slash_mapping);
+    cart.byte(address::SHOT_DAMAGE + 0x35, k.slash_damage);
     cart.longword(0x1A754, k.fall_vy).word(0x1A75C, k.fall_gravity).longword(0x1A76A, k.fall_vx);
     cart.word(0x1A500, k.weapon_mapping).word(0x1A502, u16(k.weapon_dx)).word(0x1A504, u16(k.weapon_dy));
     cart.word(0x1A506, u16(k.weapon_vy)).word(0x1A508, k.weapon_gravity);
@@ -129,7 +130,7 @@ void write_gunner(Cartridge& cart, const GunnerDef& g) {
     cart.word(0x16496, g.death_time).word(0x164CE, g.knock_gravity);
     offsets(cart, 0x36CFC, g.casing);
     cart.longword(0x1DBAE, g.speed).word(0x1DB78, g.shot_mapping);
-    cart.byte(SHOT_DAMAGE + 0x24, g.damage).byte(0x16527, g.sound);
+    cart.byte(address::SHOT_DAMAGE + 0x24, g.damage).byte(0x16527, g.sound);
     for (std::uint32_t i = 0; i < g.muzzles.size(); ++i) cart.word(0x1DB70 + 2 * i, u16(g.muzzles[i]));
 }
 
@@ -143,7 +144,7 @@ void write_soldier(Cartridge& cart, const SoldierDef& s) {
     offsets(cart, 0x13254, s.muzzle);
     offsets(cart, 0x1325A, s.casing);
     cart.longword(0x1CD86, s.speed).word(0x1CD62, s.shot_mapping);
-    cart.byte(SHOT_DAMAGE, s.damage).byte(0x1327F, s.sound).byte(0x13287, s.click_sound);
+    cart.byte(address::SHOT_DAMAGE, s.damage).byte(0x1327F, s.sound).byte(0x13287, s.click_sound);
 }
 
 void frame_list(Cartridge& cart, std::uint32_t at, const std::vector<FrameDef>& frames) {
@@ -162,7 +163,7 @@ void write_wall_gun(Cartridge& cart, const WallGunDef& w) {
     cart.longword(0x193D8, w.slide_speed).word(0x194E4, w.aim_time);
     cart.word(0x19336, w.range_dy).word(0x1933A, w.range);
     cart.word(0x19584, u16(w.muzzle_dx)).word(0x195A6, u16(w.muzzle_dy));
-    cart.word(0x19580, w.angle).word(0x3041A, w.shot_mapping).byte(SHOT_DAMAGE + 0x2A, w.damage);
+    cart.word(0x19580, w.angle).word(0x3041A, w.shot_mapping).byte(address::SHOT_DAMAGE + 0x2A, w.damage);
     offsets(cart, 0x19602, w.casing);
     cart.byte(0x1955B, w.sound);
 }

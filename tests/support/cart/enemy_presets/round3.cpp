@@ -1,5 +1,6 @@
 #include "support/cart/enemy_presets/round3.hpp"
 
+#include "support/cart/addresses.hpp"
 #include "support/cart/enemy_presets/enemies.hpp"
 
 namespace support::enemies::round3 {
@@ -7,8 +8,6 @@ namespace support::enemies::round3 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
 
 std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 std::uint8_t u8(std::int8_t v) { return static_cast<std::uint8_t>(v); }
@@ -42,7 +41,8 @@ void write_spitter(Cartridge& cart, const SpitterDef& s) {
     for (std::size_t k = 0; k < s.origins.size(); ++k)
         cart.word(static_cast<std::uint32_t>(0x1834A + 2 * k), u16(s.origins[k]));
     cart.longword(0x18390, s.blob_vx).longword(0x183A0, s.blob_vy).word(0x183A8, s.blob_gravity);
-    cart.word(0x18348, s.blob_mapping).byte(0x18353, s.blob_code).byte(SHOT_DAMAGE + s.blob_code, s.blob_damage);
+    cart.word(0x18348, s.blob_mapping).byte(0x18353, s.blob_code);
+    cart.byte(address::SHOT_DAMAGE + s.blob_code, s.blob_damage);
     cart.byte(0x18281, s.bubbles_minus_one).word(0x182C2, s.bubble_x_mask).word(0x182C6, s.bubble_x_offset);
     cart.word(0x182D4, s.bubble_y_mask).word(0x182E4, s.bubble_angle_mask).word(0x182E8, s.bubble_angle_base);
     cart.word(0x18300, s.bubble_gravity).word(0x18306, s.bubble_tile_word).word(0x1829E, s.bubble_mapping);

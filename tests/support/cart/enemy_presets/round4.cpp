@@ -1,12 +1,11 @@
 #include "support/cart/enemy_presets/round4.hpp"
 
+#include "support/cart/addresses.hpp"
 #include "support/cart/enemy_presets/enemies.hpp"
 
 namespace support::enemies::round4 {
 
 namespace {
-
-constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
 
 std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
@@ -57,7 +56,7 @@ void write_guard(Cartridge& cart, const GuardDef& g) {
     cart.word(0x1425E, g.attack_timers[2]).word(0x141DC, g.attack_mappings[0]).word(0x1420E, g.attack_mappings[1]);
     cart.word(0x142C4, g.rest_timer).word(0x142C0, g.rest_mask);
     cart.word(0x146C6, u16(g.mine_dx)).word(0x146CA, u16(g.mine_dy)).word(0x146D6, u16(g.mine_speed));
-    cart.word(0x146E8, g.mine_mapping).word(0x147E2, g.burst_mapping).byte(SHOT_DAMAGE + 0x38, g.mine_damage);
+    cart.word(0x146E8, g.mine_mapping).word(0x147E2, g.burst_mapping).byte(address::SHOT_DAMAGE + 0x38, g.mine_damage);
     cart.byte(0x146F9, g.mine_sound).word(0x1448C, u16(g.bomb_dy)).word(0x14498, u16(g.bomb_vx));
     cart.word(0x1449E, u16(g.bomb_vy)).word(0x144A4, u16(g.bomb_ay)).byte(0x144C9, g.bomb_sound);
     cart.longword(0x1430C, g.sink_vx).word(0x14314, g.sink_timer);
@@ -89,7 +88,7 @@ void write_jets(Cartridge& cart, const JetsDef& j) {
     cart.longword(0x17C88, j.attack_vx).longword(0x17CCE, j.return_vx).word(0x17CB8, j.turn_margin);
     cart.word(0x17CEC, u16(j.return_line)).word(0x17D38, u16(j.shot_dx)).word(0x17D44, u16(j.shot_dy));
     cart.word(0x17D52, u16(j.shot_step)).word(0x17D58, u16(j.shot_speed)).word(0x17D4C, j.shot_mapping);
-    cart.byte(SHOT_DAMAGE + 0x30, j.shot_damage).byte(0x17D63, j.shot_sound).word(0x17930, j.spark_mapping);
+    cart.byte(address::SHOT_DAMAGE + 0x30, j.shot_damage).byte(0x17D63, j.shot_sound).word(0x17930, j.spark_mapping);
     cart.word(0x17494, j.start_delay).word(0x174A4, j.start_ax_0).word(0x174DA, j.delay_0).word(0x174D6, j.delay_0_mask);
     cart.word(0x17504, j.entry_y_0).word(0x17500, j.entry_y_0_mask).word(0x17512, j.mapping_0).longword(0x17518, j.vx_0);
     cart.word(0x17520, j.first_mine).word(0x176FA, j.mine_period).word(0x17542, u16(j.hover_trigger));
@@ -135,7 +134,7 @@ void write_vent(Cartridge& cart, const VentDef& v) {
     frames.push_back(0x8000);
     cart.words(0x1715E, frames);
     cart.pointer(0x17126, place_wreck(cart, v.wreck_a)).pointer(0x17138, place_wreck(cart, v.wreck_b));
-    cart.byte(SHOT_DAMAGE + 0x0D, v.damage);
+    cart.byte(address::SHOT_DAMAGE + 0x0D, v.damage);
 }
 
 void write_circler(Cartridge& cart, const CirclerDef& c) {
@@ -155,7 +154,7 @@ void write_flamer(Cartridge& cart, const FlamerDef& f) {
     cart.word(0x165A4, f.idle_period).word(0x165E4, f.charge_time).word(0x1660E, f.fire_time);
     cart.word(0x165DE, f.attack_distance).word(0x16666, f.sway_step).word(0x16546, f.idle_mapping);
     cart.word(0x165EA, f.charging_mapping).word(0x16614, f.firing_mapping).word(0x1D96E, f.fan_step);
-    cart.byte(SHOT_DAMAGE + 0x22, f.damage).byte(0x1661D, f.fire_sound);
+    cart.byte(address::SHOT_DAMAGE + 0x22, f.damage).byte(0x1661D, f.fire_sound);
 }
 
 void write_flotsam(Cartridge& cart, const FlotsamDef& f) {

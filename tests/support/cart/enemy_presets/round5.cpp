@@ -1,10 +1,10 @@
 #include "support/cart/enemy_presets/round5.hpp"
 
+#include "support/cart/addresses.hpp"
+
 namespace support::enemies::round5 {
 
 namespace {
-
-constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
 
 std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
@@ -30,7 +30,7 @@ void write_commando(Cartridge& cart, const CommandoDef& c) {
     cart.word(0x13E84, c.afterimage_delay).byte(0x1394B, c.dash_sound);
     for (std::size_t k = 0; k < c.muzzles.size(); ++k) cart.word(static_cast<std::uint32_t>(0x137D8 + 2 * k), u16(c.muzzles[k]));
     sequence(cart, 0x1DC40, c.shot_frames);
-    cart.byte(SHOT_DAMAGE + 0x25, c.shot_damage).byte(0x13A15, c.shot_sound).word(0x13AD0, c.puff_mask);
+    cart.byte(address::SHOT_DAMAGE + 0x25, c.shot_damage).byte(0x13A15, c.shot_sound).word(0x13AD0, c.puff_mask);
     cart.word(0x13ABA, c.death_puffs).byte(0x13AD5, c.puff_sound).byte(0x13AF3, c.shift_y).byte(0x13AE9, c.shift_x);
     cart.byte(0x13B19, c.explosion_sound).word(0x13B10, c.after_explosion);
 }
@@ -43,7 +43,7 @@ void write_grenadier(Cartridge& cart, const GrenadierDef& g) {
     cart.word(0x160B0, u16(g.throw0[0])).word(0x160B2, u16(g.throw0[1])).longword(0x160B4, g.base0);
     cart.word(0x160B8, u16(g.throw1[0])).word(0x160BA, u16(g.throw1[1])).longword(0x160BC, g.base1);
     cart.word(0x1DAF2, g.mapping).longword(0x1DAF8, g.vy).word(0x1DB00, g.gravity);
-    cart.byte(SHOT_DAMAGE + 0x23, g.damage).byte(0x1DB11, g.sound).byte(0x1DB2B, g.fuse_sound);
+    cart.byte(address::SHOT_DAMAGE + 0x23, g.damage).byte(0x1DB11, g.sound).byte(0x1DB2B, g.fuse_sound);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "support/cart/enemy_presets/round6.hpp"
 
+#include "support/cart/addresses.hpp"
 #include "support/cart/enemy_presets/enemies.hpp"
 
 namespace support::enemies::round6 {
 
 namespace {
 
-constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
 constexpr std::uint32_t FLOOR = 0x17E02;
 constexpr std::uint32_t WAITING = 0x17F28;
 
@@ -35,7 +35,7 @@ void write_runner(Cartridge& cart, const RunnerDef& r) {
     cart.word(0x18870, r.look_lead).word(0x186D6, r.look_wait).word(0x18902, r.jump_time).word(0x1896A, r.landing_time);
     cart.longword(0x189C8, r.death_vy).word(0x189D0, r.death_ay).longword(0x189DE, r.death_vx);
     cart.word(0x1855E, r.jump_mapping).word(0x18564, r.on_player_mapping).word(0x1856E, r.death_mapping);
-    cart.word(0x18566, r.blade_mapping).word(0x18A68, r.blade_life).byte(SHOT_DAMAGE + 0x2B, r.blade_damage);
+    cart.word(0x18566, r.blade_mapping).word(0x18A68, r.blade_life).byte(address::SHOT_DAMAGE + 0x2B, r.blade_damage);
     cart.word(0x185E0, r.kill_routine);
 }
 

@@ -1,12 +1,12 @@
 #include "support/cart/enemy_presets/round7.hpp"
 
+#include "support/cart/addresses.hpp"
 #include "support/cart/enemy_presets/enemies.hpp"
 
 namespace support::enemies::round7 {
 
 namespace {
 
-constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
 constexpr std::uint16_t END = 0xFFFF;
 
 std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
@@ -29,7 +29,7 @@ void write_flyer(Cartridge& cart, const FlyerDef& f) {
     cart.word(0x1C8D2, f.swoop_left_limit).word(0x1C948, f.swoop_right_limit).word(0x1C880, f.pass_ticks);
     cart.word(0x1C9C2, f.band_near).word(0x1C9DA, f.band_far);
     cart.word(0x1CA3E, u16(f.shot_vx)).word(0x1CA42, u16(f.shot_vy)).word(0x1CA6E, f.shot_mapping);
-    cart.byte(0x1CA27, f.damage_code).byte(SHOT_DAMAGE + f.damage_code, f.damage).byte(0x1CA79, f.shot_sound);
+    cart.byte(0x1CA27, f.damage_code).byte(address::SHOT_DAMAGE + f.damage_code, f.damage).byte(0x1CA79, f.shot_sound);
     cart.longword(0x1CAB0, f.fall_vy).word(0x1CADA, f.sway_start).word(0x1CAD0, f.smoke_period);
     cart.word(0x1CB74, f.ground_smoke_period).word(0x1CB7E, f.ground_ticks);
     cart.byte(0x1CAC5, u8(f.smoke_dx)).byte(0x1CACB, u8(f.smoke_dy));
@@ -50,7 +50,8 @@ void write_turret(Cartridge& cart, const TurretDef& t) {
     cart.word(0x1A0C2, t.aim_mapping).word(0x1A0C4, t.mapping).word(0x1A2D6, t.gun_mapping);
     cart.word(0x1A154, t.depth_limit).word(0x1A1BA, t.aim_range).word(0x1A1CE, t.aim_ticks);
     cart.word(0x1A1F0, t.fire_delay).word(0x1A20E, t.recoil_ticks).word(0x1A268, u16(t.aim_dy));
-    cart.word(0x1A446, t.shot_mapping).byte(0x1A3D5, t.damage_code).byte(SHOT_DAMAGE + t.damage_code, t.damage);
+    cart.word(0x1A446, t.shot_mapping).byte(0x1A3D5, t.damage_code);
+    cart.byte(address::SHOT_DAMAGE + t.damage_code, t.damage);
     cart.byte(0x1A451, t.shot_sound).longword(0x1A34A, t.fall_vy).word(0x1A352, t.fall_gravity);
     cart.byte(0x1A3A9, u8(t.tumble_frames)).word(0x1A39C, u16(t.smoke_gravity));
 }
@@ -67,7 +68,7 @@ void write_beam_cannon(Cartridge& cart, const BeamCannonDef& b) {
     cart.word(0x1ADEA, b.burst_count).word(0x1AF9E, b.spark_art).word(0x1AF30, b.sparkle_art);
     cart.word(0x1AEDE, b.sparkle_dy).word(0x1AEF4, b.sparkle_dx).word(0x1AF3A, b.sparkle_line);
     cart.byte(0x1AD23, b.charge_sound).byte(0x1B197, b.fire_sound).byte(0x1AF7F, b.burn_sound);
-    cart.byte(0x1AE01, b.burst_sound).byte(0x1B15B, b.damage_code).byte(SHOT_DAMAGE + b.damage_code, b.damage);
+    cart.byte(0x1AE01, b.burst_sound).byte(0x1B15B, b.damage_code).byte(address::SHOT_DAMAGE + b.damage_code, b.damage);
 }
 
 void write_launcher(Cartridge& cart, const LauncherDef& l) {
@@ -76,7 +77,8 @@ void write_launcher(Cartridge& cart, const LauncherDef& l) {
     cart.word(0x1B328, l.recoil_hold).word(0x1B334, l.recoil_dx).word(0x1B344, l.return_ticks);
     cart.word(0x1B3B8, u16(l.death_vx)).word(0x1B3BE, u16(l.death_vy)).word(0x1B3C4, l.death_gravity);
     cart.word(0x1B3CA, l.death_ticks).word(0x1B3EA, u16(l.burst_dy)).byte(0x1B3F7, l.dying_sound);
-    cart.word(0x1B44E, l.shot_mapping).byte(0x1B41F, l.damage_code).byte(SHOT_DAMAGE + l.damage_code, l.damage);
+    cart.word(0x1B44E, l.shot_mapping).byte(0x1B41F, l.damage_code);
+    cart.byte(address::SHOT_DAMAGE + l.damage_code, l.damage);
     cart.byte(0x1B459, l.shot_sound).word(0x1B442, u16(l.shot_vx)).word(0x1B448, u16(l.shot_ax));
 }
 
@@ -85,7 +87,7 @@ void write_battery(Cartridge& cart, const BatteryDef& b) {
     for (std::size_t i = 0; i < b.muzzles.size(); ++i) cart.byte(static_cast<std::uint32_t>(0x1B5E0 + i), u8(b.muzzles[i]));
     cart.word(0x1B626, u16(b.shot_vx)).word(0x1B62C, u16(b.shot_vy)).word(0x1B5CE, b.blast_dx);
     cart.word(0x1B5D2, b.blast_dy).word(0x1B56A, b.shot_interval).word(0x1B638, b.shot_mapping);
-    cart.byte(0x1B5E9, b.damage_code).byte(SHOT_DAMAGE + b.damage_code, b.damage).byte(0x1B63D, b.shot_sound);
+    cart.byte(0x1B5E9, b.damage_code).byte(address::SHOT_DAMAGE + b.damage_code, b.damage).byte(0x1B63D, b.shot_sound);
     cart.word(0x1B506, b.art_word).word(0x1B50C, b.mapping);
 }
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "support/cart/presets/combat.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat.hpp"
 
 namespace support {
 

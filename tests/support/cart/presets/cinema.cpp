@@ -51,9 +51,9 @@ void lz_map(Cartridge& c, std::uint32_t at, std::uint16_t vram, std::uint16_t ba
 
 void intro_data(Cartridge& c) {
     // Palette sets: the font preset's lines 0..3 in three orders.
-    c.bytes(0x41F1A + 4 * 0x42, {1, 2, 3, 0});
-    c.bytes(0x41F1A + 4 * 0x44, {2, 3, 0, 1});
-    c.bytes(0x41F1A + 4 * 0x45, {3, 0, 1, 2});
+    c.bytes(address::PALETTE_SETS + 4 * 0x42, {1, 2, 3, 0});
+    c.bytes(address::PALETTE_SETS + 4 * 0x44, {2, 3, 0, 1});
+    c.bytes(address::PALETTE_SETS + 4 * 0x45, {3, 0, 1, 2});
     for (unsigned i = 0; i < 16; ++i) c.word(LOGO_LIT + 2 * i, lit(i));
     for (unsigned i = 0; i < 32; ++i) c.word(LOGO_SHADE + 2 * i, shade(i));
     for (unsigned k = 0; k < 8; ++k) {

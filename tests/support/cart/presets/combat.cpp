@@ -1,5 +1,6 @@
 #include "support/cart/presets/combat.hpp"
 
+#include "support/cart/addresses.hpp"
 #include "support/cart/presets/effects.hpp"
 
 #include <algorithm>
@@ -16,8 +17,6 @@ constexpr std::uint32_t STAGE_OBJECTS = 0x27178;
 constexpr std::uint32_t FLAMMABLE_INDEX = 0x374BB;
 constexpr std::uint32_t FLAMMABLE_LISTS = 0x374A6;
 constexpr std::uint32_t ROUTES = 0x291FC;
-// The stage's per-round lists of per-substage object-list tables.
-constexpr std::uint32_t OBJECT_LISTS = 0x41EFA;
 
 std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
@@ -123,7 +122,7 @@ void write_tables(Cartridge& cart, const ObjectTables& t, Written& out) {
     signed_words(cart, 0x1D0E2, t.flame_angles);
     cart.word(0x1D170, u16(t.flame_gravity));
     sequence(cart, 0x1D0D4, t.flame_anim);
-    cart.byte(0x1FBF9, t.flame_damage).word(0x1D10E, u16(t.flame_rise));
+    cart.byte(address::SHOT_DAMAGE + 3, t.flame_damage).word(0x1D10E, u16(t.flame_rise));
     cart.word(0x1D65A, t.fire_drop_instruction).word(0x1D6C4, u16(t.fire_time));
     cart.word(0x375BE, u16(t.fire_spread_delay)).word(0x1D682, u16(t.fire_step));
     sequence(cart, 0x37516, t.fire_anim);
@@ -460,7 +459,7 @@ void set_object_list(std::vector<std::uint8_t>& image, unsigned round, unsigned 
 
 std::uint32_t object_list_pointer(const std::vector<std::uint8_t>& image, unsigned round, unsigned substage,
                                   unsigned part) {
-    const std::uint32_t substages = stage::long_at(image, OBJECT_LISTS + 4 * (round - 1));
+    const std::uint32_t substages = stage::long_at(image, address::OBJECT_LISTS + 4 * (round - 1));
     return stage::long_at(image, substages + 4 * (substage - 1)) + 4 * part;
 }
 

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/cart/presets/stage.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace support::combat {
 

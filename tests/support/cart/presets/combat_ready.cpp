@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint32_t SPREAD_VELOCITIES = 0x24E92;
 constexpr std::uint32_t DIRECTIONS = 0x24BA8;
-constexpr std::uint32_t NINJUTSU_ADDRESS = 0x6185;
 // Entries of the table at $80000: the hero's block, the powered block and
 // the roots up to offset 20.
 constexpr std::size_t ROOT_ENTRIES = 8;
@@ -36,7 +35,7 @@ void combat_ready(Cartridge& cart) {
 
     cart.words(SPREAD_VELOCITIES, SPREAD_WORDS);
     cart.words(DIRECTIONS, direction_words());
-    cart.byte(NINJUTSU_ADDRESS, NINJUTSU_COUNT);
+    cart.byte(address::NINJUTSU_COUNT, NINJUTSU_COUNT);
     for (const WeaponMapping& w : WEAPON_MAPPINGS)
         combat::write_mapping(cart, w.number, combat::MappingDef{w.box, {{-4, -4, WEAPON_TILE, 0}}});
 }

@@ -18,8 +18,8 @@
 
 #include <optional>
 
-#include "support/cart/presets/stage.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace support::effects {
 

@@ -1,5 +1,7 @@
 #include "support/cart/presets/ending.hpp"
 
+#include "support/cart/addresses.hpp"
+
 #include <stdexcept>
 
 namespace support::ending {
@@ -130,8 +132,8 @@ void ending_preset(Cartridge& c) {
     c.art_table_entry(ART_BANK, 12, byte_map(c, 0xE000, 0x2000 | CLIFF_TILE, 5));
     c.art_table_entry(ART_BANK, 20, byte_map(c, 0xE000, 0x4000 | SCENE_TILE, 3));
 
-    c.bytes(PALETTE_SETS + 4 * 67, CLIFF_LINES);
-    c.bytes(PALETTE_SETS + 4 * 71, SCENE_LINES);
+    c.bytes(address::PALETTE_SETS + 4 * 67, CLIFF_LINES);
+    c.bytes(address::PALETTE_SETS + 4 * 71, SCENE_LINES);
     for (unsigned n = 0; n < 4; ++n) {
         ColourLine cliff{}, scene{};
         for (unsigned i = 0; i < 16; ++i) {
@@ -177,7 +179,7 @@ void ending_preset(Cartridge& c) {
 
 std::vector<std::uint8_t> converted_japanese(std::vector<std::uint8_t> first, const std::vector<std::uint8_t>& dump) {
     first.resize(CART_SIZE);
-    first[0x1F0] = 'J';
+    first[address::REGION_BYTE] = 'J';
     first.insert(first.end(), dump.begin(), dump.end());
     return first;
 }

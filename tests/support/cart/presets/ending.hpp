@@ -10,8 +10,8 @@
 // The contents are simple functions of position, exported so tests can tell
 // which byte went where.
 
-#include "support/cart/presets/combat.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat.hpp"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +21,6 @@
 namespace support::ending {
 
 inline constexpr std::uint32_t ART_BANK = 0x28;
-inline constexpr std::uint32_t PALETTE_SETS = 0x41F1A;
 inline constexpr std::uint32_t CLOSING_COLOURS = 0x42B42;  // colour line 87
 inline constexpr std::uint32_t MASKS = 0x103BA;
 inline constexpr std::uint32_t WATER = 0x10DD0;

@@ -20,8 +20,6 @@ inline constexpr std::uint32_t SPARK_MAPPINGS = 0x26C50;
 inline constexpr std::uint32_t FLASH_A = 0x2496A;
 inline constexpr std::uint32_t FLASH_B = 0x24978;
 inline constexpr std::uint32_t PILLAR_WAVE = 0x25A96;
-// The byte that gives the casts a life starts with.
-inline constexpr std::uint32_t NINJUTSU_COUNT_ADDRESS = 0x6185;
 
 // Step k lifts the view by 2k + 1 pixels.
 inline constexpr std::int16_t lift_step(std::size_t k) { return static_cast<std::int16_t>(2 * k + 1); }

@@ -1,7 +1,7 @@
 #include "support/cart/presets/riding.hpp"
 
-#include "support/cart/presets/combat.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat.hpp"
 
 namespace support::riding {
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/cart/addresses.hpp"
+
 namespace support::riding {
 
 // The scroll word (section word 13) of the riding parts: bits 0 and 2 set,
@@ -46,9 +48,8 @@ inline constexpr std::uint16_t RIDER_RESTART = 0x0180;
 inline constexpr std::uint16_t WRECK_DROP = 8;
 inline constexpr std::uint8_t WRECK_MAPPING = 0x51;
 inline constexpr std::uint16_t WRECK_MAPPING_INSTRUCTION = 0x5488;  // ADDQ #2
-// The wreck's speed is the word at $1ED6, inside the horse stage's scroll
-// routine that the stage preset writes.
-inline constexpr std::uint32_t WRECK_SPEED = 0x1ED6;
+// The wreck's speed is the word inside the horse stage's scroll routine.
+inline constexpr std::uint32_t WRECK_SPEED = address::SCROLL_ROUTINE_SPEED;
 inline constexpr std::uint32_t WRECK_GRAVITY = 0x3000;
 inline constexpr std::uint16_t WRECK_START = 0x0040;
 inline constexpr std::uint16_t WRECK_DURATION = 0x0020;

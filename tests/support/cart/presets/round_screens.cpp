@@ -2,6 +2,8 @@
 
 #include "support/cart/presets/round_screens.hpp"
 
+#include "support/cart/addresses.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -18,7 +20,6 @@ constexpr std::uint32_t CLEAR_TITLE = 0xECB6;
 constexpr std::uint32_t TALLY_SHEET = 0xECCC;
 constexpr std::uint32_t PORTRAIT_BANK = 0x2C;
 constexpr std::uint32_t PORTRAIT_MAP = 0xF40E;
-constexpr std::uint32_t PALETTE_SETS = 0x41F1A;
 constexpr std::uint32_t FIRST_CARD_ART = 0x3A1D4;
 constexpr std::array<std::uint32_t, 3> CARD_ART{0xBE8C, 0xC1FC, 0xD372};
 constexpr std::uint32_t CARD_MAP = 0xE90E;
@@ -31,8 +32,6 @@ constexpr std::uint32_t CARD_FRAMES = 0xEB24;
 constexpr std::uint32_t CARD_TITLES = 0xBE70;
 constexpr std::uint32_t CARD_SUBTITLES = 0xEC84;
 constexpr std::uint16_t MARKER_MAPPING = 880;
-constexpr std::uint32_t ROUND_COUNT = 0x688A;
-constexpr std::uint32_t ROUND_TABLE = 0x688C;
 
 Bytes tiles(unsigned count, unsigned seed, std::uint8_t (*pixel)(unsigned, unsigned, unsigned, unsigned)) {
     Bytes out(32 * std::size_t{count});
@@ -65,7 +64,7 @@ void tally(Cartridge& c) {
         c.art_table_entry(PORTRAIT_BANK, 4 * r, block);
     }
     c.bytes(PORTRAIT_MAP, front::header(PORTRAIT_VRAM, PORTRAIT_BASE, PORTRAIT_WIDTH, PORTRAIT_HEIGHT));
-    c.bytes(PALETTE_SETS + 4 * 0x46, PORTRAIT_LINES);
+    c.bytes(address::PALETTE_SETS + 4 * 0x46, PORTRAIT_LINES);
 }
 
 void card(Cartridge& c, std::span<const Piece> pieces) {
@@ -83,7 +82,7 @@ void card(Cartridge& c, std::span<const Piece> pieces) {
     Bytes lz;
     for (unsigned i = 0; i < MAP_WIDTH * MAP_HEIGHT; ++i) lz.push_back(lz_map_byte(i));
     c.corlith(CARD_LZ_MAP + 10, lz);
-    c.bytes(PALETTE_SETS + 4 * 9, CARD_SET_LINES);
+    c.bytes(address::PALETTE_SETS + 4 * 9, CARD_SET_LINES);
 
     for (unsigned r = 0; r < 7; ++r) {
         c.bytes(CARD_LINES + 4 * r, card_lines(r));
@@ -169,10 +168,10 @@ void card_tables(Cartridge& c, std::span<const Piece> pieces, bool first_art) {
 
 std::vector<std::uint8_t> short_game(std::uint16_t rounds) {
     std::vector<std::uint8_t> image = with_first_card_art(preset_image("round-screens"));
-    const std::uint32_t record = static_cast<std::uint32_t>(image[ROUND_TABLE]) << 24 |
-                                 static_cast<std::uint32_t>(image[ROUND_TABLE + 1]) << 16 |
-                                 static_cast<std::uint32_t>(image[ROUND_TABLE + 2]) << 8 | image[ROUND_TABLE + 3];
-    put_word(image, ROUND_COUNT, rounds);
+    constexpr std::uint32_t at = address::ROUND_TABLE;
+    const std::uint32_t record = static_cast<std::uint32_t>(image[at]) << 24 | static_cast<std::uint32_t>(image[at + 1]) << 16 |
+                                 static_cast<std::uint32_t>(image[at + 2]) << 8 | image[at + 3];
+    put_word(image, address::ROUND_COUNT, rounds);
     put_word(image, record, 1);
     force_release_crc(image);
     return image;

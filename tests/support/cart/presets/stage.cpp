@@ -15,10 +15,7 @@ namespace support::stage {
 namespace {
 
 // Fixed cartridge addresses the stage loaders read.
-constexpr std::uint32_t ROUND_COUNT = 0x688A;
-constexpr std::uint32_t ROUND_TABLE = 0x688C;
 constexpr std::uint32_t PART_TABLES = 0x4AB36;
-constexpr std::uint32_t OBJECT_LISTS = 0x41EFA;
 constexpr std::uint32_t SCROLL_ROUTINES = 0x1D5A;
 constexpr std::uint32_t PLANE_B_ROUTINES = 0x2FC8;
 constexpr std::uint32_t PALETTE_ROUTINES = 0x9C0;
@@ -387,7 +384,7 @@ Stages default_stages() {
 Written write_stages(Cartridge& cart, const Stages& stages) {
     Written out;
     const unsigned rounds = static_cast<unsigned>(stages.rounds.size());
-    cart.word(ROUND_COUNT, static_cast<std::uint16_t>(rounds));
+    cart.word(address::ROUND_COUNT, static_cast<std::uint16_t>(rounds));
 
     // Camera rows.
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -562,9 +559,9 @@ Written write_stages(Cartridge& cart, const Stages& stages) {
         put_long(part_table_pointers, 4 * r, cart.place(part_block));
         put_long(object_list_pointers, 4 * r, cart.place(object_lists));
     }
-    cart.bytes(ROUND_TABLE, round_pointers);
+    cart.bytes(address::ROUND_TABLE, round_pointers);
     cart.bytes(PART_TABLES, part_table_pointers);
-    cart.bytes(OBJECT_LISTS, object_list_pointers);
+    cart.bytes(address::OBJECT_LISTS, object_list_pointers);
     for (const auto& [offset, data] : stages.background_streams) background_table[offset] = place_corlith(cart, data);
     for (const auto& [offset, data] : stages.foreground_streams) foreground_table[offset] = place_corlith(cart, data);
     for (const auto& [bank, table] : {std::pair{address::BACKGROUND_BANK, &background_table},

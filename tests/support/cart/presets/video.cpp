@@ -68,7 +68,7 @@ void palettes(Cartridge& c) {
         for (unsigned i = 0; i < 16; ++i) line[i] = palette_word(p, i);
         c.colour_line(p, line);
     }
-    c.bytes(0x41F1A, {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 6, 6, 6, 6});
+    c.bytes(address::PALETTE_SETS, {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 6, 6, 6, 6});
 }
 
 void words(Cartridge& c) {
