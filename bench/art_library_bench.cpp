@@ -9,9 +9,9 @@
 
 #include "art_pack/library.hpp"
 #include "art_pack/template.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
-#include "support/zip_writer.hpp"
+#include "support/art_pack/zip_writer.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

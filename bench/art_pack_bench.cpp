@@ -15,12 +15,12 @@
 #include "art_pack/manifest.hpp"
 #include "art_pack/png.hpp"
 #include "art_pack/source.hpp"
-#include "support/alloc_count.hpp"
-#include "support/pack_builder.hpp"
-#include "support/pack_fixture.hpp"
-#include "support/png_writer.hpp"
-#include "support/process.hpp"
-#include "support/zip_writer.hpp"
+#include "support/art_pack/pack_builder.hpp"
+#include "support/art_pack/pack_fixture.hpp"
+#include "support/art_pack/png_writer.hpp"
+#include "support/art_pack/zip_writer.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

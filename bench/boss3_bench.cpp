@@ -6,10 +6,10 @@
 
 #include "bosses/boss3/boss3.hpp"
 #include "bosses/boss3/parts.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

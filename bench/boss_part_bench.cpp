@@ -9,11 +9,11 @@
 #include <chrono>
 
 #include "game/game.hpp"
-#include "support/alloc_count.hpp"
+#include "support/common/alloc_count.hpp"
 // The fixture names the game's stage ids, which the stage builder's own
 // namespace would hide.
-#include "support/game_fixture.hpp"
-#include "support/cart_stage.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace {
 

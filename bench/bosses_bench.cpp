@@ -7,9 +7,9 @@
 #include "bosses/bosses.hpp"
 #include "bosses/contact.hpp"
 #include "enemies/palette.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "combat/stage_objects/hazards.hpp"
 #include "combat/stage_objects/records.hpp"
 #include "combat/stage_objects/tables.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_combat.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "combat/combat.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
-#include "support/combat_part.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/combat/combat_part.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "support/process.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

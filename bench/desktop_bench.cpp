@@ -18,8 +18,8 @@
 #include "desktop/transfer.hpp"
 #include "settings/settings.hpp"
 #include "video/render.hpp"
-#include "support/alloc_count.hpp"
-#include "support/software_target.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/desktop/software_target.hpp"
 
 namespace {
 

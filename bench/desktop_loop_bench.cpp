@@ -23,10 +23,10 @@
 #include "desktop/transfer.hpp"
 #include "game/scene.hpp"
 #include "settings/settings.hpp"
-#include "support/alloc_count.hpp"
-#include "support/process.hpp"
-#include "support/software_target.hpp"
-#include "support/xvfb.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
+#include "support/desktop/software_target.hpp"
+#include "support/desktop/xvfb.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "game/devtools/devtools.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
-#include "support/game_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

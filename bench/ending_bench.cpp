@@ -3,9 +3,9 @@
 
 #include "front/ending.hpp"
 #include "input/input.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_ending.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/ending.hpp"
+#include "support/common/alloc_count.hpp"
 
 #include <benchmark/benchmark.h>
 

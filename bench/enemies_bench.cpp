@@ -7,10 +7,10 @@
 
 #include "enemies/run.hpp"
 #include "enemies/shared.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

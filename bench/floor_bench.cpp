@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/game.hpp"
-#include "support/alloc_count.hpp"
-#include "support/game_fixture.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/game/game_fixture.hpp"
 #include "video/render.hpp"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "front/title_screen.hpp"
 #include "input/input.hpp"
 #include "front/tohl_logo.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_cinema.hpp"
-#include "support/cart_front.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/cinema.hpp"
+#include "support/cart/presets/front.hpp"
+#include "support/common/alloc_count.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.hpp"
-#include "support/game_fixture.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "front/game_over.hpp"
 #include "front/pause_screen.hpp"
 #include "game/game.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
-#include "support/round_screens_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/front/round_screens_fixture.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -16,8 +16,8 @@
 #include "desktop/gui.hpp"
 #include "null_canvas.hpp"
 #include "desktop/performance.hpp"
-#include "support/alloc_count.hpp"
-#include "support/scoped_env.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/scoped_env.hpp"
 
 namespace {
 

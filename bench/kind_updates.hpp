@@ -15,8 +15,8 @@
 #include "play/objects.hpp"
 #include "play/spawns.hpp"
 #include "enemies/behavior.hpp"
-#include "support/alloc_count.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace bench {
 

@@ -9,9 +9,9 @@
 #include "enemies/roster.hpp"
 #include "enemies/round3/register.hpp"
 #include "enemies/round5/register.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 #include "kind_updates.hpp"
 #include "registration.hpp"

@@ -10,8 +10,8 @@
 #include "combat/ninjutsu_fx.hpp"
 #include "combat/special.hpp"
 #include "movement/player.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "front/options_screen.hpp"
 #include "input/input.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 
 #include <benchmark/benchmark.h>
 

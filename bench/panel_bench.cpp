@@ -22,8 +22,8 @@
 #include "desktop/panel.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/game_fixture.hpp"
-#include "support/software_target.hpp"
+#include "support/desktop/software_target.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "game/hooks.hpp"
 #include "movement/player.hpp"
 #include "combat/stage_objects/terrain.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_movement.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/presets/movement.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "combat/combat.hpp"
-#include "support/alloc_count.hpp"
-#include "support/player_combat.hpp"
+#include "support/combat/player_combat.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "game/profile/file.hpp"
 #include "game/profile/store.hpp"
-#include "support/alloc_count.hpp"
-#include "support/process.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "front/practice_screen.hpp"
 #include "front/profile/screen.hpp"
 #include "input/input.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/result.hpp"
 #include "cart/rom.hpp"
 #include "enemies/roster.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
 
 namespace bench {
 

@@ -13,9 +13,9 @@
 #include "cart/rom.hpp"
 #include "cart/rom_regions.hpp"
 #include "app/rom_source.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "desktop/rom_picker.hpp"
-#include "support/process.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

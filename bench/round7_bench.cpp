@@ -7,9 +7,9 @@
 #include "play/spawns.hpp"
 #include "enemies/roster.hpp"
 #include "enemies/round7/register.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 #include "kind_updates.hpp"
 #include "registration.hpp"

@@ -4,8 +4,8 @@
 
 #include "front/round_screens.hpp"
 #include "game/game.hpp"
-#include "support/alloc_count.hpp"
-#include "support/round_screens_fixture.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/front/round_screens_fixture.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "sound/sound.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_sound.hpp"
+#include "support/cart/presets/sound.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

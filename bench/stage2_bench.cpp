@@ -9,8 +9,8 @@
 
 #include "cart/assets/stage_assets.hpp"
 #include "cart/assets/stage_state.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "support/cart_stage.hpp"
-#include "support/stage_extract.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/cart/stage_extract.hpp"
 
 namespace {
 

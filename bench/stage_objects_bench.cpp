@@ -11,8 +11,8 @@
 #include "combat/stage_objects.hpp"
 #include "combat/stage_objects/laser.hpp"
 #include "combat/stage_objects/terrain.hpp"
-#include "support/alloc_count.hpp"
-#include "support/objects_world.hpp"
+#include "support/combat/objects_world.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

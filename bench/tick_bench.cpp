@@ -15,8 +15,8 @@
 #include "game/game.hpp"
 #include "game/scripted.hpp"
 #include "sound/sound.hpp"
-#include "support/alloc_count.hpp"
-#include "support/game_fixture.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The hero's frames (loading and drawing) and the front-end VDP model.
 
 #include "cart/assets/player_assets.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/video.hpp"
+#include "support/common/alloc_count.hpp"
 #include "video/vdp.hpp"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "support/alloc_count.hpp"
-#include "support/viewer_fixture.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/video/viewer_fixture.hpp"
 
 namespace {
 

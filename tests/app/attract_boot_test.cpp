@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/cart_attract.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/attract.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

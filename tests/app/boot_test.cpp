@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/headless.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

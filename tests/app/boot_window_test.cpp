@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
-#include "support/xvfb.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
+#include "support/desktop/xvfb.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
-#include "support/xvfb.hpp"
+#include "support/common/process.hpp"
+#include "support/desktop/xvfb.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

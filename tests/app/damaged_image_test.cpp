@@ -14,12 +14,12 @@
 #include "cart/rom.hpp"
 #include "cart/stage/id.hpp"
 #include "cart/stage/sections.hpp"
-#include "support/cartridge.hpp"
-#include "support/game_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/game/game_fixture.hpp"
 // After the fixture, which names the game's stage ids that the stage
 // builder's own namespace would hide.
-#include "support/cart_stage.hpp"
-#include "support/process.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

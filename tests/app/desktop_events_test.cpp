@@ -13,7 +13,7 @@
 #include "app/entry.hpp"
 #include "desktop/settings.hpp"
 #include "settings/settings.hpp"
-#include "support/process.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "app/entry.hpp"
 #include "front/options_screen.hpp"
 #include "game/scene.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
-#include "support/scoped_env.hpp"
-#include "support/xvfb.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
+#include "support/desktop/xvfb.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "game/devtools/devtools.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/game_fixture.hpp"
-#include "support/pack_builder.hpp"
-#include "support/process.hpp"
+#include "support/art_pack/pack_builder.hpp"
+#include "support/common/process.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "app/desktop_run.hpp"
 #include "app/entry.hpp"
 #include "game/scene.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
-#include "support/scoped_env.hpp"
-#include "support/xvfb.hpp"
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
+#include "support/desktop/xvfb.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "cart/assets/stage_assets.hpp"
 #include "game/devtools/save_state.hpp"
 #include "settings/settings.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
-#include "support/viewer_fixture.hpp"
-#include "support/xvfb.hpp"
-#include "support/xwd.hpp"
+#include "support/common/process.hpp"
+#include "support/desktop/xvfb.hpp"
+#include "support/desktop/xwd.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/video/viewer_fixture.hpp"
 #include "video/viewer.hpp"
 
 namespace {

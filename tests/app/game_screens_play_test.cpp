@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/cart_game_screens.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/game_screens.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "art_pack/png.hpp"
-#include "support/process.hpp"
-#include "support/viewer_fixture.hpp"
-#include "support/xvfb.hpp"
+#include "support/common/process.hpp"
+#include "support/desktop/xvfb.hpp"
+#include "support/video/viewer_fixture.hpp"
 
 namespace {
 

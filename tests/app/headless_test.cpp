@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "support/alloc_count.hpp"
-#include "support/cart_sound.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/sound.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

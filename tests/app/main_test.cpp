@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/entry.hpp"
-#include "support/cart_sound.hpp"
-#include "support/process.hpp"
+#include "support/cart/presets/sound.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "cart/assets/player_assets.hpp"
 #include "game/game.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
+#include "support/common/process.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
-#include "support/scoped_env.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "support/cart_sound.hpp"
-#include "support/process.hpp"
+#include "support/cart/presets/sound.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

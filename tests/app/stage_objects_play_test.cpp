@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

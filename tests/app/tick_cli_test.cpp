@@ -15,12 +15,12 @@
 #include "play/spawns.hpp"
 #include "game/game.hpp"
 #include "input/input.hpp"
-#include "support/cart_combat.hpp"
-#include "support/cart_game.hpp"
-#include "support/cart_ninjutsu.hpp"
-#include "support/cartridge.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
+#include "support/cart/addresses.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/cart/presets/game.hpp"
+#include "support/common/process.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 
@@ -359,7 +359,7 @@ TEST(TickCommandLine, ANinjutsuPressCastsOnlyWithCastsInStock) {
     // while the casting animation runs; lives of the plain image start with no
     // casts, so there the player walks on.
     auto stocked = support::game_image();
-    stocked[support::ninjutsu::NINJUTSU_COUNT_ADDRESS] = 3;
+    stocked[support::address::NINJUTSU_COUNT] = 3;
     support::force_release_crc(stocked);
     const std::string tape = "0x02 * 30\n0x82\n0x02 * 40\n";
     const TapeRun with(stocked);

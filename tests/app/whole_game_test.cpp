@@ -20,8 +20,8 @@
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "game/scene.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "art_pack/decoding.hpp"
 #include "art_pack/source.hpp"
-#include "support/alloc_count.hpp"
-#include "support/pack_builder.hpp"
-#include "support/png_writer.hpp"
-#include "support/process.hpp"
+#include "support/art_pack/pack_builder.hpp"
+#include "support/art_pack/png_writer.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

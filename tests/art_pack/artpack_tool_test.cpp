@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "support/pack_builder.hpp"
-#include "support/cartridge.hpp"
-#include "support/viewer_fixture.hpp"
-#include "support/pack_fixture.hpp"
-#include "support/png_writer.hpp"
-#include "support/process.hpp"
-#include "support/zip_writer.hpp"
+#include "support/art_pack/pack_builder.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/video/viewer_fixture.hpp"
+#include "support/art_pack/pack_fixture.hpp"
+#include "support/art_pack/png_writer.hpp"
+#include "support/common/process.hpp"
+#include "support/art_pack/zip_writer.hpp"
 
 namespace {
 

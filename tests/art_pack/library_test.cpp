@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/process.hpp"
-#include "support/scoped_env.hpp"
-#include "support/zip_writer.hpp"
+#include "support/art_pack/zip_writer.hpp"
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
 
 namespace {
 

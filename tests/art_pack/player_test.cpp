@@ -8,9 +8,9 @@
 
 #include "art_pack/art_pack.hpp"
 #include "art_pack/decoding.hpp"
-#include "support/alloc_count.hpp"
-#include "support/pack_builder.hpp"
-#include "support/process.hpp"
+#include "support/art_pack/pack_builder.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/png_writer.hpp"
-#include "support/process.hpp"
+#include "support/art_pack/png_writer.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

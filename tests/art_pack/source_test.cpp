@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/pack_fixture.hpp"
-#include "support/process.hpp"
+#include "support/art_pack/pack_fixture.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "art_pack/manifest.hpp"
 #include "art_pack/png.hpp"
 #include "cart/assets/stage_assets.hpp"
-#include "support/cartridge.hpp"
-#include "support/pack_builder.hpp"
-#include "support/process.hpp"
+#include "support/art_pack/pack_builder.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/process.hpp"
-#include "support/zip_writer.hpp"
+#include "support/art_pack/zip_writer.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

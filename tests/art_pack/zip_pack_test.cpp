@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "art_pack/source.hpp"
-#include "support/pack_fixture.hpp"
-#include "support/process.hpp"
-#include "support/zip_writer.hpp"
+#include "support/art_pack/pack_fixture.hpp"
+#include "support/art_pack/zip_writer.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "combat/combat.hpp"
 #include "play/objects.hpp"
-#include "support/cart_bosses.hpp"
-#include "support/cart_stage.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/boss_presets/bosses.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

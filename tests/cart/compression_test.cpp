@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
 
 namespace {
 

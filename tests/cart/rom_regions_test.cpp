@@ -209,7 +209,7 @@ TEST_F(Rebuild, RefusesBrokenTablesAndWrongSizes) {
 
 }  // namespace
 
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cart/rom_regions.hpp"
-#include "support/alloc_count.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "cart/terrain.hpp"
-#include "support/grid_terrain.hpp"
-#include "support/material_rows.hpp"
+#include "support/movement/grid_terrain.hpp"
+#include "support/movement/material_rows.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/combat.hpp"
-#include "support/combat_part.hpp"
+#include "support/combat/combat_part.hpp"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "cart/compression.hpp"
 #include "cart/stage/sections.hpp"
 #include "combat/combat.hpp"
-#include "support/cart_combat_ready.hpp"
-#include "support/cart_game.hpp"
-#include "support/cart_stage.hpp"
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat_ready.hpp"
+#include "support/cart/presets/game.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/cart/presets/video.hpp"
 
 namespace {
 

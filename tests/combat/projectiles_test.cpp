@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/combat.hpp"
-#include "support/player_combat.hpp"
+#include "support/combat/player_combat.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "cart/stage/sections.hpp"
 #include "combat/combat.hpp"
 #include "movement/player.hpp"
-#include "support/cart_riding.hpp"
-#include "support/game_fixture.hpp"
+#include "support/cart/presets/riding.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

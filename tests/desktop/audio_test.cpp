@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "support/cart_sound.hpp"
+#include "support/cart/presets/sound.hpp"
 
 namespace {
 

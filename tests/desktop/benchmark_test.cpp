@@ -20,9 +20,9 @@
 
 #include "art_pack/png.hpp"
 #include "game/game.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
-#include "support/xvfb.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
+#include "support/desktop/xvfb.hpp"
 
 namespace {
 

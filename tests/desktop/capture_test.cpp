@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "desktop/transfer.hpp"
-#include "support/gl_window.hpp"
-#include "support/process.hpp"
+#include "support/common/process.hpp"
+#include "support/desktop/gl_window.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "cart/assets/player_animation.hpp"
 #include "cart/assets/stage_assets.hpp"
-#include "support/game_fixture.hpp"
-#include "support/viewer_fixture.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/video/viewer_fixture.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "desktop/performance.hpp"
-#include "support/fake_canvas.hpp"
-#include "support/process.hpp"
-#include "support/scoped_env.hpp"
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
+#include "support/desktop/fake_canvas.hpp"
 
 namespace {
 

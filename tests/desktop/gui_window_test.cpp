@@ -11,9 +11,9 @@
 
 #include "desktop/gui.hpp"
 #include "desktop/performance.hpp"
-#include "support/process.hpp"
-#include "support/scoped_env.hpp"
-#include "support/xvfb.hpp"
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
+#include "support/desktop/xvfb.hpp"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "game/devtools/devtools.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/fake_canvas.hpp"
-#include "support/game_fixture.hpp"
-#include "support/pack_fixture.hpp"
-#include "support/process.hpp"
-#include "support/software_target.hpp"
+#include "support/art_pack/pack_fixture.hpp"
+#include "support/common/process.hpp"
+#include "support/desktop/fake_canvas.hpp"
+#include "support/desktop/software_target.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

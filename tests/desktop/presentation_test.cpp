@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "art_pack/art_pack.hpp"
-#include "support/alloc_count.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

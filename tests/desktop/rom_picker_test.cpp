@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/rom_source.hpp"
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
-#include "support/scoped_env.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
 
 namespace {
 

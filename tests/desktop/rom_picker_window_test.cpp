@@ -13,9 +13,9 @@
 #include <string>
 #include <utility>
 
-#include "support/process.hpp"
-#include "support/xvfb.hpp"
-#include "support/xwd.hpp"
+#include "support/common/process.hpp"
+#include "support/desktop/xvfb.hpp"
+#include "support/desktop/xwd.hpp"
 
 namespace {
 

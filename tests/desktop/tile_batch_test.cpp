@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/gl_window.hpp"
+#include "support/desktop/gl_window.hpp"
 
 namespace {
 

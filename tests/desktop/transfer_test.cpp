@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/alloc_count.hpp"
-#include "support/gl_window.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/desktop/gl_window.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "desktop/icon.hpp"
-#include "support/process.hpp"
-#include "support/scoped_env.hpp"
-#include "support/xvfb.hpp"
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
+#include "support/desktop/xvfb.hpp"
 
 namespace {
 

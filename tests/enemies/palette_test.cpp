@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/cart_bosses.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/boss_presets/bosses.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "support/grid_terrain.hpp"
-#include "support/material_rows.hpp"
+#include "support/movement/grid_terrain.hpp"
+#include "support/movement/material_rows.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "bosses/bosses.hpp"
 #include "play/spawns.hpp"
-#include "support/cart_stage.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "play/ambient.hpp"
-#include "support/cart_combat.hpp"
-#include "support/cart_enemies.hpp"
-#include "support/cart_stage.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/enemies.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "front/boot_logo.hpp"
 
-#include "support/cart_front.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/front.hpp"
 
 #include <gtest/gtest.h>
 

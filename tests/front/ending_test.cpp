@@ -14,12 +14,12 @@
 #include "cart/stage/id.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_ending.hpp"
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
-#include "support/frame_probe.hpp"
-#include "support/process.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/ending.hpp"
+#include "support/cart/presets/video.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
+#include "support/video/frame_probe.hpp"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include "front/round_screens.hpp"
 #include "game/game.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_game_screens.hpp"
-#include "support/cartridge.hpp"
-#include "support/frame_probe.hpp"
-#include "support/round_screens_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/game_screens.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/front/round_screens_fixture.hpp"
+#include "support/video/frame_probe.hpp"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "game/game.hpp"
 #include "game/modes/screens.hpp"
 #include "game/practice/rules.hpp"
-#include "support/game_fixture.hpp"
-#include "support/options_fixture.hpp"
+#include "support/front/options_fixture.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "front/intro.hpp"
 
 #include "front/story.hpp"
-#include "support/cart_cinema.hpp"
-#include "support/cartridge.hpp"
-#include "support/golden.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/cinema.hpp"
+#include "support/video/golden.hpp"
 
 #include <gtest/gtest.h>
 

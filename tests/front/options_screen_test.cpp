@@ -11,9 +11,9 @@
 #include "front/options_screen.hpp"
 #include "front/router.hpp"
 #include "game/modes.hpp"
-#include "support/cart_front.hpp"
-#include "support/cartridge.hpp"
-#include "support/options_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/front.hpp"
+#include "support/front/options_fixture.hpp"
 
 namespace {
 

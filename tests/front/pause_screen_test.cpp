@@ -13,11 +13,11 @@
 
 #include "game/practice/session.hpp"
 #include "game/game.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_front.hpp"
-#include "support/cart_game_screens.hpp"
-#include "support/cartridge.hpp"
-#include "support/round_screens_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/front.hpp"
+#include "support/cart/presets/game_screens.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/front/round_screens_fixture.hpp"
 
 namespace {
 

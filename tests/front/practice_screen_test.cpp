@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "game/practice/rules.hpp"
-#include "support/alloc_count.hpp"
-#include "support/frame_probe.hpp"
-#include "support/game_fixture.hpp"
-#include "support/golden.hpp"
-#include "support/options_fixture.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/front/options_fixture.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/video/frame_probe.hpp"
+#include "support/video/golden.hpp"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "front/screens.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/alloc_count.hpp"
-#include "support/cart_round_screens.hpp"
-#include "support/cartridge.hpp"
-#include "support/frame_probe.hpp"
-#include "support/process.hpp"
-#include "support/round_screens_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/round_screens.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/common/process.hpp"
+#include "support/front/round_screens_fixture.hpp"
+#include "support/video/frame_probe.hpp"
 
 namespace {
 

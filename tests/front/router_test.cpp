@@ -13,8 +13,8 @@
 #include "front/screens.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/cartridge.hpp"
-#include "support/game_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

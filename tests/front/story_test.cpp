@@ -5,9 +5,9 @@
 
 #include "cart/addresses.hpp"
 #include "front/intro.hpp"
-#include "support/cart_cinema.hpp"
-#include "support/cartridge.hpp"
-#include "support/golden.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/cinema.hpp"
+#include "support/video/golden.hpp"
 
 #include <gtest/gtest.h>
 

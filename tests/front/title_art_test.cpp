@@ -1,9 +1,9 @@
 #include "front/title_art.hpp"
 
-#include "support/cart_front.hpp"
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
-#include "support/golden.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/front.hpp"
+#include "support/cart/presets/video.hpp"
+#include "support/video/golden.hpp"
 
 #include <gtest/gtest.h>
 

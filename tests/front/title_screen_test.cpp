@@ -2,9 +2,9 @@
 
 #include "input/input.hpp"
 
-#include "support/alloc_count.hpp"
-#include "support/cart_front.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/front.hpp"
+#include "support/common/alloc_count.hpp"
 
 #include <gtest/gtest.h>
 

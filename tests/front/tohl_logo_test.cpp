@@ -1,10 +1,10 @@
 #include "front/tohl_logo.hpp"
 
-#include "support/alloc_count.hpp"
-#include "support/cart_front.hpp"
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
-#include "support/golden.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/front.hpp"
+#include "support/cart/presets/video.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/video/golden.hpp"
 
 #include <gtest/gtest.h>
 

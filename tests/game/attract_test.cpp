@@ -13,8 +13,8 @@
 
 #include "front/screens.hpp"
 #include "game/modes.hpp"
-#include "support/cart_attract.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/attract.hpp"
 
 namespace {
 

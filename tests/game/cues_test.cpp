@@ -4,7 +4,7 @@
 
 #include "game/game.hpp"
 #include "sound/sound_events.hpp"
-#include "support/game_fixture.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

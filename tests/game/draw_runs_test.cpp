@@ -20,10 +20,10 @@
 #include <fmt/format.h>
 
 #include "game/game.hpp"
-#include "support/alloc_count.hpp"
-#include "support/game_fixture.hpp"
-#include "support/golden.hpp"
-#include "support/viewer_fixture.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/video/golden.hpp"
+#include "support/video/viewer_fixture.hpp"
 
 namespace {
 

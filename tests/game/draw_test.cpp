@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "game/game.hpp"
-#include "support/cart_game.hpp"
-#include "support/game_fixture.hpp"
-#include "support/golden.hpp"
+#include "support/cart/presets/game.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/video/golden.hpp"
 
 namespace {
 

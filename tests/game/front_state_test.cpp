@@ -1,7 +1,7 @@
 #include "game/modes/front_state.hpp"
 
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/video.hpp"
 
 #include <gtest/gtest.h>
 

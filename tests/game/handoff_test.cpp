@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.hpp"
-#include "support/game_fixture.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

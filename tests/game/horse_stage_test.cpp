@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/game.hpp"
-#include "support/cart_riding.hpp"
+#include "support/cart/presets/riding.hpp"
 
 namespace {
 

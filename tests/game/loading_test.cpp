@@ -14,13 +14,13 @@
 #include "game/game.hpp"
 #include "game/scripted.hpp"
 #include "sound/sound_events.hpp"
-#include "support/cart_game.hpp"
-#include "support/cartridge.hpp"
-#include "support/game_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/game.hpp"
+#include "support/game/game_fixture.hpp"
 #include "video/render.hpp"
 // After the fixture, which names the game's stage ids that the stage
 // builder's own namespace would hide.
-#include "support/cart_stage.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game.hpp"
-#include "support/cart_game.hpp"
-#include "support/game_fixture.hpp"
+#include "support/cart/presets/game.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

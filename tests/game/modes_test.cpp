@@ -10,8 +10,8 @@
 #include "front/practice_screen.hpp"
 #include "front/profile/screen.hpp"
 #include "game/game.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
+#include "support/common/process.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/game.hpp"
-#include "support/game_fixture.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

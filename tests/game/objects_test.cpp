@@ -9,8 +9,8 @@
 #include "game/game.hpp"
 #include "game/tick_helpers.hpp"
 #include "video/render.hpp"
-#include "support/cartridge.hpp"
-#include "support/game_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "game/game.hpp"
 #include "enemies/round3/grabber.hpp"
 #include "settings/game_options.hpp"
-#include "support/cart_combat.hpp"
-#include "support/cart_game.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/cart/presets/game.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

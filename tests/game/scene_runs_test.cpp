@@ -21,8 +21,8 @@
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "game/scene.hpp"
-#include "support/cartridge.hpp"
-#include "support/golden.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/video/golden.hpp"
 
 namespace {
 

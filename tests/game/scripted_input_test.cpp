@@ -8,7 +8,7 @@
 
 #include "game/game.hpp"
 #include "game/scripted.hpp"
-#include "support/game_fixture.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

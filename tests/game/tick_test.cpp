@@ -10,8 +10,8 @@
 #include "game/modes.hpp"
 #include "game/scripted.hpp"
 #include "sound/sound_events.hpp"
-#include "support/alloc_count.hpp"
-#include "support/game_fixture.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

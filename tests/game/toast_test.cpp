@@ -13,7 +13,7 @@
 
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/game_fixture.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

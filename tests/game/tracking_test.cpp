@@ -10,7 +10,7 @@
 
 #include "game/profile/achievements.hpp"
 #include "game/game.hpp"
-#include "support/game_fixture.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "support/alloc_count.hpp"
-#include "support/cart_combat.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "support/alloc_count.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

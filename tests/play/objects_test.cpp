@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
 
 namespace {
 

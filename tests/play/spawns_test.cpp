@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "support/cart_combat.hpp"
+#include "support/cart/presets/combat.hpp"
 
 namespace {
 

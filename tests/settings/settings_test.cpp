@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/process.hpp"
-#include "support/scoped_env.hpp"
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cart/assets/player_assets.hpp"
-#include "support/cart_sound.hpp"
+#include "support/cart/presets/sound.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sound/dac.hpp"
 #include "sound/ym2612.hpp"
-#include "support/cart_sound.hpp"
+#include "support/cart/presets/sound.hpp"
 
 #include <gtest/gtest.h>
 

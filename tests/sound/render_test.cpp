@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "sound/sound.hpp"
-#include "support/cart_sound.hpp"
+#include "support/cart/presets/sound.hpp"
 
 namespace {
 

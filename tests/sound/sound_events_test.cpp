@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/cart_sound.hpp"
+#include "support/cart/presets/sound.hpp"
 
 namespace {
 

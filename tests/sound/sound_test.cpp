@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support/alloc_count.hpp"
-#include "support/cart_sound.hpp"
+#include "support/cart/presets/sound.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

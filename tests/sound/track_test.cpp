@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "support/cart_sound.hpp"
+#include "support/cart/presets/sound.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
 
 namespace {
 

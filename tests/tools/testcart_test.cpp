@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/cartridge.hpp"
-#include "support/process.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "video/front_vdp.hpp"
 
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/video.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "video/mapping.hpp"
-#include "support/frame_probe.hpp"
+#include "support/video/frame_probe.hpp"
 
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "video/render.hpp"
-#include "support/frame_probe.hpp"
+#include "support/video/frame_probe.hpp"
 
 #include <gtest/gtest.h>
 

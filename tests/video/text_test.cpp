@@ -1,8 +1,8 @@
 #include "video/text.hpp"
-#include "support/frame_probe.hpp"
+#include "support/video/frame_probe.hpp"
 
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/video.hpp"
 
 #include <gtest/gtest.h>
 

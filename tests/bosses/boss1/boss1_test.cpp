@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bosses/bosses.hpp"
-#include "support/cart_boss1.hpp"
-#include "support/cart_bosses.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/boss_presets/boss1.hpp"
+#include "support/cart/boss_presets/bosses.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "bosses/boss1/boss1.hpp"
 #include "play/hits.hpp"
 #include "game/game.hpp"
-#include "support/cart_boss1.hpp"
-#include "support/cartridge.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
+#include "support/cart/boss_presets/boss1.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/common/process.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

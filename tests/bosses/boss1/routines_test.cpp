@@ -11,11 +11,11 @@
 
 #include "bosses/boss1/boss1.hpp"
 #include "play/hits.hpp"
-#include "support/cart_boss1.hpp"
-#include "support/cart_bosses.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/boss_presets/boss1.hpp"
+#include "support/cart/boss_presets/bosses.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

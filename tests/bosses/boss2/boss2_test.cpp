@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "play/hits.hpp"
-#include "support/cart_boss2.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/boss_presets/boss2.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "bosses/bosses.hpp"
 #include "enemies/roster.hpp"
 #include "sound/sound_events.hpp"
-#include "support/cart_boss2.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/boss_presets/boss2.hpp"
+#include "support/cart/cartridge.hpp"
 
 namespace {
 

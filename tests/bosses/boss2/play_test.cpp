@@ -7,10 +7,10 @@
 #include "bosses/boss2/boss2.hpp"
 #include "enemies/roster.hpp"
 #include "game/game.hpp"
-#include "support/cart_boss2.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/boss_presets/boss2.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/common/process.hpp"
+#include "support/cart/cartridge.hpp"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "bosses/bosses.hpp"
-#include "support/cart_boss3.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/signal_list.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/boss_presets/boss3.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/combat/signal_list.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

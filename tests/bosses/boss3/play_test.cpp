@@ -10,9 +10,9 @@
 #include "game/game.hpp"
 // The fixture names the game's stage ids, which the stage builder's own
 // namespace would hide.
-#include "support/game_fixture.hpp"
-#include "support/cart_stage.hpp"
-#include "support/cart_boss3.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/cart/boss_presets/boss3.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "bosses/bosses.hpp"
 #include "cart/stage/planes.hpp"
 #include "enemies/roster.hpp"
-#include "support/cart_boss4.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/boss_presets/boss4.hpp"
+#include "support/cart/cartridge.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bosses/boss4/boss4.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

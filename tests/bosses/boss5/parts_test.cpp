@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bosses/boss5/state.hpp"
-#include "support/cart_bosses.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/boss_presets/bosses.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

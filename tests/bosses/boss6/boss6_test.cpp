@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "bosses/bosses.hpp"
-#include "support/cart_boss6.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/boss_presets/boss6.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "bosses/boss6/boss6.hpp"
 #include "combat/combat.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/signal_list.hpp"
-#include "support/grid_terrain.hpp"
-#include "support/player_combat.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/combat/signal_list.hpp"
+#include "support/movement/grid_terrain.hpp"
+#include "support/combat/player_combat.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "bosses/boss7/state.hpp"
 #include "play/hits.hpp"
 #include "play/hits.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace boss7_test {
 

@@ -6,7 +6,7 @@
 
 #include "boss7_fixture.hpp"
 #include "bosses/bosses.hpp"
-#include "support/cart_boss7.hpp"
+#include "support/cart/boss_presets/boss7.hpp"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "game/game.hpp"
 // The fixture names the game's stage ids, which the stage builder's own
 // namespace would hide.
-#include "support/game_fixture.hpp"
-#include "support/cart_stage.hpp"
-#include "support/boss_play.hpp"
-#include "support/cartridge.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/bosses/boss_play.hpp"
+#include "support/cart/cartridge.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/cart_player.hpp"
+#include "support/cart/presets/player.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "support/pack_builder.hpp"
+#include "support/art_pack/pack_builder.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "cart/assets/player_assets.hpp"
-#include "support/frame_probe.hpp"
+#include "support/video/frame_probe.hpp"
 
-#include "support/cart_player.hpp"
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/player.hpp"
+#include "support/cart/presets/video.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

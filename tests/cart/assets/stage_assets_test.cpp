@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "support/alloc_count.hpp"
-#include "support/cart_effects.hpp"
-#include "support/cart_stage.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/effects.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/common/alloc_count.hpp"
 
 namespace {
 

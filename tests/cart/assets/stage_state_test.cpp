@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "support/viewer_fixture.hpp"
+#include "support/video/viewer_fixture.hpp"
 
 namespace {
 

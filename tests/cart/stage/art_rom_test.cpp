@@ -6,7 +6,7 @@
 #include <array>
 
 #include "cart/stage/sections.hpp"
-#include "support/cart_stage.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace {
 

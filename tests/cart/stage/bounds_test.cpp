@@ -3,8 +3,8 @@
 
 #include "cart/stage/scroll.hpp"
 #include "cart/stage/sections.hpp"
-#include "support/cart_stage.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace {
 

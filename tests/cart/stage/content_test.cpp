@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cart/compression.hpp"
-#include "support/cart_stage.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace {
 

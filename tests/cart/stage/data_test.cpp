@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "support/cart_stage.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace {
 

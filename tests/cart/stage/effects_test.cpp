@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cart/rom_regions.hpp"
-#include "support/cart_effects.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/effects.hpp"
 
 namespace {
 

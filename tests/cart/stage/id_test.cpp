@@ -4,7 +4,7 @@
 
 #include "play/spawns.hpp"
 #include "cart/stage/sections.hpp"
-#include "support/cart_stage.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "cart/stage/id.hpp"
-#include "support/cart_stage.hpp"
-#include "support/stage_extract.hpp"
+#include "support/cart/presets/stage.hpp"
+#include "support/cart/stage_extract.hpp"
 
 namespace {
 

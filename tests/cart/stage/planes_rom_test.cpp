@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "support/cart_stage.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace {
 

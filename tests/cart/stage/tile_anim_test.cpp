@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "support/cart_effects.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/effects.hpp"
 
 namespace {
 

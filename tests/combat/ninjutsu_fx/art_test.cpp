@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "support/cart_combat_ready.hpp"
-#include "support/cart_effects.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat_ready.hpp"
+#include "support/cart/presets/effects.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <numeric>
 
-#include "support/cart_ninjutsu.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/ninjutsu.hpp"
 
 namespace {
 

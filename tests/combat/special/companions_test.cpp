@@ -12,9 +12,9 @@
 
 #include "combat/combat.hpp"
 #include "movement/player.hpp"
-#include "support/cart_riding.hpp"
-#include "support/cartridge.hpp"
-#include "support/game_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/riding.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "combat/stage_objects.hpp"
-#include "support/objects_world.hpp"
+#include "support/combat/objects_world.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "combat/stage_objects.hpp"
-#include "support/cart_combat.hpp"
-#include "support/objects_world.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/combat/objects_world.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "combat/stage_objects.hpp"
-#include "support/objects_world.hpp"
+#include "support/combat/objects_world.hpp"
 
 namespace {
 

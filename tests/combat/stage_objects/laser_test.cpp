@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "combat/stage_objects.hpp"
-#include "support/cart_combat.hpp"
-#include "support/objects_world.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/combat/objects_world.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/stage_objects.hpp"
-#include "support/objects_world.hpp"
+#include "support/combat/objects_world.hpp"
 
 namespace {
 

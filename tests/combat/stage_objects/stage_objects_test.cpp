@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <limits>
 
-#include "support/cart_combat.hpp"
-#include "support/objects_world.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/combat/objects_world.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "support/cart_combat.hpp"
-#include "support/cart_sound.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/cart/presets/sound.hpp"
 
 namespace {
 

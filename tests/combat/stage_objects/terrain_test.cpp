@@ -1,5 +1,5 @@
 #include "combat/stage_objects/terrain.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 #include <gtest/gtest.h>
 

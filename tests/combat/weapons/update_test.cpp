@@ -8,7 +8,7 @@
 #include <string>
 
 #include "combat/combat.hpp"
-#include "support/player_combat.hpp"
+#include "support/combat/player_combat.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/fake_canvas.hpp"
+#include "support/desktop/fake_canvas.hpp"
 
 namespace {
 

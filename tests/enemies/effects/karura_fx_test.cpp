@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/cart_enemies.hpp"
-#include "support/cartridge.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/enemies.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "play/objects.hpp"
 #include "enemies/forest/forest.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
-#include "support/preset_kind.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/enemies/preset_kind.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace forest_test {
 

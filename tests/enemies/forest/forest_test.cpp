@@ -5,8 +5,8 @@
 #include <span>
 
 #include "enemies/forest/register.hpp"
-#include "support/cart_forest.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/forest.hpp"
 
 #include "forest_run.hpp"
 

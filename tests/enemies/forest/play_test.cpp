@@ -14,9 +14,9 @@
 #include "combat/combat.hpp"
 #include "enemies/forest/forest.hpp"
 #include "game/game.hpp"
-#include "support/cart_combat.hpp"
-#include "support/cart_player.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/cart/presets/player.hpp"
 
 namespace {
 

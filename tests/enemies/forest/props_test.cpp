@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "play/hits.hpp"
-#include "support/cartridge.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/cart_round2.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/enemy_presets/round2.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

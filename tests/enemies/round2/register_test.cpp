@@ -9,8 +9,8 @@
 #include "enemies/roster.hpp"
 #include "enemies/round2/kusarigama.hpp"
 #include "enemies/round2/pickups.hpp"
-#include "support/cart_enemies.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/enemies.hpp"
 
 namespace {
 

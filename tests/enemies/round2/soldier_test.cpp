@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "play/spawns.hpp"
-#include "support/cart_round2.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/enemy_presets/round2.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

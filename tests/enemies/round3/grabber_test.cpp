@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "support/cart_round3.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/kind_run.hpp"
+#include "support/cart/enemy_presets/round3.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/enemies/kind_run.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "enemies/round3/mutant.hpp"
 #include "enemies/round3/spitter.hpp"
 #include "enemies/round3/tank.hpp"
-#include "support/cart_round3.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/round3.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "enemies/round4/flotsam.hpp"
 #include "enemies/round4/squadron.hpp"
-#include "support/cart_round4.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/kind_run.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/round4.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/enemies/kind_run.hpp"
 
 namespace {
 

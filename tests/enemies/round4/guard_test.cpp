@@ -4,10 +4,10 @@
 
 #include "play/hits.hpp"
 #include "sound/sound_events.hpp"
-#include "support/cart_round4.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/kind_run.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/round4.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/enemies/kind_run.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ const Mines& mines() {
     return m;
 }
 
-// The preset's boat (support/cart_round4.cpp): enters at camera + (160, -40)
+// The preset's boat (support/cart/enemy_presets/round4.cpp): enters at camera + (160, -40)
 // as 975 at $8000, drops in at camera x + 200 as 978, glides past y 80, sits
 // on the water at 170, two bombs a pass, exposed as 980, throws mines (983,
 // from (8, -16) at -3 px) that burst into three shots (984), damage 5; flash

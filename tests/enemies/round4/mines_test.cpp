@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "combat/shots.hpp"
-#include "support/cart_enemies.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/enemies.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "combat/combat.hpp"
 #include "play/spawns.hpp"
-#include "support/cartridge.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 namespace {
 

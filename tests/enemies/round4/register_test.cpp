@@ -14,9 +14,9 @@
 #include "enemies/round4/slasher.hpp"
 #include "enemies/round4/squadron.hpp"
 #include "enemies/round4/vent.hpp"
-#include "support/cart_round4.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/round4.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "support/cart_stage.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/stage.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "enemies/round5/grenadier.hpp"
-#include "support/preset_kind.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/kind_run.hpp"
+#include "support/enemies/preset_kind.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/enemies/kind_run.hpp"
 
 namespace {
 

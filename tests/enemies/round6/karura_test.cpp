@@ -7,12 +7,12 @@
 #include <numbers>
 #include <span>
 
-#include "support/cart_bosses.hpp"
-#include "support/cart_enemies.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
-#include "support/kind_run.hpp"
-#include "support/preset_kind.hpp"
+#include "support/cart/boss_presets/bosses.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/enemy_presets/enemies.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/enemies/kind_run.hpp"
+#include "support/enemies/preset_kind.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "enemies/round6/dart_trap.hpp"
 #include "enemies/round6/runner.hpp"
 #include "enemies/round6/spike.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/enemy_harness.hpp"
-#include "support/kind_run.hpp"
-#include "support/preset_kind.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/enemies/kind_run.hpp"
+#include "support/enemies/preset_kind.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/kind_run.hpp"
-#include "support/preset_kind.hpp"
+#include "support/enemies/kind_run.hpp"
+#include "support/enemies/preset_kind.hpp"
 
 namespace {
 

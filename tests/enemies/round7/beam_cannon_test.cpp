@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "support/kind_run.hpp"
-#include "support/preset_kind.hpp"
+#include "support/enemies/kind_run.hpp"
+#include "support/enemies/preset_kind.hpp"
 
 #include "sounds.hpp"
 

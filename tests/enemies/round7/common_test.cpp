@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/enemy_harness.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

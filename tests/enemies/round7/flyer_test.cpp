@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "support/cartridge.hpp"
-#include "support/kind_run.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/kind_run.hpp"
 
 namespace {
 

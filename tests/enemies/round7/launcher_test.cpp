@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "enemies/round4/mines.hpp"
-#include "support/kind_run.hpp"
-#include "support/preset_kind.hpp"
+#include "support/enemies/kind_run.hpp"
+#include "support/enemies/preset_kind.hpp"
 
 #include "sounds.hpp"
 

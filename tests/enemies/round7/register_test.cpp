@@ -11,8 +11,8 @@
 #include "enemies/round7/flyer.hpp"
 #include "enemies/round7/launcher.hpp"
 #include "enemies/round7/turret.hpp"
-#include "support/cartridge.hpp"
-#include "support/enemy_harness.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/enemies/enemy_harness.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "support/enemy_harness.hpp"
-#include "support/kind_run.hpp"
+#include "support/enemies/enemy_harness.hpp"
+#include "support/enemies/kind_run.hpp"
 
 namespace round7_sounds {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "video/render.hpp"
-#include "support/cart_ending.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/ending.hpp"
 
 namespace {
 

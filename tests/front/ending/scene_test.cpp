@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "support/cart_ending.hpp"
-#include "support/cart_video.hpp"
-#include "support/cartridge.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/ending.hpp"
+#include "support/cart/presets/video.hpp"
 #include "video/render.hpp"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "front/options_screen.hpp"
-#include "support/cartridge.hpp"
-#include "support/cart_video.hpp"
-#include "support/frame_probe.hpp"
-#include "support/options_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/video.hpp"
+#include "support/video/frame_probe.hpp"
+#include "support/front/options_fixture.hpp"
 
 namespace {
 

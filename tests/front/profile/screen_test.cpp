@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "game/profile/achievements.hpp"
-#include "support/alloc_count.hpp"
-#include "support/frame_probe.hpp"
-#include "support/golden.hpp"
-#include "support/options_fixture.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/front/options_fixture.hpp"
+#include "support/video/frame_probe.hpp"
+#include "support/video/golden.hpp"
 
 namespace {
 

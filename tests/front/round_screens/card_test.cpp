@@ -9,10 +9,10 @@
 
 #include "front/round_screens.hpp"
 #include "game/game.hpp"
-#include "support/cart_round_screens.hpp"
-#include "support/cartridge.hpp"
-#include "support/frame_probe.hpp"
-#include "support/round_screens_fixture.hpp"
+#include "support/cart/cartridge.hpp"
+#include "support/cart/presets/round_screens.hpp"
+#include "support/front/round_screens_fixture.hpp"
+#include "support/video/frame_probe.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/game_fixture.hpp"
-#include "support/process.hpp"
+#include "support/common/process.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

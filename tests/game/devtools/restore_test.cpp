@@ -11,7 +11,7 @@
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/game_fixture.hpp"
+#include "support/game/game_fixture.hpp"
 
 namespace {
 

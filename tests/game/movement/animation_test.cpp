@@ -1,7 +1,7 @@
 #include "cart/assets/player_animation.hpp"
 #include "movement/animation.hpp"
-#include "support/cart_movement.hpp"
-#include "support/movement_fixture.hpp"
+#include "support/cart/presets/movement.hpp"
+#include "support/movement/movement_fixture.hpp"
 
 #include <gtest/gtest.h>
 

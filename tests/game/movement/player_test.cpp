@@ -1,6 +1,6 @@
 #include "movement/player.hpp"
 #include "combat/stage_objects/terrain.hpp"
-#include "support/grid_terrain.hpp"
+#include "support/movement/grid_terrain.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "movement/player.hpp"
-#include "support/movement_fixture.hpp"
-#include "support/movement_world.hpp"
+#include "support/movement/movement_fixture.hpp"
+#include "support/movement/movement_world.hpp"
 
 #include <gtest/gtest.h>
 

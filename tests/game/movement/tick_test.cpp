@@ -1,7 +1,7 @@
 #include "movement/player.hpp"
-#include "support/cart_movement.hpp"
-#include "support/movement_fixture.hpp"
-#include "support/movement_world.hpp"
+#include "support/cart/presets/movement.hpp"
+#include "support/movement/movement_fixture.hpp"
+#include "support/movement/movement_world.hpp"
 
 #include <gtest/gtest.h>
 

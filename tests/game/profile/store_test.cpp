@@ -14,7 +14,7 @@
 
 #include "game/profile/achievements.hpp"
 #include "game/profile/file.hpp"
-#include "support/process.hpp"
+#include "support/common/process.hpp"
 
 namespace {
 

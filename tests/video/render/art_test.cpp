@@ -5,8 +5,8 @@
 #include "video/render.hpp"
 #include "video/render/hd_span.hpp"
 
-#include "support/frame_probe.hpp"
-#include "support/tile_art.hpp"
+#include "support/video/frame_probe.hpp"
+#include "support/video/tile_art.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/golden.hpp"
-#include "support/viewer_fixture.hpp"
+#include "support/video/golden.hpp"
+#include "support/video/viewer_fixture.hpp"
 
 namespace {
 

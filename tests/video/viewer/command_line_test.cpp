@@ -7,8 +7,8 @@
 
 #include "app/headless.hpp"
 #include "game/scene.hpp"
-#include "support/process.hpp"
-#include "support/viewer_fixture.hpp"
+#include "support/common/process.hpp"
+#include "support/video/viewer_fixture.hpp"
 
 namespace {
 

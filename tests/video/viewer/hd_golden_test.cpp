@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cart/assets/player_assets.hpp"
-#include "support/golden.hpp"
-#include "support/pack_builder.hpp"
+#include "support/art_pack/pack_builder.hpp"
+#include "support/video/golden.hpp"
 #include "video/render.hpp"
 #include "video/viewer/scene.hpp"
 

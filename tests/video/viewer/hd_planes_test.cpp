@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "support/tile_art.hpp"
-#include "support/viewer_fixture.hpp"
+#include "support/video/tile_art.hpp"
+#include "support/video/viewer_fixture.hpp"
 #include "video/viewer/scene.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "support/viewer_fixture.hpp"
+#include "support/video/viewer_fixture.hpp"
 #include "video/viewer/scene.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "support/alloc_count.hpp"
-#include "support/viewer_fixture.hpp"
+#include "support/common/alloc_count.hpp"
+#include "support/video/viewer_fixture.hpp"
 #include "video/viewer/scene.hpp"
 
 namespace {

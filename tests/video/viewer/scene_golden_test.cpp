@@ -13,9 +13,9 @@
 #include <fmt/format.h>
 
 #include "game/game.hpp"
-#include "support/game_fixture.hpp"
-#include "support/golden.hpp"
-#include "support/viewer_fixture.hpp"
+#include "support/game/game_fixture.hpp"
+#include "support/video/golden.hpp"
+#include "support/video/viewer_fixture.hpp"
 #include "video/viewer.hpp"
 
 namespace {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "support/common/process.hpp"
+#include "support/common/scoped_env.hpp"
+
+namespace support {
+
+// A private X server (Xvfb, one screen, 1920 x 1080 x 24 unless asked) for the life of the
+// object, with DISPLAY pointing at it and the leak check off for programs
+// started against it; stopped and both restored at the end. `display()` is empty when the server could not be started.
+class Xvfb {
+public:
+    // `screen` as Xvfb's -screen takes it: width x height x depth.
+    explicit Xvfb(const std::string& screen = "1920x1080x24");
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::optional<ScopedEnv> env_;
+};
+
+// The X window id of an SDL window, in decimal as the X tools take it;
+// empty when SDL cannot tell.
+std::string x11_window_id(SDL_Window* window);
+
+// A shell function for test scripts: `find_window [xdotool search options]
+// PATTERN` prints the first matching mapped window's id, trying for up to a
+// minute. Only mapped windows count: SDL may replace a window it has not yet
+// shown (an OpenGL renderer does), and the id of the replaced one goes stale.
+// It asks again rather than waiting inside one search: a window that goes
+// away while xdotool walks the tree (SDL's short-lived helper windows) makes
+// that search fail with an X error.
+inline constexpr const char* FIND_WINDOW_SH = R"sh(
+find_window() {
+  fw_i=0
+  while [ $fw_i -lt 600 ]; do
+    fw_id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1)
+    [ -n "$fw_id" ] && { echo "$fw_id"; return 0; }
+    fw_i=$((fw_i + 1))
+    sleep 0.1
+  done
+  return 1
+}
+)sh";
+
+// Runs an X tool (xdotool, xprop, ...) with a ten-second limit.
+RunResult run_x_tool(const std::vector<std::string>& args);
+
+}  // namespace support
