@@ -65,9 +65,12 @@ struct Dac {
 
 // One chip sample of playback with linear interpolation; advances `position`.
 inline double play(const std::vector<std::int16_t>& data, double& position, double step) {
-    // The position only grows from 0, so truncation is the floor.
-    const auto i = static_cast<std::size_t>(position);
-    const auto floor = static_cast<double>(i);
+    // The position only grows from 0, so truncation is the floor. Converted
+    // through a signed integer: one instruction each way, where an unsigned
+    // 64-bit conversion needs a test and a branch for values past 2^63.
+    const auto whole = static_cast<std::int64_t>(position);
+    const auto i = static_cast<std::size_t>(whole);
+    const auto floor = static_cast<double>(whole);
     const double s0 = i < data.size() ? data[i] : 0.0;
     const double s1 = i + 1 < data.size() ? data[i + 1] : 0.0;
     const double value = (s0 + (position - floor) * (s1 - s0)) / 32768.0 * 0.45;

@@ -80,11 +80,13 @@ struct PsgState {
 };
 
 // One chip sample: the square or noise wave integrated over the window.
+// NOISE is run.noise, fixed per run so the samples do not test it.
+template <bool NOISE>
 [[gnu::always_inline]] inline double psg_sample(PsgState& s, const PsgRun& run) {
     const double half = run.half;
-    auto bit = [&] { return run.noise ? (s.noise_register & 1u) != 0 : s.output; };
+    auto bit = [&] { return NOISE ? (s.noise_register & 1u) != 0 : s.output; };
     auto transition = [&] {
-        if (run.noise) {
+        if constexpr (NOISE) {
             s.noise_register = shift_noise(s.noise_register, run.white);
         } else {
             s.output = !s.output;
@@ -110,13 +112,39 @@ struct PsgState {
     return run.amplitude * acc / PSG_WINDOW;
 }
 
+// Adds next() × the gain to both sides for chip samples from..n-1, with one
+// loop per kind of gain so the samples do not test it.
+template <typename Next>
+[[gnu::always_inline]] inline void add_to_both(Next next, std::size_t from, std::size_t n, Gain gain, double* left,
+                                               double* right) {
+    const auto add = [&](auto gain_at) {
+        for (std::size_t i = from; i < n; ++i) {
+            const double value = next() * gain_at(i);
+            left[i] += value;
+            right[i] += value;
+        }
+    };
+    if (gain.per_sample != nullptr) {
+        add([g = gain.per_sample](std::size_t i) { return g[i]; });
+    } else {
+        add([g = gain.constant](std::size_t) { return g; });
+    }
+}
+
+template <bool NOISE>
+void mix_psg(PsgState& state, const PsgRun& run, std::size_t from, std::size_t n, Gain gain, double* left,
+             double* right) {
+    for (std::size_t i = 0; i < from; ++i) psg_sample<NOISE>(state, run);
+    add_to_both([&] { return psg_sample<NOISE>(state, run); }, from, n, gain, left, right);
+}
+
 }  // namespace
 
 double Track::render_psg() {
     if (!keyed) return 0.0;
     const PsgRun run = psg_run(*this);
     PsgState state(*this, run);
-    const double value = psg_sample(state, run);
+    const double value = run.noise ? psg_sample<true>(state, run) : psg_sample<false>(state, run);
     state.store(*this);
     return value;
 }
@@ -186,11 +214,10 @@ void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_fr
         if (!keyed || n == 0) return;
         const PsgRun run = psg_run(*this);
         PsgState state(*this, run);
-        for (std::size_t i = 0; i < from; ++i) psg_sample(state, run);
-        for (std::size_t i = from; i < n; ++i) {
-            const double value = psg_sample(state, run) * mix_gain.at(i);
-            left[i] += value;
-            right[i] += value;
+        if (run.noise) {
+            mix_psg<true>(state, run, from, n, mix_gain, left, right);
+        } else {
+            mix_psg<false>(state, run, from, n, mix_gain, left, right);
         }
         state.store(*this);
         return;
@@ -203,11 +230,7 @@ void Track::mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_fr
         double at = play_position;
         const double rate = step;
         for (std::size_t i = 0; i < from; ++i) dac::play(data, at, rate);
-        for (std::size_t i = from; i < n; ++i) {
-            const double value = dac::play(data, at, rate) * mix_gain.at(i);
-            left[i] += value;
-            right[i] += value;
-        }
+        add_to_both([&] { return dac::play(data, at, rate); }, from, n, mix_gain, left, right);
         play_position = at;
         return;
     }

@@ -67,7 +67,6 @@ inline constexpr double PSG_CLOCK = 223721.5625;
 struct Gain {
     const double* per_sample = nullptr;
     double constant = 1.0;
-    double at(std::size_t i) const { return per_sample != nullptr ? per_sample[i] : constant; }
 };
 
 struct Track {

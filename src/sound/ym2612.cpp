@@ -376,20 +376,38 @@ void render_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t bloc
     }
 }
 
+// Whether envelope ticks leave an operator without SSG-EG exactly as it is:
+// outside decay (which checks the sustain level on every tick), either at
+// the silent level past attack, where a step adds to a level already at its
+// ceiling, or at a rate below 2, whose steps add nothing.
+bool envelope_settled(const Operator& op, const OperatorRun& r) {
+    if (op.envelope == DECAY) return false;
+    if (op.envelope != ATTACK && op.attenuation == 0x3FF) return true;
+    return r.rate[op.envelope & 7u] < 2;
+}
+
 // An unheard operator's envelope and phase through the chip samples.
 void advance_operator(Operator& op, const OperatorRun& r, std::span<const ChipClocks> clocks, std::size_t fms,
                       const Tables& t) {
-    if (fms == 0 && !(op.ssg_eg & 8)) {
-        // Without vibrato or SSG-EG the phase only accumulates.
-        for (const ChipClocks& c : clocks) {
-            if (c.envelope_tick) envelope_tick(op, r, c);
-        }
-        op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * std::uint64_t{r.increment}) & 0xFFFFFu);
-    } else {
+    if (op.ssg_eg & 8) {
         for (const ChipClocks& c : clocks) {
             const std::uint32_t inc = increment_at(op, r, fms, c, t);
             c.envelope_tick ? step_operator<true>(op, r, c, inc, 0) : step_operator<false>(op, r, c, inc, 0);
         }
+        return;
+    }
+    // Without SSG-EG the envelope never touches the phase, so each runs
+    // through the samples on its own.
+    if (!envelope_settled(op, r)) {
+        for (const ChipClocks& c : clocks) {
+            if (c.envelope_tick) envelope_tick(op, r, c);
+        }
+    }
+    if (fms == 0) {
+        // Without vibrato the phase only accumulates.
+        op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * std::uint64_t{r.increment}) & 0xFFFFFu);
+    } else {
+        for (const ChipClocks& c : clocks) op.phase = (op.phase + increment_at(op, r, fms, c, t)) & 0xFFFFFu;
     }
 }
 

@@ -293,16 +293,40 @@ void expect_same_state(const Voice& a, const Voice& b, const char* what) {
 }
 
 TEST(Ym2612Voice, RunsMatchSampleBySampleAndUnheardRunsKeepTheSameState) {
-    // Feedback, vibrato and tremolo from a running LFO, SSG-EG on one
-    // operator, and a key-off part-way so the voice falls silent.
+    // With and without feedback, each shape keyed on (and then adjusted) and
+    // off part-way so the voice falls silent.
+    struct Shape {
+        const char* name;
+        void (*apply)(Voice&);
+    };
+    const Shape shapes[] = {
+        {"vibrato and tremolo from a running LFO, SSG-EG on one operator",
+         [](Voice& v) {
+             v.ams_fms = 0x37;
+             v.operators[2].ssg_eg = 0x0A;
+         }},
+        // Envelopes that stand still while unheard: a sustain at rate 0, an
+        // attack at rate 0 (it never ends), a decay at rate 0 that is already
+        // past its sustain level (it still moves to sustain); after key-off
+        // they fall silent at different times.
+        {"no vibrato, envelopes at rate 0",
+         [](Voice& v) {
+             v.operators[2].envelope = DECAY;
+             v.operators[2].am_d1r = 0x80;
+             v.operators[2].attenuation = 0x100;
+             v.operators[1].d2r = 0;
+             v.operators[3].ks_ar = 0;
+             v.operators[3].attenuation = 0x200;
+         }},
+    };
     const std::uint16_t w = (4 << 11) | 1084;
     std::vector<ChipClocks> clocks;
     ClockState clock;
     for (int i = 0; i < 3000; ++i) clocks.push_back(clock.advance(0x0E));
-    for (const std::uint8_t feedback : {std::uint8_t{0}, std::uint8_t{6}}) {
+    for (const Shape& shape : shapes) for (const std::uint8_t feedback : {std::uint8_t{0}, std::uint8_t{6}}) {
+        SCOPED_TRACE(shape.name);
         Voice start = sine_voice(4);
         start.feedback = feedback;
-        start.ams_fms = 0x37;
         for (std::size_t k = 0; k < 4; ++k) {
             Operator& op = start.operators[k];
             op.tl = static_cast<std::uint8_t>(4 * k);
@@ -311,8 +335,8 @@ TEST(Ym2612Voice, RunsMatchSampleBySampleAndUnheardRunsKeepTheSameState) {
             op.d2r = 0x03;
             op.sl_rr = 0x2F;
         }
-        start.operators[2].ssg_eg = 0x0A;
         start.key_on(w);
+        shape.apply(start);
 
         Voice one = start;
         Voice sounding;  // as it was just before the key-off
