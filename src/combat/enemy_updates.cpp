@@ -48,9 +48,9 @@ bool one_of(std::uint16_t code, const std::uint16_t (&codes)[N]) {
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
-void take_snapshot(const std::vector<objects::Enemy>& enemies, std::vector<SnapshotEntry>& snapshot) {
+void take_snapshot(const std::vector<play::objects::Enemy>& enemies, std::vector<SnapshotEntry>& snapshot) {
     snapshot.clear();
-    for (const objects::Enemy& e : enemies) snapshot.push_back(SnapshotEntry::of(e));
+    for (const play::objects::Enemy& e : enemies) snapshot.push_back(SnapshotEntry::of(e));
 }
 
 // Whether an object can hurt the player by touching it, from its answer r.
@@ -78,14 +78,14 @@ std::int32_t window_offset(std::size_t view_width, std::int32_t view_left, std::
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& enemies,
-           std::vector<spawns::Spawn>& spawns, std::span<const enemies::Child> children,
+void adopt(const enemies::shared::Shared& shared, std::vector<play::objects::Enemy>& enemies,
+           std::vector<play::spawns::Spawn>& spawns, std::span<const enemies::Child> children,
            std::vector<std::size_t>& adopted) {
     adopted.clear();
     for (const enemies::Child& child : children) {
         if (child.code / 4u >= shared.codes.size()) continue;
         const enemies::shared::CodeRecord& r = shared.codes[child.code / 4u];
-        spawns::Spawn s;
+        play::spawns::Spawn s;
         s.address = 0;
         s.handler = r.handler;
         s.x = child.enemy.x;
@@ -96,7 +96,7 @@ void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& e
         s.placeholder = enemies::ported(child.code) ? 0 : r.placeholder;
         s.contact_damage = r.contact_damage;
         s.health_minus_one = r.health;
-        const auto reusable = std::find_if(enemies.begin(), enemies.end(), [&](const objects::Enemy& e) {
+        const auto reusable = std::find_if(enemies.begin(), enemies.end(), [&](const play::objects::Enemy& e) {
             return spawns[e.spawn].address == 0 && !e.live();
         });
         if (reusable != enemies.end()) {
@@ -115,7 +115,7 @@ void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& e
 }
 
 enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                   std::int32_t camera_y, hits::CombatEvents& events) {
+                                   std::int32_t camera_y, play::hits::CombatEvents& events) {
     Scratch& s = scratch;
     Ctx ctx{
         .children = s.children,
@@ -145,14 +145,14 @@ enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_le
     return ctx;
 }
 
-hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                          std::int32_t camera_y, const game::terrain::Terrain& terrain) {
-    hits::CombatEvents events = fresh_events();
+play::hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                                std::int32_t camera_y, const game::terrain::Terrain& terrain) {
+    play::hits::CombatEvents events = fresh_events();
     if (input.frozen != 0) return events;
     ++frame_counter;
     status.seconds = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(frame_counter / 60, std::numeric_limits<std::uint32_t>::max()));
-    ambient::drip_step(loaded.shared.ambient, drip_state, random, lists.effects, camera_x, camera_y);
+    play::ambient::drip_step(loaded.shared.ambient, drip_state, random, lists.effects, camera_x, camera_y);
 
     Scratch& s = scratch;
     s.children.clear();
@@ -162,7 +162,7 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
     take_snapshot(lists.enemies, s.snapshot);
 
     // The player's shots and sword point.
-    for (const objects::Projectile& p : lists.projectiles) {
+    for (const play::objects::Projectile& p : lists.projectiles) {
         if (p.hostile == 0) s.shot_points.push_back({p.x, p.y, p.priority});
     }
     for (const weapons::SpreadShot& shot : weapons.spread_shots)
@@ -185,7 +185,7 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
     ctx.player_hit = pending.player_hit[0];
     pending.player_hit[0].reset();
     ctx.live_count = static_cast<std::size_t>(
-        std::count_if(lists.enemies.begin(), lists.enemies.end(), [&](const objects::Enemy& e) {
+        std::count_if(lists.enemies.begin(), lists.enemies.end(), [&](const play::objects::Enemy& e) {
             return e.live() && lists.spawns[e.spawn].code != BOSS;
         }));
     ctx.player_box = player_box;
@@ -202,7 +202,7 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
     const auto run_one = [&](std::size_t i) {
         ctx.current = i;
         const std::size_t queued = s.children.size();
-        objects::Enemy& e = lists.enemies[i];
+        play::objects::Enemy& e = lists.enemies[i];
         if (lists.spawns[e.spawn].code == BOSS) {
             // The boss's side of the player, and the puff tile word of its layer.
             ctx.boss.side = x >= e.x ? 1 : 0;
@@ -212,7 +212,7 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
         enemies::run(loaded.roster, ctx, e, lists.spawns[e.spawn], frame_counter, terrain);
         if (lists.spawns[e.spawn].handler == FOLLOWED_HANDLER && i < s.snapshot.size())
             s.snapshot[i] = SnapshotEntry::of(e);
-        if (before == objects::WAITING && e.state != objects::WAITING) e.serial = ++activation_counter;
+        if (before == play::objects::WAITING && e.state != play::objects::WAITING) e.serial = ++activation_counter;
         for (std::size_t k = queued; k < s.children.size(); ++k) s.children[k].enemy.serial = ++activation_counter;
     };
     const std::size_t first_pass = lists.enemies.size();
@@ -235,11 +235,11 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
     pending.forced_event = ctx.boss.forced_event;
 
     const mapping::Box argument_box = mapping::mapping_hitbox(loaded.mappings, player_mapping, x, y, facing_left);
-    for (const hits::Signal& signal : s.signals) {
-        if (signal.tag() == hits::signals::FrontLayer::TAG) {
+    for (const play::hits::Signal& signal : s.signals) {
+        if (signal.tag() == play::hits::signals::FrontLayer::TAG) {
             front_layer = 1;
             weapons.priority = 1;
-        } else if (const auto push = hits::read<hits::signals::PushBox>(signal)) {
+        } else if (const auto push = play::hits::read<play::hits::signals::PushBox>(signal)) {
             const mapping::Box box{push->x, push->y, push->half_width, push->half_height};
             if (box.overlaps(argument_box)) {
                 push_source_x = push->x;
@@ -251,7 +251,7 @@ hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool f
         }
     }
 
-    for (objects::Enemy& e : lists.enemies) e.struck = 0;
+    for (play::objects::Enemy& e : lists.enemies) e.struck = 0;
     land_strikes(events);
     read_boss_results(ctx.boss, events);
     update_projectiles(true, argument_box, camera_x, camera_y, terrain, events);
@@ -295,7 +295,7 @@ void Combat::fill_boss_block(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_
     boss.splash_timer = static_cast<std::uint16_t>(loaded.shared.ambient.sink_word);
 }
 
-void Combat::read_boss_results(const enemies::ctx::BossBlock& boss, hits::CombatEvents& events) {
+void Combat::read_boss_results(const enemies::ctx::BossBlock& boss, play::hits::CombatEvents& events) {
     BossResults& r = pending.boss_results;
     static_cast<enemies::ctx::BossAnswer&>(r) = boss;
     const bool met = boss.attack_met != 0 || (boss.strike_hit != 0 && boss.strike_kind == STRIKE_HIT);
@@ -306,39 +306,39 @@ void Combat::read_boss_results(const enemies::ctx::BossBlock& boss, hits::Combat
     // A parried or riposted blade stops as on an enemy shot.
     if (boss.strike_hit != 0 && (boss.strike_kind == STRIKE_RIPOSTE || boss.strike_kind == STRIKE_PARRIED))
         spend_projectile_attack(weapons::attacks::SWORD, 0, events);
-    if (boss.clash != 0) events.signals.push_back(hits::build(hits::signals::ShovePlayer{boss.clash_value}));
+    if (boss.clash != 0) events.signals.push_back(play::hits::build(play::hits::signals::ShovePlayer{boss.clash_value}));
 }
 
 void Combat::body_contact(const mapping::Box& player_box) {
     std::uint8_t damage = pending.behaviour_contact.damage;
-    std::uint8_t result = pending.behaviour_contact.flag != 0 ? hits::HIT_NORMAL : hits::HIT_NONE;
+    std::uint8_t result = pending.behaviour_contact.flag != 0 ? play::hits::HIT_NORMAL : play::hits::HIT_NONE;
     const bool forced = pending.behaviour_contact.flag != 0;
     pending.behaviour_contact.flag = 0;
-    for (const objects::Enemy& e : lists.enemies) {
-        if (e.struck != 0 || e.state < objects::ACTIVE || e.state > objects::FLASHING) continue;
-        const spawns::Spawn& spawn = lists.spawns[e.spawn];
+    for (const play::objects::Enemy& e : lists.enemies) {
+        if (e.struck != 0 || e.state < play::objects::ACTIVE || e.state > play::objects::FLASHING) continue;
+        const play::spawns::Spawn& spawn = lists.spawns[e.spawn];
         std::uint8_t r = 0;
         if (const enemies::Behavior* b = loaded.roster.find(spawn.code)) {
             if (!b->touches_player()) continue;
             r = b->hit_by(e, spawn.code, 0);
         } else {
-            r = e.state == objects::FLASHING ? 1 : DEFAULT_ANSWER;
+            r = e.state == play::objects::FLASHING ? 1 : DEFAULT_ANSWER;
         }
         if (!harmful(spawn.code, r) || e.priority != weapons.priority) continue;
         if (!mapping::enemy_hitbox(loaded.mappings, e).overlaps(player_box)) continue;
         if (!forced) {
             damage = spawn.contact_damage;
-            result = loaded.roster.shocks(spawn.code) ? hits::HIT_SHOCK : hits::HIT_NORMAL;
+            result = loaded.roster.shocks(spawn.code) ? play::hits::HIT_SHOCK : play::hits::HIT_NORMAL;
         }
         break;
     }
-    if (result == hits::HIT_NONE) {
+    if (result == play::hits::HIT_NONE) {
         const auto shot =
-            std::find_if(lists.projectiles.begin(), lists.projectiles.end(), [](const objects::Projectile& p) {
+            std::find_if(lists.projectiles.begin(), lists.projectiles.end(), [](const play::objects::Projectile& p) {
                 return p.hostile != 0 && p.contact != 0 && p.contact_armed != 0;
             });
         if (shot != lists.projectiles.end()) {
-            result = hits::HIT_NORMAL;
+            result = play::hits::HIT_NORMAL;
             damage = shot->contact_damage;
         }
     }
@@ -347,7 +347,7 @@ void Combat::body_contact(const mapping::Box& player_box) {
 }
 
 void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                            std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events) {
+                            std::int32_t camera_y, const game::terrain::Terrain& terrain, play::hits::CombatEvents& events) {
     Scratch& s = scratch;
     s.children.clear();
     s.signals.clear();
@@ -355,12 +355,12 @@ void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, st
     s.shot_points.clear();
     Ctx ctx = context(x, y, facing_left, camera_x, camera_y, events);
 
-    for (objects::Enemy& e : lists.enemies) {
+    for (play::objects::Enemy& e : lists.enemies) {
         const std::uint8_t request = e.effect_request;
-        e.effect_request = objects::EFFECT_NONE;
+        e.effect_request = play::objects::EFFECT_NONE;
         if (request > 1) continue;
         const auto& frames = request == 0 ? loaded.shared.spark_frames : loaded.shared.big_spark_frames;
-        objects::Effect effect = objects::Effect::pushed(request == 0 ? HIT_EFFECT : BIG_HIT_EFFECT);
+        play::objects::Effect effect = play::objects::Effect::pushed(request == 0 ? HIT_EFFECT : BIG_HIT_EFFECT);
         effect.x = e.effect_at.x;
         effect.y = e.effect_at.y;
         effect.mapping = frames.empty() ? 0 : frames.front();
@@ -386,7 +386,7 @@ void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, st
         value = wrap::shl32(push_timer, 4);  // PUSH_STEP
         if (push_state == 0) value = wrap::neg32(value);
     }
-    events.signals.push_back(hits::build(hits::signals::Push{value}));
+    events.signals.push_back(play::hits::build(play::hits::signals::Push{value}));
 }
 
 }  // namespace combat

@@ -13,9 +13,9 @@ namespace game {
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::hits::Signal;
-namespace sig = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::hits::Signal;
+namespace sig = play::hits::signals;
 
 std::int32_t value_v(const Signal& s) { return static_cast<std::int32_t>(s.long_at(4)); }
 std::int32_t value_u(const Signal& s) { return static_cast<std::int32_t>(s.long_at(8)); }
@@ -42,7 +42,7 @@ void Game::apply_signals(std::span<const Signal> list) {
             flags |= STAGE_CLEAR;
             break;
         case sig::StageEvent::TAG:
-            if (auto e = combat::hits::read<sig::StageEvent>(s)) viewer.column_override = e->values;
+            if (auto e = play::hits::read<sig::StageEvent>(s)) viewer.column_override = e->values;
             break;
         case sig::Pickup::TAG:
         case sig::MechHands::TAG:
@@ -103,7 +103,7 @@ void Game::apply_signals(std::span<const Signal> list) {
         if (s.tag() != sig::Palette::TAG) continue;
         palette = true;
         PaletteOp op;
-        combat::hits::detail::get_fields(s, 2, op);
+        play::hits::detail::get_fields(s, 2, op);
         apply_palette_op(op);
     }
     if (palette) viewer.state.palettes = render::cram_palettes(viewer.state.cram);

@@ -14,9 +14,9 @@ namespace bosses::boss2 {
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
 using enemies::ctx::Ctx;
 
 // A moving effect that goes when its life runs out (it never bounces).
@@ -40,13 +40,13 @@ Effect timed(std::int32_t x, std::int32_t y, std::uint16_t mapping, std::uint16_
 
 void Boss2::take_hit(Ctx& ctx, Enemy& e) const {
     const std::uint8_t result = ctx.process_hit(e);
-    if (result == combat::objects::HIT_KILLED) {
+    if (result == play::objects::HIT_KILLED) {
         d_.health.show(ctx, 0);
         e.work[ANIM] = 0;
         e.work[ARG] = ctx.player_x;
         e.vx = e.vy = e.ax = e.ay = 0;
         ctx.sounds.push_back(d_.sounds.destroyed);
-    } else if (result == combat::objects::HIT_HURT) {
+    } else if (result == play::objects::HIT_HURT) {
         const std::uint32_t before = std::min<std::uint32_t>(std::uint32_t{e.health} + e.damage_taken, 0xFFFF);
         d_.health.show(ctx, before == 0 ? 0 : before - 1);
         e.work[ANIM] = 0;

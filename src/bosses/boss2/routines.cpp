@@ -11,10 +11,10 @@ namespace bosses::boss2 {
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::objects::Enemy;
+using play::hits::PaletteOp;
+using play::objects::Enemy;
 using enemies::ctx::Ctx;
-namespace sig = combat::hits::signals;
+namespace sig = play::hits::signals;
 
 // The player event byte the wreck and the end hand to the game: hold.
 constexpr std::uint8_t HOLD_PLAYER = 6;
@@ -105,15 +105,15 @@ void Boss2::next_attack(Ctx& ctx, Enemy& e) const {
 }
 
 void Boss2::calm(Ctx& ctx, Enemy& e) const {
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffset{static_cast<std::uint16_t>(e.work[SPEED]),
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffset{static_cast<std::uint16_t>(e.work[SPEED]),
                                                                 static_cast<std::uint16_t>(e.work[SPIN])}));
     e.work[SPEED] = std::max(wrap::sub32(e.work[SPEED], d_.sweep_growth), 0);
     e.work[SPIN] = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.work[SPIN] + d_.sweep_step) & 0xFFFF);
 }
 
 void Boss2::wave(Ctx& ctx, Enemy& e) const {
-    ctx.signals.push_back(combat::hits::build(sig::Flag32{}));
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffset{static_cast<std::uint16_t>(e.work[SPEED]),
+    ctx.signals.push_back(play::hits::build(sig::Flag32{}));
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffset{static_cast<std::uint16_t>(e.work[SPEED]),
                                                                 static_cast<std::uint16_t>(e.work[SPIN])}));
     e.work[SPEED] = std::min(d_.sweep_limit, wrap::add32(e.work[SPEED], d_.sweep_growth));
     e.work[SPIN] = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.work[SPIN] + d_.sweep_step) & 0xFFFF);
@@ -262,11 +262,11 @@ bool Boss2::bomb_run(Ctx& ctx, Enemy& e) const {
 }
 
 void Boss2::sweep_start(Ctx& ctx, Enemy& e) const {
-    ctx.signals.push_back(combat::hits::build(sig::Flag34{}));
+    ctx.signals.push_back(play::hits::build(sig::Flag34{}));
     for (std::uint8_t line = 0; line < 4; ++line) ctx.fill_palette(line, d_.fill_colour);
-    ctx.signals.push_back(combat::hits::build(sig::Toggle33{}));
+    ctx.signals.push_back(play::hits::build(sig::Toggle33{}));
     e.work[SPEED] = e.work[SPIN] = 0;
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffset{0, 0}));
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffset{0, 0}));
     ctx.sounds.push_back(d_.sounds.sweep);
 }
 
@@ -286,7 +286,7 @@ bool Boss2::gun_approach(Ctx& ctx, Enemy& e, bool sweep_end) const {
         return false;
     }
     if (anim < d_.sweep_end) {
-        ctx.signals.push_back(combat::hits::build(sig::Flag34{}));
+        ctx.signals.push_back(play::hits::build(sig::Flag34{}));
         fade_palette(ctx, e.health);
     }
     e.work[FLAGS] |= FLASHING;
@@ -295,7 +295,7 @@ bool Boss2::gun_approach(Ctx& ctx, Enemy& e, bool sweep_end) const {
         if (!finished) {
             calm(ctx, e);
         } else {
-            ctx.signals.push_back(combat::hits::build(sig::PlaneOffsetOff{}));
+            ctx.signals.push_back(play::hits::build(sig::PlaneOffsetOff{}));
             hover(ctx, e);
         }
         return false;
@@ -368,7 +368,7 @@ bool Boss2::dive(Ctx& ctx, Enemy& e) const {
         anim = 0x300;
         move_row(e, -2);
         if (row(e) >= d_.dive_top) return true;
-        ctx.signals.push_back(combat::hits::build(sig::Flag34{}));
+        ctx.signals.push_back(play::hits::build(sig::Flag34{}));
         ctx.palette_op(PaletteOp::fill_first(0x0B00, 0, 0));
         for (std::uint8_t line = 1; line < 4; ++line) ctx.fill_palette(line, d_.fill_colour);
         arg = d_.dive_rest;
@@ -381,7 +381,7 @@ bool Boss2::dive(Ctx& ctx, Enemy& e) const {
             hover(ctx, e);
         } else {
             e.work[FLAGS] |= CYCLING_OFF;
-            ctx.signals.push_back(combat::hits::build(sig::Flag34{}));
+            ctx.signals.push_back(play::hits::build(sig::Flag34{}));
             fade_palette(ctx, e.health);
         }
         return true;
@@ -413,7 +413,7 @@ bool Boss2::reaction(Ctx& ctx, Enemy& e) const {
     burst_pieces(ctx, e.x, e.y);
     const std::uint16_t r = step_random(ctx);
     puff(ctx, wrap::add32(e.x, r >> 11), wrap::add32(e.y, wrap::asr(wrap::shl32(r, 24), 27)));
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffsetOff{}));
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffsetOff{}));
     if (e.previous_routine == HOVER)
         next_attack(ctx, e);
     else
@@ -424,7 +424,7 @@ bool Boss2::reaction(Ctx& ctx, Enemy& e) const {
 
 bool Boss2::wreck(Ctx& ctx, Enemy& e, std::uint16_t tick) const {
     ctx.boss.forced_event = HOLD_PLAYER;
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffsetOff{}));
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffsetOff{}));
     e.flash_timer = 2;
     if ((e.work[FLAGS] & FINISHED) != 0) {
         e.routine = END;
@@ -464,7 +464,7 @@ bool Boss2::wreck(Ctx& ctx, Enemy& e, std::uint16_t tick) const {
 void Boss2::end(Ctx& ctx, Enemy& e) const {
     ctx.boss.forced_event = HOLD_PLAYER;
     ctx.next_substage();
-    e.state = combat::objects::DYING;
+    e.state = play::objects::DYING;
     e.lingering = 0;
     e.mapping = 0;
     still(e);

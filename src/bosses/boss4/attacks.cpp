@@ -12,10 +12,10 @@ namespace bosses::boss4 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-using combat::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
+using play::hits::PaletteOp;
 
 constexpr std::uint16_t UP = 1536;
 constexpr std::int32_t WATER = 455;

@@ -11,9 +11,9 @@ namespace bosses::boss4 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::hits::PaletteOp;
 
 constexpr std::uint8_t BOSS_MODE = 6;
 

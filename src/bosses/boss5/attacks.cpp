@@ -25,7 +25,7 @@ std::uint16_t screen_draw(std::uint16_t& random) {
 
 void Boss5::rubble_shots(enemies::ctx::Ctx& ctx) const {
     auto shot = [&](std::uint16_t v, std::uint16_t mapping, std::uint16_t delay) {
-        combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+        play::objects::Projectile p = play::objects::Projectile::enemy_shot();
         p.owner = ctx.current;
         p.x = wrap::add32(ctx.camera_x, static_cast<std::int32_t>(v & 0x1FFu));
         p.y = ctx.camera_y;
@@ -47,7 +47,7 @@ void Boss5::rubble_shots(enemies::ctx::Ctx& ctx) const {
 
 void Boss5::rubble_fall(enemies::ctx::Ctx& ctx, const game::terrain::Terrain& terrain) const {
     std::size_t landings = 0;
-    for (combat::objects::Projectile& p : ctx.projectiles) {
+    for (play::objects::Projectile& p : ctx.projectiles) {
         if (p.owner != ctx.current || p.alive == 0 || p.boss_tag != TAG_RUBBLE) continue;
         if (p.delay != 0 && --p.delay != 0) continue;
         p.ay = RUBBLE_FALL;

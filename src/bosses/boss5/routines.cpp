@@ -15,8 +15,8 @@ namespace bosses::boss5 {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::hits::PaletteOp;
+using play::objects::Enemy;
+using play::hits::PaletteOp;
 
 constexpr std::uint16_t PART_CODE = 0x7C;
 constexpr std::int32_t UPPER_DROP = 176, LOWER_DROP = 232;
@@ -253,7 +253,7 @@ void Boss5::death(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
     draw_body(ctx, o);
     if (c % 8 == 7 && c < 128) {
         for (const Pair& b : blast_points) {
-            combat::objects::Effect e = piece(wrap::add32(o.x, b.first), wrap::add32(o.y, b.second + 96));
+            play::objects::Effect e = piece(wrap::add32(o.x, b.first), wrap::add32(o.y, b.second + 96));
             e.vy = -0x20000;
             ctx.effects.push_back(e);
         }
@@ -270,9 +270,9 @@ void Boss5::death(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
     if (o.timer_b % 8 != 0) return;
     palette::fade_lines(ctx, BODY_LINE, death_palettes);
     if (o.timer_b != 0) return;
-    ctx.signals.push_back(combat::hits::build(combat::hits::signals::MechHands::none()));
+    ctx.signals.push_back(play::hits::build(play::hits::signals::MechHands::none()));
     ctx.next_substage();
-    o.state = combat::objects::DYING;
+    o.state = play::objects::DYING;
     o.lingering = 0;
     o.mapping = 0;
     o.vx = o.vy = o.ax = o.ay = 0;

@@ -42,16 +42,16 @@ inline constexpr std::size_t BEAM_COUNT = 4;
 inline constexpr std::size_t PART_FACING = 5;
 
 // A work word of the object.
-inline std::int32_t& at(combat::objects::Enemy& object, std::size_t word) { return object.work[word]; }
-inline std::int32_t at(const combat::objects::Enemy& object, std::size_t word) { return object.work[word]; }
+inline std::int32_t& at(play::objects::Enemy& object, std::size_t word) { return object.work[word]; }
+inline std::int32_t at(const play::objects::Enemy& object, std::size_t word) { return object.work[word]; }
 
 }  // namespace work
 
 // The script the sequencer runs: the step word's high byte.
-inline std::int32_t script_of(const combat::objects::Enemy& object) {
+inline std::int32_t script_of(const play::objects::Enemy& object) {
     return wrap::asr(work::at(object, work::STEP), 8);
 }
-inline bool in_script(const combat::objects::Enemy& object, std::int32_t script) {
+inline bool in_script(const play::objects::Enemy& object, std::int32_t script) {
     return script_of(object) == script;
 }
 

@@ -14,8 +14,8 @@ namespace bosses::boss6 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::objects::Effect;
+using play::objects::Enemy;
 using enemies::ctx::Ctx;
 using wrap::add32;
 using wrap::sub32;
@@ -51,7 +51,7 @@ bool player_attacking(const Ctx& ctx) {
 }
 
 void door(Ctx& ctx, std::int32_t doorway, std::int32_t frame) {
-    ctx.signals.push_back(combat::hits::build(combat::hits::signals::PlaneDoor{
+    ctx.signals.push_back(play::hits::build(play::hits::signals::PlaneDoor{
         static_cast<std::uint8_t>(doorway), static_cast<std::uint8_t>(frame)}));
 }
 
@@ -146,7 +146,7 @@ void Boss6::entry(Ctx& ctx, Enemy& o, std::int32_t t) const {
     ctx.boss.forced_event = STAND_MODE;
     if (t >= 35 && t % 8 == 2) {
         const std::int32_t k = std::max(8 - (t - 35) / 8, 0);
-        ctx.palette_op(combat::hits::PaletteOp::set_line(entry_palettes[static_cast<std::size_t>(k)], SCENE_LINE));
+        ctx.palette_op(play::hits::PaletteOp::set_line(entry_palettes[static_cast<std::size_t>(k)], SCENE_LINE));
     }
     if (t < rise_ticks) {
         o.y = add32(add32(add32(ctx.camera_y, station(word(o, work::STATION)).second), rise_ticks),
@@ -328,7 +328,7 @@ void Boss6::crumble(Ctx& ctx, Enemy& o, std::int32_t t) const {
     }
     if (n == 180) {
         ctx.next_substage();
-        o.state = combat::objects::DYING;
+        o.state = play::objects::DYING;
         o.lingering = 0;
         o.mapping = 0;
         o.vx = o.vy = o.ax = o.ay = 0;

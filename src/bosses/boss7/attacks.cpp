@@ -10,7 +10,7 @@ namespace bosses::boss7 {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using work::at;
 
 bool landed(const Enemy& o) { return o.vy == 0 && o.ay == 0; }
@@ -43,7 +43,7 @@ void Boss7::cap_speeds(Enemy& o) {
 
 bool Boss7::attack_shot(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::int32_t vx, std::int32_t vy,
                         std::uint16_t mapping, std::uint8_t flip) const {
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.owner = ctx.current;
     p.x = x;
     p.y = y;
@@ -51,7 +51,7 @@ bool Boss7::attack_shot(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, 
     p.vy = vy;
     p.mapping = mapping;
     p.flip = flip;
-    p.frame_cycle = std::array<combat::objects::CycleFrame, 4>{
+    p.frame_cycle = std::array<play::objects::CycleFrame, 4>{
         {{mapping, 0, 0}, {mapping, 0, 0}, {mapping, 0, 0}, {mapping, 0, 0}}};
     p.contact_damage = attack_damage;
     p.param_a = 0x2000;

@@ -14,7 +14,7 @@ namespace stage_objects::laser {
 
 namespace {
 
-using combat::hits::PaletteOp;
+using play::hits::PaletteOp;
 
 constexpr std::uint32_t BRACKETS = 0x265B6;
 // A head state or a withdrawal ends when its counter reaches this.

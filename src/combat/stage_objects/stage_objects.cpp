@@ -107,7 +107,7 @@ Result<StageObjects> StageObjects::load(rom::Image image, stage::id::StageId sta
     StageObjects s;
     s.records = TRY(records::stage_records(image, stage));
     s.flammable = TRY(hazards::flammable_metatiles(image, stage));
-    s.boss_part = (TRY(combat::spawns::mode_flags(image, stage)) & MODE_BOSS) != 0;
+    s.boss_part = (TRY(play::spawns::mode_flags(image, stage)) & MODE_BOSS) != 0;
     s.tables = TRY(tables::Tables::load(image));
     s.laser = TRY(laser::Constants::load(image));
     s.stage = stage;
@@ -295,14 +295,14 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
     debris::tick_particles(particles);
     debris::tick_smoke(smoke, tables);
     // Shots spent on objects leave the combat state.
-    for (combat::objects::Projectile& p : c.lists.projectiles) {
+    for (play::objects::Projectile& p : c.lists.projectiles) {
         if (p.alive == 0 && p.keep_contact == 0) p.contact_armed = 0;
     }
     combat::retain_projectiles(c.lists.projectiles, true, c.lists.free_tiles);
     std::erase_if(c.weapons.spread_shots, [](const combat::weapons::SpreadShot& s) { return s.age == 0xFFFF; });
     // Everything moves by its speed.
     for (Object& o : objects) pass::move(o);
-    for (pickups::Pickup& p : pickups) pass::move(p);
+    for (play::pickups::Pickup& p : pickups) pass::move(p);
     for (debris::Debris& d : debris) pass::move(d);
     for (debris::DeviceParticle& p : particles) pass::move(p);
     for (debris::BarrelSmoke& puff : smoke) puff.y = wrap::sub32(puff.y, 1);
@@ -314,7 +314,7 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
         auto box = pass.hitbox(f.mapping);
         if (f.flipped) box[0] = wrap::neg32(box[0]);
         if (!pass::touching(pass::placed(box, f.x, f.y), pass.player_box)) continue;
-        if (tables.flame_damage != 0 && c.pending.object_contact.kind == combat::hits::HitCandidate::NONE) {
+        if (tables.flame_damage != 0 && c.pending.object_contact.kind == play::hits::HitCandidate::NONE) {
             c.pending.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(f.x);
             c.pending.object_contact.damage = tables.flame_damage;
             c.pending.object_contact.kind = 0;
@@ -322,7 +322,7 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
         break;
     }
     // The first burst piece that reaches a player off the priority layer.
-    if (c.pending.object_contact.kind == combat::hits::HitCandidate::NONE && pass.player_layer == 0) {
+    if (c.pending.object_contact.kind == play::hits::HitCandidate::NONE && pass.player_layer == 0) {
         for (const debris::BarrelBurst& b : bursts) {
             if (b.previous_mapping == 0) continue;
             if (!pass::touching(pass::placed(pass.hitbox(b.previous_mapping), b.x, b.y), pass.player_box)) continue;

@@ -29,9 +29,9 @@ bool holds_pose(std::uint8_t kind, std::size_t pose) {
 
 }  // namespace
 
-hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                          std::int32_t camera_y, const game::terrain::Terrain& terrain) {
-    hits::CombatEvents events = fresh_events();
+play::hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                                std::int32_t camera_y, const game::terrain::Terrain& terrain) {
+    play::hits::CombatEvents events = fresh_events();
     if (input.frozen != 0) return events;
     run_attacks(x, y, facing_left, camera_x, camera_y, terrain, events);
     pending.strike_marks.recoil = static_cast<std::uint8_t>(pending.strike_marks.recoil | events.recoil);
@@ -41,7 +41,7 @@ hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool f
 }
 
 void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                         std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events) {
+                         std::int32_t camera_y, const game::terrain::Terrain& terrain, play::hits::CombatEvents& events) {
     update_spent_shurikens();
 
     const std::uint16_t player_mapping =
@@ -60,7 +60,7 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
     for (weapons::SpreadShot& s : weapons.spread_shots) {
         const std::uint16_t old_age = s.age;
         s.age = static_cast<std::uint16_t>(s.age + 1u);
-        objects::Turn& t = s.turn;
+        play::objects::Turn& t = s.turn;
         if (t.active != 0 && t.steps_left != 0 && old_age % 2 == 1) {
             t.index = shots::turn_index(t.index, t.step);
             --t.steps_left;
@@ -117,7 +117,7 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
     const mapping::Box box = sword_box(k, t, lingering, x, y, facing_left);
     weapons.sword_box = box;
     weapons.sword_active = active_at(k, t, lingering);
-    for (objects::Enemy& e : lists.enemies) {
+    for (play::objects::Enemy& e : lists.enemies) {
         if (e.pending_strike || !shots::strikable(e)) continue;
         const std::uint16_t code = lists.spawns[e.spawn].code;
         if (!shots::passes(code, shots::probe(loaded.roster, code, e, 0)) || e.priority != weapons.priority ||
@@ -160,10 +160,10 @@ void Combat::update_spent_shurikens() {
             s.mapping = static_cast<std::uint16_t>(weapons::FIRST_SHOT_MAPPING + (d & 7u));
             s.flip = static_cast<std::uint16_t>(d & 0x1800u);
         }
-        s.vx = objects::accelerate(s.vx, s.ax);
-        s.vy = objects::accelerate(s.vy, s.ay);
-        objects::advance(s.x, s.fx, s.vx);
-        objects::advance(s.y, s.fy, s.vy);
+        s.vx = play::objects::accelerate(s.vx, s.ax);
+        s.vy = play::objects::accelerate(s.vy, s.ay);
+        play::objects::advance(s.x, s.fx, s.vx);
+        play::objects::advance(s.y, s.fy, s.vy);
         s.timer = static_cast<std::uint16_t>(s.timer - 1u);
     }
     std::erase_if(weapons.spent_shurikens, [](const weapons::SpentShuriken& s) { return s.timer == 0; });

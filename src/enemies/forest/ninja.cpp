@@ -11,7 +11,7 @@ namespace enemies::forest {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using namespace detail;
 
 // The spawn flag that makes its jumps random.
@@ -23,7 +23,7 @@ enum : std::uint8_t { HIDDEN = 1, STANDING = 2, THROWING = 3, CROUCHING = 4, AIR
 
 // Kept whole: the facing and nearness it reads each tick, then one short case
 // per state, in the order the ninja goes through them.
-void Forest::ninja(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+void Forest::ninja(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn,
                    const game::terrain::Terrain& terrain) const {
     const rules::Ninja& n = rules.ninja;
     o.facing = std::int64_t{ctx.player_x} - o.x >= 0 ? 1 : 0;
@@ -113,7 +113,7 @@ void Forest::ninja(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
         o.mapping = n.mappings[1];
         o.ay = n.gravity;
         o.vx = o.ax;
-        o.vy = combat::objects::accelerate(jump, o.ay);
+        o.vy = play::objects::accelerate(jump, o.ay);
         move_once(o);
         return;
     }

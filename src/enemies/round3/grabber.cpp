@@ -8,7 +8,7 @@ namespace enemies::round3::grabber {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint32_t ESCAPE_BUTTONS = 0x1F;  // Left, Right, Up, Down, Jump
 constexpr std::int32_t GRACE = 3;
@@ -71,7 +71,7 @@ void Grabber::pull(std::int32_t lift_offset, ctx::Ctx& ctx, Enemy& o) {
     }
     ctx.player_x = ctx.aim_x = x;
     ctx.player_y = ctx.aim_y = y;
-    ctx.signals.push_back(combat::hits::build(combat::hits::signals::PlacePlayer{x, y}));
+    ctx.signals.push_back(play::hits::build(play::hits::signals::PlacePlayer{x, y}));
 }
 
 bool Grabber::escape(std::int32_t escape_count, std::uint16_t decay_mask, std::uint32_t buttons, Enemy& o) {
@@ -192,11 +192,11 @@ bool Grabber::step(ctx::Ctx& ctx, Enemy& o) const {
     }
 }
 
-void Grabber::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Grabber::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     if (o.off_screen != 0 && o.routine != OFF_SCREEN_RUNS) return;
     o.mapping = static_cast<std::uint16_t>(base_mapping + (o.work[1] & 7));
     o.flash_timer = wrap::add16(o.flash_timer, 1);
-    if (ctx.process_hit(o) != combat::objects::HIT_NONE) {
+    if (ctx.process_hit(o) != play::objects::HIT_NONE) {
         if (o.routine == death_routine) {
             ctx.burst(o.x, o.y);
             finish(o);
