@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/wrap.hpp"
+#include "enemies/random.hpp"
 #include "play/hits.hpp"
 
 namespace bosses::boss1::routines {
@@ -99,7 +100,7 @@ void explosion(Tick& t) {
     t.ctx.effects.push_back(piece);
     piece.facing = static_cast<std::uint8_t>((t.ctx.random & 1u) ^ 1u);
     t.ctx.effects.push_back(piece);
-    t.ctx.random = static_cast<std::uint16_t>(5u * t.ctx.random + 1u);
+    enemies::random::next(t.ctx.random);
     t.e.timer_b = static_cast<std::uint16_t>(index + 1u);
 }
 

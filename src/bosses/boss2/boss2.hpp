@@ -90,8 +90,6 @@ private:
 
 // Whether a projectile of the list is still in flight: live with an odd weight.
 bool shots_in_flight(const enemies::ctx::Ctx& ctx);
-// Steps the shared random state (x' = 5x + 1) and returns the new value.
-std::uint16_t step_random(enemies::ctx::Ctx& ctx);
 
 // Round index 1's boss.
 Result<enemies::SharedBehavior> fight(rom::Image image);

@@ -7,6 +7,7 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss2/boss2.hpp"
+#include "enemies/random.hpp"
 #include "play/enemy_hitbox.hpp"
 #include "play/hits.hpp"
 
@@ -146,7 +147,7 @@ void Boss2::spark(Ctx& ctx, std::int32_t x, std::int32_t y) const {
     e.origin_y = e.y = y;
     e.mapping = d_.spark.tile;
     e.count = d_.spark.life;
-    e.param = step_random(ctx);
+    e.param = enemies::random::next(ctx.random);
     e.stage = static_cast<std::uint8_t>(d_.spark_frame);
     ctx.effects.push_back(e);
 }
@@ -162,7 +163,7 @@ void Boss2::casing(Ctx& ctx, std::int32_t x, std::int32_t y) const {
 void Boss2::burst_pieces(Ctx& ctx, std::int32_t x, std::int32_t y) const {
     for (std::uint32_t n = 0; n < d_.pieces_a; ++n) {
         const std::uint16_t old = ctx.random;
-        const std::uint16_t r = step_random(ctx);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         const auto tile = static_cast<std::uint16_t>(d_.piece_a.tile + ((old & 1) == 0 ? 1u : 0u));
         Effect e = timed(x, y, tile, 0, d_.piece_a.life);
         e.vx = wrap::shl32(wrap::asr(static_cast<std::int8_t>(r & 0xFF), 6), 16);
@@ -171,7 +172,7 @@ void Boss2::burst_pieces(Ctx& ctx, std::int32_t x, std::int32_t y) const {
         ctx.effects.push_back(e);
     }
     for (std::uint32_t n = d_.pieces_b; n >= 1; --n) {
-        const std::uint16_t r = step_random(ctx);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         const Motion& m = d_.piece_motion[n % 8];
         const auto frame = static_cast<std::uint16_t>((d_.piece_b_mask & r) + 1u);
         Effect e = timed(x, y, static_cast<std::uint16_t>(d_.piece_mapping + frame), 0, d_.piece_b_frame);

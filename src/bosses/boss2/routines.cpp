@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/wrap.hpp"
+#include "enemies/random.hpp"
 #include "play/hits.hpp"
 #include "bosses/contact.hpp"
 #include "play/hits.hpp"
@@ -54,8 +55,6 @@ void set_anchor(Enemy& e) {
 
 }  // namespace
 
-std::uint16_t step_random(Ctx& ctx) { return ctx.random = static_cast<std::uint16_t>(5u * ctx.random + 1u); }
-
 bool Boss2::routine(Ctx& ctx, Enemy& e, std::uint16_t tick) const {
     switch (e.routine) {
     case START: return start(ctx, e);
@@ -99,8 +98,8 @@ void Boss2::next_attack(Ctx& ctx, Enemy& e) const {
     e.work[ANIM] = 0;
     still(e);
     e.routine = WARP;
-    std::uint16_t r = step_random(ctx);
-    while ((r & 6) == 6) r = step_random(ctx);
+    std::uint16_t r = enemies::random::next(ctx.random);
+    while ((r & 6) == 6) r = enemies::random::next(ctx.random);
     e.work[ARG] = r & 6;
 }
 
@@ -197,7 +196,7 @@ bool Boss2::warp(Ctx& ctx, Enemy& e) const {
         e.y = d_.warp_y;
         switch (e.work[ARG]) {
         case 0: {
-            const std::uint16_t r = step_random(ctx);
+            const std::uint16_t r = enemies::random::next(ctx.random);
             const std::int32_t offset = static_cast<std::int16_t>(r) < 0 ? (d_.warp_x_left & 0xFF) : d_.warp_x_left;
             e.x = wrap::add32(ctx.camera_x, offset);
             break;
@@ -411,7 +410,7 @@ bool Boss2::reaction(Ctx& ctx, Enemy& e) const {
     }
     ctx.sounds.push_back(e.health % 3 == 1 ? d_.sounds.hit_a : d_.sounds.hit_b);
     burst_pieces(ctx, e.x, e.y);
-    const std::uint16_t r = step_random(ctx);
+    const std::uint16_t r = enemies::random::next(ctx.random);
     puff(ctx, wrap::add32(e.x, r >> 11), wrap::add32(e.y, wrap::asr(wrap::shl32(r, 24), 27)));
     ctx.signals.push_back(play::hits::build(sig::PlaneOffsetOff{}));
     if (e.previous_routine == HOVER)
@@ -449,7 +448,7 @@ bool Boss2::wreck(Ctx& ctx, Enemy& e, std::uint16_t tick) const {
     }
     if (e.vy != 0) {
         if (tick % 4 == 0) {
-            const std::uint16_t r = step_random(ctx);
+            const std::uint16_t r = enemies::random::next(ctx.random);
             puff(ctx, wrap::add32(e.x, static_cast<std::int32_t>(r & 31) - 16),
                  wrap::add32(e.y, static_cast<std::int32_t>((r >> 8) & 31) - 16));
         }

@@ -8,6 +8,7 @@
 
 #include "base/wrap.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss3 {
 
@@ -169,7 +170,7 @@ void Hydra::drool(enemies::ctx::Ctx& ctx, std::int32_t& counter, std::int32_t x,
     counter = wrap::add32(counter, -1);
     if ((counter & 3) != 0) return;
     const std::uint16_t d = ctx.random;
-    const auto e = static_cast<std::uint16_t>(5u * d + 1u);
+    const std::uint16_t e = enemies::random::after(d);
     ctx.random = e;
     const std::uint32_t i = (e & 0xFFu) + 384u;
     const std::int32_t a = sine(ctx, i), b = sine(ctx, i + 256u);
@@ -367,10 +368,10 @@ bool Hydra::breath_tick(enemies::ctx::Ctx& ctx, HydraState& s, std::int32_t m, s
 void Hydra::flicker(enemies::ctx::Ctx& ctx, HydraState& s) const {
     const auto flash = [&] {
         const std::uint16_t o = ctx.random;
-        const auto next_random = static_cast<std::uint16_t>(o * 125u + 31u);
+        const std::uint16_t next_random = enemies::random::after(o, 3);
         ctx.random = next_random;
-        const auto a = static_cast<std::uint16_t>(o * 25u + 6u);
-        const auto b = static_cast<std::uint16_t>(o * 5u + 1u);
+        const std::uint16_t a = enemies::random::after(o, 2);
+        const std::uint16_t b = enemies::random::after(o);
         const auto c = static_cast<std::uint16_t>(((std::uint32_t{a} >> 4) + (std::uint32_t{b} >> 4) + next_random) & 0xFFFu);
         colour_zero(ctx, c);
         ctx.fade_palette(FIRE_LINE, calm_colours);

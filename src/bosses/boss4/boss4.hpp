@@ -211,8 +211,6 @@ inline constexpr std::uint32_t SHOT_CAP = 8;
 // The flash colour of the hull's hits and charge.
 inline constexpr std::uint16_t WHITE = 0x0EEE;
 
-// The bosses' random draw: the shared state becomes 5r + 1.
-inline std::uint16_t draw(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
 inline std::int32_t sign8(std::uint32_t v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
 inline constexpr std::uint32_t ROUTINE = 0x2D9E8;
 

@@ -7,6 +7,7 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss4/boss4.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss4 {
 
@@ -360,7 +361,7 @@ void Boss4::step_flicker_part(enemies::ctx::Ctx& ctx, const Enemy& o, std::size_
     const auto e = [&]() -> Effect& { return ctx.effects[k]; };
     std::uint16_t& state = part_state(e());
     if ((state & 4u) != 0) {
-        const std::uint16_t r = draw(ctx.random);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         const std::uint32_t tile = (r & 0x1800u) | parts.tail_words[(r >> 1) & 7u];
         e().facing = static_cast<std::uint8_t>((tile >> 11) & 1u);
         set_art(e(), (tile & ~0x0800u) | 0xA000u);
@@ -403,7 +404,7 @@ void Boss4::wreck(enemies::ctx::Ctx& ctx, const Enemy& o, std::size_t at, std::u
     const std::int32_t px = ctx.effects[at].x, py = ctx.effects[at].y;
     explode_with(ctx, px, py, 1);
     for (int n = 0; n < 8; ++n) {
-        const std::uint16_t r = draw(ctx.random);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         Effect d = pushed(12);
         d.x = sign16(static_cast<std::uint32_t>(o.x));
         d.y = sign16(static_cast<std::uint32_t>(o.y));

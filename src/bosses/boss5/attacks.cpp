@@ -5,6 +5,7 @@
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/state.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss5 {
 
@@ -16,8 +17,8 @@ constexpr std::uint8_t RUBBLE_LANDING_SOUND = 37;
 
 // A random x within the screen's 320 columns.
 std::uint16_t screen_draw(std::uint16_t& random) {
-    std::uint16_t v = draw(random);
-    while ((v & 0x1FFu) >= 320u) v = draw(random);
+    std::uint16_t v = enemies::random::next(random);
+    while ((v & 0x1FFu) >= 320u) v = enemies::random::next(random);
     return v;
 }
 
@@ -38,11 +39,11 @@ void Boss5::rubble_shots(enemies::ctx::Ctx& ctx) const {
     };
     const std::uint16_t v = screen_draw(ctx.random);
     const std::uint16_t first = rubble_mappings[((v + 1u) & 2u) != 0 ? 1 : 0];
-    draw(ctx.random);
-    shot(v, first, static_cast<std::uint16_t>(draw(ctx.random) & 0x3Fu));
+    enemies::random::next(ctx.random);
+    shot(v, first, static_cast<std::uint16_t>(enemies::random::next(ctx.random) & 0x3Fu));
     const std::uint16_t u = screen_draw(ctx.random);
-    const std::uint16_t second = rubble_mappings[(draw(ctx.random) & 2u) != 0 ? 1 : 0];
-    shot(u, second, static_cast<std::uint16_t>(draw(ctx.random) & 0x3Fu));
+    const std::uint16_t second = rubble_mappings[(enemies::random::next(ctx.random) & 2u) != 0 ? 1 : 0];
+    shot(u, second, static_cast<std::uint16_t>(enemies::random::next(ctx.random) & 0x3Fu));
 }
 
 void Boss5::rubble_fall(enemies::ctx::Ctx& ctx, const game::terrain::Terrain& terrain) const {

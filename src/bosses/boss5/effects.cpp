@@ -5,6 +5,7 @@
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/state.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss5 {
 
@@ -46,7 +47,7 @@ play::objects::Effect piece(std::int32_t x, std::int32_t y) {
 void particles(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::size_t n) {
     const auto& sine = ctx.shared.sine.values;
     for (std::size_t k = 0; k < n; ++k) {
-        const std::uint16_t v = draw(ctx.random);
+        const std::uint16_t v = enemies::random::next(ctx.random);
         const std::size_t a = (v & 0x1FFu) | 0x200u;
         const std::size_t b = ((v & 0x1FFu) + 768u) & 0x3FFu;
         const std::int32_t sb = sine[b];

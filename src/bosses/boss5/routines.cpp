@@ -10,6 +10,7 @@
 #include "enemies/palette.hpp"
 #include "enemies/palette.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss5 {
 
@@ -146,7 +147,7 @@ void Boss5::sparks(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
 }
 
 void Boss5::choose_next(enemies::ctx::Ctx& ctx, Enemy& o) const {
-    o.routine = choices[draw(ctx.random) & 3u];
+    o.routine = choices[enemies::random::next(ctx.random) & 3u];
     at(o, work::COUNT) = 0;
 }
 
@@ -257,8 +258,8 @@ void Boss5::death(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
             e.vy = -0x20000;
             ctx.effects.push_back(e);
         }
-        const std::uint16_t p = draw(ctx.random);
-        const std::uint16_t q = draw(ctx.random);
+        const std::uint16_t p = enemies::random::next(ctx.random);
+        const std::uint16_t q = enemies::random::next(ctx.random);
         particles(ctx, wrap::add32(o.x, static_cast<std::int32_t>(p & 0x7Fu) - 64),
                   wrap::add32(o.y, 96 - static_cast<std::int32_t>(q & 0x7Fu)), 4);
         at(o, work::SHAKE) = SHAKE_TICKS;

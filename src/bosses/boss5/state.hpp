@@ -9,7 +9,6 @@
 
 #include "base/wrap.hpp"
 #include "play/objects.hpp"
-#include "play/objects.hpp"
 
 namespace bosses::boss5 {
 
@@ -77,8 +76,5 @@ inline constexpr std::uint16_t LOWER_ROUTINE = 48;
 constexpr std::int32_t next_command(std::int32_t word, std::uint32_t command) {
     return static_cast<std::int32_t>(((static_cast<std::uint32_t>(word) & ~0xFu) + 16u) + command);
 }
-
-// The bosses' random draw: the shared state becomes 5r + 1.
-inline std::uint16_t draw(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
 
 }  // namespace bosses::boss5

@@ -6,6 +6,7 @@
 #include "base/wrap.hpp"
 #include "bosses/boss5/state.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss5 {
 
@@ -102,7 +103,7 @@ void Boss5::update(enemies::ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
     if (cue && o.routine != 48 && o.routine != 52 && o.routine != 56 &&
         std::none_of(ctx.projectiles.begin(), ctx.projectiles.end(),
                      [](const play::objects::Projectile& p) { return p.hostile != 0 && p.alive != 0; })) {
-        o.routine = (draw(ctx.random) & 1u) != 0 ? 48 : 68;
+        o.routine = (enemies::random::next(ctx.random) & 1u) != 0 ? 48 : 68;
         at(o, work::COUNT) = 0;
     }
 

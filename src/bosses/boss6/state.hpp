@@ -48,11 +48,6 @@ inline constexpr std::uint16_t RECOIL = 60;
 inline constexpr std::uint16_t HURT = 128;
 inline constexpr std::uint16_t FATAL = 132;
 
-// The bosses' random draw: the shared state becomes 5r + 1.
-inline std::uint16_t draw(enemies::ctx::Ctx& ctx) {
-    return ctx.random = static_cast<std::uint16_t>(5u * ctx.random + 1u);
-}
-
 inline std::int32_t& word(play::objects::Enemy& o, std::size_t i) { return o.work[i]; }
 
 // The first phase runs until the interlude sets phase 2.

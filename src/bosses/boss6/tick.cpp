@@ -10,6 +10,7 @@
 #include "base/wrap.hpp"
 #include "bosses/boss6/boss6.hpp"
 #include "bosses/boss6/state.hpp"
+#include "enemies/random.hpp"
 #include "play/enemy_hitbox.hpp"
 #include "play/hits.hpp"
 #include "play/enemy_hitbox.hpp"
@@ -135,9 +136,9 @@ void Boss6::debris(Ctx& ctx, Enemy& o) const {
     if (o.routine == INTERLUDE || word(o, work::BEATEN) != 0 || o.step < 2) return;
     if (++word(o, work::DEBRIS_COUNT) != DEBRIS_PERIOD) return;
     word(o, work::DEBRIS_COUNT) = 0;
-    const std::uint16_t r1 = draw(ctx);
-    const std::uint16_t r2 = draw(ctx);
-    const std::uint16_t r3 = draw(ctx);
+    const std::uint16_t r1 = enemies::random::next(ctx.random);
+    const std::uint16_t r2 = enemies::random::next(ctx.random);
+    const std::uint16_t r3 = enemies::random::next(ctx.random);
     Effect e = effect(DEBRIS_KIND);
     e.x = e.origin_x = add32(ctx.camera_x, r2 % 320);
     e.y = e.origin_y = ctx.camera_y;

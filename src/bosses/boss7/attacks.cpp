@@ -5,6 +5,7 @@
 #include "bosses/boss7/effects.hpp"
 #include "bosses/boss7/state.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss7 {
 
@@ -145,7 +146,7 @@ void Boss7::step_lunge(enemies::ctx::Ctx& ctx, Enemy& o) const {
     if (!ended(o)) return;
     face_player(ctx, o);
     const std::uint16_t before = ctx.random;
-    draw(ctx.random);
+    enemies::random::next(ctx.random);
     if ((before & 1u) != 0) {
         at(o, work::SUB) = 8;
         set_animation(o, k<0x3346C>());

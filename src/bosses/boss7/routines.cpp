@@ -11,6 +11,7 @@
 #include "enemies/palette.hpp"
 #include "enemies/palette.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 #include "enemies/round7/beam_cleanup.hpp"
 
 namespace bosses::boss7 {
@@ -191,7 +192,7 @@ void Boss7::decide(enemies::ctx::Ctx& ctx, Enemy& o) const {
     }
     if (armed) {
         const std::uint16_t before = ctx.random;
-        draw(ctx.random);
+        enemies::random::next(ctx.random);
         if ((before & 1u) != 0) {
             at(o, work::SUB) = 8;
             set_animation(o, k<0x332D6>());
@@ -401,8 +402,8 @@ void Boss7::die(enemies::ctx::Ctx& ctx, Enemy& o) const {
             ctx.effect_sound(b<0x340FF>());
         }
     }
-    const std::uint16_t r1 = draw(ctx.random);
-    const std::uint16_t r2 = draw(ctx.random);
+    const std::uint16_t r1 = enemies::random::next(ctx.random);
+    const std::uint16_t r2 = enemies::random::next(ctx.random);
     static const Animation none;
     const Animation& a = death_animation() < animations.size() ? animations[death_animation()] : none;
     std::uint32_t total = 0;

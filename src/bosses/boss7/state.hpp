@@ -102,9 +102,6 @@ inline constexpr std::uint32_t MIRRORED = 1u << 20;
 constexpr std::uint32_t number(std::uint32_t state) { return (state >> 16) & 0xFu; }
 }  // namespace program
 
-// The bosses' random draw: the shared state becomes 5r + 1.
-inline std::uint16_t draw(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
-
 // The health the boss shows until its stamina phase: hits do not wear it down.
 inline constexpr std::uint16_t HELD_HEALTH = 0x4000;
 // The player pose the guard answers by pushing the player back.

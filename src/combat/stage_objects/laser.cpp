@@ -9,6 +9,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
+#include "enemies/random.hpp"
 
 namespace stage_objects::laser {
 
@@ -392,7 +393,7 @@ bool update_laser(Room& room, const Constants& k, const rom::Sine& sine, const V
     if (v.random != 0) {
         room.random = v.random;
     } else {
-        const auto t = static_cast<std::uint16_t>(5u * room.random + 1u);
+        const std::uint16_t t = enemies::random::after(room.random);
         room.random = static_cast<std::uint16_t>((t << 7) | (t >> 9));
     }
     head(room, k, v);
