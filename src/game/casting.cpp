@@ -61,6 +61,9 @@ movement::animation::AnimContext held_context(bool grounded) {
 
 }  // namespace
 
+// Kept whole: the finished, waiting and scripted paths share the cast taken
+// out of the game for the tick, and which of them put it back reads best in
+// one body.
 bool Game::tick_ninjutsu() {
     if (!ninjutsu) return false;
     ninjutsu::Cast cast = std::move(*ninjutsu);

@@ -34,8 +34,11 @@ std::uint16_t step_toward(std::uint16_t c, std::uint16_t t) {
 
 }  // namespace
 
+// Kept whole: its three passes over the list (the game's own signals, the
+// palette operations, the boss-plane instructions) are the order the game
+// applies them in, which reads best in one place.
 void Game::apply_signals(std::span<const Signal> list) {
-    // Pass 1: the game's own signals.
+    // The game's own signals, in list order.
     for (const auto& s : list) {
         switch (s.tag()) {
         case sig::NextSubstage::TAG:
@@ -97,7 +100,7 @@ void Game::apply_signals(std::span<const Signal> list) {
             break;
         }
     }
-    // Pass 2: palette operations on the working colours.
+    // Then the palette operations on the working colours, all before the palettes are rebuilt once.
     bool palette = false;
     for (const auto& s : list) {
         if (s.tag() != sig::Palette::TAG) continue;
@@ -107,7 +110,7 @@ void Game::apply_signals(std::span<const Signal> list) {
         apply_palette_op(op);
     }
     if (palette) viewer.state.palettes = render::cram_palettes(viewer.state.cram);
-    // Pass 3: boss-plane instructions.
+    // Last the boss-plane instructions.
     for (const auto& s : list) {
         const std::uint8_t tag = s.tag();
         if (tag > 12) continue;
