@@ -159,7 +159,7 @@ void Ctx::leaf(std::int32_t x, std::int32_t y) {
 void Ctx::casing(std::int32_t x, std::int32_t y, bool facing, std::size_t record) {
     if (record >= shared.casings.size()) return;
     const shared::Casing& c = shared.casings[record];
-    // Stage 0: it never bounces.
+    // Its effect stage stays 0: a casing never bounces.
     Effect e = moving(PIECE, x, y, facing ? c.vx : -c.vx, c.vy);
     e.ay = c.ay;
     e.count = static_cast<std::int32_t>(c.life);

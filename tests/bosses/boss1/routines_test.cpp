@@ -251,8 +251,9 @@ TEST_F(Walker, AttackAStepsSoundAndBoxes) {
     e.routine = b1::ATTACK_A;
     e.timer_b = 7;
     player_x = 280;
-    // The step changes and sounds: step 0 lasts 7 ticks, step 1 the step
-    // time (9), step 2 that and the extra (13), step 3 the step time again.
+    // The changes of the attack's own step counter (e.step) and its sounds:
+    // its step 0 lasts 7 ticks, step 1 the step time (9), step 2 that and the
+    // extra (13), step 3 the step time again.
     std::vector<StepRecord> changes;
     std::uint8_t step = 0;
     for (int t = 1; t <= 38; ++t) {

@@ -304,7 +304,7 @@ TEST_F(Flyer, TheBombingRunDropsOneBombEachPassAndReturnsToTheHover) {
         whistles += static_cast<int>(count_sound(d.sounds.whistle));
         return e.routine == BOMB_RUN;
     });
-    // Pass 1: 8 steps and 6 phases; pass 2: 16 steps and 6 phases.
+    // The first run takes 8 steps and 6 phases, the second 16 steps and 6 phases.
     EXPECT_EQ(ticks, 8 + 6 + 16 + 6);
     EXPECT_EQ(e.x, start_x - 2 * (8 + 16));
     EXPECT_EQ(e.routine, HOVER);
@@ -533,7 +533,8 @@ TEST_F(Flyer, ColoursCycleEveryTickAndEveryFourth) {
     const auto ops = palette_ops();
     ASSERT_EQ(ops.size(), 3u);
     EXPECT_EQ(ops[0], PaletteOp::set_colour(0xE0, 2, 9));
-    // Step 1: record 3, pair 1.
+    // The fourth tick moves the colour cycle to its position 1 (tick / 4):
+    // record 3, pair 1.
     const std::array<std::uint16_t, 8> eight = {0x300, 0x301, 0x302, 0x303, 0x304, 0x305, 0x306, 0x0A01};
     EXPECT_EQ(ops[1], PaletteOp::set_eight(eight, 3, 5));
     EXPECT_EQ(ops[2], PaletteOp::set_colour(0x0B01, 3, 13));

@@ -83,7 +83,8 @@ TEST(Round4Vent, PuffsFollowTheHarmPattern) {
     EXPECT_EQ(p.mapping, 1070);
     EXPECT_EQ(p.contact_damage, 2);
     EXPECT_EQ(p.pass_through, 1);
-    // Step 2 is harmless: an effect the vent animates.
+    // The puff at position 2 of the harm pattern (work word 3) is harmless:
+    // an effect the vent animates.
     r.ticks(4);
     ASSERT_EQ(r.h.effects.size(), 1u);
     const Effect& e = r.h.effects[0];

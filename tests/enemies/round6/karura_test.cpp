@@ -398,7 +398,8 @@ TEST(Karura, DescendsShowsItselfAndShedsFourFeathers) {
 
 TEST(Karura, HoversDriftingToAnEdgeThenTurnsAndDivesAtThePlayer) {
     BirdRun r;
-    // Drifting left from 97 at step 10: stops at 96 (under 96 is the edge).
+    // Drifting left from 97 at hover-cycle position 10: stops at 96 (under 96
+    // is the edge).
     r.hovering(97, 10, 0);
     r.step();
     EXPECT_EQ(r.o.x, 1096);
