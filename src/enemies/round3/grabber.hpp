@@ -79,6 +79,11 @@ protected:
 private:
     // One routine; true when the next one runs in the same tick.
     bool step(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    // The routines of the lurk: wait below, rise, stay at the top while the
+    // player is near, sink back; each tries the grab while it moves.
+    bool lurk(ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t top) const;
+    // The routines of a grab: pull the player in, hold until it escapes, rest.
+    bool hold(ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t top) const;
 };
 
 }  // namespace enemies::round3::grabber
