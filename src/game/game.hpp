@@ -225,6 +225,19 @@ private:
     bool seamless_handoff();
     void apply_options();
     void set_item_box_targets();
+    // The steps of `tick_ninjutsu`: the stage's palettes and camera back; a
+    // finished cast's end (true when the player moves on); the cast's
+    // effects, palettes and camera lift; the kind's script entries at the
+    // pose's counter (false when a step ended the cast); the player held in
+    // the casting pose.
+    void restore_cast_stage();
+    bool end_cast(const ninjutsu::Cast& cast);
+    void show_cast(ninjutsu::Cast& cast);
+    bool run_cast_script(ninjutsu::Cast& cast);
+    void hold_caster(ninjutsu::Cast& cast);
+    // Mijin: a life spent for a full refill, or the death; true when the
+    // script goes on.
+    bool mijin();
     // The player's death start in `pose`, and the death's bookkeeping.
     void start_death(std::uint32_t pose);
     void book_death(std::uint32_t pose, std::uint16_t counter);
@@ -252,6 +265,12 @@ private:
                              std::span<const play::hits::Signal> kept_cells);
     void edit_layout(std::int32_t x, std::int32_t y, std::uint8_t metatile);
     void apply_palette_op(const play::hits::PaletteOp& op);
+    // The passes of `apply_signals`: one of the game's own signals; every
+    // palette operation of the list, the palettes rebuilt once; one
+    // boss-plane instruction (tags up to 12).
+    void apply_game_signal(const play::hits::Signal& s);
+    void apply_palette_signals(std::span<const play::hits::Signal> list);
+    void apply_plane_signal(const play::hits::Signal& s);
     // Signal 11: the boss art of round `round` into the working tiles.
     void load_boss_art(std::uint8_t round);
     std::uint64_t animation_frame() const;
