@@ -44,12 +44,12 @@ void BM_Boss1Update(benchmark::State& state) {
     h.effects.reserve(64);
     h.projectiles.reserve(64);
     const support::GridTerrain terrain{1024, 512};
-    combat::objects::Enemy start;
-    start.state = combat::objects::ACTIVE;
+    play::objects::Enemy start;
+    start.state = play::objects::ACTIVE;
     start.x = 256;
     start.y = 200;
     start.health = 6;
-    combat::objects::Enemy e = start;
+    play::objects::Enemy e = start;
     std::uint64_t ticks = 0;
     std::size_t hits = 0;
     std::size_t allocations = 0;
@@ -59,14 +59,14 @@ void BM_Boss1Update(benchmark::State& state) {
         h.sounds.clear();
         h.effects.clear();
         h.projectiles.clear();
-        if (e.state == combat::objects::DYING && e.lingering == 0) {
+        if (e.state == play::objects::DYING && e.lingering == 0) {
             e = start;
             hits = 0;
         }
-        if (++ticks % 150 == 0 && e.state != combat::objects::DYING) {
-            e.hit_result = ++hits < 5 ? combat::objects::HIT_HURT : combat::objects::HIT_KILLED;
+        if (++ticks % 150 == 0 && e.state != play::objects::DYING) {
+            e.hit_result = ++hits < 5 ? play::objects::HIT_HURT : play::objects::HIT_KILLED;
             if (hits >= 5) {
-                e.state = combat::objects::DYING;
+                e.state = play::objects::DYING;
                 e.lingering = 1;
             }
         }
@@ -74,7 +74,7 @@ void BM_Boss1Update(benchmark::State& state) {
         auto ctx = h.ctx();
         ctx.player_x = 150 + static_cast<std::int32_t>(ticks % 64);
         ctx.player_y = 200;
-        boss->update(ctx, e, combat::spawns::Spawn{}, terrain);
+        boss->update(ctx, e, play::spawns::Spawn{}, terrain);
         support::enemies::move(e);
         allocations += count.count();
         benchmark::DoNotOptimize(e.work.data());

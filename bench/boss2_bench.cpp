@@ -12,8 +12,8 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 namespace b2 = bosses::boss2;
 
 void BM_Boss2Update(benchmark::State& state) {
@@ -40,7 +40,7 @@ void BM_Boss2Update(benchmark::State& state) {
     h.effects.reserve(256);
     h.projectiles.reserve(64);
     Enemy e;
-    e.state = combat::objects::ACTIVE;
+    e.state = play::objects::ACTIVE;
     e.x = 160;
     e.y = 320;
     e.health = 13;

@@ -30,8 +30,8 @@ void BM_HydraTick(benchmark::State& state) {
     support::enemies::CtxHarness h;
     reserve(h);
     const support::GridTerrain terrain{1024, 512};
-    combat::objects::Enemy object;
-    object.state = combat::objects::ACTIVE;
+    play::objects::Enemy object;
+    object.state = play::objects::ACTIVE;
     std::size_t allocations = 0;
     std::uint64_t ticks = 0;
     for (auto _ : state) {
@@ -44,12 +44,12 @@ void BM_HydraTick(benchmark::State& state) {
         auto ctx = h.ctx();
         ctx.player_x = 120;
         // A hurt now and then, so the head, the fade and the death run too.
-        if (++ticks % 97 == 0) object.hit_result = combat::objects::HIT_HURT;
-        if (ticks % 1500 == 0) object.hit_result = combat::objects::HIT_KILLED;
-        hydra->update(ctx, object, combat::spawns::Spawn{}, terrain);
-        if (object.state != combat::objects::ACTIVE) {
-            object = combat::objects::Enemy{};
-            object.state = combat::objects::ACTIVE;
+        if (++ticks % 97 == 0) object.hit_result = play::objects::HIT_HURT;
+        if (ticks % 1500 == 0) object.hit_result = play::objects::HIT_KILLED;
+        hydra->update(ctx, object, play::spawns::Spawn{}, terrain);
+        if (object.state != play::objects::ACTIVE) {
+            object = play::objects::Enemy{};
+            object.state = play::objects::ACTIVE;
         }
         allocations += count.count();
         benchmark::DoNotOptimize(object);
@@ -72,8 +72,8 @@ void BM_HydraPart(benchmark::State& state) {
     parent.work[1] = -(200 << 16);
     parent.work[5] = 64;
     h.snapshot = {parent, {}};
-    combat::objects::Enemy object;
-    object.state = combat::objects::ACTIVE;
+    play::objects::Enemy object;
+    object.state = play::objects::ACTIVE;
     object.parent = 0;
     std::size_t allocations = 0;
     std::int32_t kind = 1;
@@ -84,7 +84,7 @@ void BM_HydraPart(benchmark::State& state) {
         h.snapshot[0].work[2] += 16;
         auto ctx = h.ctx();
         ctx.current = 1;
-        puppet->update(ctx, object, combat::spawns::Spawn{}, terrain);
+        puppet->update(ctx, object, play::spawns::Spawn{}, terrain);
         allocations += count.count();
         benchmark::DoNotOptimize(object);
     }

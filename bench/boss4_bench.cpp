@@ -37,26 +37,26 @@ void BM_Boss4Update(benchmark::State& state) {
     box.box_half_height = 8;
     h.mappings[5] = box;
     const support::GridTerrain terrain{1024, 512};
-    combat::objects::Enemy start;
-    start.state = combat::objects::ACTIVE;
+    play::objects::Enemy start;
+    start.state = play::objects::ACTIVE;
     start.x = 300;
     start.y = 400;
     start.routine = 68;  // waiting for its shots
     start.step = 3;
-    std::vector<combat::objects::Effect> effects;
+    std::vector<play::objects::Effect> effects;
     const std::uint8_t roles[12] = {0, 4, 8, 12, 16, 24, 28, 0, 4, 8, 0, 20};
     for (const std::uint8_t role : roles) {
-        combat::objects::Effect e = combat::objects::Effect::pushed(37);
+        play::objects::Effect e = play::objects::Effect::pushed(37);
         e.role = role;
         e.mapping = 5;
         e.count = 10;
         bosses::boss4::part_state(e) = role == 28 ? 4 : role == 12 ? 4 : 0;
         effects.push_back(e);
     }
-    while (effects.size() < 40) effects.push_back(combat::objects::Effect::pushed(23));
-    std::vector<combat::objects::Projectile> shots;
+    while (effects.size() < 40) effects.push_back(play::objects::Effect::pushed(23));
+    std::vector<play::objects::Projectile> shots;
     for (std::uint16_t k = 0; k < 8; ++k) {
-        combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+        play::objects::Projectile p = play::objects::Projectile::enemy_shot();
         p.owner = 0;
         p.hostile = 1;
         p.kind = 2;
@@ -72,7 +72,7 @@ void BM_Boss4Update(benchmark::State& state) {
     h.signals.reserve(64);
     h.sounds.reserve(32);
     h.weapon_parts.reserve(32);
-    combat::objects::Enemy object;
+    play::objects::Enemy object;
     std::size_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,7 +87,7 @@ void BM_Boss4Update(benchmark::State& state) {
         auto ctx = h.ctx();
         ctx.player_x = 200;
         ctx.player_y = 100;
-        boss->update(ctx, object, combat::spawns::Spawn{}, terrain);
+        boss->update(ctx, object, play::spawns::Spawn{}, terrain);
         allocations += count.count();
         benchmark::DoNotOptimize(object);
     }

@@ -33,8 +33,8 @@ void BM_Boss5Tick(benchmark::State& state) {
     support::enemies::CtxHarness h;
     reserve(h);
     const support::GridTerrain terrain{1024, 512};
-    combat::objects::Enemy object;
-    object.state = combat::objects::ACTIVE;
+    play::objects::Enemy object;
+    object.state = play::objects::ACTIVE;
     std::size_t allocations = 0;
     for (auto _ : state) {
         const support::AllocationCount count;
@@ -46,11 +46,11 @@ void BM_Boss5Tick(benchmark::State& state) {
         auto ctx = h.ctx();
         ctx.player_x = 330;
         ++object.age;
-        boss->update(ctx, object, combat::spawns::Spawn{}, terrain);
+        boss->update(ctx, object, play::spawns::Spawn{}, terrain);
         // A fight that has ended starts again.
-        if (object.state != combat::objects::ACTIVE) {
-            object = combat::objects::Enemy{};
-            object.state = combat::objects::ACTIVE;
+        if (object.state != play::objects::ACTIVE) {
+            object = play::objects::Enemy{};
+            object.state = play::objects::ACTIVE;
         }
         allocations += count.count();
         benchmark::DoNotOptimize(object);
@@ -74,14 +74,14 @@ void BM_Boss5SweepWithSixteenBeams(benchmark::State& state) {
     parent.work[work::UPPER_COMMAND] = 0x12;
     h.snapshot = {parent, {}};
     for (int k = 0; k < 16; ++k) {
-        combat::objects::Projectile beam = combat::objects::Projectile::enemy_shot();
+        play::objects::Projectile beam = play::objects::Projectile::enemy_shot();
         beam.owner = 1;
         beam.age = static_cast<std::uint16_t>(k % 12);
         beam.y = 100 + 20 * k;
         h.projectiles.push_back(beam);
     }
-    combat::objects::Enemy object;
-    object.state = combat::objects::ACTIVE;
+    play::objects::Enemy object;
+    object.state = play::objects::ACTIVE;
     object.parent = 0;
     object.work[work::SEEN_COMMAND] = 0x12;
     std::size_t allocations = 0;
@@ -95,7 +95,7 @@ void BM_Boss5SweepWithSixteenBeams(benchmark::State& state) {
         n = n == 200 ? 61 : n + 1;
         auto ctx = h.ctx();
         ctx.current = 1;
-        part->update(ctx, object, combat::spawns::Spawn{}, terrain);
+        part->update(ctx, object, play::spawns::Spawn{}, terrain);
         allocations += count.count();
         benchmark::DoNotOptimize(h.projectiles.data());
     }

@@ -15,7 +15,7 @@
 namespace {
 
 namespace work = bosses::boss6::work;
-using combat::objects::Projectile;
+using play::objects::Projectile;
 
 std::vector<Projectile> shots() {
     std::vector<Projectile> out;
@@ -57,15 +57,15 @@ void BM_Boss6TickWithThirtyOneShots(benchmark::State& state) {
     h.mappings[600].box_half_height = 20;
     const support::GridTerrain terrain{2048, 1024};
     const std::vector<Projectile> start = shots();
-    combat::objects::Enemy start_object;
-    start_object.state = combat::objects::ACTIVE;
+    play::objects::Enemy start_object;
+    start_object.state = play::objects::ACTIVE;
     start_object.step = 1;
     start_object.routine = bosses::boss6::STAND;
     start_object.mapping = 600;
     start_object.x = 1100;
     start_object.y = 340;
     start_object.work[work::DECOY_STATION] = 2;
-    combat::objects::Enemy object = start_object;
+    play::objects::Enemy object = start_object;
     std::size_t allocations = 0;
     for (auto _ : state) {
         h.projectiles.assign(start.begin(), start.end());
@@ -79,7 +79,7 @@ void BM_Boss6TickWithThirtyOneShots(benchmark::State& state) {
         ctx.camera_y = 200;
         ctx.player_x = 1160;
         ctx.player_y = 380;
-        boss->update(ctx, object, combat::spawns::Spawn{}, terrain);
+        boss->update(ctx, object, play::spawns::Spawn{}, terrain);
         allocations += count.count();
         benchmark::DoNotOptimize(h.projectiles.data());
     }

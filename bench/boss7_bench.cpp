@@ -32,8 +32,8 @@ void BM_Boss7TickWithShadowsAndWeapons(benchmark::State& state) {
     h.projectiles.reserve(32);
     h.sounds.reserve(16);
     const support::GridTerrain terrain{1024, 512};
-    combat::objects::Enemy object;
-    object.state = combat::objects::ACTIVE;
+    play::objects::Enemy object;
+    object.state = play::objects::ACTIVE;
     object.routine = bosses::boss7::routine::DECIDE;
     object.x = 160;
     object.y = 100;
@@ -42,7 +42,7 @@ void BM_Boss7TickWithShadowsAndWeapons(benchmark::State& state) {
     object.work[work::FLAGS] =
         static_cast<std::int32_t>(flag::ENDED | flag::weapon(1) | flag::weapon(2) | flag::weapon(3));
     for (int k = 0; k < 10; ++k) {
-        combat::objects::Effect shadow = combat::objects::Effect::pushed(13);
+        play::objects::Effect shadow = play::objects::Effect::pushed(13);
         shadow.x = shadow.origin_x = 40 + 20 * k;
         shadow.y = shadow.origin_y = 120;
         shadow.stage = 12;
@@ -58,7 +58,7 @@ void BM_Boss7TickWithShadowsAndWeapons(benchmark::State& state) {
         auto ctx = h.ctx();
         ctx.player_x = 400;
         ctx.player_y = 100;
-        boss.update(ctx, object, combat::spawns::Spawn{}, terrain);
+        boss.update(ctx, object, play::spawns::Spawn{}, terrain);
         ++object.age;
         allocations += count.count();
         weapons = h.projectiles.size();

@@ -26,8 +26,8 @@ void BM_PartReaders(benchmark::State& state) {
     const auto& image = support::combat::default_build().image;
     const stage::id::StageId stage{1, 1, 0};
     for (auto _ : state) {
-        if (!keep(state, combat::spawns::spawn_records(image, stage))) break;
-        if (!keep(state, combat::ambient::Rules::load(image))) break;
+        if (!keep(state, play::spawns::spawn_records(image, stage))) break;
+        if (!keep(state, play::ambient::Rules::load(image))) break;
         if (!keep(state, stage_objects::records::stage_records(image, stage))) break;
         if (!keep(state, stage_objects::tables::Tables::load(image))) break;
         if (!keep(state, stage_objects::hazards::flammable_metatiles(image, stage))) break;
@@ -35,18 +35,18 @@ void BM_PartReaders(benchmark::State& state) {
 }
 
 void BM_DripStep(benchmark::State& state) {
-    const auto rules = combat::ambient::Rules::load(support::combat::default_build().image);
+    const auto rules = play::ambient::Rules::load(support::combat::default_build().image);
     if (!rules) {
         state.SkipWithError(rules.error().c_str());
         return;
     }
-    combat::ambient::DripState drips{.rule_set = static_cast<std::uint8_t>(state.range(0))};
+    play::ambient::DripState drips{.rule_set = static_cast<std::uint8_t>(state.range(0))};
     std::uint16_t random = 1;
-    std::vector<combat::objects::Effect> effects;
+    std::vector<play::objects::Effect> effects;
     effects.reserve(32);
     const support::AllocationCount allocations;
     for (auto _ : state) {
-        combat::ambient::drip_step(*rules, drips, random, effects, 1000, 200);
+        play::ambient::drip_step(*rules, drips, random, effects, 1000, 200);
         // Below the cap, so every tick that is due makes a drip.
         if (effects.size() == 29) effects.clear();
     }
@@ -55,14 +55,14 @@ void BM_DripStep(benchmark::State& state) {
 }
 
 void BM_SignalBuilders(benchmark::State& state) {
-    namespace signals = combat::hits::signals;
+    namespace signals = play::hits::signals;
     signals::StageEvent event;
     event.values.fill(-7);
     const support::AllocationCount allocations;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(combat::hits::build(event));
-        benchmark::DoNotOptimize(combat::hits::build(signals::Palette{combat::hits::PaletteOp::fill_line(0x0EEE, 2)}));
-        benchmark::DoNotOptimize(combat::hits::build(signals::Pickup{100, 200, 0x18000, 3, 0}));
+        benchmark::DoNotOptimize(play::hits::build(event));
+        benchmark::DoNotOptimize(play::hits::build(signals::Palette{play::hits::PaletteOp::fill_line(0x0EEE, 2)}));
+        benchmark::DoNotOptimize(play::hits::build(signals::Pickup{100, 200, 0x18000, 3, 0}));
     }
     if (allocations.count() != 0) state.SkipWithError("a signal builder allocated");
 }

@@ -42,14 +42,14 @@ void BM_CopyCombat(benchmark::State& state) {
 class Walker final : public enemies::Behavior {
 public:
     std::string label(std::uint16_t code) const override { return fmt::format("Enemy{:02X} walker", code); }
-    void update(enemies::ctx::Ctx&, combat::objects::Enemy& e, const combat::spawns::Spawn&,
+    void update(enemies::ctx::Ctx&, play::objects::Enemy& e, const play::spawns::Spawn&,
                 const game::terrain::Terrain& terrain) const override {
         if (terrain.solid_at(e.x, e.y + 1)) e.vy = 0;
         if (e.x < 40 || e.x > 280) e.facing ^= 1;
         e.vx = e.facing != 0 ? -0x8000 : 0x8000;
     }
-    std::uint8_t hit(const combat::objects::Enemy&) const override { return 0; }
-    std::uint8_t hit_by(const combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 3; }
+    std::uint8_t hit(const play::objects::Enemy&) const override { return 0; }
+    std::uint8_t hit_by(const play::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 3; }
 };
 
 void BM_UpdateObjects(benchmark::State& state) {
@@ -57,13 +57,13 @@ void BM_UpdateObjects(benchmark::State& state) {
     p.c.loaded.roster.add(0x24, std::make_shared<Walker>());
     for (std::int32_t i = 0; i < 12; ++i) p.add(0x24, 40 + 20 * i, 100);
     for (std::int32_t i = 0; i < 20; ++i) {
-        auto shot = combat::objects::Projectile::enemy_shot();
+        auto shot = play::objects::Projectile::enemy_shot();
         shot.x = 10 * i;
         shot.y = 60;
         p.c.lists.projectiles.push_back(shot);
     }
     for (std::int32_t i = 0; i < 30; ++i) {
-        auto e = combat::objects::Effect::pushed(3);
+        auto e = play::objects::Effect::pushed(3);
         e.x = 10 * i;
         p.c.lists.effects.push_back(e);
     }

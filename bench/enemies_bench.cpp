@@ -14,14 +14,14 @@
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::objects::Effect;
+using play::objects::Enemy;
 
 void BM_RunTwelveUnported(benchmark::State& state) {
     support::enemies::CtxHarness h;
     const enemies::Roster roster;
     const support::GridTerrain terrain(2048, 512);
-    std::vector<combat::spawns::Spawn> spawns(12);
+    std::vector<play::spawns::Spawn> spawns(12);
     std::vector<Enemy> objects;
     for (std::size_t i = 0; i < spawns.size(); ++i) {
         spawns[i].code = static_cast<std::uint16_t>(0x20 + 4 * (i % 3));
@@ -55,7 +55,7 @@ void BM_RunTwelveUnported(benchmark::State& state) {
         for (std::size_t i = 0; i < objects.size(); ++i) {
             ctx.current = i;
             // Every fourth object is hurt now and then, so the flash runs too.
-            if ((frame + i) % 64 == 0) objects[i].hit_result = combat::objects::HIT_HURT;
+            if ((frame + i) % 64 == 0) objects[i].hit_result = play::objects::HIT_HURT;
             enemies::run(roster, ctx, objects[i], spawns[i], frame, terrain);
         }
         if (h.effects.size() > 200) h.effects.clear();

@@ -21,7 +21,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 namespace fr = enemies::forest;
 
 const fr::Forest& forest() { return support::enemies::preset_kind<fr::Forest>(); }
@@ -29,7 +29,7 @@ const fr::Forest& forest() { return support::enemies::preset_kind<fr::Forest>();
 // A fresh object of the code, active, by the player.
 Enemy fresh(std::uint16_t code) {
     Enemy o;
-    o.state = combat::objects::ACTIVE;
+    o.state = play::objects::ACTIVE;
     o.x = o.home_x = 300;
     o.y = o.home_y = 192;
     o.health = 4;
@@ -42,7 +42,7 @@ void BM_ForestUpdate(benchmark::State& state) {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain(1024, 512);
     terrain.fill(0, 208, 1024, 32, 1);
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     spawn.code = code;
     h.snapshot.resize(1);
     bench::kind_updates(state, forest(), spawn, terrain, h, [&] { return fresh(code); },
@@ -53,7 +53,7 @@ void BM_ForestUpdate(benchmark::State& state) {
                             ++o.age;
                             if (o.cooldown != 0) --o.cooldown;
                             // Now and then a strike lands, so the hurt paths run too.
-                            if (frame % 97 == 0) o.hit_result = combat::objects::HIT_HURT;
+                            if (frame % 97 == 0) o.hit_result = play::objects::HIT_HURT;
                         });
 }
 
@@ -73,7 +73,7 @@ void BM_ForestProps(benchmark::State& state) {
         h.signals.clear();
         if (h.effects.empty()) {
             Enemy leader = fresh(fr::LEADER);
-            combat::spawns::Spawn spawn;
+            play::spawns::Spawn spawn;
             spawn.code = fr::LEADER;
             auto ctx = h.ctx();
             forest().activate(ctx, leader, spawn);

@@ -23,7 +23,7 @@ namespace bench {
 // `fresh()` makes the object; `prepare(ctx, object, frame)` sets the tick's
 // context (frames count from 1).
 template <class Fresh, class Prepare>
-void kind_updates(benchmark::State& state, const enemies::Behavior& kind, const combat::spawns::Spawn& spawn,
+void kind_updates(benchmark::State& state, const enemies::Behavior& kind, const play::spawns::Spawn& spawn,
                   const game::terrain::Terrain& terrain, support::enemies::CtxHarness& h, Fresh fresh,
                   Prepare prepare) {
     h.children.reserve(16);
@@ -32,7 +32,7 @@ void kind_updates(benchmark::State& state, const enemies::Behavior& kind, const 
     h.projectiles.reserve(16);
     h.sounds.reserve(64);
     if (h.snapshot.empty()) h.snapshot.resize(4);
-    combat::objects::Enemy o = fresh();
+    play::objects::Enemy o = fresh();
     std::uint64_t frame = 0;
     std::size_t allocations = 0;
     for (auto _ : state) {

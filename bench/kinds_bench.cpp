@@ -18,7 +18,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 const enemies::Roster& kinds_roster() {
     static const enemies::Roster roster = [] {
@@ -35,7 +35,7 @@ const enemies::Roster& kinds_roster() {
 // top of the block, the others by the player.
 Enemy fresh(std::uint16_t code, std::int32_t variant) {
     Enemy o;
-    o.state = combat::objects::ACTIVE;
+    o.state = play::objects::ACTIVE;
     o.x = 300;
     o.y = 140;
     o.work[0] = variant;
@@ -58,7 +58,7 @@ void BM_KindUpdate(benchmark::State& state) {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain(1024, 256);
     terrain.fill(64, 64, 32, 16, 1).fill(0, 160, 1024, 64, 3);
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     spawn.code = code;
     h.graphics_bases[code] = 0x2100;
     bench::kind_updates(state, *kinds_roster().find(code), spawn, terrain, h, [&] { return fresh(code, variant); },

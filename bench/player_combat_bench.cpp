@@ -10,7 +10,7 @@
 
 namespace {
 
-using combat::objects::Projectile;
+using play::objects::Projectile;
 using support::player_combat::Armed;
 
 // 12 enemies, 24 enemy shots; the player at (160, 300).

@@ -16,7 +16,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 const enemies::Roster& round2_roster() {
     static const enemies::Roster roster = [] {
@@ -31,7 +31,7 @@ Enemy fresh() {
     Enemy o;
     o.x = 300;
     o.y = 160;
-    o.state = combat::objects::ACTIVE;
+    o.state = play::objects::ACTIVE;
     return o;
 }
 
@@ -40,7 +40,7 @@ void BM_Round2Update(benchmark::State& state) {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain(1024, 256);
     terrain.fill(0, 160, 1024, 64, 1);
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     spawn.code = code;
     spawn.flags = 0x0100;
     bench::kind_updates(state, *round2_roster().find(code), spawn, terrain, h, fresh,

@@ -16,8 +16,8 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 const enemies::Roster& roster() {
     static const enemies::Roster r = [] {
@@ -35,7 +35,7 @@ constexpr std::uint16_t BATTERY = 0xF0;
 // By the player, beside a wall at x 304, on the ground at y 160 below it.
 Enemy fresh() {
     Enemy o;
-    o.state = combat::objects::ACTIVE;
+    o.state = play::objects::ACTIVE;
     o.x = 300;
     o.y = 150;
     o.health = 20;
@@ -48,7 +48,7 @@ void BM_Round7Update(benchmark::State& state) {
     support::GridTerrain terrain(1024, 256);
     terrain.fill(0, 160, 1024, 64, 1);
     terrain.fill(304, 0, 16, 160, 1);
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     spawn.code = code;
     spawn.flags = FLAGS;
     bench::kind_updates(state, *roster().find(code), spawn, terrain, h, fresh,
@@ -62,8 +62,8 @@ void BM_Round7Update(benchmark::State& state) {
                             if (code == BATTERY)
                                 while (h.projectiles.size() < 8) h.projectiles.push_back(Projectile::enemy_shot());
                             // Now and then a hit, so the hurt and dying routines run too.
-                            if (frame % 500 == 250) o.hit_result = combat::objects::HIT_HURT;
-                            if (frame % 1000 == 900) o.hit_result = combat::objects::HIT_KILLED;
+                            if (frame % 500 == 250) o.hit_result = play::objects::HIT_HURT;
+                            if (frame % 1000 == 900) o.hit_result = play::objects::HIT_KILLED;
                         });
 }
 

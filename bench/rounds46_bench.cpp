@@ -17,7 +17,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 const enemies::Roster& roster() {
     static const enemies::Roster r = [] {
@@ -36,7 +36,7 @@ constexpr std::uint16_t FLAGS = 0x0123;
 // keeps them.
 Enemy fresh(std::uint16_t code) {
     Enemy o;
-    o.state = combat::objects::ACTIVE;
+    o.state = play::objects::ACTIVE;
     o.x = 300;
     o.y = 150;
     o.health = 20;
@@ -56,7 +56,7 @@ void BM_Rounds46Update(benchmark::State& state) {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain(1024, 256);
     terrain.fill(0, 160, 1024, 64, 1);
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     spawn.code = code;
     spawn.flags = FLAGS;
     bench::kind_updates(state, *roster().find(code), spawn, terrain, h, [&] { return fresh(code); },

@@ -60,8 +60,8 @@ Result<BossRecord> BossRecord::load(rom::Image image, std::size_t index) {
     return r;
 }
 
-combat::spawns::Spawn BossRecord::spawn() const {
-    return combat::spawns::Spawn{
+play::spawns::Spawn BossRecord::spawn() const {
+    return play::spawns::Spawn{
         .address = address,
         .handler = routine,
         .x = x,
@@ -91,7 +91,7 @@ Result<void> add_to_roster(rom::Image image, stage::id::StageId stage, enemies::
 }
 
 Result<std::optional<BossRecord>> record(rom::Image image, stage::id::StageId stage) {
-    if ((TRY(combat::spawns::mode_flags(image, stage)) & MODE_BOSS) == 0) return std::nullopt;
+    if ((TRY(play::spawns::mode_flags(image, stage)) & MODE_BOSS) == 0) return std::nullopt;
     // The round wraps as the byte it is: round 0 asks for index 255.
     return TRY(BossRecord::load(image, static_cast<std::uint8_t>(stage.round - 1)));
 }

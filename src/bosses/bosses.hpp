@@ -91,7 +91,7 @@ struct BossRecord {
 
     // The one spawn entry of a boss part: code 0x100, so the roster's boss
     // slot drives it.
-    combat::spawns::Spawn spawn() const;
+    play::spawns::Spawn spawn() const;
 
     friend bool operator==(const BossRecord&, const BossRecord&) = default;
 };

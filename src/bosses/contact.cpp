@@ -7,7 +7,7 @@
 namespace bosses::contact {
 
 void strike(enemies::ctx::Ctx& ctx, std::uint8_t damage, bool as_shot, std::int32_t from_x) {
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     if (as_shot) {
         p.x = wrap::add32(ctx.player_x, from_x >= ctx.player_x ? 1 : -1);
         p.y = wrap::add32(ctx.player_y, -10);

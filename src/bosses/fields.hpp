@@ -1,7 +1,7 @@
 #pragma once
 
 // The boss routines' own names for the fields of the live object records
-// (combat::objects) and of the behaviour context (enemies::ctx::Ctx), and the
+// (play::objects) and of the behaviour context (enemies::ctx::Ctx), and the
 // field each one is. Names not listed are spelt the same in both.
 //
 //   boss name                  field

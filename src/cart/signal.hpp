@@ -64,8 +64,3 @@ struct Signal {
 };
 
 }  // namespace play::hits
-
-// The name the combat code and the behaviours use.
-namespace combat {
-namespace hits = ::play::hits;
-}  // namespace combat

@@ -39,7 +39,7 @@ void Combat::set_player_pose(std::uint32_t pose, std::uint16_t frame_word, std::
     if (pose != SPREAD_POSE) weapons.spread_fired = false;
 }
 
-void Combat::strike_wall(const weapons::WallHit& hit, hits::CombatEvents& events) {
+void Combat::strike_wall(const weapons::WallHit& hit, play::hits::CombatEvents& events) {
     if (weapons.powered) return;
     weapons::SpentShuriken s;
     s.x = hit.x;
@@ -76,7 +76,7 @@ void Combat::player_attacks(std::vector<weapons::attacks::PlayerAttack>& out) co
         out.push_back({kind, index, b.x, b.y, b.half_width, b.half_height, priority});
     };
     for (std::size_t i = 0; i < lists.projectiles.size(); ++i) {
-        const objects::Projectile& p = lists.projectiles[i];
+        const play::objects::Projectile& p = lists.projectiles[i];
         if (p.hostile != 0 || p.alive == 0) continue;
         add(at::SHURIKEN, i, shots::shot_box(loaded.mappings, p), p.priority);
     }
@@ -95,7 +95,7 @@ std::vector<std::uint32_t> Combat::held_attacks() const {
 
 void Combat::held_attacks(std::vector<std::uint32_t>& out) const {
     out.clear();
-    for (const objects::Projectile& p : lists.projectiles) {
+    for (const play::objects::Projectile& p : lists.projectiles) {
         if (p.hostile == 0 && p.alive != 0 && p.strike != 0) out.push_back(p.strike_id);
     }
     for (const weapons::SpreadShot& s : weapons.spread_shots) {
@@ -105,8 +105,8 @@ void Combat::held_attacks(std::vector<std::uint32_t>& out) const {
     if (weapons.sword.state == weapons::STRIKE_QUEUED) out.push_back(weapons.sword.strike_id);
 }
 
-hits::CombatEvents Combat::fresh_events() const {
-    hits::CombatEvents events;
+play::hits::CombatEvents Combat::fresh_events() const {
+    play::hits::CombatEvents events;
     events.hits.swap(scratch.events.hits);
     events.sounds.swap(scratch.events.sounds);
     events.signals.swap(scratch.events.signals);
@@ -120,7 +120,7 @@ hits::CombatEvents Combat::fresh_events() const {
     return events;
 }
 
-void Combat::recycle(hits::CombatEvents&& events) const {
+void Combat::recycle(play::hits::CombatEvents&& events) const {
     scratch.events.hits.swap(events.hits);
     scratch.events.sounds.swap(events.sounds);
     scratch.events.signals.swap(events.signals);
@@ -130,11 +130,11 @@ void Combat::shared_sound(std::vector<std::uint8_t>& sounds, std::uint8_t index)
     if (index < loaded.shared.sound_table.size()) sounds.push_back(loaded.shared.sound_table[index]);
 }
 
-std::vector<stage_objects::pickups::Drop> Combat::approaching_pickups(std::int32_t x, std::int32_t dx) const {
-    std::vector<stage_objects::pickups::Drop> out;
-    for (const objects::Enemy& e : lists.enemies) {
+std::vector<play::pickups::Drop> Combat::approaching_pickups(std::int32_t x, std::int32_t dx) const {
+    std::vector<play::pickups::Drop> out;
+    for (const play::objects::Enemy& e : lists.enemies) {
         if (!e.live()) continue;
-        const spawns::Spawn& s = lists.spawns[e.spawn];
+        const play::spawns::Spawn& s = lists.spawns[e.spawn];
         const enemies::Behavior* b = loaded.roster.find(s.code);
         if (b == nullptr) continue;
         auto drops = b->approaching_drops(e, s, x, dx);
@@ -143,9 +143,9 @@ std::vector<stage_objects::pickups::Drop> Combat::approaching_pickups(std::int32
     return out;
 }
 
-void retain_projectiles(std::vector<objects::Projectile>& projectiles, bool keep_touching,
+void retain_projectiles(std::vector<play::objects::Projectile>& projectiles, bool keep_touching,
                         std::vector<std::uint16_t>& free_tiles) {
-    std::erase_if(projectiles, [&](const objects::Projectile& p) {
+    std::erase_if(projectiles, [&](const play::objects::Projectile& p) {
         const bool kept = p.alive != 0 || (keep_touching && p.contact_armed != 0);
         if (!kept && p.holds_tile != 0) free_tiles.push_back(p.tile);
         return !kept;
@@ -153,7 +153,7 @@ void retain_projectiles(std::vector<objects::Projectile>& projectiles, bool keep
 }
 
 void Combat::new_life() {
-    for (const objects::Projectile& p : lists.projectiles) {
+    for (const play::objects::Projectile& p : lists.projectiles) {
         if (p.holds_tile != 0) lists.free_tiles.push_back(p.tile);
     }
     lists.projectiles.clear();
@@ -171,7 +171,7 @@ void Combat::new_life() {
     status.invulnerable_ticks = 0;
     status.player_dead = 0;
     pending.pending_hit.reset();
-    pending.contact_result = hits::HIT_NONE;
+    pending.contact_result = play::hits::HIT_NONE;
     pending.strike_marks = {};
     push_state = PUSH_OFF;
 }

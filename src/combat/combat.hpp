@@ -97,7 +97,7 @@ struct Scratch {
     // The children of one adoption round.
     std::vector<enemies::Child> round;
     std::vector<enemies::ctx::SnapshotEntry> snapshot;
-    std::vector<hits::Signal> signals;
+    std::vector<play::hits::Signal> signals;
     std::vector<enemies::ctx::ShotPoint> shot_points;
     std::vector<std::size_t> adopted;
     std::vector<std::pair<std::uint64_t, std::size_t>> order;
@@ -111,7 +111,7 @@ struct Scratch {
     std::vector<weapons::SparkPoint> spark_points;
     std::vector<std::tuple<std::uint64_t, std::uint8_t, std::size_t>> draw_items;
     // The storage of the events the game gave back, for the next call.
-    hits::CombatEvents events;
+    play::hits::CombatEvents events;
 };
 
 // What the game writes into the combat state before the updates: the pad,
@@ -171,7 +171,7 @@ struct PendingHits {
     // The enemy body that touches the player.
     std::uint64_t contact_value = 0;
     std::uint8_t contact_damage = 0;
-    std::uint8_t contact_result = hits::HIT_NONE;
+    std::uint8_t contact_result = play::hits::HIT_NONE;
     std::uint16_t contact_word = 0;
     // The contact a behaviour forced, read by the body contact test.
     enemies::ctx::Contact behaviour_contact;
@@ -183,7 +183,7 @@ struct PendingHits {
     // laser's damage and a hazard's hit.
     std::uint8_t object_marker = 0;
     std::uint8_t laser_damage = 0;
-    hits::HitCandidate object_contact;
+    play::hits::HitCandidate object_contact;
     // [0] the owner of the shot that last hurt the player, handed to the
     // behaviours once; [1] the owner of the last shot that touched it.
     std::array<std::optional<std::size_t>, 2> player_hit{};
@@ -219,10 +219,10 @@ struct PlayerStatus {
 // What is in play: the spawn list and its enemies, the projectiles and
 // effects, and what the enemies hold of them.
 struct Lists {
-    std::vector<spawns::Spawn> spawns;
-    std::vector<objects::Enemy> enemies;
-    std::vector<objects::Projectile> projectiles;
-    std::vector<objects::Effect> effects;
+    std::vector<play::spawns::Spawn> spawns;
+    std::vector<play::objects::Enemy> enemies;
+    std::vector<play::objects::Projectile> projectiles;
+    std::vector<play::objects::Effect> effects;
     // Tiles a projectile gave back, for the next one to take.
     std::vector<std::uint16_t> free_tiles;
     // The weapon parts the enemies held out this tick.
@@ -269,7 +269,7 @@ struct Combat {
     weapons::PlayerWeapons weapons;
     Loaded loaded;
     ninjutsu_fx::art::Shield shield;
-    ambient::DripState drip_state;
+    play::ambient::DripState drip_state;
     enemies::ctx::MutantCounts mutant_counts;
     // Tick, activation, swing and strike counters, and the random word the
     // behaviours share.
@@ -293,23 +293,23 @@ struct Combat {
     // --- One tick.
     // Every enemy, boss and enemy shot, and body contact. The player's attacks
     // and the effects wait for `update_attacks`.
-    hits::CombatEvents update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                      std::int32_t camera_y, const game::terrain::Terrain& terrain);
+    play::hits::CombatEvents update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                            std::int32_t camera_y, const game::terrain::Terrain& terrain);
     // The player's attacks of the tick, then the effects.
-    hits::CombatEvents update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                      std::int32_t camera_y, const game::terrain::Terrain& terrain);
+    play::hits::CombatEvents update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                            std::int32_t camera_y, const game::terrain::Terrain& terrain);
     // The enemies' hit-effect requests, every effect's own update and the
     // player push of a push rectangle.
     void update_effects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                        std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events);
+                        std::int32_t camera_y, const game::terrain::Terrain& terrain, play::hits::CombatEvents& events);
     // What touched the player this tick; `candidate` is the caller's own hit
     // (the harmful terrain), kind 2 for none.
-    hits::CombatEvents check_player(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                    std::int32_t camera_y, const hits::HitCandidate& candidate);
+    play::hits::CombatEvents check_player(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                          std::int32_t camera_y, const play::hits::HitCandidate& candidate);
     // The player's pose of the tick.
     void set_player_pose(std::uint32_t pose, std::uint16_t frame_word, std::size_t frame_index, bool reach_low);
     // A player shot that reached a wall sticks in it or bounces off.
-    void strike_wall(const weapons::WallHit& hit, hits::CombatEvents& events);
+    void strike_wall(const weapons::WallHit& hit, play::hits::CombatEvents& events);
     // The player's live attacks as boxes.
     std::vector<weapons::attacks::PlayerAttack> player_attacks() const;
     void player_attacks(std::vector<weapons::attacks::PlayerAttack>& out) const;
@@ -323,17 +323,17 @@ struct Combat {
     void fire_spread(std::int32_t x, std::int32_t y, bool left);
     // Ends one attack (0 a shuriken, 1 a spread shot, 2 the swing) that hit an
     // enemy shot or a weapon part.
-    void spend_projectile_attack(std::uint64_t kind, std::size_t index, hits::CombatEvents& events);
+    void spend_projectile_attack(std::uint64_t kind, std::size_t index, play::hits::CombatEvents& events);
     // Spent shurikens, shots and spread shots, then the swing.
     void run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x, std::int32_t camera_y,
-                     const game::terrain::Terrain& terrain, hits::CombatEvents& events);
+                     const game::terrain::Terrain& terrain, play::hits::CombatEvents& events);
     void update_spent_shurikens();
     // The swing's hit box of kind `kind` at its tick `timer`.
     mapping::Box sword_box(std::uint8_t kind, std::uint16_t timer, bool lingering, std::int32_t x, std::int32_t y,
                            bool facing_left) const;
     // A player shot against the stage: walls end it, the spark surface
     // sparks once per entry.
-    void shuriken_terrain_at(const game::terrain::Terrain& terrain, objects::Projectile& p,
+    void shuriken_terrain_at(const game::terrain::Terrain& terrain, play::objects::Projectile& p,
                              std::vector<weapons::WallHit>& wall_hits,
                              std::vector<weapons::SparkPoint>& spark_points) const;
     void spread_terrain_at(const game::terrain::Terrain& terrain, weapons::SpreadShot& s,
@@ -341,17 +341,17 @@ struct Combat {
                            std::vector<weapons::SparkPoint>& spark_points) const;
     // The spark where an enemy shot met the player or a shield.
     void shot_spark(std::int32_t x, std::int32_t y, bool blocked, std::int32_t camera_x, std::int32_t camera_y,
-                    hits::CombatEvents& events);
+                    play::hits::CombatEvents& events);
     // The sparks and spent shurikens of the spark points and wall hits the
     // terrain tests of a tick found.
-    void settle_shot_hits(hits::CombatEvents& events);
+    void settle_shot_hits(play::hits::CombatEvents& events);
     // A shot's end: its explosion, or a puff.
-    void end_shot(const objects::Projectile& p, hits::CombatEvents& events);
+    void end_shot(const play::objects::Projectile& p, play::hits::CombatEvents& events);
     // A player shot's box at `at` against the enemies: the first it may
     // touch takes a strike, whose id is returned; an enemy that answers 7
     // turns the shot from direction `turn_from` and the next one is tried.
     std::optional<std::uint32_t> queue_shot_strike(const mapping::Box& box, std::uint8_t priority, Point at,
-                                                   std::uint8_t damage, objects::Turn& turn, std::uint8_t turn_from);
+                                                   std::uint8_t damage, play::objects::Turn& turn, std::uint8_t turn_from);
     // Appends entry `index` of the shared sound table, if there is one.
     void shared_sound(std::vector<std::uint8_t>& sounds, std::uint8_t index) const;
     // Starts the player's attack for request 0..9 at pixel (x, y): 0 a swing
@@ -365,7 +365,7 @@ struct Combat {
     // The ninjutsu strike on every enemy in view; how many it struck.
     std::size_t strike_visible(std::int32_t camera_x, std::int32_t camera_y, std::uint8_t damage);
     // The drops every enemy announces ahead of the mount at x moving by dx.
-    std::vector<stage_objects::pickups::Drop> approaching_pickups(std::int32_t x, std::int32_t dx) const;
+    std::vector<play::pickups::Drop> approaching_pickups(std::int32_t x, std::int32_t dx) const;
     // A fresh life: projectiles cleared, health and shurikens refilled.
     void new_life();
 
@@ -379,7 +379,7 @@ struct Combat {
     void draw_front(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
                     std::int32_t camera_x, std::int32_t camera_y) const;
     void draw_effect(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
-                     std::int32_t camera_x, std::int32_t camera_y, const objects::Effect& effect) const;
+                     std::int32_t camera_x, std::int32_t camera_y, const play::objects::Effect& effect) const;
     void draw_player_attacks(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
                              std::int32_t camera_x, std::int32_t camera_y, std::uint8_t priority) const;
     // Mapping `id` at screen (x, y) from the combat tile stores: powered art
@@ -390,21 +390,21 @@ struct Combat {
                       bool alternate) const;
     // Steps of the enemy update that resolve the player's attacks and the
     // enemy shots.
-    void land_strikes(hits::CombatEvents& events);
+    void land_strikes(play::hits::CombatEvents& events);
     void update_projectiles(bool hostile, const mapping::Box& player_box, std::int32_t camera_x,
-                            std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events);
-    void hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits::CombatEvents& events);
-    void shoot_down(hits::CombatEvents& events);
+                            std::int32_t camera_y, const game::terrain::Terrain& terrain, play::hits::CombatEvents& events);
+    void hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, play::hits::CombatEvents& events);
+    void shoot_down(play::hits::CombatEvents& events);
     // The behaviours' context of a tick over the combat lists and the scratch
     // lists, with the player, camera and view window.
     enemies::ctx::Ctx context(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                              std::int32_t camera_y, hits::CombatEvents& events);
+                              std::int32_t camera_y, play::hits::CombatEvents& events);
     // The bosses' inputs of the tick, read from the combat state and the
     // context's player values; (x, y) is the player's pixel position.
     void fill_boss_block(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
     // What the bosses left for the player's attack and body: the hit-stop
     // once per swing, a turned blade ends the swing, a clash shoves.
-    void read_boss_results(const enemies::ctx::BossBlock& boss, hits::CombatEvents& events);
+    void read_boss_results(const enemies::ctx::BossBlock& boss, play::hits::CombatEvents& events);
     // Decides whether an enemy's body touches the player's box this tick.
     void body_contact(const mapping::Box& player_box);
     // The enemies of one layer, the most recently activated first.
@@ -413,8 +413,8 @@ struct Combat {
     // Events for a new call, on the storage of the last ones given back: the
     // game hands each call's events back once applied, so a tick allocates
     // nothing for them.
-    hits::CombatEvents fresh_events() const;
-    void recycle(hits::CombatEvents&& events) const;
+    play::hits::CombatEvents fresh_events() const;
+    void recycle(play::hits::CombatEvents&& events) const;
 
     // The combat part of the asset report.
     std::string report() const;
@@ -422,18 +422,18 @@ struct Combat {
 
 // Adopts the queued children into the enemy list, reusing the slots of gone
 // adopted children; the enemy index of each, in queue order.
-void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& enemies,
-           std::vector<spawns::Spawn>& spawns, std::span<const enemies::Child> children,
+void adopt(const enemies::shared::Shared& shared, std::vector<play::objects::Enemy>& enemies,
+           std::vector<play::spawns::Spawn>& spawns, std::span<const enemies::Child> children,
            std::vector<std::size_t>& adopted);
 
 // Applies one strike to an enemy now: damage, state, score, the hit record,
 // the hit effect and the sound.
-void land_strike(const enemies::Roster& roster, std::uint16_t code, std::uint16_t score, objects::Enemy& enemy,
-                 const Strike& strike, hits::CombatEvents& events);
+void land_strike(const enemies::Roster& roster, std::uint16_t code, std::uint16_t score, play::objects::Enemy& enemy,
+                 const Strike& strike, play::hits::CombatEvents& events);
 
 // Removes dead projectiles (with `keep_touching`, those touching the player
 // stay), giving their tiles back.
-void retain_projectiles(std::vector<objects::Projectile>& projectiles, bool keep_touching,
+void retain_projectiles(std::vector<play::objects::Projectile>& projectiles, bool keep_touching,
                         std::vector<std::uint16_t>& free_tiles);
 
 // The window's left edge relative to the camera for a view of `view_width`

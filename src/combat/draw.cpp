@@ -32,7 +32,7 @@ bool one_of(std::uint8_t kind, const std::uint8_t (&kinds)[N]) {
     return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 
-bool front_drip(const objects::Effect& e) {
+bool front_drip(const play::objects::Effect& e) {
     return one_of(e.kind, DRIP_KINDS) && (static_cast<std::uint16_t>(e.art_word) & 0x8000) != 0;
 }
 
@@ -72,7 +72,7 @@ void Combat::draw_mapping(render::Frame& frame, const render::Lines& palettes, s
 void Combat::paint_order(std::uint8_t layer, std::vector<std::pair<std::uint64_t, std::size_t>>& out) const {
     out.clear();
     for (std::size_t i = 0; i < lists.enemies.size(); ++i) {
-        const objects::Enemy& e = lists.enemies[i];
+        const play::objects::Enemy& e = lists.enemies[i];
         const std::uint8_t own = e.aside != 0                              ? ASIDE_LAYER
                                  : lists.spawns[e.spawn].code == enemies::BOSS_CODE ? BOSS_LAYER
                                                                            : ENEMY_LAYER;
@@ -94,7 +94,7 @@ void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::L
         frame.mark_high_sprites(false);
     }
 
-    const auto drawn = [&](const objects::Effect& e) {
+    const auto drawn = [&](const play::objects::Effect& e) {
         const std::uint8_t own = e.aside != 0 ? ASIDE_LAYER : e.layer;
         return own == layer && !front_drip(e) && !one_of(e.kind, UNDRAWN_KINDS) &&
                !(e.kind == NOT_ON_LAYER_1 && own == 1);
@@ -104,7 +104,7 @@ void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::L
         frame.mark_high_sprites(e->priority != 0);
         draw_effect(frame, palettes, tiles, camera_x, camera_y, *e);
     }
-    for (const objects::Effect& e : lists.effects) {
+    for (const play::objects::Effect& e : lists.effects) {
         if (e.late == 0 || !drawn(e)) continue;
         frame.mark_high_sprites(e.priority != 0);
         draw_effect(frame, palettes, tiles, camera_x, camera_y, e);
@@ -114,8 +114,8 @@ void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::L
     auto& order = scratch.order;
     paint_order(layer, order);
     for (const auto& [serial, index] : order) {
-        const objects::Enemy& e = lists.enemies[index];
-        if (e.state < objects::ACTIVE || !e.live()) continue;
+        const play::objects::Enemy& e = lists.enemies[index];
+        if (e.state < play::objects::ACTIVE || !e.live()) continue;
         const std::uint16_t code = lists.spawns[e.spawn].code;
         if (e.mapping != 0) {
             render::Lines lines = palettes;
@@ -147,7 +147,7 @@ void Combat::draw_list(render::Frame& frame, std::uint8_t layer, const render::L
 
 void Combat::draw_front(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
                         std::int32_t camera_x, std::int32_t camera_y) const {
-    for (const objects::Effect& e : lists.effects) {
+    for (const play::objects::Effect& e : lists.effects) {
         if (!front_drip(e)) continue;
         draw_mapping(frame, palettes, tiles, e.mapping, static_cast<std::uint16_t>(e.art_word), e.x - camera_x,
                      e.y - camera_y, e.facing != 0, false);
@@ -155,7 +155,7 @@ void Combat::draw_front(render::Frame& frame, const render::Lines& palettes, std
 }
 
 void Combat::draw_effect(render::Frame& frame, const render::Lines& palettes, std::span<const render::Tile> tiles,
-                         std::int32_t camera_x, std::int32_t camera_y, const objects::Effect& e) const {
+                         std::int32_t camera_x, std::int32_t camera_y, const play::objects::Effect& e) const {
     if (e.delay != 0 || (e.hide_mask & HIDDEN) != 0 || e.mapping == 0 || (e.blinks != 0 && e.ticks % 2 == 1)) return;
     draw_mapping(frame, palettes, tiles, e.mapping, static_cast<std::uint16_t>(e.art_word), e.x - camera_x,
                  e.y - camera_y, e.facing != 0, one_of(e.kind, ALTERNATE_KINDS));

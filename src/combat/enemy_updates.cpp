@@ -48,9 +48,9 @@ bool one_of(std::uint16_t code, const std::uint16_t (&codes)[N]) {
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
-void take_snapshot(const std::vector<objects::Enemy>& enemies, std::vector<SnapshotEntry>& snapshot) {
+void take_snapshot(const std::vector<play::objects::Enemy>& enemies, std::vector<SnapshotEntry>& snapshot) {
     snapshot.clear();
-    for (const objects::Enemy& e : enemies) snapshot.push_back(SnapshotEntry::of(e));
+    for (const play::objects::Enemy& e : enemies) snapshot.push_back(SnapshotEntry::of(e));
 }
 
 // Whether an object can hurt the player by touching it, from its answer r.
@@ -78,14 +78,14 @@ std::int32_t window_offset(std::size_t view_width, std::int32_t view_left, std::
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& enemies,
-           std::vector<spawns::Spawn>& spawns, std::span<const enemies::Child> children,
+void adopt(const enemies::shared::Shared& shared, std::vector<play::objects::Enemy>& enemies,
+           std::vector<play::spawns::Spawn>& spawns, std::span<const enemies::Child> children,
            std::vector<std::size_t>& adopted) {
     adopted.clear();
     for (const enemies::Child& child : children) {
         if (child.code / 4u >= shared.codes.size()) continue;
         const enemies::shared::CodeRecord& r = shared.codes[child.code / 4u];
-        spawns::Spawn s;
+        play::spawns::Spawn s;
         s.address = 0;
         s.handler = r.handler;
         s.x = child.enemy.x;
@@ -96,7 +96,7 @@ void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& e
         s.placeholder = enemies::ported(child.code) ? 0 : r.placeholder;
         s.contact_damage = r.contact_damage;
         s.health_minus_one = r.health;
-        const auto reusable = std::find_if(enemies.begin(), enemies.end(), [&](const objects::Enemy& e) {
+        const auto reusable = std::find_if(enemies.begin(), enemies.end(), [&](const play::objects::Enemy& e) {
             return spawns[e.spawn].address == 0 && !e.live();
         });
         if (reusable != enemies.end()) {
@@ -115,7 +115,7 @@ void adopt(const enemies::shared::Shared& shared, std::vector<objects::Enemy>& e
 }
 
 enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                   std::int32_t camera_y, hits::CombatEvents& events) {
+                                   std::int32_t camera_y, play::hits::CombatEvents& events) {
     Scratch& s = scratch;
     Ctx ctx{
         .children = s.children,
@@ -145,131 +145,189 @@ enemies::ctx::Ctx Combat::context(std::int32_t x, std::int32_t y, bool facing_le
     return ctx;
 }
 
-hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                          std::int32_t camera_y, const game::terrain::Terrain& terrain) {
-    hits::CombatEvents events = fresh_events();
-    if (input.frozen != 0) return events;
-    ++frame_counter;
-    status.seconds = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(frame_counter / 60, std::numeric_limits<std::uint32_t>::max()));
-    ambient::drip_step(loaded.shared.ambient, drip_state, random, lists.effects, camera_x, camera_y);
+namespace {
 
-    Scratch& s = scratch;
+// The tick's clock, and the ambient drips that step the random word first.
+void count_tick(Combat& c, std::int32_t camera_x, std::int32_t camera_y) {
+    ++c.frame_counter;
+    c.status.seconds = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(c.frame_counter / 60, std::numeric_limits<std::uint32_t>::max()));
+    play::ambient::drip_step(c.loaded.shared.ambient, c.drip_state, c.random, c.lists.effects, camera_x, camera_y);
+}
+
+// Empties the lists the behaviours fill and takes the snapshot they read.
+void begin_pass(Combat& c) {
+    Scratch& s = c.scratch;
     s.children.clear();
     s.signals.clear();
     s.shot_points.clear();
-    lists.weapon_parts.clear();
-    take_snapshot(lists.enemies, s.snapshot);
+    c.lists.weapon_parts.clear();
+    take_snapshot(c.lists.enemies, s.snapshot);
+}
 
-    // The player's shots and sword point.
-    for (const objects::Projectile& p : lists.projectiles) {
-        if (p.hostile == 0) s.shot_points.push_back({p.x, p.y, p.priority});
+// The points of the player's shots and sword point, which the behaviours read.
+void collect_shot_points(Combat& c, std::int32_t x, std::int32_t y, bool facing_left) {
+    std::vector<enemies::ctx::ShotPoint>& points = c.scratch.shot_points;
+    for (const play::objects::Projectile& p : c.lists.projectiles) {
+        if (p.hostile == 0) points.push_back({p.x, p.y, p.priority});
     }
-    for (const weapons::SpreadShot& shot : weapons.spread_shots)
-        s.shot_points.push_back({shot.x >> 16, shot.y >> 16, shot.priority});
-    if (weapons.sword.state != weapons::NO_SWING) {
-        const Point at = weapons.sword_origin(weapons.sword.kind, x, y, facing_left);
-        s.shot_points.push_back({at.x, at.y, weapons.priority});
+    for (const weapons::SpreadShot& shot : c.weapons.spread_shots)
+        points.push_back({shot.x >> 16, shot.y >> 16, shot.priority});
+    if (c.weapons.sword.state != weapons::NO_SWING) {
+        const Point at = c.weapons.sword_origin(c.weapons.sword.kind, x, y, facing_left);
+        points.push_back({at.x, at.y, c.weapons.priority});
     }
-    const Point player = weapons.anchors ? (*weapons.anchors)[0] : Point{x, y};
-    const std::uint16_t player_mapping =
-        input.player_mapping_index < loaded.player_mappings.size()
-            ? loaded.player_mappings[input.player_mapping_index]
-            : 0;
+}
+
+// The behaviours' context of the tick: the player at its anchor with its box
+// (none while untouchable or on the front layer), the hit the game queued,
+// the live count, the pad and flags, and the bosses' block.
+Ctx behaviour_context(Combat& c, Point player, std::uint16_t player_mapping, std::int32_t x, std::int32_t y,
+                      bool facing_left, std::int32_t camera_x, std::int32_t camera_y,
+                      play::hits::CombatEvents& events) {
     std::optional<mapping::Box> player_box;
-    if (input.untouchable == 0 && weapons.priority == 0)
-        player_box = mapping::mapping_hitbox(loaded.mappings, player_mapping, player.x, player.y, facing_left);
+    if (c.input.untouchable == 0 && c.weapons.priority == 0)
+        player_box = mapping::mapping_hitbox(c.loaded.mappings, player_mapping, player.x, player.y, facing_left);
 
-    Ctx ctx = context(player.x, player.y, facing_left, camera_x, camera_y, events);
-    ctx.pose = weapons.pose;
-    ctx.player_hit = pending.player_hit[0];
-    pending.player_hit[0].reset();
+    Ctx ctx = c.context(player.x, player.y, facing_left, camera_x, camera_y, events);
+    ctx.pose = c.weapons.pose;
+    ctx.player_hit = c.pending.player_hit[0];
+    c.pending.player_hit[0].reset();
     ctx.live_count = static_cast<std::size_t>(
-        std::count_if(lists.enemies.begin(), lists.enemies.end(), [&](const objects::Enemy& e) {
-            return e.live() && lists.spawns[e.spawn].code != BOSS;
+        std::count_if(c.lists.enemies.begin(), c.lists.enemies.end(), [&](const play::objects::Enemy& e) {
+            return e.live() && c.lists.spawns[e.spawn].code != BOSS;
         }));
     ctx.player_box = player_box;
-    ctx.context_word = std::uint32_t{input.pad_held} | std::uint32_t{input.pad_pressed} << 16;
-    ctx.no_score = loaded.no_score;
-    ctx.airborne = weapons.airborne ? 1 : 0;
-    input.game_flags[1] = input.on_object_28;
-    ctx.game_flags = static_cast<std::uint16_t>(input.game_flags[0] | input.game_flags[1] << 8);
-    ctx.context_flag = loaded.context_flag;
-    ctx.shot_damage = loaded.shot_damage;
-    ctx.sound_b = loaded.sound_b;
-    fill_boss_block(ctx, x, y);
+    ctx.context_word = std::uint32_t{c.input.pad_held} | std::uint32_t{c.input.pad_pressed} << 16;
+    ctx.no_score = c.loaded.no_score;
+    ctx.airborne = c.weapons.airborne ? 1 : 0;
+    c.input.game_flags[1] = c.input.on_object_28;
+    ctx.game_flags = static_cast<std::uint16_t>(c.input.game_flags[0] | c.input.game_flags[1] << 8);
+    ctx.context_flag = c.loaded.context_flag;
+    ctx.shot_damage = c.loaded.shot_damage;
+    ctx.sound_b = c.loaded.sound_b;
+    c.fill_boss_block(ctx, x, y);
+    return ctx;
+}
 
-    const auto run_one = [&](std::size_t i) {
-        ctx.current = i;
-        const std::size_t queued = s.children.size();
-        objects::Enemy& e = lists.enemies[i];
-        if (lists.spawns[e.spawn].code == BOSS) {
-            // The boss's side of the player, and the puff tile word of its layer.
-            ctx.boss.side = x >= e.x ? 1 : 0;
-            ctx.boss.effects_tile_base = ctx.boss.burst_tile = ctx.current_priority() != 0 ? PUFF_FRONT : 0;
-        }
-        const std::uint8_t before = e.state;
-        enemies::run(loaded.roster, ctx, e, lists.spawns[e.spawn], frame_counter, terrain);
-        if (lists.spawns[e.spawn].handler == FOLLOWED_HANDLER && i < s.snapshot.size())
-            s.snapshot[i] = SnapshotEntry::of(e);
-        if (before == objects::WAITING && e.state != objects::WAITING) e.serial = ++activation_counter;
-        for (std::size_t k = queued; k < s.children.size(); ++k) s.children[k].enemy.serial = ++activation_counter;
-    };
-    const std::size_t first_pass = lists.enemies.size();
-    for (std::size_t i = 0; i < first_pass; ++i) run_one(i);
-    // Children queued by children are adopted in a later round of the same tick.
+// Runs enemy `i`'s behaviour; activations and queued children take the next
+// serials.
+void run_enemy(Combat& c, Ctx& ctx, std::size_t i, std::int32_t x, const game::terrain::Terrain& terrain) {
+    Scratch& s = c.scratch;
+    ctx.current = i;
+    const std::size_t queued = s.children.size();
+    play::objects::Enemy& e = c.lists.enemies[i];
+    if (c.lists.spawns[e.spawn].code == BOSS) {
+        // The boss's side of the player, and the puff tile word of its layer.
+        ctx.boss.side = x >= e.x ? 1 : 0;
+        ctx.boss.effects_tile_base = ctx.boss.burst_tile = ctx.current_priority() != 0 ? PUFF_FRONT : 0;
+    }
+    const std::uint8_t before = e.state;
+    enemies::run(c.loaded.roster, ctx, e, c.lists.spawns[e.spawn], c.frame_counter, terrain);
+    if (c.lists.spawns[e.spawn].handler == FOLLOWED_HANDLER && i < s.snapshot.size())
+        s.snapshot[i] = SnapshotEntry::of(e);
+    if (before == play::objects::WAITING && e.state != play::objects::WAITING) e.serial = ++c.activation_counter;
+    for (std::size_t k = queued; k < s.children.size(); ++k) s.children[k].enemy.serial = ++c.activation_counter;
+}
+
+// Every enemy of the list once, then the children they queued; children
+// queued by children are adopted in a later round of the same tick.
+void run_enemies(Combat& c, Ctx& ctx, std::int32_t x, const game::terrain::Terrain& terrain) {
+    Scratch& s = c.scratch;
+    const std::size_t first_pass = c.lists.enemies.size();
+    for (std::size_t i = 0; i < first_pass; ++i) run_enemy(c, ctx, i, x, terrain);
     std::vector<enemies::Child>& round = s.round;
     while (!s.children.empty()) {
         round.swap(s.children);
         s.children.clear();
-        adopt(loaded.shared, lists.enemies, lists.spawns, round, s.adopted);
+        adopt(c.loaded.shared, c.lists.enemies, c.lists.spawns, round, s.adopted);
         ctx.live_count += s.adopted.size();
-        take_snapshot(lists.enemies, s.snapshot);
-        for (std::size_t i : s.adopted) run_one(i);
+        take_snapshot(c.lists.enemies, s.snapshot);
+        for (std::size_t i : s.adopted) run_enemy(c, ctx, i, x, terrain);
         round.clear();
     }
+}
 
-    pending.behaviour_contact = ctx.contact;
+// What the behaviours left for the player's body, the hit and the boss event.
+void take_behaviour_results(Combat& c, const Ctx& ctx, play::hits::CombatEvents& events) {
+    c.pending.behaviour_contact = ctx.contact;
     events.pending_hit = ctx.hit_value;
     events.marker = ctx.marker;
-    pending.forced_event = ctx.boss.forced_event;
+    c.pending.forced_event = ctx.boss.forced_event;
+}
 
-    const mapping::Box argument_box = mapping::mapping_hitbox(loaded.mappings, player_mapping, x, y, facing_left);
-    for (const hits::Signal& signal : s.signals) {
-        if (signal.tag() == hits::signals::FrontLayer::TAG) {
-            front_layer = 1;
-            weapons.priority = 1;
-        } else if (const auto push = hits::read<hits::signals::PushBox>(signal)) {
+// The signals combat keeps for itself (the front layer, a push rectangle
+// the player's box overlaps); the others go to the game.
+void keep_combat_signals(Combat& c, const mapping::Box& argument_box, play::hits::CombatEvents& events) {
+    for (const play::hits::Signal& signal : c.scratch.signals) {
+        if (signal.tag() == play::hits::signals::FrontLayer::TAG) {
+            c.front_layer = 1;
+            c.weapons.priority = 1;
+        } else if (const auto push = play::hits::read<play::hits::signals::PushBox>(signal)) {
             const mapping::Box box{push->x, push->y, push->half_width, push->half_height};
             if (box.overlaps(argument_box)) {
-                push_source_x = push->x;
-                push_timer = PUSH_TICKS;
-                push_state = PUSH_START;
+                c.push_source_x = push->x;
+                c.push_timer = PUSH_TICKS;
+                c.push_state = PUSH_START;
             }
         } else {
             events.signals.push_back(signal);
         }
     }
+}
 
-    for (objects::Enemy& e : lists.enemies) e.struck = 0;
-    land_strikes(events);
-    read_boss_results(ctx.boss, events);
-    update_projectiles(true, argument_box, camera_x, camera_y, terrain, events);
-    hit_weapon_parts(camera_x, camera_y, events);
-    shoot_down(events);
-    retain_projectiles(lists.projectiles, true, lists.free_tiles);
-    body_contact(argument_box);
+// The player's strikes, the bosses' answers, the enemy shots and parts
+// against the player, and body contact.
+void resolve_hits(Combat& c, const enemies::ctx::BossBlock& boss, const mapping::Box& argument_box,
+                  std::int32_t camera_x, std::int32_t camera_y, const game::terrain::Terrain& terrain,
+                  play::hits::CombatEvents& events) {
+    for (play::objects::Enemy& e : c.lists.enemies) e.struck = 0;
+    c.land_strikes(events);
+    c.read_boss_results(boss, events);
+    c.update_projectiles(true, argument_box, camera_x, camera_y, terrain, events);
+    c.hit_weapon_parts(camera_x, camera_y, events);
+    c.shoot_down(events);
+    retain_projectiles(c.lists.projectiles, true, c.lists.free_tiles);
+    c.body_contact(argument_box);
+}
 
-    pending.strike_marks = {events.recoil, events.marker};
+// Keeps the strike marks and the pending hit for the game's next reads
+// instead of handing them back now, and empties the scratch lists.
+void end_pass(Combat& c, play::hits::CombatEvents& events) {
+    c.pending.strike_marks = {events.recoil, events.marker};
     events.recoil = 0;
     events.marker = 0;
-    pending.pending_hit = events.pending_hit;
+    c.pending.pending_hit = events.pending_hit;
     events.pending_hit.reset();
-    pending.contact_value = 0;
+    c.pending.contact_value = 0;
+    Scratch& s = c.scratch;
     s.children.clear();
     s.signals.clear();
     s.shot_points.clear();
     s.snapshot.clear();
+}
+
+}  // namespace
+
+play::hits::CombatEvents Combat::update_objects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                                std::int32_t camera_y, const game::terrain::Terrain& terrain) {
+    play::hits::CombatEvents events = fresh_events();
+    if (input.frozen != 0) return events;
+    count_tick(*this, camera_x, camera_y);
+    begin_pass(*this);
+    collect_shot_points(*this, x, y, facing_left);
+    const Point player = weapons.anchors ? (*weapons.anchors)[0] : Point{x, y};
+    const std::uint16_t player_mapping =
+        input.player_mapping_index < loaded.player_mappings.size()
+            ? loaded.player_mappings[input.player_mapping_index]
+            : 0;
+    Ctx ctx = behaviour_context(*this, player, player_mapping, x, y, facing_left, camera_x, camera_y, events);
+    run_enemies(*this, ctx, x, terrain);
+    take_behaviour_results(*this, ctx, events);
+    const mapping::Box argument_box = mapping::mapping_hitbox(loaded.mappings, player_mapping, x, y, facing_left);
+    keep_combat_signals(*this, argument_box, events);
+    resolve_hits(*this, ctx.boss, argument_box, camera_x, camera_y, terrain, events);
+    end_pass(*this, events);
     return events;
 }
 
@@ -295,7 +353,7 @@ void Combat::fill_boss_block(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_
     boss.splash_timer = static_cast<std::uint16_t>(loaded.shared.ambient.sink_word);
 }
 
-void Combat::read_boss_results(const enemies::ctx::BossBlock& boss, hits::CombatEvents& events) {
+void Combat::read_boss_results(const enemies::ctx::BossBlock& boss, play::hits::CombatEvents& events) {
     BossResults& r = pending.boss_results;
     static_cast<enemies::ctx::BossAnswer&>(r) = boss;
     const bool met = boss.attack_met != 0 || (boss.strike_hit != 0 && boss.strike_kind == STRIKE_HIT);
@@ -306,39 +364,39 @@ void Combat::read_boss_results(const enemies::ctx::BossBlock& boss, hits::Combat
     // A parried or riposted blade stops as on an enemy shot.
     if (boss.strike_hit != 0 && (boss.strike_kind == STRIKE_RIPOSTE || boss.strike_kind == STRIKE_PARRIED))
         spend_projectile_attack(weapons::attacks::SWORD, 0, events);
-    if (boss.clash != 0) events.signals.push_back(hits::build(hits::signals::ShovePlayer{boss.clash_value}));
+    if (boss.clash != 0) events.signals.push_back(play::hits::build(play::hits::signals::ShovePlayer{boss.clash_value}));
 }
 
 void Combat::body_contact(const mapping::Box& player_box) {
     std::uint8_t damage = pending.behaviour_contact.damage;
-    std::uint8_t result = pending.behaviour_contact.flag != 0 ? hits::HIT_NORMAL : hits::HIT_NONE;
+    std::uint8_t result = pending.behaviour_contact.flag != 0 ? play::hits::HIT_NORMAL : play::hits::HIT_NONE;
     const bool forced = pending.behaviour_contact.flag != 0;
     pending.behaviour_contact.flag = 0;
-    for (const objects::Enemy& e : lists.enemies) {
-        if (e.struck != 0 || e.state < objects::ACTIVE || e.state > objects::FLASHING) continue;
-        const spawns::Spawn& spawn = lists.spawns[e.spawn];
+    for (const play::objects::Enemy& e : lists.enemies) {
+        if (e.struck != 0 || e.state < play::objects::ACTIVE || e.state > play::objects::FLASHING) continue;
+        const play::spawns::Spawn& spawn = lists.spawns[e.spawn];
         std::uint8_t r = 0;
         if (const enemies::Behavior* b = loaded.roster.find(spawn.code)) {
             if (!b->touches_player()) continue;
             r = b->hit_by(e, spawn.code, 0);
         } else {
-            r = e.state == objects::FLASHING ? 1 : DEFAULT_ANSWER;
+            r = e.state == play::objects::FLASHING ? 1 : DEFAULT_ANSWER;
         }
         if (!harmful(spawn.code, r) || e.priority != weapons.priority) continue;
         if (!mapping::enemy_hitbox(loaded.mappings, e).overlaps(player_box)) continue;
         if (!forced) {
             damage = spawn.contact_damage;
-            result = loaded.roster.shocks(spawn.code) ? hits::HIT_SHOCK : hits::HIT_NORMAL;
+            result = loaded.roster.shocks(spawn.code) ? play::hits::HIT_SHOCK : play::hits::HIT_NORMAL;
         }
         break;
     }
-    if (result == hits::HIT_NONE) {
+    if (result == play::hits::HIT_NONE) {
         const auto shot =
-            std::find_if(lists.projectiles.begin(), lists.projectiles.end(), [](const objects::Projectile& p) {
+            std::find_if(lists.projectiles.begin(), lists.projectiles.end(), [](const play::objects::Projectile& p) {
                 return p.hostile != 0 && p.contact != 0 && p.contact_armed != 0;
             });
         if (shot != lists.projectiles.end()) {
-            result = hits::HIT_NORMAL;
+            result = play::hits::HIT_NORMAL;
             damage = shot->contact_damage;
         }
     }
@@ -347,7 +405,7 @@ void Combat::body_contact(const mapping::Box& player_box) {
 }
 
 void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                            std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events) {
+                            std::int32_t camera_y, const game::terrain::Terrain& terrain, play::hits::CombatEvents& events) {
     Scratch& s = scratch;
     s.children.clear();
     s.signals.clear();
@@ -355,12 +413,12 @@ void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, st
     s.shot_points.clear();
     Ctx ctx = context(x, y, facing_left, camera_x, camera_y, events);
 
-    for (objects::Enemy& e : lists.enemies) {
+    for (play::objects::Enemy& e : lists.enemies) {
         const std::uint8_t request = e.effect_request;
-        e.effect_request = objects::EFFECT_NONE;
+        e.effect_request = play::objects::EFFECT_NONE;
         if (request > 1) continue;
         const auto& frames = request == 0 ? loaded.shared.spark_frames : loaded.shared.big_spark_frames;
-        objects::Effect effect = objects::Effect::pushed(request == 0 ? HIT_EFFECT : BIG_HIT_EFFECT);
+        play::objects::Effect effect = play::objects::Effect::pushed(request == 0 ? HIT_EFFECT : BIG_HIT_EFFECT);
         effect.x = e.effect_at.x;
         effect.y = e.effect_at.y;
         effect.mapping = frames.empty() ? 0 : frames.front();
@@ -386,7 +444,7 @@ void Combat::update_effects(std::int32_t x, std::int32_t y, bool facing_left, st
         value = wrap::shl32(push_timer, 4);  // PUSH_STEP
         if (push_state == 0) value = wrap::neg32(value);
     }
-    events.signals.push_back(hits::build(hits::signals::Push{value}));
+    events.signals.push_back(play::hits::build(play::hits::signals::Push{value}));
 }
 
 }  // namespace combat

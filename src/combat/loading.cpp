@@ -88,7 +88,7 @@ void store(const Block& b, TileStore& tiles) {
 }
 
 Result<void> load_graphics_bases(rom::Image image, stage::id::StageId stage, enemies::ctx::GraphicsBases& bases) {
-    const std::size_t list = TRY(spawns::object_selection(image, stage));
+    const std::size_t list = TRY(play::spawns::object_selection(image, stage));
     const std::uint32_t art = TRY(rom::pointer(image, OBJECT_ART));
     const std::uint32_t per_code = TRY(rom::pointer(image, art));
     const std::uint32_t list_offset = TRY(rom::pointer(image, std::size_t{art} + 4));
@@ -142,8 +142,8 @@ Result<void> load_resident_art(rom::Image image, std::uint16_t mode, Combat& c) 
 
 Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
     Combat c;
-    const std::uint16_t mode = TRY(spawns::mode_flags(image, stage));
-    if ((mode & MODE_BOSS) == 0) c.lists.spawns = TRY(spawns::spawn_records(image, stage));
+    const std::uint16_t mode = TRY(play::spawns::mode_flags(image, stage));
+    if ((mode & MODE_BOSS) == 0) c.lists.spawns = TRY(play::spawns::spawn_records(image, stage));
 
     for (std::uint16_t id = 0; id <= mapping::LAST_VERIFIED; ++id) {
         if (auto m = mapping::Mapping::load(image, id)) c.loaded.mappings.emplace(id, std::move(*m));
@@ -161,14 +161,14 @@ Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
     c.loaded.shared = TRY(enemies::shared::Shared::load(image));
     c.loaded.roster = TRY(enemies::Roster::load(image, stage, bosses::add_to_roster));
     TRY(load_graphics_bases(image, stage, c.loaded.graphics_bases));
-    const std::uint16_t mode_again = TRY(spawns::mode_flags(image, stage));
+    const std::uint16_t mode_again = TRY(play::spawns::mode_flags(image, stage));
     TRY(load_resident_art(image, mode_again, c));
 
     // An enemy shows its behaviour's first mapping, or without one its placeholder.
     c.lists.enemies.reserve(c.lists.spawns.size());
     for (std::size_t i = 0; i < c.lists.spawns.size(); ++i) {
-        const spawns::Spawn& s = c.lists.spawns[i];
-        objects::Enemy e = objects::Enemy::from_spawn(i, s);
+        const play::spawns::Spawn& s = c.lists.spawns[i];
+        play::objects::Enemy e = play::objects::Enemy::from_spawn(i, s);
         const enemies::Behavior* b = c.loaded.roster.find(s.code);
         e.mapping = b ? b->initial_mapping(s.code) : s.placeholder;
         c.lists.enemies.push_back(e);
@@ -177,8 +177,8 @@ Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
     // activated, drawn with the base word $2000 and mapping 0.
     if (const auto boss = TRY(bosses::record(image, stage))) {
         c.lists.spawns.push_back(boss->spawn());
-        objects::Enemy e = objects::Enemy::from_spawn(c.lists.spawns.size() - 1, c.lists.spawns.back());
-        e.state = objects::ACTIVE;
+        play::objects::Enemy e = play::objects::Enemy::from_spawn(c.lists.spawns.size() - 1, c.lists.spawns.back());
+        e.state = play::objects::ACTIVE;
         e.art_word = BOSS_ART_WORD;
         c.lists.enemies.push_back(e);
     }

@@ -25,40 +25,40 @@ constexpr bool harmless_marker(std::uint8_t m) { return m == 1 || m == 2; }
 
 // What the shot rule leaves for the check.
 struct ShotOutcome {
-    std::optional<hits::HitCandidate> candidate;
+    std::optional<play::hits::HitCandidate> candidate;
     enum class Effect : std::uint8_t { None, Explosion, Spark } effect = Effect::None;
     std::size_t shot = 0;
 };
 
 // What the last updates left for the check, taken and cleared.
 struct Waiting {
-    hits::HitCandidate body;
+    play::hits::HitCandidate body;
     std::uint16_t old_invulnerable = 0;
     std::uint8_t laser = 0;
-    hits::HitCandidate object;
+    play::hits::HitCandidate object;
     std::uint8_t marker = 0;
 };
 
 // One player check over the combat state, with the player at pixel (x, y).
 struct PlayerCheck {
     Combat& c;
-    hits::CombatEvents& events;
+    play::hits::CombatEvents& events;
     std::int32_t x;
     std::int32_t y;
     bool facing_left;
 
     Waiting take_waiting();
-    std::optional<hits::HitCandidate> first_hit(const Waiting& w, const hits::HitCandidate& caller,
-                                                ShotOutcome& shot);
-    std::optional<hits::HitCandidate> shot_touch(objects::Projectile& p, ShotOutcome& shot);
-    std::int64_t shot_height(const objects::Projectile& p) const;
-    bool blocks(const objects::Projectile& p, std::int64_t height) const;
-    std::uint8_t spend_shot(objects::Projectile& p, ShotOutcome& shot);
+    std::optional<play::hits::HitCandidate> first_hit(const Waiting& w, const play::hits::HitCandidate& caller,
+                                                      ShotOutcome& shot);
+    std::optional<play::hits::HitCandidate> shot_touch(play::objects::Projectile& p, ShotOutcome& shot);
+    std::int64_t shot_height(const play::objects::Projectile& p) const;
+    bool blocks(const play::objects::Projectile& p, std::int64_t height) const;
+    std::uint8_t spend_shot(play::objects::Projectile& p, ShotOutcome& shot);
     bool absorb();
     void show_shot_effect(const ShotOutcome& shot, std::int32_t camera_x, std::int32_t camera_y);
     void kill();
     void drain(std::uint8_t marker);
-    void take_hit(const hits::HitCandidate& candidate, std::uint8_t marker);
+    void take_hit(const play::hits::HitCandidate& candidate, std::uint8_t marker);
 };
 
 // The strike marks, the marker, the forced event and the pending hit go to
@@ -75,15 +75,15 @@ Waiting PlayerCheck::take_waiting() {
     events.pending_hit = pending.pending_hit;
     pending.pending_hit.reset();
     Waiting w;
-    w.body = hits::HitCandidate{pending.contact_value, pending.contact_damage, pending.contact_result,
+    w.body = play::hits::HitCandidate{pending.contact_value, pending.contact_damage, pending.contact_result,
                                 pending.contact_word};
-    pending.contact_result = hits::HIT_NONE;
+    pending.contact_result = play::hits::HIT_NONE;
     w.old_invulnerable = c.status.invulnerable_ticks;
     c.status.invulnerable_ticks = w.old_invulnerable > 0 ? static_cast<std::uint16_t>(w.old_invulnerable - 1u) : 0;
     w.laser = pending.laser_damage;
     pending.laser_damage = 0;
     w.object = pending.object_contact;
-    pending.object_contact.kind = hits::HIT_NONE;
+    pending.object_contact.kind = play::hits::HIT_NONE;
     w.marker = events.marker;
     return w;
 }
@@ -91,20 +91,20 @@ Waiting PlayerCheck::take_waiting() {
 // The first hit that counts: the laser, an enemy body, a contact marker, the
 // caller's own hit, then an enemy shot touching the player (unless the pose
 // lets shots pass), else the stage objects' hit.
-std::optional<hits::HitCandidate> PlayerCheck::first_hit(const Waiting& w, const hits::HitCandidate& caller,
-                                                         ShotOutcome& shot) {
-    const bool body_touch = w.body.kind == hits::HIT_NORMAL || w.body.kind == hits::HIT_SHOCK;
-    if (w.laser > 0 && !body_touch) return hits::HitCandidate{0, w.laser, hits::HIT_NORMAL, c.pending.contact_word};
+std::optional<play::hits::HitCandidate> PlayerCheck::first_hit(const Waiting& w, const play::hits::HitCandidate& caller,
+                                                               ShotOutcome& shot) {
+    const bool body_touch = w.body.kind == play::hits::HIT_NORMAL || w.body.kind == play::hits::HIT_SHOCK;
+    if (w.laser > 0 && !body_touch) return play::hits::HitCandidate{0, w.laser, play::hits::HIT_NORMAL, c.pending.contact_word};
     if (body_touch) return w.body;
-    if (w.marker == CONTACT) return hits::HitCandidate{0, 1, hits::HIT_NORMAL, c.pending.contact_word};
-    if (caller.kind != hits::HIT_NONE) return caller;
+    if (w.marker == CONTACT) return play::hits::HitCandidate{0, 1, play::hits::HIT_NORMAL, c.pending.contact_word};
+    if (caller.kind != play::hits::HIT_NONE) return caller;
     if (c.weapons.shots_pass) return std::nullopt;
-    std::vector<objects::Projectile>& projectiles = c.lists.projectiles;
-    const auto touching = std::find_if(projectiles.begin(), projectiles.end(), [](const objects::Projectile& p) {
+    std::vector<play::objects::Projectile>& projectiles = c.lists.projectiles;
+    const auto touching = std::find_if(projectiles.begin(), projectiles.end(), [](const play::objects::Projectile& p) {
         return p.hostile != 0 && p.contact_armed != 0 && p.contact == 0;
     });
     if (touching == projectiles.end()) {
-        if (w.object.kind != hits::HIT_NONE) return w.object;
+        if (w.object.kind != play::hits::HIT_NONE) return w.object;
         return std::nullopt;
     }
     shot.shot = static_cast<std::size_t>(touching - projectiles.begin());
@@ -113,7 +113,7 @@ std::optional<hits::HitCandidate> PlayerCheck::first_hit(const Waiting& w, const
 
 // An enemy shot touching the player, within the height the rule allows: it
 // is spent, and hits unless the player's pose blocks it.
-std::optional<hits::HitCandidate> PlayerCheck::shot_touch(objects::Projectile& p, ShotOutcome& shot) {
+std::optional<play::hits::HitCandidate> PlayerCheck::shot_touch(play::objects::Projectile& p, ShotOutcome& shot) {
     const std::int64_t height = shot_height(p);
     if (c.status.riding == 0 && height + 72 > 40) return std::nullopt;
     const bool blocked = blocks(p, height);
@@ -123,17 +123,17 @@ std::optional<hits::HitCandidate> PlayerCheck::shot_touch(objects::Projectile& p
         return std::nullopt;
     }
     const std::uint64_t value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(p.x);
-    return hits::HitCandidate{value, damage, hits::HIT_NORMAL, 0};
+    return play::hits::HitCandidate{value, damage, play::hits::HIT_NORMAL, 0};
 }
 
 // The shot's height over the player, measured from its hit box's centre
 // line.
-std::int64_t PlayerCheck::shot_height(const objects::Projectile& p) const {
+std::int64_t PlayerCheck::shot_height(const play::objects::Projectile& p) const {
     std::int64_t reference = p.y;
     if (p.box_mode == 2) {
         reference += p.box.y;
     } else {
-        const objects::Look look = p.hit_look ? *p.hit_look : shots::current_look(p);
+        const play::objects::Look look = p.hit_look ? *p.hit_look : shots::current_look(p);
         const auto found = c.loaded.mappings.find(look.mapping);
         const std::int32_t offset = found != c.loaded.mappings.end() ? found->second.box_y : 0;
         reference += look.vertical_mirror != 0 ? -std::int64_t{offset} : offset;
@@ -142,7 +142,7 @@ std::int64_t PlayerCheck::shot_height(const objects::Projectile& p) const {
 }
 
 // A blocking pose stops a shot in front of the player within its window.
-bool PlayerCheck::blocks(const objects::Projectile& p, std::int64_t height) const {
+bool PlayerCheck::blocks(const play::objects::Projectile& p, std::int64_t height) const {
     const std::size_t frame = c.input.player_mapping_index;
     const std::uint16_t player_mapping = frame < c.loaded.player_mappings.size() ? c.loaded.player_mappings[frame] : 0;
     const mapping::Box box = mapping::mapping_hitbox(c.loaded.mappings, player_mapping, x, y, facing_left);
@@ -154,7 +154,7 @@ bool PlayerCheck::blocks(const objects::Projectile& p, std::int64_t height) cons
 
 // The touching shot is marked and spent as its kind says, and shows its
 // break; the damage it carried.
-std::uint8_t PlayerCheck::spend_shot(objects::Projectile& p, ShotOutcome& shot) {
+std::uint8_t PlayerCheck::spend_shot(play::objects::Projectile& p, ShotOutcome& shot) {
     if (p.touch_mark != 2) p.touch_mark = 1;
     c.pending.player_hit[1] = p.owner;
     const bool was_alive = p.alive != 0;
@@ -175,14 +175,14 @@ std::uint8_t PlayerCheck::spend_shot(objects::Projectile& p, ShotOutcome& shot) 
         p.alive = 0;
     }
     const bool shown =
-        p.show_effect != 0 && was_alive && !was_stopped && p.break_effect.tag != objects::BreakEffect::NONE;
+        p.show_effect != 0 && was_alive && !was_stopped && p.break_effect.tag != play::objects::BreakEffect::NONE;
     if (p.bounced != 0 || p.burst_on_touch != 0) {
         if (shown) c.lists.effects.push_back(shots::break_piece(p, c.random));
         if (p.burst_on_touch != 0) c.spawn_player_dust(p.x, p.y);
     } else if (shown) {
         c.lists.effects.push_back(shots::break_piece(p, c.random));
     } else if (was_alive && !was_stopped && p.pierce >= 2) {
-        shot.effect = p.break_effect.tag == objects::BreakEffect::EXPLOSION && p.burst ? ShotOutcome::Effect::Explosion
+        shot.effect = p.break_effect.tag == play::objects::BreakEffect::EXPLOSION && p.burst ? ShotOutcome::Effect::Explosion
                                                                                        : ShotOutcome::Effect::Spark;
     }
     return damage;
@@ -209,7 +209,7 @@ bool PlayerCheck::absorb() {
 // spark without a shield hands the shot's owner to the behaviours.
 void PlayerCheck::show_shot_effect(const ShotOutcome& shot, std::int32_t camera_x, std::int32_t camera_y) {
     if (shot.effect == ShotOutcome::Effect::None) return;
-    const objects::Projectile& p = c.lists.projectiles[shot.shot];
+    const play::objects::Projectile& p = c.lists.projectiles[shot.shot];
     if (shot.effect == ShotOutcome::Effect::Explosion) {
         enemies::ctx::explode(c.loaded.shared, c.random, c.lists.effects, events.sounds, p.x, p.y,
                               shots::burst_spec(*p.burst), p.priority != 0);
@@ -238,7 +238,7 @@ void PlayerCheck::drain(std::uint8_t marker) {
 // A hit that counts: the power-up takes it, or health goes (not on a
 // harmless marker) and may kill; a hit the player survives is reported with
 // its hurt timer and sound.
-void PlayerCheck::take_hit(const hits::HitCandidate& candidate, std::uint8_t marker) {
+void PlayerCheck::take_hit(const play::hits::HitCandidate& candidate, std::uint8_t marker) {
     std::uint8_t dealt = 0;
     if (candidate.damage != 0) {
         c.status.player_hurt = 1;
@@ -265,24 +265,24 @@ void PlayerCheck::take_hit(const hits::HitCandidate& candidate, std::uint8_t mar
         if (dealt == 0) c.status.invulnerable_ticks = HARMLESS_TICKS;
         if (dealt == 1) c.status.invulnerable_ticks = HURT_TICKS;
     }
-    if (candidate.kind == hits::HIT_SHOCK) {
+    if (candidate.kind == play::hits::HIT_SHOCK) {
         c.shared_sound(events.sounds, SHOCK_SOUND);
-    } else if (candidate.kind == hits::HIT_NORMAL) {
+    } else if (candidate.kind == play::hits::HIT_NORMAL) {
         events.sounds.push_back(c.loaded.sound_c);
     }
 }
 
 }  // namespace
 
-hits::CombatEvents Combat::check_player(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                        std::int32_t camera_y, const hits::HitCandidate& caller) {
-    hits::CombatEvents events = fresh_events();
+play::hits::CombatEvents Combat::check_player(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                              std::int32_t camera_y, const play::hits::HitCandidate& caller) {
+    play::hits::CombatEvents events = fresh_events();
     if (input.frozen != 0) return events;
     PlayerCheck check{*this, events, x, y, facing_left};
     const Waiting waiting = check.take_waiting();
     status.vulnerable = (status.player_dead == 0 && waiting.old_invulnerable == 0) ? 1 : 0;
     ShotOutcome shot;
-    std::optional<hits::HitCandidate> candidate;
+    std::optional<play::hits::HitCandidate> candidate;
     if (status.vulnerable != 0) candidate = check.first_hit(waiting, caller, shot);
     const bool absorbed = candidate && check.absorb();
     check.show_shot_effect(shot, camera_x, camera_y);

@@ -14,7 +14,7 @@ namespace combat {
 
 namespace {
 
-using objects::Projectile;
+using play::objects::Projectile;
 
 constexpr std::uint8_t STRIKE_SOUND = 39;
 constexpr std::uint8_t SPARK_SOUND = 41;
@@ -44,10 +44,10 @@ constexpr bool motionless(const Projectile& p) {
 }
 
 void move(Projectile& p) {
-    p.vx = objects::accelerate(p.vx, p.ax);
-    p.vy = objects::accelerate(p.vy, p.ay);
-    objects::advance(p.x, p.fx, p.vx);
-    objects::advance(p.y, p.fy, p.vy);
+    p.vx = play::objects::accelerate(p.vx, p.ax);
+    p.vy = play::objects::accelerate(p.vy, p.ay);
+    play::objects::advance(p.x, p.fx, p.vx);
+    play::objects::advance(p.y, p.fy, p.vy);
 }
 
 // The first word of a shared frame list; an empty list makes no effect.
@@ -58,7 +58,7 @@ std::optional<std::uint16_t> first(const std::vector<std::uint16_t>& frames) {
 
 // A turning shot's next direction, on even ages.
 void turn(Projectile& p, const weapons::PlayerWeapons& w) {
-    objects::Turn& t = p.turn;
+    play::objects::Turn& t = p.turn;
     if (t.active == 0 || t.steps_left == 0) return;
     t.index = shots::turn_index(t.index, t.step);
     const std::uint16_t d = w.directions[t.index];
@@ -80,19 +80,19 @@ struct ProjectilePass {
     const mapping::Box& player_box;
     std::int32_t camera_y;
     const game::terrain::Terrain& terrain;
-    hits::CombatEvents& events;
+    play::hits::CombatEvents& events;
     // The visible span of the world, in pixels.
     std::int32_t span_left;
     std::int32_t span_right;
 
     void update(Projectile& p);
     void shed_effects(Projectile& p, bool even);
-    objects::Look touch_look(Projectile& p) const;
+    play::objects::Look touch_look(Projectile& p) const;
     void animate(Projectile& p) const;
     bool follow_points(Projectile& p) const;
     void stop(Projectile& p);
     bool advance(Projectile& p) const;
-    void touch_player_and_ground(Projectile& p, const objects::Look& test) const;
+    void touch_player_and_ground(Projectile& p, const play::objects::Look& test) const;
     void strike_or_hit_stage(Projectile& p);
     void cull(Projectile& p, bool moved) const;
 };
@@ -108,7 +108,7 @@ void ProjectilePass::update(Projectile& p) {
         p.alive = 0;
         return;
     }
-    const objects::Look test = touch_look(p);
+    const play::objects::Look test = touch_look(p);
     if (even) turn(p, c.weapons);
     animate(p);
     if (!follow_points(p)) return;
@@ -136,8 +136,8 @@ void ProjectilePass::update(Projectile& p) {
 void ProjectilePass::shed_effects(Projectile& p, bool even) {
     if (even && p.frames && !p.frames->empty()) {
         std::uint32_t delay = 1;
-        for (const objects::TrailPiece& piece : *p.frames) {
-            objects::Effect e = objects::Effect::pushed(TRAIL_EFFECT);
+        for (const play::objects::TrailPiece& piece : *p.frames) {
+            play::objects::Effect e = play::objects::Effect::pushed(TRAIL_EFFECT);
             e.x = p.x;
             e.y = p.y;
             e.mapping = piece.mapping;
@@ -154,7 +154,7 @@ void ProjectilePass::shed_effects(Projectile& p, bool even) {
         p.art_word = static_cast<std::int16_t>(static_cast<std::uint16_t>(p.art_word) ^ 0x1000u);
     const auto smoke_period = static_cast<std::uint16_t>(p.smoke >> 16);
     if ((p.smoke & 1u) != 0 && smoke_period != 0 && p.age % smoke_period == 0) {
-        objects::Effect e = objects::Effect::pushed(p.smoke_mapping == 0 ? PLAIN_SMOKE_EFFECT : SMOKE_EFFECT);
+        play::objects::Effect e = play::objects::Effect::pushed(p.smoke_mapping == 0 ? PLAIN_SMOKE_EFFECT : SMOKE_EFFECT);
         e.x = p.x;
         e.y = p.y;
         e.mapping = static_cast<std::uint16_t>(p.smoke_mapping);
@@ -170,8 +170,8 @@ void ProjectilePass::shed_effects(Projectile& p, bool even) {
 
 // The look an enemy shot's touch is tested with: the one set aside last
 // tick, used once, else the current one.
-objects::Look ProjectilePass::touch_look(Projectile& p) const {
-    objects::Look test = shots::current_look(p);
+play::objects::Look ProjectilePass::touch_look(Projectile& p) const {
+    play::objects::Look test = shots::current_look(p);
     if (hostile && p.look) {
         test = *p.look;
         p.look.reset();
@@ -184,7 +184,7 @@ void ProjectilePass::animate(Projectile& p) const {
     if (hostile && p.mapping >= CYCLING_SHOT && p.mapping <= CYCLING_SHOT + 3)
         p.mapping = static_cast<std::uint16_t>(CYCLING_SHOT + ((p.anim >> 1) & 3u));
     if (p.frame_cycle) {
-        const objects::CycleFrame& f = (*p.frame_cycle)[(p.age >> 2) & 3u];
+        const play::objects::CycleFrame& f = (*p.frame_cycle)[(p.age >> 2) & 3u];
         p.mapping = f.mapping;
         p.facing = ((f.mirror != 0) != shots::moving_left(p)) ? 1 : 0;
     }
@@ -194,7 +194,7 @@ void ProjectilePass::animate(Projectile& p) const {
 // out and the shot ended.
 bool ProjectilePass::follow_points(Projectile& p) const {
     if (!p.points) return true;
-    objects::PointSequence& seq = *p.points;
+    play::objects::PointSequence& seq = *p.points;
     seq.offset = wrap::add32(seq.offset, p.vx);
     std::int32_t d = wrap::asr(seq.offset, 16);
     if (p.age % 2 == 1) d = wrap::neg32(d);
@@ -235,7 +235,7 @@ bool ProjectilePass::advance(Projectile& p) const {
 
 // An enemy shot on the player's layer arms its touch of the player (a catch
 // takes hold), and solid ground stops it next tick.
-void ProjectilePass::touch_player_and_ground(Projectile& p, const objects::Look& test) const {
+void ProjectilePass::touch_player_and_ground(Projectile& p, const play::objects::Look& test) const {
     p.hit_look = p.box_mode != 0 ? shots::current_look(p) : test;
     p.look = shots::current_look(p);
     if (p.priority == c.weapons.priority && p.no_contact == 0) {
@@ -291,7 +291,7 @@ void ProjectilePass::cull(Projectile& p, bool moved) const {
 
 void Combat::update_projectiles(bool hostile, const mapping::Box& player_box, std::int32_t camera_x,
                                 std::int32_t camera_y, const game::terrain::Terrain& terrain,
-                                hits::CombatEvents& events) {
+                                play::hits::CombatEvents& events) {
     scratch.wall_hits.clear();
     scratch.spark_points.clear();
     const std::int32_t span_left =
@@ -302,7 +302,7 @@ void Combat::update_projectiles(bool hostile, const mapping::Box& player_box, st
     settle_shot_hits(events);
 }
 
-void Combat::end_shot(const Projectile& p, hits::CombatEvents& events) {
+void Combat::end_shot(const Projectile& p, play::hits::CombatEvents& events) {
     if (p.burst) {
         enemies::ctx::explode(loaded.shared, random, lists.effects, events.sounds, p.x, p.y,
                               shots::burst_spec(*p.burst), p.priority != 0);
@@ -310,7 +310,7 @@ void Combat::end_shot(const Projectile& p, hits::CombatEvents& events) {
     }
     const auto mapping = first(loaded.shared.impact_frames);
     if (!mapping) return;
-    objects::Effect e = objects::Effect::pushed(PUFF_EFFECT);
+    play::objects::Effect e = play::objects::Effect::pushed(PUFF_EFFECT);
     e.x = p.x;
     e.y = p.y;
     e.mapping = *mapping;
@@ -321,9 +321,9 @@ void Combat::end_shot(const Projectile& p, hits::CombatEvents& events) {
 }
 
 std::optional<std::uint32_t> Combat::queue_shot_strike(const mapping::Box& box, std::uint8_t priority, Point at,
-                                                       std::uint8_t damage, objects::Turn& turn,
+                                                       std::uint8_t damage, play::objects::Turn& turn,
                                                        std::uint8_t turn_from) {
-    for (objects::Enemy& e : lists.enemies) {
+    for (play::objects::Enemy& e : lists.enemies) {
         if (e.pending_strike || !shots::strikable(e)) continue;
         const std::uint16_t code = lists.spawns[e.spawn].code;
         if (!shots::passes(code, shots::probe(loaded.roster, code, e, 0)) || e.priority != priority ||
@@ -345,10 +345,10 @@ std::optional<std::uint32_t> Combat::queue_shot_strike(const mapping::Box& box, 
     return std::nullopt;
 }
 
-void Combat::settle_shot_hits(hits::CombatEvents& events) {
+void Combat::settle_shot_hits(play::hits::CombatEvents& events) {
     for (const weapons::SparkPoint& at : scratch.spark_points) {
         shared_sound(events.sounds, SPARK_SOUND);
-        objects::Effect e = objects::Effect::pushed(WALL_SPARK_EFFECT);
+        play::objects::Effect e = play::objects::Effect::pushed(WALL_SPARK_EFFECT);
         e.x = at.x;
         e.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(at.y) & ~15u);
         e.count = loaded.shared.ambient.drift_d;
@@ -400,14 +400,14 @@ void Combat::spread_terrain_at(const game::terrain::Terrain& terrain, weapons::S
     }
 }
 
-void Combat::shoot_down(hits::CombatEvents& events) {
+void Combat::shoot_down(play::hits::CombatEvents& events) {
     namespace at = weapons::attacks;
     std::vector<at::PlayerAttack>& attacks = scratch.attacks;
     player_attacks(attacks);
     for (Projectile& p : lists.projectiles) {
         if (p.hostile == 0 || p.alive == 0) continue;
         const bool strikable = p.strikable != 0;
-        if (!strikable && p.break_effect.tag == objects::BreakEffect::NONE && !(p.pierce == 1 && p.spent == 0))
+        if (!strikable && p.break_effect.tag == play::objects::BreakEffect::NONE && !(p.pierce == 1 && p.spent == 0))
             continue;
         const mapping::Box box = shots::look_box(loaded.mappings, p, p.hit_look ? *p.hit_look : shots::current_look(p));
         const auto found = std::find_if(attacks.begin(), attacks.end(), [&](const at::PlayerAttack& a) {
@@ -429,12 +429,12 @@ void Combat::shoot_down(hits::CombatEvents& events) {
             p.alive = 0;
         }
         p.contact_armed = 0;
-        const objects::BreakEffect& b = p.break_effect;
-        if (b.tag == objects::BreakEffect::EXPLOSION) {
+        const play::objects::BreakEffect& b = p.break_effect;
+        if (b.tag == play::objects::BreakEffect::EXPLOSION) {
             if (p.burst)
                 enemies::ctx::explode(loaded.shared, random, lists.effects, events.sounds, p.x, p.y,
                                       shots::burst_spec(*p.burst), p.priority != 0);
-        } else if (b.tag == objects::BreakEffect::PIECE) {
+        } else if (b.tag == play::objects::BreakEffect::PIECE) {
             if (b.form == 1 || b.flag != 0) lists.effects.push_back(shots::break_piece(p, random));
             if (b.sound.on != 0) events.sounds.push_back(b.sound.command);
         }
@@ -444,12 +444,12 @@ void Combat::shoot_down(hits::CombatEvents& events) {
 }
 
 void Combat::shot_spark(std::int32_t x, std::int32_t y, bool blocked, std::int32_t camera_x, std::int32_t camera_y,
-                        hits::CombatEvents& events) {
+                        play::hits::CombatEvents& events) {
     const bool shielded = blocked || weapons.shield != 0;
     if (shielded && enemies::ctx::audible(x, y, camera_x, camera_y)) shared_sound(events.sounds, BLOCKED_SOUND);
     const auto mapping = first(shielded ? loaded.shared.extra_frames : loaded.shared.big_spark_frames);
     if (!mapping) return;
-    objects::Effect e = objects::Effect::pushed(shielded ? BLOCKED_SPARK_EFFECT : SHOT_SPARK_EFFECT);
+    play::objects::Effect e = play::objects::Effect::pushed(shielded ? BLOCKED_SPARK_EFFECT : SHOT_SPARK_EFFECT);
     e.x = x;
     e.y = y;
     e.mapping = *mapping;
@@ -461,7 +461,7 @@ void Combat::shot_spark(std::int32_t x, std::int32_t y, bool blocked, std::int32
 void Combat::spawn_player_dust(std::int32_t x, std::int32_t y) {
     const auto mapping = first(loaded.shared.impact_frames);
     if (!mapping) return;
-    objects::Effect e = objects::Effect::pushed(DUST_EFFECT);
+    play::objects::Effect e = play::objects::Effect::pushed(DUST_EFFECT);
     e.x = x;
     e.y = y;
     e.mapping = *mapping;

@@ -6,7 +6,7 @@
 
 namespace combat::shots {
 
-objects::Look current_look(const objects::Projectile& p) {
+play::objects::Look current_look(const play::objects::Projectile& p) {
     return {p.mapping, static_cast<std::uint8_t>(mirrored(p) ? 1 : 0),
             static_cast<std::uint8_t>((static_cast<std::uint16_t>(p.art_word) & 0x1000) != 0 ? 1 : 0)};
 }
@@ -21,13 +21,13 @@ mapping::Box placed_box(const mapping::Mappings& mappings, std::uint16_t id, std
             static_cast<std::int32_t>(m.box_half_height)};
 }
 
-mapping::Box look_box(const mapping::Mappings& mappings, const objects::Projectile& p, const objects::Look& look) {
+mapping::Box look_box(const mapping::Mappings& mappings, const play::objects::Projectile& p, const play::objects::Look& look) {
     if (p.box_mode == 2)
         return {wrap::add32(p.x, p.box.x), wrap::add32(p.y, p.box.y), p.box.half_width, p.box.half_height};
     return placed_box(mappings, look.mapping, p.x, p.y, look.mirror != 0, look.vertical_mirror != 0);
 }
 
-mapping::Box shot_box(const mapping::Mappings& mappings, const objects::Projectile& p) {
+mapping::Box shot_box(const mapping::Mappings& mappings, const play::objects::Projectile& p) {
     return placed_box(mappings, p.mapping, p.x, p.y, mirrored(p), (static_cast<std::uint16_t>(p.art_word) & 0x1000) != 0);
 }
 
@@ -37,13 +37,13 @@ mapping::Box spread_box(const mapping::Mappings& mappings, const weapons::Spread
     return placed_box(mappings, s.mapping, s.x >> 16, s.y >> 16, mirror_x, mirror_y);
 }
 
-std::uint8_t probe(const enemies::Roster& roster, std::uint16_t code, const objects::Enemy& e, std::uint8_t damage) {
+std::uint8_t probe(const enemies::Roster& roster, std::uint16_t code, const play::objects::Enemy& e, std::uint8_t damage) {
     if (const enemies::Behavior* b = roster.find(code)) return b->hit_by(e, code, damage);
-    return e.state == objects::FLASHING ? 1 : 3;
+    return e.state == play::objects::FLASHING ? 1 : 3;
 }
 
-objects::Turn deflection(std::uint8_t from, std::uint16_t code, std::uint64_t frame_counter, std::int32_t shot_y,
-                         std::int32_t enemy_y) {
+play::objects::Turn deflection(std::uint8_t from, std::uint16_t code, std::uint64_t frame_counter, std::int32_t shot_y,
+                               std::int32_t enemy_y) {
     std::int8_t step = 1;
     if (code == 0x18) {
         step = static_cast<std::int8_t>(-static_cast<std::int32_t>(frame_counter & 3) | 1);
@@ -53,7 +53,7 @@ objects::Turn deflection(std::uint8_t from, std::uint16_t code, std::uint64_t fr
     return {1, from, step, 4};
 }
 
-void bounce(objects::Projectile& p) {
+void bounce(play::objects::Projectile& p) {
     const bool mirror = mirrored(p);
     p.bounce = 0;
     p.mapping = static_cast<std::uint16_t>(p.mapping + 1u);

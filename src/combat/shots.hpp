@@ -16,14 +16,14 @@ namespace combat::shots {
 
 // A shot moves left when its whole-pixel step does, or, without a step, when
 // its 16.16 speed does.
-constexpr bool moving_left(const objects::Projectile& p) { return p.step_x < 0 || (p.step_x == 0 && p.vx < 0); }
+constexpr bool moving_left(const play::objects::Projectile& p) { return p.step_x < 0 || (p.step_x == 0 && p.vx < 0); }
 
 // The mirror a shot is drawn and tested with.
-constexpr bool mirrored(const objects::Projectile& p) { return (p.facing != 0) != moving_left(p); }
+constexpr bool mirrored(const play::objects::Projectile& p) { return (p.facing != 0) != moving_left(p); }
 
 // The look of a shot as it stands: its mapping, its mirror and bit 12 of its
 // attribute word.
-objects::Look current_look(const objects::Projectile& p);
+play::objects::Look current_look(const play::objects::Projectile& p);
 
 // The hit box of mapping `id` at (x, y), its offsets mirrored as asked; the
 // zero box when the mapping is missing.
@@ -32,17 +32,17 @@ mapping::Box placed_box(const mapping::Mappings& mappings, std::uint16_t id, std
 
 // An enemy shot's box for a hit test: its own box in box mode 2, else the hit
 // box of the look.
-mapping::Box look_box(const mapping::Mappings& mappings, const objects::Projectile& p, const objects::Look& look);
+mapping::Box look_box(const mapping::Mappings& mappings, const play::objects::Projectile& p, const play::objects::Look& look);
 
 // A player shot's box: its mapping's, mirrored as it is drawn.
-mapping::Box shot_box(const mapping::Mappings& mappings, const objects::Projectile& p);
+mapping::Box shot_box(const mapping::Mappings& mappings, const play::objects::Projectile& p);
 // A spread shot's box: mirrored by its direction once steered, else by the
 // side the fan was fired to.
 mapping::Box spread_box(const mapping::Mappings& mappings, const weapons::SpreadShot& s);
 
 // The answer of an enemy to a touch: its behaviour's, or without one 1 while
 // it flashes and the built-in 3 otherwise.
-std::uint8_t probe(const enemies::Roster& roster, std::uint16_t code, const objects::Enemy& e, std::uint8_t damage);
+std::uint8_t probe(const enemies::Roster& roster, std::uint16_t code, const play::objects::Enemy& e, std::uint8_t damage);
 // Whether an attack may touch an enemy that answered so: never the spikes,
 // never on answers 0 and 5.
 constexpr bool passes(std::uint16_t code, std::uint8_t answer) {
@@ -50,13 +50,13 @@ constexpr bool passes(std::uint16_t code, std::uint8_t answer) {
 }
 
 // States in which an enemy can be struck.
-constexpr bool strikable(const objects::Enemy& e) { return e.state >= objects::ACTIVE && e.state <= objects::FLASHING; }
+constexpr bool strikable(const play::objects::Enemy& e) { return e.state >= play::objects::ACTIVE && e.state <= play::objects::FLASHING; }
 
 // The turn a shot takes when an enemy turns it aside (answer 7), from
 // direction `from`: code $18 sends it off by the frame counter, others up or
 // down past the enemy.
-objects::Turn deflection(std::uint8_t from, std::uint16_t code, std::uint64_t frame_counter, std::int32_t shot_y,
-                         std::int32_t enemy_y);
+play::objects::Turn deflection(std::uint8_t from, std::uint16_t code, std::uint64_t frame_counter, std::int32_t shot_y,
+                               std::int32_t enemy_y);
 
 // A step along the 28 directions, wrapping at both ends.
 constexpr std::uint8_t turn_index(std::int32_t index, std::int32_t step) {
@@ -68,10 +68,10 @@ constexpr std::uint8_t turn_index(std::int32_t index, std::int32_t step) {
 
 // A shot bouncing back off the player or the ground: a quarter of its speed
 // back, falling, harmless, no longer touching, ending 16 ticks later.
-void bounce(objects::Projectile& p);
+void bounce(play::objects::Projectile& p);
 
 // The piece a shot's break effect shows where the shot is.
-using objects::break_piece;
+using play::objects::break_piece;
 
 // A shot's 12-byte explosion as the explosion routine reads it: the y and x
 // shifts as big-endian longs, then the sound command.

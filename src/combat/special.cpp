@@ -146,14 +146,14 @@ void Special::throw_rider(std::int32_t x, std::int32_t y, combat::Combat& combat
     const std::int32_t px = wrap::asr(x, 8);
     const std::int32_t py = wrap::asr(y, 8);
     if (thrown_rider) {
-        auto e = combat::objects::Effect::pushed(RIDER_KIND);
+        auto e = play::objects::Effect::pushed(RIDER_KIND);
         e.x = px;
         e.y = wrap::sub32(py, thrown_rider->drop);
         e.aside = 1;
         combat.lists.effects.push_back(e);
     }
     if (horse_wreck) {
-        auto e = combat::objects::Effect::pushed(WRECK_KIND);
+        auto e = play::objects::Effect::pushed(WRECK_KIND);
         e.x = px;
         e.y = wrap::sub32(py, static_cast<std::int32_t>(horse_wreck->drop));
         combat.lists.effects.push_back(e);

@@ -22,7 +22,7 @@ namespace special {
 // What one riding tick asks of the game.
 struct SpecialEvents {
     std::vector<std::uint8_t> sounds;
-    std::vector<combat::hits::Signal> signals;
+    std::vector<play::hits::Signal> signals;
     bool killed = false;
     bool hurt = false;
     std::uint8_t ninjutsu = 255;  // the kind 0..3 whose cast starts, 255 none

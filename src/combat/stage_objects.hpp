@@ -69,7 +69,7 @@ struct ObjectEvents {
     std::vector<std::uint8_t> collected;
     std::vector<Taken> pickups_taken;
     std::vector<Burned> burned;
-    std::vector<combat::hits::PaletteOp> palette_ops;
+    std::vector<play::hits::PaletteOp> palette_ops;
     std::uint16_t trigger = 0;
     std::uint16_t trigger_param = 0;
     bool lift_started = false;
@@ -87,7 +87,7 @@ class StageObjects {
 public:
     std::vector<records::Record> records;
     std::vector<Object> objects;
-    std::vector<pickups::Pickup> pickups;
+    std::vector<play::pickups::Pickup> pickups;
     std::vector<hazards::Bomb> bombs;
     std::vector<hazards::Flame> flames;
     std::vector<hazards::FloorFire> floor_fires;

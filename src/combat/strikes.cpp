@@ -34,13 +34,13 @@ struct Damage {
 
 // The damage of answer r on an enemy in states 2..6: health, the tick's
 // total, the hurt or dying state and the score.
-Damage apply(objects::Enemy& e, const spawns::Spawn& spawn, std::uint8_t r, std::uint8_t damage,
+Damage apply(play::objects::Enemy& e, const play::spawns::Spawn& spawn, std::uint8_t r, std::uint8_t damage,
              Untouched untouched) {
-    using hits::Reaction;
-    const Reaction reaction = hits::reaction(r, spawn.code);
+    using play::hits::Reaction;
+    const Reaction reaction = play::hits::reaction(r, spawn.code);
     if (reaction == Reaction::None) return {};
     if (reaction == Reaction::Deflect) {
-        e.hit_result = untouched == Untouched::Deflected ? objects::HIT_DEFLECTED : r;
+        e.hit_result = untouched == Untouched::Deflected ? play::objects::HIT_DEFLECTED : r;
         return {};
     }
     const std::uint16_t old = e.health;
@@ -48,49 +48,49 @@ Damage apply(objects::Enemy& e, const spawns::Spawn& spawn, std::uint8_t r, std:
     e.health = static_cast<std::uint16_t>(old - d);
     e.damage_taken = static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{e.damage_taken} + d, SATURATED));
     if (old > damage) {
-        e.state = objects::FLASHING;
-        e.hit_result = objects::HIT_HURT;
+        e.state = play::objects::FLASHING;
+        e.hit_result = play::objects::HIT_HURT;
     } else {
         e.lingering = 1;
         e.sparks = reaction == Reaction::HurtWithoutSpark ? 0 : 1;
         e.score = bcd_score(spawn.score);
-        e.state = objects::DYING;
-        e.hit_result = objects::HIT_KILLED;
+        e.state = play::objects::DYING;
+        e.hit_result = play::objects::HIT_KILLED;
     }
     return {d, old <= damage};
 }
 
 }  // namespace
 
-void land_strike(const enemies::Roster& roster, std::uint16_t code, std::uint16_t score, objects::Enemy& enemy,
-                 const Strike& strike, hits::CombatEvents& events) {
+void land_strike(const enemies::Roster& roster, std::uint16_t code, std::uint16_t score, play::objects::Enemy& enemy,
+                 const Strike& strike, play::hits::CombatEvents& events) {
     enemy.struck = 1;
     if (strike.swing_id != 0) enemy.strike_value = strike.swing_id;
     if (shots::strikable(enemy)) {
         enemy.spark_hidden = 0;
         const std::uint8_t r = shots::probe(roster, code, enemy, strike.damage);
-        spawns::Spawn spawn;
+        play::spawns::Spawn spawn;
         spawn.code = code;
         spawn.score = score;
         const Damage done = apply(enemy, spawn, r, strike.damage, Untouched::Deflected);
         if (done.dealt > 0) {
-            const std::uint8_t kind = strike.shot    ? hits::HitRecord::SHOT
-                                      : strike.heavy  ? hits::HitRecord::SWORD_4
-                                      : strike.recoil ? hits::HitRecord::SWORD_3
-                                                      : hits::HitRecord::SWORD;
-            events.hits.push_back(hits::HitRecord::make(code, kind, done.killed));
+            const std::uint8_t kind = strike.shot    ? play::hits::HitRecord::SHOT
+                                      : strike.heavy  ? play::hits::HitRecord::SWORD_4
+                                      : strike.recoil ? play::hits::HitRecord::SWORD_3
+                                                      : play::hits::HitRecord::SWORD;
+            events.hits.push_back(play::hits::HitRecord::make(code, kind, done.killed));
         }
     }
-    if (enemy.hit_result == objects::HIT_HURT || (enemy.hit_result == objects::HIT_KILLED && enemy.sparks != 0)) {
+    if (enemy.hit_result == play::objects::HIT_HURT || (enemy.hit_result == play::objects::HIT_KILLED && enemy.sparks != 0)) {
         enemy.effect_at = strike.origin;
         enemy.effect_request = enemy.hit_result;
         enemy.spark_hidden = 1;
     }
-    if (!(enemy.hit_result == objects::HIT_DEFLECTED && strike.shot)) events.sounds.push_back(strike.sound);
+    if (!(enemy.hit_result == play::objects::HIT_DEFLECTED && strike.shot)) events.sounds.push_back(strike.sound);
     if (strike.recoil) events.recoil = 1;
 }
 
-void Combat::land_strikes(hits::CombatEvents& events) {
+void Combat::land_strikes(play::hits::CombatEvents& events) {
     std::vector<std::uint32_t>& held = scratch.held;
     std::vector<std::uint32_t>& landed = scratch.landed;
     held_attacks(held);
@@ -98,18 +98,18 @@ void Combat::land_strikes(hits::CombatEvents& events) {
     const auto in = [](const std::vector<std::uint32_t>& ids, std::uint32_t id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
-    for (objects::Enemy& e : lists.enemies) {
+    for (play::objects::Enemy& e : lists.enemies) {
         if (!e.pending_strike) continue;
         const Strike strike = *e.pending_strike;
         e.pending_strike.reset();
         if ((strike.queued & 1u) != 0 && !in(held, strike.strike_id)) continue;
         if (!shots::strikable(e)) continue;
-        const spawns::Spawn& spawn = lists.spawns[e.spawn];
+        const play::spawns::Spawn& spawn = lists.spawns[e.spawn];
         if (!shots::passes(spawn.code, shots::probe(loaded.roster, spawn.code, e, 0))) continue;
         land_strike(loaded.roster, spawn.code, spawn.score, e, strike, events);
         landed.push_back(strike.strike_id);
     }
-    for (objects::Projectile& p : lists.projectiles) {
+    for (play::objects::Projectile& p : lists.projectiles) {
         if (p.hostile != 0 || p.strike == 0) continue;
         p.strike = 0;
         if (in(landed, p.strike_id)) {
@@ -142,7 +142,7 @@ void Combat::land_strikes(hits::CombatEvents& events) {
     landed.clear();
 }
 
-void Combat::hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits::CombatEvents& events) {
+void Combat::hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, play::hits::CombatEvents& events) {
     namespace at = weapons::attacks;
     std::vector<at::PlayerAttack>& attacks = scratch.attacks;
     player_attacks(attacks);
@@ -161,7 +161,7 @@ void Combat::hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits
             continue;
         }
         if (contact.index >= lists.enemies.size()) continue;
-        objects::Enemy& owner = lists.enemies[contact.index];
+        play::objects::Enemy& owner = lists.enemies[contact.index];
         if (mapping::enemy_hitbox(loaded.mappings, owner).overlaps(attack_box)) continue;
         std::uint8_t damage = 1;
         if (attack.kind == at::SHURIKEN && attack.index < lists.projectiles.size()) {
@@ -174,12 +174,12 @@ void Combat::hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits
         }
         if (shots::strikable(owner)) {
             owner.spark_hidden = 0;
-            const spawns::Spawn& spawn = lists.spawns[owner.spawn];
+            const play::spawns::Spawn& spawn = lists.spawns[owner.spawn];
             const std::uint8_t r = shots::probe(loaded.roster, spawn.code, owner, damage);
             const Damage done = apply(owner, spawn, r, damage, Untouched::Answer);
             if (done.dealt > 0) {
-                const std::uint8_t kind = attack.kind == at::SWORD ? hits::HitRecord::SWORD : hits::HitRecord::SHOT;
-                events.hits.push_back(hits::HitRecord::make(spawn.code, kind, owner.health == 0));
+                const std::uint8_t kind = attack.kind == at::SWORD ? play::hits::HitRecord::SWORD : play::hits::HitRecord::SHOT;
+                events.hits.push_back(play::hits::HitRecord::make(spawn.code, kind, owner.health == 0));
             }
         }
         spend_projectile_attack(attack.kind, attack.index, events);
@@ -191,8 +191,8 @@ void Combat::hit_weapon_parts(std::int32_t camera_x, std::int32_t camera_y, hits
 
 std::size_t Combat::strike_visible(std::int32_t camera_x, std::int32_t camera_y, std::uint8_t damage) {
     std::size_t count = 0;
-    for (objects::Enemy& e : lists.enemies) {
-        const spawns::Spawn& spawn = lists.spawns[e.spawn];
+    for (play::objects::Enemy& e : lists.enemies) {
+        const play::spawns::Spawn& spawn = lists.spawns[e.spawn];
         const enemies::Behavior* b = loaded.roster.find(spawn.code);
         const std::uint8_t d = b != nullptr ? b->ninjutsu_damage(spawn.code, damage) : damage;
         if (!shots::strikable(e) || !shots::passes(spawn.code, shots::probe(loaded.roster, spawn.code, e, d)) ||
@@ -209,7 +209,7 @@ std::size_t Combat::strike_visible(std::int32_t camera_x, std::int32_t camera_y,
         const Damage done = apply(e, spawn, r, d, Untouched::Answer);
         if (done.killed) e.sparks = 0;
         if (done.dealt > 0) {
-            const hits::HitRecord record = hits::HitRecord::make(spawn.code, hits::HitRecord::NINJUTSU, done.killed);
+            const play::hits::HitRecord record = play::hits::HitRecord::make(spawn.code, play::hits::HitRecord::NINJUTSU, done.killed);
             lists.ninjutsu_hits.emplace_back(record.code, record.outcome);
         }
         ++count;

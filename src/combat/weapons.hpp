@@ -95,7 +95,7 @@ struct SpreadShot {
     std::uint16_t steered = 0;
     // 0x0800 horizontal, 0x1000 vertical.
     std::uint16_t flip = 0;
-    objects::Turn turn;
+    play::objects::Turn turn;
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t vx = 0;

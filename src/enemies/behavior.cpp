@@ -4,17 +4,17 @@ namespace enemies {
 
 std::uint16_t Behavior::initial_mapping(std::uint16_t) const { return 0; }
 
-void Behavior::activate(ctx::Ctx&, combat::objects::Enemy& object, const combat::spawns::Spawn&) const {
-    object.state = combat::objects::ACTIVE;
+void Behavior::activate(ctx::Ctx&, play::objects::Enemy& object, const play::spawns::Spawn&) const {
+    object.state = play::objects::ACTIVE;
 }
 
-std::vector<stage_objects::pickups::Drop> Behavior::approaching_drops(const combat::objects::Enemy&,
-                                                                      const combat::spawns::Spawn&, std::int32_t,
-                                                                      std::int32_t) const {
+std::vector<play::pickups::Drop> Behavior::approaching_drops(const play::objects::Enemy&,
+                                                             const play::spawns::Spawn&, std::int32_t,
+                                                             std::int32_t) const {
     return {};
 }
 
-void Behavior::dying(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+void Behavior::dying(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                      const game::terrain::Terrain& terrain) const {
     update(ctx, object, spawn, terrain);
 }

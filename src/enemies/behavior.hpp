@@ -24,7 +24,7 @@ struct Ctx;
 // One object a behaviour queues through `Ctx::spawn`: a complete Enemy in
 // state 2 and its object code. The combat update adopts it in the same tick.
 struct Child {
-    combat::objects::Enemy enemy;
+    play::objects::Enemy enemy;
     std::uint16_t code = 0;
 
     friend bool operator==(const Child&, const Child&) = default;
@@ -44,23 +44,23 @@ public:
     virtual std::uint16_t initial_mapping(std::uint16_t code) const;
     // Once, in the tick a waiting object enters the activation window; the
     // same tick goes on with `update`.
-    virtual void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const;
+    virtual void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const;
     // One tick of the ported routine, in states 1 to 6.
-    virtual void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    virtual void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                         const game::terrain::Terrain& terrain) const = 0;
     // The pickups the object announces ahead of the player.
-    virtual std::vector<stage_objects::pickups::Drop> approaching_drops(const combat::objects::Enemy& object,
-                                                                        const combat::spawns::Spawn& spawn,
-                                                                        std::int32_t x, std::int32_t dx) const;
+    virtual std::vector<play::pickups::Drop> approaching_drops(const play::objects::Enemy& object,
+                                                               const play::spawns::Spawn& spawn,
+                                                               std::int32_t x, std::int32_t dx) const;
     // In state 7 while `lingering` is set; by default the routine's own dying
     // steps, that is `update`.
-    virtual void dying(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    virtual void dying(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                        const game::terrain::Terrain& terrain) const;
     // The hit class of the object's current frame.
-    virtual std::uint8_t hit(const combat::objects::Enemy& object) const = 0;
+    virtual std::uint8_t hit(const play::objects::Enemy& object) const = 0;
     // The reaction code to a touch or strike; damage 0 for a probe or body
     // contact. 3 asks for the roster's built-in reaction.
-    virtual std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code,
+    virtual std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t code,
                                 std::uint8_t damage) const = 0;
     virtual std::uint8_t ninjutsu_damage(std::uint16_t code, std::uint8_t damage) const;
     // Whether `enemies::run` integrates velocity and position after the call.

@@ -9,8 +9,8 @@ namespace enemies::ctx {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 // The shots whose tile word comes from the free sprite tiles.
 constexpr std::uint16_t FIRST_TILED_SHOT = 859;
@@ -44,7 +44,7 @@ Child* Ctx::spawn(std::uint16_t code, std::int32_t x, std::int32_t y) {
     e.y = e.home_y = y;
     e.health = static_cast<std::uint16_t>(shared.codes[code / 4u].health + 1u);
     e.priority = current_priority();
-    e.state = combat::objects::ACTIVE;
+    e.state = play::objects::ACTIVE;
     child.code = code;
     children.push_back(child);
     return &children.back();
@@ -88,21 +88,21 @@ void Ctx::visible_sound(std::int32_t x, std::int32_t y, std::uint8_t index) {
     if (audible(x, y, camera_x, camera_y)) effect_sound(index);
 }
 
-void Ctx::next_substage() { signals.push_back(combat::hits::build(combat::hits::signals::NextSubstage{})); }
+void Ctx::next_substage() { signals.push_back(play::hits::build(play::hits::signals::NextSubstage{})); }
 
-void Ctx::palette_op(const combat::hits::PaletteOp& op) {
-    signals.push_back(combat::hits::build(combat::hits::signals::Palette{op}));
+void Ctx::palette_op(const play::hits::PaletteOp& op) {
+    signals.push_back(play::hits::build(play::hits::signals::Palette{op}));
 }
 
-void Ctx::fade_palette(std::uint8_t line, const combat::hits::PaletteOp::Colours& colours) {
-    palette_op(combat::hits::PaletteOp::step_line(colours, line));
+void Ctx::fade_palette(std::uint8_t line, const play::hits::PaletteOp::Colours& colours) {
+    palette_op(play::hits::PaletteOp::step_line(colours, line));
 }
 
 void Ctx::fill_palette(std::uint8_t line, std::uint16_t colour) {
-    palette_op(combat::hits::PaletteOp::fill_line(colour, line));
+    palette_op(play::hits::PaletteOp::fill_line(colour, line));
 }
 
-void Ctx::restore_palette(std::uint8_t line) { palette_op(combat::hits::PaletteOp::step_to_stage(line)); }
+void Ctx::restore_palette(std::uint8_t line) { palette_op(play::hits::PaletteOp::step_to_stage(line)); }
 
 std::uint16_t Ctx::base(std::uint16_t graphics_id) const {
     const auto it = graphics_bases.find(graphics_id);
@@ -134,20 +134,20 @@ std::int32_t Ctx::entry_x(std::int32_t x_offset, std::span<const std::uint16_t> 
 
 std::uint8_t Ctx::process_hit(Enemy& object) {
     const std::uint8_t r = object.hit_result;
-    object.hit_result = combat::objects::HIT_NONE;
+    object.hit_result = play::objects::HIT_NONE;
     switch (r) {
-    case combat::objects::HIT_HURT:
+    case play::objects::HIT_HURT:
         spark(object, false);
         object.previous_routine = object.routine;
         object.routine = object.hit_routine;
-        object.state = combat::objects::ACTIVE;
+        object.state = play::objects::ACTIVE;
         break;
-    case combat::objects::HIT_KILLED:
+    case play::objects::HIT_KILLED:
         if (object.sparks != 0) spark(object, true);
         object.previous_routine = object.routine;
         object.routine = object.kill_routine;
         break;
-    case combat::objects::HIT_DEFLECTED:
+    case play::objects::HIT_DEFLECTED:
         sounds.push_back(shared.hit_sound);
         spark(object, false);
         break;

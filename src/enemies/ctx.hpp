@@ -33,7 +33,7 @@ struct SnapshotEntry {
     std::uint8_t facing = 0;
     std::uint8_t priority = 0;
 
-    static SnapshotEntry of(const combat::objects::Enemy& enemy);
+    static SnapshotEntry of(const play::objects::Enemy& enemy);
 
     friend bool operator==(const SnapshotEntry&, const SnapshotEntry&) = default;
 };
@@ -141,14 +141,14 @@ inline constexpr std::size_t OBJECT_LIMIT = 11;
 struct Ctx {
     std::vector<Child>& children;
     std::vector<SnapshotEntry>& snapshot;
-    std::vector<combat::hits::Signal>& signals;
+    std::vector<play::hits::Signal>& signals;
     std::vector<ShotPoint>& shot_points;
     std::vector<combat::WeaponContact>& weapon_parts;
     const shared::Shared& shared;
     const combat::mapping::Mappings& mappings;
     const GraphicsBases& graphics_bases;
-    std::vector<combat::objects::Effect>& effects;
-    std::vector<combat::objects::Projectile>& projectiles;
+    std::vector<play::objects::Effect>& effects;
+    std::vector<play::objects::Projectile>& projectiles;
     std::vector<std::uint16_t>& free_tiles;
     std::uint16_t& random;
     std::vector<std::uint8_t>& sounds;
@@ -197,9 +197,9 @@ struct Ctx {
     // before the tick ends (valid until the next `spawn`), or refuses.
     Child* spawn(std::uint16_t code, std::int32_t x, std::int32_t y);
     // Fired unless `cap` enemy shots are already in the list.
-    bool shoot_capped(combat::objects::Projectile projectile, std::uint32_t cap);
-    bool shoot_tiled_capped(combat::objects::Projectile projectile, std::uint16_t art_word, std::uint32_t cap);
-    void push_projectile_unchecked(combat::objects::Projectile projectile);
+    bool shoot_capped(play::objects::Projectile projectile, std::uint32_t cap);
+    bool shoot_tiled_capped(play::objects::Projectile projectile, std::uint16_t art_word, std::uint32_t cap);
+    void push_projectile_unchecked(play::objects::Projectile projectile);
 
     // Effects.
     void explode(std::int32_t x, std::int32_t y, const shared::ExplosionSpec& spec);
@@ -210,7 +210,7 @@ struct Ctx {
     void leaf(std::int32_t x, std::int32_t y);
     void casing(std::int32_t x, std::int32_t y, bool facing, std::size_t record);
     void charge_sparkle(std::int32_t x, std::int32_t y, std::size_t pair);
-    void spark(const combat::objects::Enemy& object, bool large);
+    void spark(const play::objects::Enemy& object, bool large);
     // The per-kind update of every effect of the tick.
     void update_effects(const game::terrain::Terrain& terrain);
 
@@ -221,8 +221,8 @@ struct Ctx {
 
     // Signals.
     void next_substage();
-    void palette_op(const combat::hits::PaletteOp& op);
-    void fade_palette(std::uint8_t line, const combat::hits::PaletteOp::Colours& colours);
+    void palette_op(const play::hits::PaletteOp& op);
+    void fade_palette(std::uint8_t line, const play::hits::PaletteOp::Colours& colours);
     void fill_palette(std::uint8_t line, std::uint16_t colour);
     void restore_palette(std::uint8_t line);
 
@@ -234,10 +234,10 @@ struct Ctx {
     std::int32_t entry_x(std::int32_t x_offset, std::span<const std::uint16_t> mapping_ids, bool mirrored) const;
 
     // Plays a ported object's pending hit result and returns it.
-    std::uint8_t process_hit(combat::objects::Enemy& object);
+    std::uint8_t process_hit(play::objects::Enemy& object);
 
 private:
-    bool fire(combat::objects::Projectile projectile, std::uint32_t cap, std::uint8_t priority);
+    bool fire(play::objects::Projectile projectile, std::uint32_t cap, std::uint8_t priority);
 };
 
 // Whether a point is within earshot: at most 351 pixels right of and below
@@ -245,10 +245,10 @@ private:
 bool audible(std::int32_t x, std::int32_t y, std::int32_t camera_x, std::int32_t camera_y);
 
 // The spawners the combat code calls without a context.
-void explode(const shared::Shared& shared, std::uint16_t& random, std::vector<combat::objects::Effect>& effects,
+void explode(const shared::Shared& shared, std::uint16_t& random, std::vector<play::objects::Effect>& effects,
              std::vector<std::uint8_t>& sounds, std::int32_t x, std::int32_t y, const shared::ExplosionSpec& spec,
              bool priority);
-void small_blast(const shared::Shared& shared, std::uint16_t& random, std::vector<combat::objects::Effect>& effects,
+void small_blast(const shared::Shared& shared, std::uint16_t& random, std::vector<play::objects::Effect>& effects,
                  std::vector<std::uint8_t>& sounds, std::int32_t camera_x, std::int32_t camera_y, std::int32_t x,
                  std::int32_t y);
 

@@ -11,12 +11,12 @@ FacingOffsets FacingOffsets::of(const shared::Offsets& o) {
     return FacingOffsets{{Point{v[0], v[1]}, Point{v[2], v[3]}}, {v[4], v[5]}};
 }
 
-bool Gun::fire(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t pose) const {
+bool Gun::fire(ctx::Ctx& ctx, const play::objects::Enemy& object, std::size_t pose) const {
     const std::size_t facing = object.facing & 1u;
     pose &= 1u;
-    combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile shot = play::objects::Projectile::enemy_shot();
     // A blank look: the first hit test uses mapping 0.
-    shot.look = combat::objects::Look{};
+    shot.look = play::objects::Look{};
     shot.x = wrap::add32(object.x, muzzle[facing].x);
     shot.y = wrap::add32(wrap::add32(object.y, muzzle[facing].y), shot_dy[pose]);
     shot.step_x = facing == 1 ? -std::int32_t{speed} : std::int32_t{speed};

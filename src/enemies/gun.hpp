@@ -37,7 +37,7 @@ struct Gun {
 
     // Fires one shot from the object unless 8 enemy shots are out; the
     // answer says whether it went.
-    bool fire(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t pose) const;
+    bool fire(ctx::Ctx& ctx, const play::objects::Enemy& object, std::size_t pose) const;
 
     friend bool operator==(const Gun&, const Gun&) = default;
 };

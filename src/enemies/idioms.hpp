@@ -12,11 +12,11 @@
 
 namespace enemies {
 
-inline void stop(combat::objects::Enemy& o) { o.vx = o.vy = o.ax = o.ay = 0; }
+inline void stop(play::objects::Enemy& o) { o.vx = o.vy = o.ax = o.ay = 0; }
 
 // Gone for good: state 7, not lingering, nothing drawn, no motion.
-inline void finish(combat::objects::Enemy& o) {
-    o.state = combat::objects::DYING;
+inline void finish(play::objects::Enemy& o) {
+    o.state = play::objects::DYING;
     o.lingering = 0;
     o.mapping = 0;
     stop(o);

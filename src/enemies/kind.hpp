@@ -20,13 +20,13 @@ namespace enemies {
 // never depends on the code or the damage.
 class Kind : public Behavior {
 public:
-    std::uint8_t hit(const combat::objects::Enemy& object) const final { return reaction(object); }
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t, std::uint8_t) const final {
+    std::uint8_t hit(const play::objects::Enemy& object) const final { return reaction(object); }
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t, std::uint8_t) const final {
         return reaction(object);
     }
 
 protected:
-    virtual std::uint8_t reaction(const combat::objects::Enemy& object) const = 0;
+    virtual std::uint8_t reaction(const play::objects::Enemy& object) const = 0;
 };
 
 // Reaction codes.

@@ -9,7 +9,7 @@ namespace enemies::palette {
 
 namespace {
 
-using combat::hits::PaletteOp;
+using play::hits::PaletteOp;
 
 constexpr std::uint8_t FLASH_LINE = 1;
 constexpr std::uint32_t PALETTE_BYTES = 32;

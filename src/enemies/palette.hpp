@@ -18,7 +18,7 @@
 
 namespace enemies::palette {
 
-using Colours = combat::hits::PaletteOp::Colours;
+using Colours = play::hits::PaletteOp::Colours;
 
 // Pointers to palette sets: a word holding the number of palettes less one,
 // then the palettes, 32 bytes each.

@@ -54,13 +54,13 @@ const Behavior* Roster::find(std::uint16_t code) const {
     return slots[code / 4u].get();
 }
 
-std::uint8_t Roster::hit(std::uint16_t code, const combat::objects::Enemy& object) const {
+std::uint8_t Roster::hit(std::uint16_t code, const play::objects::Enemy& object) const {
     std::uint8_t r = DEFAULT_REACTION;
     if (const Behavior* behaviour = find(code)) {
         r = behaviour->hit_by(object, code, 0);
         if (r == DEFAULT_REACTION) return built_in(code);
     } else {
-        if (object.state != combat::objects::FLASHING) return built_in(code);
+        if (object.state != play::objects::FLASHING) return built_in(code);
         r = 1;
     }
     if (spike(code)) return r != 0 ? 5 : 0;

@@ -49,7 +49,7 @@ struct Roster {
     const Behavior* find(std::uint16_t code) const;
     // The reaction to a touch of the object, with the built-in table for
     // codes whose behaviour asks for it or that have none.
-    std::uint8_t hit(std::uint16_t code, const combat::objects::Enemy& object) const;
+    std::uint8_t hit(std::uint16_t code, const play::objects::Enemy& object) const;
     bool shocks(std::uint16_t code) const;
 };
 

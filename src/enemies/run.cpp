@@ -9,8 +9,8 @@ namespace enemies {
 
 namespace {
 
-using combat::objects::Enemy;
-namespace st = combat::objects;
+using play::objects::Enemy;
+namespace st = play::objects;
 
 // Spawn flag bits.
 constexpr std::uint16_t ON_TICK_64 = 0x1000;
@@ -19,7 +19,7 @@ constexpr std::uint16_t NEVER = 0x8000;
 // The samurai leader waits for a fixed 320-pixel window.
 constexpr std::uint16_t LEADER = 0xB8;
 
-bool in_window(const ctx::Ctx& ctx, const combat::spawns::Spawn& spawn) {
+bool in_window(const ctx::Ctx& ctx, const play::spawns::Spawn& spawn) {
     const std::int64_t x = spawn.x;
     const std::int64_t camera = ctx.camera_x;
     const bool across = spawn.code == LEADER
@@ -28,7 +28,7 @@ bool in_window(const ctx::Ctx& ctx, const combat::spawns::Spawn& spawn) {
     return across && distance(std::int64_t{ctx.camera_y} + 112, spawn.y) <= 143;
 }
 
-bool stays_waiting(const ctx::Ctx& ctx, const combat::spawns::Spawn& spawn, std::uint64_t frame_counter) {
+bool stays_waiting(const ctx::Ctx& ctx, const play::spawns::Spawn& spawn, std::uint64_t frame_counter) {
     return (spawn.flags & NEVER) != 0 || !in_window(ctx, spawn) ||
            ((spawn.flags & ON_TICK_64) != 0 && frame_counter % 64 != 0) ||
            ctx.live_count + ctx.children.size() > ctx::OBJECT_LIMIT;
@@ -109,7 +109,7 @@ void flash(ctx::Ctx& ctx, Enemy& e) {
 
 }  // namespace
 
-void run(const Roster& roster, ctx::Ctx& ctx, Enemy& object, const combat::spawns::Spawn& spawn,
+void run(const Roster& roster, ctx::Ctx& ctx, Enemy& object, const play::spawns::Spawn& spawn,
          std::uint64_t frame_counter, const game::terrain::Terrain& terrain) {
     const Behavior* behaviour = roster.find(spawn.code);
     ctx.spawn_flags = spawn.flags;

@@ -14,7 +14,7 @@
 
 namespace enemies {
 
-void run(const Roster& roster, ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+void run(const Roster& roster, ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
          std::uint64_t frame_counter, const game::terrain::Terrain& terrain);
 
 }  // namespace enemies

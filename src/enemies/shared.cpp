@@ -31,12 +31,12 @@ Result<void> read_codes(rom::Image image, Shared& s) {
     for (std::size_t i = 0; i < CODE_COUNT; ++i) {
         const std::size_t code = 4 * i;
         CodeRecord& c = s.codes[i];
-        c.handler = TRY(rom::pointer(image, combat::spawns::HANDLERS + code));
-        const std::uint16_t damage_health = TRY(rom::word(image, combat::spawns::CONTACT_DAMAGE + code));
+        c.handler = TRY(rom::pointer(image, play::spawns::HANDLERS + code));
+        const std::uint16_t damage_health = TRY(rom::word(image, play::spawns::CONTACT_DAMAGE + code));
         c.contact_damage = static_cast<std::uint8_t>(damage_health >> 8);
         c.health = static_cast<std::uint8_t>(damage_health);
-        c.score = TRY(rom::word(image, combat::spawns::SCORES + code));
-        c.placeholder = combat::spawns::placeholder_mapping(image, c.handler);
+        c.score = TRY(rom::word(image, play::spawns::SCORES + code));
+        c.placeholder = play::spawns::placeholder_mapping(image, c.handler);
     }
     return {};
 }
@@ -229,7 +229,7 @@ Result<Shared> Shared::load(rom::Image image) {
     s.hat_life = TRY(rom::signed_word(image, 0x15CBC));
     s.flip_patterns = TRY(rom::words<4>(image, 0x15CBE));
     TRY(read_bursts(image, s));
-    s.launch = TRY(combat::objects::Launch::read(image, 0x12E1A, 0x12E22, 0x12E28));
+    s.launch = TRY(play::objects::Launch::read(image, 0x12E1A, 0x12E22, 0x12E28));
     s.explosion = TRY(ExplosionSpec::read(image, 0x36DAF, 0x36DB1, 0x36DB5));
     s.explosion_b = TRY(ExplosionSpec::read(image, 0x36D91, 0x36D93, 0x36D97));
     s.explosion_c = TRY(ExplosionSpec::read(image, 0x36D9B, 0x36D9D, 0x36DA1));
@@ -244,7 +244,7 @@ Result<Shared> Shared::load(rom::Image image) {
     s.palette_b = TRY(rom::words<8>(image, 0x42FF2));
     s.small_blast = TRY(SmallBlast::load(image));
     s.cues = TRY(sound_events::Cues::load(image));
-    s.ambient = TRY(combat::ambient::Rules::load(image));
+    s.ambient = TRY(play::ambient::Rules::load(image));
     s.props = TRY(forest::props::Props::load(image));
     s.karura_rules = TRY(karura_fx::Rules::load(image));
     return s;

@@ -137,7 +137,7 @@ struct Wreckage {
     // Pushes one bouncing piece (effect kind 12) per piece around the object,
     // mirrored when the object moves left, drawn with the art of the
     // graphics id.
-    void throw_pieces(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::uint16_t graphics_id) const;
+    void throw_pieces(ctx::Ctx& ctx, const play::objects::Enemy& object, std::uint16_t graphics_id) const;
 
     friend bool operator==(const Wreckage&, const Wreckage&) = default;
 };
@@ -205,7 +205,7 @@ struct Shared {
     std::vector<std::uint16_t> fragment_frames;
     std::uint32_t burst_gravity_b = 0;
     std::uint8_t burst_sound = 0;
-    combat::objects::Launch launch;
+    play::objects::Launch launch;
     ExplosionSpec explosion;
     ExplosionSpec explosion_b;
     ExplosionSpec explosion_c;
@@ -237,7 +237,7 @@ struct Shared {
     std::array<std::uint16_t, 8> palette_b{};
     SmallBlast small_blast;
     sound_events::Cues cues;
-    combat::ambient::Rules ambient;
+    play::ambient::Rules ambient;
     forest::props::Props props;
     karura_fx::Rules karura_rules;
 

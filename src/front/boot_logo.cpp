@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "enemies/random.hpp"
+
 namespace front_end {
 
 std::uint8_t BootLogo::next_variant(std::uint16_t& seed) {
     const auto variant = static_cast<std::uint8_t>((seed >> 2) & 1u);
-    seed = static_cast<std::uint16_t>(seed * 5u + 1u);
+    enemies::random::next(seed);
     return variant;
 }
 

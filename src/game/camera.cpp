@@ -146,9 +146,9 @@ void Game::advance_arena(std::uint8_t code) {
     }
     bool all_gone = true;
     for (auto& enemy : combat.lists.enemies) {
-        if (combat.lists.spawns[enemy.spawn].code != 16 && enemy.x < arena->x - 32) enemy.state = combat::objects::DYING;
-        const bool gone = enemy.state == combat::objects::WAITING ||
-                          (enemy.state == combat::objects::DYING && (enemy.lingering & 1) == 0);
+        if (combat.lists.spawns[enemy.spawn].code != 16 && enemy.x < arena->x - 32) enemy.state = play::objects::DYING;
+        const bool gone = enemy.state == play::objects::WAITING ||
+                          (enemy.state == play::objects::DYING && (enemy.lingering & 1) == 0);
         all_gone = all_gone && gone;
     }
     if (arena->phase == 1 && all_gone) flags |= STAGE_CLEAR;

@@ -65,32 +65,8 @@ bool Game::tick_ninjutsu() {
     if (!ninjutsu) return false;
     ninjutsu::Cast cast = std::move(*ninjutsu);
     ninjutsu.reset();
-    const auto restore_stage = [&] {
-        viewer.state.palettes = render::cram_palettes(viewer.state.cram);
-        viewer.camera.second = player.camera_y;
-    };
-
-    if (cast.finished) {
-        restore_stage();
-        if (cast.kind == 2) player.high_jump = 1;
-        freeze = std::max<std::uint8_t>(freeze, 1);
-        if (!special) return true;
-        ++player.ticks;
-        combat.status.invulnerable_ticks = 65;
-        special->animate(player, 0);
-        const std::uint32_t pose = special->airborne ? (special->board ? 59 : 51) : (special->board ? 56 : 48);
-        player.animator.set(pose, 0);
-        player.vy = special->vy;
-        return false;
-    }
-
-    const auto [px, py] = player.position();
-    cast.effects.tick(*rom, cast.kind, cast.wait == 0, player.animator.counter, px, py, player.camera_x,
-                      player.camera_y, player.facing != 0, viewer.state.cram);
-    viewer.state.palettes =
-        render::cram_palettes(cast.effects.palette_override ? cast.effects.palettes : viewer.state.cram);
-    viewer.camera.second = player.camera_y + cast.effects.lift;
-
+    if (cast.finished) return end_cast(cast);
+    show_cast(cast);
     if (cast.wait != 0) {
         --cast.wait;
         if (cast.wait == 0 && cast.kind == 1) {
@@ -99,7 +75,60 @@ bool Game::tick_ninjutsu() {
         ninjutsu = std::move(cast);
         return false;
     }
+    if (!run_cast_script(cast)) return false;
+    hold_caster(cast);
+    ninjutsu = std::move(cast);
+    return false;
+}
 
+void Game::restore_cast_stage() {
+    viewer.state.palettes = render::cram_palettes(viewer.state.cram);
+    viewer.camera.second = player.camera_y;
+}
+
+bool Game::end_cast(const ninjutsu::Cast& cast) {
+    restore_cast_stage();
+    if (cast.kind == 2) player.high_jump = 1;
+    freeze = std::max<std::uint8_t>(freeze, 1);
+    if (!special) return true;
+    ++player.ticks;
+    combat.status.invulnerable_ticks = 65;
+    special->animate(player, 0);
+    const std::uint32_t pose = special->airborne ? (special->board ? 59 : 51) : (special->board ? 56 : 48);
+    player.animator.set(pose, 0);
+    player.vy = special->vy;
+    return false;
+}
+
+void Game::show_cast(ninjutsu::Cast& cast) {
+    const auto [px, py] = player.position();
+    cast.effects.tick(*rom, cast.kind, cast.wait == 0, player.animator.counter, px, py, player.camera_x,
+                      player.camera_y, player.facing != 0, viewer.state.cram);
+    viewer.state.palettes =
+        render::cram_palettes(cast.effects.palette_override ? cast.effects.palettes : viewer.state.cram);
+    viewer.camera.second = player.camera_y + cast.effects.lift;
+}
+
+bool Game::mijin() {
+    if (combat.status.lives > 0) {
+        --combat.status.lives;
+        combat.status.health = combat.status.full_health;
+        return true;
+    }
+    combat.status.player_dead = 1;
+    combat.weapons.shield = 0;
+    combat.status.health = 0;
+    restore_cast_stage();
+    const std::uint32_t pose = special && special->board ? 30 : 42;
+    start_death(pose);
+    player.animator.counter = 32;
+    player.vx = 0;
+    player.vy = 0;
+    book_death(pose, 32);
+    return false;
+}
+
+bool Game::run_cast_script(ninjutsu::Cast& cast) {
     const auto run_step = [&](const ScriptStep& step) -> bool {
         switch (step.op) {
         case CUE:
@@ -112,24 +141,7 @@ bool Game::tick_ninjutsu() {
             combat.strike_visible(player.camera_x, player.camera_y, step.arg);
             break;
         case MIJIN:
-            if (combat.status.lives > 0) {
-                --combat.status.lives;
-                combat.status.health = combat.status.full_health;
-                break;
-            }
-            combat.status.player_dead = 1;
-            combat.weapons.shield = 0;
-            combat.status.health = 0;
-            restore_stage();
-            {
-                const std::uint32_t pose = special && special->board ? 30 : 42;
-                start_death(pose);
-                player.animator.counter = 32;
-                player.vx = 0;
-                player.vy = 0;
-                book_death(pose, 32);
-            }
-            return false;
+            return mijin();
         case WAIT:
             cast.wait = step.wait;
             break;
@@ -147,7 +159,10 @@ bool Game::tick_ninjutsu() {
         }
         if (cast.kind == 1 && entry.counter == 0x0D00) run_step(KIND_1_WAIT);
     }
+    return true;
+}
 
+void Game::hold_caster(ninjutsu::Cast& cast) {
     ++player.ticks;
     player.jump_press = 0;
     player.vx = 0;
@@ -157,8 +172,6 @@ bool Game::tick_ninjutsu() {
     player.air_action = 255;
     player.animator.tick(held_context(player.grounded != 0));
     cast.finished = player.animator.finished;
-    ninjutsu = std::move(cast);
-    return false;
 }
 
 }  // namespace game

@@ -87,9 +87,9 @@ T validated(Result<T> value, const char* what) {
 }
 
 // An effect of the door sequence: on layer 1, sent to layer 9, alive.
-combat::objects::Effect door_effect(std::int32_t x, std::int32_t y, std::int32_t vx, std::int32_t vy,
-                                    std::uint16_t attributes, std::int32_t lifetime, std::uint16_t mapping) {
-    combat::objects::Effect e = combat::objects::Effect::pushed(DEBRIS_KIND);
+play::objects::Effect door_effect(std::int32_t x, std::int32_t y, std::int32_t vx, std::int32_t vy,
+                                  std::uint16_t attributes, std::int32_t lifetime, std::uint16_t mapping) {
+    play::objects::Effect e = play::objects::Effect::pushed(DEBRIS_KIND);
     e.x = x;
     e.y = y;
     e.vx = vx;

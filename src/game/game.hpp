@@ -93,7 +93,7 @@ public:
     std::optional<special::Special> special;
     std::optional<ninjutsu::Cast> ninjutsu;
     std::optional<death::Death> death;
-    std::vector<combat::hits::Signal> signals;
+    std::vector<play::hits::Signal> signals;
     std::vector<markers::Marker> markers;
     std::optional<doors::Door> door;
     camera::CameraAutoScroll auto_scroll;
@@ -143,7 +143,7 @@ public:
     void tick_objects(std::uint32_t standing);
     void update_attacks();
     // Turns signals into their effects; the kept kinds wait for the object tick.
-    void apply_signals(std::span<const combat::hits::Signal> signals);
+    void apply_signals(std::span<const play::hits::Signal> signals);
     void add_part_marker();
     std::string report() const;
 
@@ -209,10 +209,10 @@ private:
     };
     void scroll_and_fall();
     void set_camera_flags(const stage::sections::Section& s);
-    combat::hits::CombatEvents check_player(std::int32_t px, std::int32_t py);
+    play::hits::CombatEvents check_player(std::int32_t px, std::int32_t py);
     std::uint8_t forced_event(const stage::sections::Section& s, std::uint8_t forced_by_combat) const;
     PlayerMove move_player(std::uint16_t pad_held, std::uint16_t pad_pressed,
-                           const combat::hits::CombatEvents& checked, std::uint8_t forced);
+                           const play::hits::CombatEvents& checked, std::uint8_t forced);
     void note_object_28(std::uint32_t standing);
     void hold_invulnerability(bool was_airborne);
     void spawn_splashes();
@@ -225,6 +225,19 @@ private:
     bool seamless_handoff();
     void apply_options();
     void set_item_box_targets();
+    // The steps of `tick_ninjutsu`: the stage's palettes and camera back; a
+    // finished cast's end (true when the player moves on); the cast's
+    // effects, palettes and camera lift; the kind's script entries at the
+    // pose's counter (false when a step ended the cast); the player held in
+    // the casting pose.
+    void restore_cast_stage();
+    bool end_cast(const ninjutsu::Cast& cast);
+    void show_cast(ninjutsu::Cast& cast);
+    bool run_cast_script(ninjutsu::Cast& cast);
+    void hold_caster(ninjutsu::Cast& cast);
+    // Mijin: a life spent for a full refill, or the death; true when the
+    // script goes on.
+    bool mijin();
     // The player's death start in `pose`, and the death's bookkeeping.
     void start_death(std::uint32_t pose);
     void book_death(std::uint32_t pose, std::uint16_t counter);
@@ -247,11 +260,17 @@ private:
     bool explore_goal() const;
 
     Game(viewer::Viewer scene, movement::player::Player hero) : viewer(std::move(scene)), player(std::move(hero)) {}
-    void hand_on(combat::hits::CombatEvents events);
+    void hand_on(play::hits::CombatEvents events);
     void apply_object_events(const stage_objects::ObjectEvents& events,
-                             std::span<const combat::hits::Signal> kept_cells);
+                             std::span<const play::hits::Signal> kept_cells);
     void edit_layout(std::int32_t x, std::int32_t y, std::uint8_t metatile);
-    void apply_palette_op(const combat::hits::PaletteOp& op);
+    void apply_palette_op(const play::hits::PaletteOp& op);
+    // The passes of `apply_signals`: one of the game's own signals; every
+    // palette operation of the list, the palettes rebuilt once; one
+    // boss-plane instruction (tags up to 12).
+    void apply_game_signal(const play::hits::Signal& s);
+    void apply_palette_signals(std::span<const play::hits::Signal> list);
+    void apply_plane_signal(const play::hits::Signal& s);
     // Signal 11: the boss art of round `round` into the working tiles.
     void load_boss_art(std::uint8_t round);
     std::uint64_t animation_frame() const;

@@ -189,7 +189,7 @@ std::pair<std::shared_ptr<const assets::StageAssets>, combat::Combat> Game::part
     }
     if (session && !session->time_trial) {
         std::erase_if(c->lists.enemies,
-                      [&](const combat::objects::Enemy& e) { return c->lists.spawns[e.spawn].code != 64; });
+                      [&](const play::objects::Enemy& e) { return c->lists.spawns[e.spawn].code != 64; });
     }
     return {std::move(a), std::move(*c)};
 }

@@ -22,7 +22,7 @@ bool blinking(const movement::player::Player& player, const combat::Combat& comb
 
 }  // namespace
 
-movement::player::HitReport hit_report(const combat::hits::CombatEvents& events,
+movement::player::HitReport hit_report(const play::hits::CombatEvents& events,
                                        movement::player::event::PlayerEvent action) {
     movement::player::HitReport r;
     const auto tag = static_cast<std::uint32_t>(events.hit_value >> 32);
@@ -38,7 +38,7 @@ movement::player::HitReport hit_report(const combat::hits::CombatEvents& events,
     return r;
 }
 
-void Game::hand_on(combat::hits::CombatEvents events) {
+void Game::hand_on(play::hits::CombatEvents events) {
     // One record at a time: a list of them would cost the tick an allocation.
     for (const auto& h : events.hits) {
         const profile::Hit hit{h.code, h.kind(), static_cast<std::uint8_t>(h.killed() ? 1 : 0)};
@@ -76,8 +76,8 @@ void Game::update_enemies(bool down_held) {
     auto events = combat.update_objects(x, y, player.facing != 0, player.camera_x, player.camera_y,
                                         viewer.state.terrain());
     if (special) {
-        const auto stop = combat::hits::Signal::with_tag(combat::hits::signals::RidingStop::TAG);
-        if (combat::hits::contains(events.signals, stop)) special->scrolling = false;
+        const auto stop = play::hits::Signal::with_tag(play::hits::signals::RidingStop::TAG);
+        if (play::hits::contains(events.signals, stop)) special->scrolling = false;
     }
     hand_on(std::move(events));
 }
@@ -99,7 +99,7 @@ std::uint64_t Game::animation_frame() const {
 }
 
 void Game::tick_objects(std::uint32_t standing) {
-    using namespace combat::hits;
+    using namespace play::hits;
     std::vector<Signal> kept;
     kept.swap(signals);
     for (const auto& s : kept) {
@@ -110,7 +110,7 @@ void Game::tick_objects(std::uint32_t standing) {
         if (!pickup || pickup->flag == signals::Pickup::NONE) continue;
         if (pickup->type <= 1 && stage_objects.shuriken_pickups_off) continue;
         if (stage_objects.pickups.size() > 7) break;
-        stage_objects::pickups::Pickup p;
+        play::pickups::Pickup p;
         p.x = pickup->x;
         p.y = pickup->y;
         p.vy = pickup->value;
@@ -129,8 +129,8 @@ void Game::tick_objects(std::uint32_t standing) {
     apply_object_events(events, kept);
 }
 
-void Game::apply_object_events(const stage_objects::ObjectEvents& events, std::span<const combat::hits::Signal> kept) {
-    using namespace combat::hits;
+void Game::apply_object_events(const stage_objects::ObjectEvents& events, std::span<const play::hits::Signal> kept) {
+    using namespace play::hits;
     for (const auto& s : kept) {
         if (auto cell = read<signals::CellChange>(s)) edit_layout(cell->x, cell->y, cell->value);
     }

@@ -72,8 +72,8 @@ practice::GhostFrame Game::ghost_frame() const {
 
 void Game::clear_explore_enemies() {
     std::erase_if(combat.lists.enemies,
-                  [&](const combat::objects::Enemy& e) { return combat.lists.spawns[e.spawn].code != 64; });
-    std::erase_if(combat.lists.projectiles, [](const combat::objects::Projectile& p) { return p.hostile != 0; });
+                  [&](const play::objects::Enemy& e) { return combat.lists.spawns[e.spawn].code != 64; });
+    std::erase_if(combat.lists.projectiles, [](const play::objects::Projectile& p) { return p.hostile != 0; });
 }
 
 std::optional<modes::ModeChange> Game::end_practice(bool completed) {
@@ -175,10 +175,10 @@ void Game::practice_tick() {
 input::Input Game::scripted_input(std::uint64_t t) const {
     using input::Button;
     const auto [px, py] = player.position();
-    const combat::objects::Enemy* target = nullptr;
+    const play::objects::Enemy* target = nullptr;
     std::int64_t best = 192;
     for (const auto& e : combat.lists.enemies) {
-        if (e.state == combat::objects::DYING || std::abs(std::int64_t{e.y} - py) > 71) continue;
+        if (e.state == play::objects::DYING || std::abs(std::int64_t{e.y} - py) > 71) continue;
         const std::int64_t d = std::abs(std::int64_t{e.x} - px);
         if (d < best) {
             best = d;

@@ -13,9 +13,9 @@ namespace game {
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::hits::Signal;
-namespace sig = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::hits::Signal;
+namespace sig = play::hits::signals;
 
 std::int32_t value_v(const Signal& s) { return static_cast<std::int32_t>(s.long_at(4)); }
 std::int32_t value_u(const Signal& s) { return static_cast<std::int32_t>(s.long_at(8)); }
@@ -35,95 +35,100 @@ std::uint16_t step_toward(std::uint16_t c, std::uint16_t t) {
 }  // namespace
 
 void Game::apply_signals(std::span<const Signal> list) {
-    // Pass 1: the game's own signals.
-    for (const auto& s : list) {
-        switch (s.tag()) {
-        case sig::NextSubstage::TAG:
-            flags |= STAGE_CLEAR;
-            break;
-        case sig::StageEvent::TAG:
-            if (auto e = combat::hits::read<sig::StageEvent>(s)) viewer.column_override = e->values;
-            break;
-        case sig::Pickup::TAG:
-        case sig::MechHands::TAG:
-        case sig::CellChange::TAG:
-            signals.push_back(s);
-            break;
-        case sig::HoldPlayer::TAG:
-            clamp_player_to_screen();
-            combat.input.camera_locked = 1;
-            viewer.bounds_override = view_camera_limits();
-            break;
-        case sig::LimitPlayerX::TAG:
-            player.x = std::min(player.x, wrap::shl32(value_v(s), 8));
-            break;
-        case sig::SectionLimit::TAG:
-            camera_bounds[stage.part].x.second = value_v(s);
-            viewer.bounds_override = view_camera_limits();
-            break;
-        case sig::GameValue::TAG:
-            viewer.lift = value_v(s);
-            break;
-        case sig::Mark::TAG:
-            if (markers.size() < markers::MAX_MARKERS) {
-                const std::uint16_t w = s.word_at(4);
-                markers.push_back({w & 0xFFF, static_cast<std::int32_t>(static_cast<std::uint32_t>(value_v(s)) & 0xFFFFu),
-                                   static_cast<std::uint16_t>(markers::FIRST_MAPPING + (w >> 12))});
-            }
-            break;
-        case sig::ShovePlayer::TAG:
-            player.x = wrap::add32(player.x, wrap::shl32(value_v(s), 8));
-            break;
-        case sig::PlacePlayer::TAG:
-            player.x = wrap::shl32(value_v(s), 8) | (player.x & 0xFF);
-            player.y = wrap::shl32(value_u(s), 8) | (player.y & 0xFF);
-            player.vx = 0;
-            player.vy = 0;
-            player.gravity_used = 0;
-            break;
-        case sig::Push::TAG:
-            player.push_x = value_v(s);
-            break;
-        case sig::Flag32::TAG:
-            boss_pad.reversed = true;
-            break;
-        case sig::Toggle33::TAG:
-            player.facing = player.facing != 0 ? 0 : 1;
-            break;
-        case sig::Flag34::TAG:
-            boss_pad.ninjutsu_forbidden = true;
-            break;
-        default:
-            break;
+    for (const auto& s : list) apply_game_signal(s);
+    apply_palette_signals(list);
+    for (const auto& s : list) apply_plane_signal(s);
+}
+
+void Game::apply_game_signal(const Signal& s) {
+    switch (s.tag()) {
+    case sig::NextSubstage::TAG:
+        flags |= STAGE_CLEAR;
+        break;
+    case sig::StageEvent::TAG:
+        if (auto e = play::hits::read<sig::StageEvent>(s)) viewer.column_override = e->values;
+        break;
+    case sig::Pickup::TAG:
+    case sig::MechHands::TAG:
+    case sig::CellChange::TAG:
+        signals.push_back(s);
+        break;
+    case sig::HoldPlayer::TAG:
+        clamp_player_to_screen();
+        combat.input.camera_locked = 1;
+        viewer.bounds_override = view_camera_limits();
+        break;
+    case sig::LimitPlayerX::TAG:
+        player.x = std::min(player.x, wrap::shl32(value_v(s), 8));
+        break;
+    case sig::SectionLimit::TAG:
+        camera_bounds[stage.part].x.second = value_v(s);
+        viewer.bounds_override = view_camera_limits();
+        break;
+    case sig::GameValue::TAG:
+        viewer.lift = value_v(s);
+        break;
+    case sig::Mark::TAG:
+        if (markers.size() < markers::MAX_MARKERS) {
+            const std::uint16_t w = s.word_at(4);
+            markers.push_back({w & 0xFFF, static_cast<std::int32_t>(static_cast<std::uint32_t>(value_v(s)) & 0xFFFFu),
+                               static_cast<std::uint16_t>(markers::FIRST_MAPPING + (w >> 12))});
         }
+        break;
+    case sig::ShovePlayer::TAG:
+        player.x = wrap::add32(player.x, wrap::shl32(value_v(s), 8));
+        break;
+    case sig::PlacePlayer::TAG:
+        player.x = wrap::shl32(value_v(s), 8) | (player.x & 0xFF);
+        player.y = wrap::shl32(value_u(s), 8) | (player.y & 0xFF);
+        player.vx = 0;
+        player.vy = 0;
+        player.gravity_used = 0;
+        break;
+    case sig::Push::TAG:
+        player.push_x = value_v(s);
+        break;
+    case sig::Flag32::TAG:
+        boss_pad.reversed = true;
+        break;
+    case sig::Toggle33::TAG:
+        player.facing = player.facing != 0 ? 0 : 1;
+        break;
+    case sig::Flag34::TAG:
+        boss_pad.ninjutsu_forbidden = true;
+        break;
+    default:
+        break;
     }
-    // Pass 2: palette operations on the working colours.
+}
+
+void Game::apply_palette_signals(std::span<const Signal> list) {
     bool palette = false;
     for (const auto& s : list) {
         if (s.tag() != sig::Palette::TAG) continue;
         palette = true;
         PaletteOp op;
-        combat::hits::detail::get_fields(s, 2, op);
+        play::hits::detail::get_fields(s, 2, op);
         apply_palette_op(op);
     }
     if (palette) viewer.state.palettes = render::cram_palettes(viewer.state.cram);
-    // Pass 3: boss-plane instructions.
-    for (const auto& s : list) {
-        const std::uint8_t tag = s.tag();
-        if (tag > 12) continue;
-        if (tag == 9) {
-            viewer.line_wave = viewer::LineWave{static_cast<std::int16_t>(s.word_at(4)),
+}
+
+void Game::apply_plane_signal(const Signal& s) {
+    const std::uint8_t tag = s.tag();
+    if (tag > 12) return;
+    if (tag == 9) {
+        viewer.line_wave = viewer::LineWave{static_cast<std::int16_t>(s.word_at(4)),
+                                            static_cast<std::uint16_t>(value_v(s))};
+    } else if (tag == 10) {
+        viewer.line_wave.reset();
+    } else if (tag == 11) {
+        load_boss_art(s.bytes[1]);
+    } else if (tag == 12) {
+        viewer.boss_scroll = viewer::BossScroll{s.bytes[1], static_cast<std::int16_t>(s.word_at(4)),
                                                 static_cast<std::uint16_t>(value_v(s))};
-        } else if (tag == 10) {
-            viewer.line_wave.reset();
-        } else if (tag == 11) {
-            load_boss_art(s.bytes[1]);
-        } else if (tag == 12) {
-            viewer.boss_scroll = viewer::BossScroll{s.bytes[1], static_cast<std::int16_t>(s.word_at(4)),
-                                                    static_cast<std::uint16_t>(value_v(s))};
-        } else if (viewer.boss_raster) {
-            (void)viewer.boss_raster->apply(*rom, s);
-        }
+    } else if (viewer.boss_raster) {
+        (void)viewer.boss_raster->apply(*rom, s);
     }
 }
 

@@ -189,7 +189,7 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
     const bool down = (held & DOWN_MASK) != 0;
     hand_player_view(down);
     const auto [px, py] = player.position();
-    const combat::hits::CombatEvents checked = check_player(px, py);
+    const play::hits::CombatEvents checked = check_player(px, py);
     player.flip_hit = combat.results.flip_hit;
     const auto [pad_held, pad_pressed] = boss_pad.read(without_start(held), without_start(pressed));
     combat.input.pad_held = pad_held;
@@ -257,17 +257,17 @@ void Game::set_camera_flags(const stage::sections::Section& s) {
 // hits, sounds and signals go on to the game; the check with the hurt values
 // is returned for the player's report. A hurt marks the run, a kill starts
 // the death.
-combat::hits::CombatEvents Game::check_player(std::int32_t px, std::int32_t py) {
-    combat::hits::HitCandidate harm;
+play::hits::CombatEvents Game::check_player(std::int32_t px, std::int32_t py) {
+    play::hits::HitCandidate harm;
     if (player.harm != 0) {
-        harm.kind = combat::hits::HIT_NORMAL;
+        harm.kind = play::hits::HIT_NORMAL;
         harm.word = static_cast<std::uint16_t>((player.head_harm != 0 ? 1u : 0u) |
                                                (stage.round == 7 && stage.substage == 2 ? 2u : 0u));
     }
     auto checked = combat.check_player(px, py, player.facing != 0, player.camera_x, player.camera_y, harm);
     const bool hurt = checked.hurt != 0;
     const bool killed = checked.killed != 0;
-    combat::hits::CombatEvents lists;
+    play::hits::CombatEvents lists;
     lists.hits.swap(checked.hits);
     lists.sounds.swap(checked.sounds);
     lists.signals.swap(checked.signals);
@@ -295,7 +295,7 @@ std::uint8_t Game::forced_event(const stage::sections::Section& s, std::uint8_t 
 // The player's own tick over the stage objects of its layer, and what its
 // hooks report: a cast, a throw, a hurt.
 Game::PlayerMove Game::move_player(std::uint16_t pad_held, std::uint16_t pad_pressed,
-                                   const combat::hits::CombatEvents& checked, std::uint8_t forced) {
+                                   const play::hits::CombatEvents& checked, std::uint8_t forced) {
     using movement::player::event::PlayerEvent;
     const auto terrain_stage = viewer.state.terrain();
     const stage_objects::terrain::ObjectTerrain object_terrain(assets(), stage_objects.objects,
@@ -357,7 +357,7 @@ void Game::spawn_splashes() {
             if ((combat.input.splash_suppress & 7u) != 0) continue;
             variant = static_cast<std::uint8_t>(splash.kind | 2u);
         }
-        auto e = combat::objects::Effect::pushed(SPLASH_EFFECT);
+        auto e = play::objects::Effect::pushed(SPLASH_EFFECT);
         e.x = splash.x;
         e.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(splash.y) & ~std::uint32_t{15});
         e.count = combat.loaded.splash_value;

@@ -13,7 +13,7 @@ namespace game {
 
 // The object code of an enemy's spawn record; NO_SPAWN_CODE when it has none.
 inline constexpr std::uint16_t NO_SPAWN_CODE = 0xFFFF;
-std::uint16_t spawn_code(const combat::Combat& combat, const combat::objects::Enemy& enemy);
+std::uint16_t spawn_code(const combat::Combat& combat, const play::objects::Enemy& enemy);
 
 // The player status a combat state hands to the next one.
 void carry_status(const combat::Combat& from, combat::Combat& to);
@@ -22,7 +22,7 @@ void carry_status(const combat::Combat& from, combat::Combat& to);
 // from the hit value's tag (1 carries a from-above flag, 2 the source's x),
 // the damage, the hit kind, the blocked damage and the dive kick's bounce; the
 // forced action is the game's own.
-movement::player::HitReport hit_report(const combat::hits::CombatEvents& events,
+movement::player::HitReport hit_report(const play::hits::CombatEvents& events,
                                        movement::player::event::PlayerEvent action);
 
 // The boss-art set whose loading also draws the final boss's arena.

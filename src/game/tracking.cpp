@@ -21,20 +21,20 @@ constexpr std::uint16_t ROUND_3_MIDBOSS = 0xC0;
 constexpr std::uint8_t ROUND_3_MIDBOSS_TRIAL = 10;
 constexpr std::uint16_t ROUND_3_MIDBOSS_DONE = 16;
 
-bool boss_engaged(const combat::objects::Enemy& e) {
-    return e.health != 0 && e.state != combat::objects::WAITING &&
-           (e.state != combat::objects::DYING || e.lingering != 0);
+bool boss_engaged(const play::objects::Enemy& e) {
+    return e.health != 0 && e.state != play::objects::WAITING &&
+           (e.state != play::objects::DYING || e.lingering != 0);
 }
 
-bool midboss_engaged(const combat::objects::Enemy& e, std::uint8_t round) {
+bool midboss_engaged(const play::objects::Enemy& e, std::uint8_t round) {
     if (e.health == 0 || e.lingering != 0) return false;
-    if (round == 3) return e.state != combat::objects::WAITING && e.state != combat::objects::DYING && e.routine >= 8;
+    if (round == 3) return e.state != play::objects::WAITING && e.state != play::objects::DYING && e.routine >= 8;
     return e.state >= 1 && e.state <= 6;
 }
 
 }  // namespace
 
-std::uint16_t spawn_code(const combat::Combat& combat, const combat::objects::Enemy& enemy) {
+std::uint16_t spawn_code(const combat::Combat& combat, const play::objects::Enemy& enemy) {
     return enemy.spawn < combat.lists.spawns.size() ? combat.lists.spawns[enemy.spawn].code : NO_SPAWN_CODE;
 }
 

@@ -219,6 +219,96 @@ void PlayerAnimator::ground_rules(const AnimContext& ctx) {
     }
 }
 
+namespace {
+
+// The moves that play out and then end: the attacks (an air attack that
+// lands goes on standing), flips, hurts, the dive kick, the thrown fall.
+// False for any other pose.
+bool play_out(PlayerAnimator& a, const AnimContext& ctx) {
+    switch (a.pose) {
+    case POSE_SLASH:
+    case POSE_FOLLOW_UP_SLASH:
+        if (a.finished) {
+            a.settle(ctx);
+        } else if (a.pose == POSE_SLASH && ctx.attack_pressed) {
+            a.pose = POSE_FOLLOW_UP_SLASH;
+        }
+        return true;
+    case POSE_SLASH_POWERED:
+    case POSE_THROW:
+    case POSE_AIR_SLASH:
+    case POSE_AIR_SLASH_POWERED:
+    case POSE_AIR_THROW:
+        if (a.finished) {
+            a.settle(ctx);
+        } else if (ctx.grounded0) {
+            // An air attack that lands goes on as the standing one.
+            if (a.pose == POSE_AIR_SLASH) a.pose = POSE_SLASH;
+            if (a.pose == POSE_AIR_SLASH_POWERED) a.pose = POSE_SLASH_POWERED;
+            if (a.pose == POSE_AIR_THROW) a.pose = POSE_THROW;
+        }
+        return true;
+    case POSE_CROUCH_SLASH:
+    case POSE_CROUCH_SLASH_POWERED:
+    case POSE_CROUCH_THROW:
+        if (a.finished) a.set(POSE_CROUCH, 0);
+        return true;
+    case POSE_FLIP:
+    case POSE_ROLL_ATTACK:
+    case POSE_HURT:
+    case POSE_KNOCKDOWN:
+    case POSE_SHOCKED:
+        if (a.finished) {
+            if (ctx.grounded0) {
+                a.set(POSE_CROUCH, 0);
+            } else {
+                a.settle(ctx);
+            }
+        }
+        return true;
+    case POSE_DIVE_KICK:
+        if (ctx.grounded0 || (!ctx.blocked && a.finished) ||
+            (ctx.blocked && (!ctx.head_contact || a.finished || a.counter >= 256))) {
+            a.settle(ctx);
+        } else if (ctx.vy0 >= 0 && a.frame_index() == 2) {
+            a.counter = 512;
+        }
+        return true;
+    case POSE_HANG_SLASH:
+    case POSE_HANG_SLASH_POWERED:
+    case POSE_HANG_THROW:
+        if (a.finished) a.set(POSE_HANG, 0);
+        return true;
+    case POSE_WALL_SLASH:
+    case POSE_WALL_SLASH_POWERED:
+    case POSE_WALL_THROW:
+    case POSE_THROWN:
+        if (a.finished) a.settle(ctx);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The jump the tick asked for: a flip, a wall jump or a hang.
+void take_air_action(PlayerAnimator& a, std::uint8_t air_action) {
+    switch (air_action) {
+    case 0:
+        a.set(POSE_FLIP, 0);
+        break;
+    case 1:
+        a.set(POSE_WALL_JUMP, 0);
+        break;
+    case 2:
+        a.set(POSE_HANG, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
 void PlayerAnimator::handle(const AnimContext& ctx) {
     if (locked(pose)) return;
     if (ctx.forced) {
@@ -248,66 +338,8 @@ void PlayerAnimator::handle(const AnimContext& ctx) {
     case POSE_HANG:
         hang(ctx);
         break;
-    case POSE_SLASH:
-    case POSE_FOLLOW_UP_SLASH:
-        if (finished) {
-            settle(ctx);
-        } else if (pose == POSE_SLASH && ctx.attack_pressed) {
-            pose = POSE_FOLLOW_UP_SLASH;
-        }
-        break;
-    case POSE_SLASH_POWERED:
-    case POSE_THROW:
-    case POSE_AIR_SLASH:
-    case POSE_AIR_SLASH_POWERED:
-    case POSE_AIR_THROW:
-        if (finished) {
-            settle(ctx);
-        } else if (ctx.grounded0) {
-            // An air attack that lands goes on as the standing one.
-            if (pose == POSE_AIR_SLASH) pose = POSE_SLASH;
-            if (pose == POSE_AIR_SLASH_POWERED) pose = POSE_SLASH_POWERED;
-            if (pose == POSE_AIR_THROW) pose = POSE_THROW;
-        }
-        break;
-    case POSE_CROUCH_SLASH:
-    case POSE_CROUCH_SLASH_POWERED:
-    case POSE_CROUCH_THROW:
-        if (finished) set(POSE_CROUCH, 0);
-        break;
-    case POSE_FLIP:
-    case POSE_ROLL_ATTACK:
-    case POSE_HURT:
-    case POSE_KNOCKDOWN:
-    case POSE_SHOCKED:
-        if (finished) {
-            if (ctx.grounded0) {
-                set(POSE_CROUCH, 0);
-            } else {
-                settle(ctx);
-            }
-        }
-        break;
-    case POSE_DIVE_KICK:
-        if (ctx.grounded0 || (!ctx.blocked && finished) ||
-            (ctx.blocked && (!ctx.head_contact || finished || counter >= 256))) {
-            settle(ctx);
-        } else if (ctx.vy0 >= 0 && frame_index() == 2) {
-            counter = 512;
-        }
-        break;
-    case POSE_HANG_SLASH:
-    case POSE_HANG_SLASH_POWERED:
-    case POSE_HANG_THROW:
-        if (finished) set(POSE_HANG, 0);
-        break;
-    case POSE_WALL_SLASH:
-    case POSE_WALL_SLASH_POWERED:
-    case POSE_WALL_THROW:
-    case POSE_THROWN:
-        if (finished) settle(ctx);
-        break;
     default:
+        if (play_out(*this, ctx)) break;
         if (pose >= POSE_NINJUTSU) {
             if (finished) settle(ctx);
         } else {
@@ -315,19 +347,7 @@ void PlayerAnimator::handle(const AnimContext& ctx) {
         }
         break;
     }
-    switch (ctx.air_action) {
-    case 0:
-        set(POSE_FLIP, 0);
-        break;
-    case 1:
-        set(POSE_WALL_JUMP, 0);
-        break;
-    case 2:
-        set(POSE_HANG, 0);
-        break;
-    default:
-        break;
-    }
+    take_air_action(*this, ctx.air_action);
 }
 
 void PlayerAnimator::buttons(const AnimContext& ctx) {

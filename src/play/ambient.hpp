@@ -102,8 +102,3 @@ void drip_step(const Rules& rules, DripState& state, std::uint16_t& random, std:
                std::int32_t camera_x, std::int32_t camera_y);
 
 }  // namespace play::ambient
-
-// The name the combat code and the behaviours use.
-namespace combat {
-namespace ambient = ::play::ambient;
-}  // namespace combat

@@ -548,8 +548,3 @@ enum class Reaction : std::uint8_t {
 Reaction reaction(std::uint8_t answer, std::uint16_t code);
 
 }  // namespace play::hits
-
-// The name the combat code and the behaviours use.
-namespace combat {
-namespace hits = ::play::hits;
-}  // namespace combat

@@ -408,8 +408,3 @@ struct Launch {
 Effect break_piece(const Projectile& p, std::uint16_t random);
 
 }  // namespace play::objects
-
-// The name the combat code and the behaviours use.
-namespace combat {
-namespace objects = ::play::objects;
-}  // namespace combat

@@ -51,8 +51,3 @@ struct Pickup {
 inline constexpr std::size_t MAX_PICKUPS = 8;
 
 }  // namespace play::pickups
-
-// The name the stage objects use.
-namespace stage_objects {
-namespace pickups = ::play::pickups;
-}  // namespace stage_objects

@@ -60,8 +60,3 @@ Result<std::vector<Spawn>> spawn_records(rom::Image image, stage::id::StageId st
 std::uint16_t placeholder_mapping(rom::Image image, std::size_t handler);
 
 }  // namespace play::spawns
-
-// The name the combat code and the behaviours use.
-namespace combat {
-namespace spawns = ::play::spawns;
-}  // namespace combat

@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--demo", "--headless", "--trace", "t.csv"},
                 "--input-script and --trace require --headless --play"}));
 
-// The cue's tick count is checked after the image has been read (step 4).
+// The cue's tick count is checked only after the image has been read: the
+// image's release line comes before the error.
 TEST(EntryChecks, IsolatedCueTickCountMustFit32Bits) {
     support::TempDir dir;
     const auto image = support::Cartridge().image();

@@ -113,8 +113,8 @@ struct Replay {
 };
 
 // The player's shots in flight.
-std::vector<combat::objects::Projectile> player_shots(const game::Game& g) {
-    std::vector<combat::objects::Projectile> out;
+std::vector<play::objects::Projectile> player_shots(const game::Game& g) {
+    std::vector<play::objects::Projectile> out;
     for (const auto& p : g.combat.lists.projectiles)
         if (p.hostile == 0) out.push_back(p);
     return out;
@@ -252,7 +252,7 @@ TEST(TickCommandLine, FramesBeyondTheTapeRunWithoutButtons) {
 }
 
 // The enemy of the part's spawn record `code`.
-const combat::objects::Enemy* enemy_of(const game::Game& g, std::uint16_t code) {
+const play::objects::Enemy* enemy_of(const game::Game& g, std::uint16_t code) {
     for (const auto& e : g.combat.lists.enemies)
         if (e.spawn < g.combat.lists.spawns.size() && g.combat.lists.spawns[e.spawn].code == code) return &e;
     return nullptr;
@@ -299,7 +299,7 @@ TEST(TickCommandLine, ThrownShurikensFlyRightAndKillTheKomuso) {
     const auto* komuso = enemy_of(replay.game, KOMUSO);
     ASSERT_NE(komuso, nullptr);
     EXPECT_EQ(komuso->health, 0);
-    EXPECT_EQ(komuso->state, combat::objects::DYING);
+    EXPECT_EQ(komuso->state, play::objects::DYING);
     EXPECT_EQ(changes(rows, SCORE), (std::vector<std::string>{"0", "190"}));
     std::size_t scored = 0;
     while (scored < rows.size() && rows[scored][SCORE] == "0") ++scored;
@@ -312,7 +312,7 @@ TEST(TickCommandLine, ScoringPastTheExtraLifeThresholdGivesALifeAndItsCue) {
     // only.
     auto image = support::game_image();
     support::put_word(image, support::game_tables::EXTRA_LIFE_STEPS, 0x0001);
-    support::put_word(image, combat::spawns::SCORES + KOMUSO, 0x1250);
+    support::put_word(image, play::spawns::SCORES + KOMUSO, 0x1250);
     support::force_release_crc(image);
     const TapeRun run(image);
     const auto r = run.play(TWO_THROWS, {"--trace", run.trace("extra")});

@@ -56,8 +56,8 @@ TEST(BossRecord, ABossObjectsHealthIsTheByteAndOne) {
         const Image image = patched(entry_image(), [&](Image& im) { im.at(0x2A32E + 16 * 3 + 7) = static_cast<std::uint8_t>(byte); });
         const auto record = bosses::BossRecord::load(image, 3);
         ASSERT_TRUE(record) << record.error();
-        const combat::spawns::Spawn spawn = record->spawn();
-        EXPECT_EQ(combat::objects::Enemy::from_spawn(0, spawn).health, health) << byte;
+        const play::spawns::Spawn spawn = record->spawn();
+        EXPECT_EQ(play::objects::Enemy::from_spawn(0, spawn).health, health) << byte;
     }
 }
 
@@ -134,8 +134,8 @@ TEST(BossPart, TheCombatStateHoldsTheBossAlone) {
     EXPECT_EQ(combat->report(), "Combat: 1 original spawn records; recovered enemy sequences\n"
                                 "  $2a32e: (256,96) flags=$8000 type=$100 handler=$2a518 Boss1 $2A518\n");
     ASSERT_EQ(combat->lists.enemies.size(), 1u);
-    const combat::objects::Enemy& boss = combat->lists.enemies[0];
-    EXPECT_EQ(boss.state, combat::objects::ACTIVE);
+    const play::objects::Enemy& boss = combat->lists.enemies[0];
+    EXPECT_EQ(boss.state, play::objects::ACTIVE);
     EXPECT_EQ(boss.art_word, std::optional<std::uint16_t>{0x2000});
     EXPECT_EQ(boss.mapping, 0);
     EXPECT_EQ((std::pair{boss.x, boss.y}), (std::pair{256, 96}));
@@ -149,7 +149,7 @@ TEST(BossPart, TheCombatStateHoldsTheBossAlone) {
     const auto plain = combat::Combat::load_stage(image, stage::id::StageId{1, 1, 0});
     ASSERT_TRUE(plain) << plain.error();
     EXPECT_EQ(plain->loaded.roster.boss, nullptr);
-    for (const combat::spawns::Spawn& s : plain->lists.spawns) EXPECT_NE(s.code, enemies::BOSS_CODE);
+    for (const play::spawns::Spawn& s : plain->lists.spawns) EXPECT_NE(s.code, enemies::BOSS_CODE);
 }
 
 TEST(RegisterParts, StoresThePuppetAndTheMechPart) {

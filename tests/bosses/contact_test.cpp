@@ -28,14 +28,14 @@ TEST(Contact, StrikesLandAtThePlayer) {
         harness.snapshot.resize(3);
         harness.snapshot[2].priority = 1;
         // Far more shots than any cap: the strike is never refused.
-        harness.projectiles.resize(40, combat::objects::Projectile::enemy_shot());
+        harness.projectiles.resize(40, play::objects::Projectile::enemy_shot());
         enemies::ctx::Ctx ctx = harness.ctx();
         ctx.player_x = 100;
         ctx.player_y = 200;
         ctx.current = 2;
         bosses::contact::strike(ctx, 7, c.as_shot, c.from_x);
         ASSERT_EQ(harness.projectiles.size(), 41u);
-        combat::objects::Projectile expected = combat::objects::Projectile::enemy_shot();
+        play::objects::Projectile expected = play::objects::Projectile::enemy_shot();
         expected.x = c.x;
         expected.y = c.y;
         expected.contact = c.contact;

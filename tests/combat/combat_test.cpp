@@ -9,7 +9,7 @@
 
 namespace {
 
-using combat::objects::Projectile;
+using play::objects::Projectile;
 using support::combat_part::Part;
 
 Projectile shot(std::uint8_t alive, std::uint8_t armed, std::uint8_t holds, std::uint16_t tile) {
@@ -70,7 +70,7 @@ TEST(NewLife, ResetsThePerLifeState) {
     p.c.status.lives = 2;
     p.c.status.stage_score = 1234;
     p.add_active(0x24, 10, 10);
-    p.c.lists.effects.push_back(combat::objects::Effect::pushed(3));
+    p.c.lists.effects.push_back(play::objects::Effect::pushed(3));
     p.c.new_life();
     EXPECT_TRUE(p.c.lists.projectiles.empty());
     EXPECT_EQ(p.c.lists.free_tiles, (std::vector<std::uint16_t>{9, 11}));
@@ -88,7 +88,7 @@ TEST(NewLife, ResetsThePerLifeState) {
     EXPECT_EQ(p.c.status.invulnerable_ticks, 0);
     EXPECT_EQ(p.c.status.player_dead, 0);
     EXPECT_FALSE(p.c.pending.pending_hit);
-    EXPECT_EQ(p.c.pending.contact_result, combat::hits::HIT_NONE);
+    EXPECT_EQ(p.c.pending.contact_result, play::hits::HIT_NONE);
     EXPECT_EQ(p.c.pending.strike_marks, combat::StrikeMarks{});
     EXPECT_EQ(p.c.push_state, combat::PUSH_OFF);
     // Enemies, effects, lives and the score stay.
@@ -133,7 +133,7 @@ TEST(SetPlayerPose, FlagsOfThePose) {
 TEST(StrikeWall, OddTicksBounceEvenTicksStick) {
     Part p;
     const combat::weapons::WallHit left{100, 50, -0x30000, 0x10000, 42, 205, 1};
-    combat::hits::CombatEvents events;
+    play::hits::CombatEvents events;
     p.c.frame_counter = 3;
     p.c.strike_wall(left, events);
     ASSERT_EQ(p.c.weapons.spent_shurikens.size(), 1u);
@@ -156,7 +156,7 @@ TEST(StrikeWall, OddTicksBounceEvenTicksStick) {
     const auto& rising = p.c.weapons.spent_shurikens[1];
     EXPECT_EQ(rising.step, 1);
     EXPECT_EQ(rising.index, 1u);
-    EXPECT_EQ(rising.vx, combat::objects::accelerate(0, -0xC001));
+    EXPECT_EQ(rising.vx, play::objects::accelerate(0, -0xC001));
     EXPECT_EQ(rising.vy, 0);
     EXPECT_EQ(rising.timer, 23);
     EXPECT_EQ(rising.flip, 0);
@@ -246,13 +246,13 @@ namespace {
 class Announcer final : public enemies::Behavior {
 public:
     std::string label(std::uint16_t) const override { return "announcer"; }
-    void update(enemies::ctx::Ctx&, combat::objects::Enemy&, const combat::spawns::Spawn&,
+    void update(enemies::ctx::Ctx&, play::objects::Enemy&, const play::spawns::Spawn&,
                 const game::terrain::Terrain&) const override {}
-    std::uint8_t hit(const combat::objects::Enemy&) const override { return 0; }
-    std::uint8_t hit_by(const combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 3; }
-    std::vector<stage_objects::pickups::Drop> approaching_drops(const combat::objects::Enemy& e,
-                                                                const combat::spawns::Spawn& s, std::int32_t x,
-                                                                std::int32_t dx) const override {
+    std::uint8_t hit(const play::objects::Enemy&) const override { return 0; }
+    std::uint8_t hit_by(const play::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 3; }
+    std::vector<play::pickups::Drop> approaching_drops(const play::objects::Enemy& e,
+                                                       const play::spawns::Spawn& s, std::int32_t x,
+                                                       std::int32_t dx) const override {
         return {{e.x + x, s.y, dx, 1, 0}};
     }
 };
@@ -265,9 +265,9 @@ TEST(ApproachingPickups, LiveObjectsWithABehaviourInListOrder) {
     p.add_active(0x30, 30, 3);    // no behaviour
     p.add_active(0x40, 40, 4);
     p.add_active(0x40, 50, 5);
-    p.c.lists.enemies.back().state = combat::objects::DYING;  // gone
+    p.c.lists.enemies.back().state = play::objects::DYING;  // gone
     EXPECT_EQ(p.c.approaching_pickups(100, 7),
-              (std::vector<stage_objects::pickups::Drop>{{110, 1, 7, 1, 0}, {140, 4, 7, 1, 0}}));
+              (std::vector<play::pickups::Drop>{{110, 1, 7, 1, 0}, {140, 4, 7, 1, 0}}));
 }
 
 }  // namespace

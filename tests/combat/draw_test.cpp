@@ -9,8 +9,8 @@
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Projectile;
 using support::combat_part::Part;
 
 constexpr std::uint16_t A = 0x24;
@@ -73,7 +73,7 @@ TEST(DrawList, EnemiesInPaintOrderWithTheirBaseWords) {
     e.p.add_active(enemies::BOSS_CODE, 100, 100);
     e.p.c.loaded.roster.boss = e.p.kinds.emplace(0x100, std::make_shared<support::enemies::ScriptedBehavior>()).first->second;
     e.p.add_active(A, 100, 100);
-    e.p.c.lists.enemies[2].state = combat::objects::DYING;
+    e.p.c.lists.enemies[2].state = play::objects::DYING;
     e.p.add(A, 100, 100);
     e.p.c.lists.enemies[3].mapping = support::combat_part::BOXED;
     e.p.kind(A);

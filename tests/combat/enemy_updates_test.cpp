@@ -9,12 +9,12 @@
 
 namespace {
 
-using combat::objects::ACTIVE;
-using combat::objects::DYING;
-using combat::objects::Enemy;
-using combat::objects::FLASHING;
+using play::objects::ACTIVE;
+using play::objects::DYING;
+using play::objects::Enemy;
+using play::objects::FLASHING;
 using support::combat_part::Part;
-namespace hits = combat::hits;
+namespace hits = play::hits;
 
 constexpr std::uint16_t A = 0x24;
 constexpr std::uint16_t B = 0x28;
@@ -67,7 +67,7 @@ TEST(UpdateObjects, SerialsChildrenAndGrandchildren) {
     EXPECT_EQ(p.c.lists.enemies[0].serial, 1u);
     EXPECT_EQ(p.c.lists.enemies[1].serial, 3u);
     EXPECT_EQ(p.c.lists.enemies[2].serial, 0u);
-    EXPECT_EQ(p.c.lists.enemies[2].state, combat::objects::WAITING);
+    EXPECT_EQ(p.c.lists.enemies[2].state, play::objects::WAITING);
     EXPECT_EQ(p.c.lists.enemies[3].serial, 2u);
     EXPECT_EQ(p.c.lists.enemies[4].serial, 4u);
     EXPECT_EQ(p.c.activation_counter, 4u);
@@ -140,7 +140,7 @@ TEST(UpdateObjects, ContextOfTheTick) {
     fan.y = 60 << 16;
     fan.priority = 1;
     p.c.weapons.spread_shots.push_back(fan);
-    combat::objects::Projectile own;
+    play::objects::Projectile own;
     own.alive = 1;
     own.x = 7;
     own.y = 8;
@@ -327,7 +327,7 @@ TEST(BodyContact, FirstObjectWinsAndShocks) {
 
 TEST(BodyContact, ShotFallbackAndTheWholeUpdate) {
     Part p;
-    combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile shot = play::objects::Projectile::enemy_shot();
     shot.contact = 1;
     shot.contact_damage = 9;
     // Over the player's box: the shot update arms its contact.
@@ -364,7 +364,7 @@ TEST(UpdateEffects, RequestsBecomeHitEffects) {
     EXPECT_EQ(p.c.lists.effects[1].mapping, p.c.loaded.shared.spark_frames.front());
     // Both moved on in this tick's effect update already.
     EXPECT_NE(p.c.lists.effects[0].ticks, 0);
-    for (const auto& e : p.c.lists.enemies) EXPECT_EQ(e.effect_request, combat::objects::EFFECT_NONE);
+    for (const auto& e : p.c.lists.enemies) EXPECT_EQ(e.effect_request, play::objects::EFFECT_NONE);
     EXPECT_TRUE(events.signals.empty());
 }
 

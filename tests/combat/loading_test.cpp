@@ -78,7 +78,7 @@ TEST(LoadStage, GroupBasesFollowTheGroupsTileCounts) {
 
     // Four groups are read even when the list has a fifth.
     Image five = ready();
-    const auto list = static_cast<std::uint32_t>(*combat::spawns::object_selection(five, {1, 1, 0}));
+    const auto list = static_cast<std::uint32_t>(*play::spawns::object_selection(five, {1, 1, 0}));
     for (std::uint32_t g = 0; g < 5; ++g) {
         support::put_word(five, list + 8 * g, 0);
         support::put_word(five, list + 8 * g + 6, static_cast<std::uint16_t>(g % 2 == 0 ? 0x10 : 0x14));
@@ -162,7 +162,7 @@ TEST(LoadStage, WeaponsShieldAndPartValues) {
     EXPECT_EQ(c.status.shurikens, tables::AMMO[0]);
     EXPECT_EQ(c.status.full_shurikens, tables::AMMO[0]);
 
-    EXPECT_EQ(c.pending.contact_result, combat::hits::HIT_NONE);
+    EXPECT_EQ(c.pending.contact_result, play::hits::HIT_NONE);
     EXPECT_EQ(c.pending.contact_word, 0);
     EXPECT_EQ(c.push_state, combat::PUSH_OFF);
     EXPECT_EQ(c.status.riding, 2);
@@ -170,13 +170,13 @@ TEST(LoadStage, WeaponsShieldAndPartValues) {
     EXPECT_EQ(c.input.view_left, 0);
     EXPECT_EQ(c.input.view_right, 0x7FFFFFFF);
     EXPECT_EQ(c.input.player_mapping_index, 1u);
-    EXPECT_EQ(c.pending.object_contact.kind, combat::hits::HitCandidate::NONE);
+    EXPECT_EQ(c.pending.object_contact.kind, play::hits::HitCandidate::NONE);
     EXPECT_FALSE(c.pending.pending_hit);
     EXPECT_EQ(c.pending.player_hit, (std::array<std::optional<std::size_t>, 2>{}));
     EXPECT_EQ(c.activation_counter, 0u);
     EXPECT_EQ(c.front_layer, 0);
     EXPECT_EQ(load(ready(), {2, 1, 1}).front_layer, 0);
-    EXPECT_EQ(c.drip_state, combat::ambient::DripState{});
+    EXPECT_EQ(c.drip_state, play::ambient::DripState{});
 }
 
 TEST(LoadStage, DripRuleSetFromSectionWord14) {

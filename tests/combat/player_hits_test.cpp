@@ -8,9 +8,9 @@
 
 namespace {
 
-using combat::hits::CombatEvents;
-using combat::hits::HitCandidate;
-using combat::objects::Projectile;
+using play::hits::CombatEvents;
+using play::hits::HitCandidate;
+using play::objects::Projectile;
 using support::player_combat::Armed;
 using support::player_combat::sound;
 
@@ -21,7 +21,7 @@ CombatEvents check(Armed& a, const HitCandidate& caller = {}, bool left = false)
     return a.c.check_player(PX, PY, left, 0, 0, caller);
 }
 
-HitCandidate hit(std::uint8_t damage, std::uint8_t kind = combat::hits::HIT_NORMAL) { return {5, damage, kind, 9}; }
+HitCandidate hit(std::uint8_t damage, std::uint8_t kind = play::hits::HIT_NORMAL) { return {5, damage, kind, 9}; }
 
 // An enemy shot touching the player, `dy` below the player's y.
 Projectile touching(std::int32_t dx, std::int32_t dy, std::uint8_t damage = 2) {
@@ -156,8 +156,8 @@ TEST(CheckPlayer, TakesTheInputsOfTheTick) {
     EXPECT_EQ(a.c.pending.strike_marks, (combat::StrikeMarks{}));
     EXPECT_FALSE(a.c.pending.pending_hit);
     EXPECT_EQ(a.c.pending.laser_damage, 0);
-    EXPECT_EQ(a.c.pending.contact_result, combat::hits::HIT_NONE);
-    EXPECT_EQ(a.c.pending.object_contact.kind, combat::hits::HIT_NONE);
+    EXPECT_EQ(a.c.pending.contact_result, play::hits::HIT_NONE);
+    EXPECT_EQ(a.c.pending.object_contact.kind, play::hits::HIT_NONE);
     EXPECT_EQ(a.c.status.invulnerable_ticks, 2);
     a.c.input.frozen = 1;
     a.c.pending.laser_damage = 3;
@@ -186,7 +186,7 @@ TEST_P(Sources, FirstMatchWins) {
     a.c.status.health = 20;
     if (k.laser) a.c.pending.laser_damage = 7;
     if (k.body) {
-        a.c.pending.contact_result = combat::hits::HIT_SHOCK;
+        a.c.pending.contact_result = play::hits::HIT_SHOCK;
         a.c.pending.contact_damage = 6;
     }
     if (k.marker) a.c.pending.object_marker = 11;

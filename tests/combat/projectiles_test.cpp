@@ -9,8 +9,8 @@
 
 namespace {
 
-using combat::hits::CombatEvents;
-using combat::objects::Projectile;
+using play::hits::CombatEvents;
+using play::objects::Projectile;
 using support::player_combat::Armed;
 using support::player_combat::sound;
 
@@ -123,7 +123,7 @@ TEST(PlayerShots, AnswerSevenTurnsTheShotAside) {
     a.c.lists.projectiles = {p};
     run(a, PLAYER_SIDE);
     const Projectile& q = a.c.lists.projectiles[0];
-    EXPECT_EQ(q.turn, (combat::objects::Turn{1, 0, 1, 4}));
+    EXPECT_EQ(q.turn, (play::objects::Turn{1, 0, 1, 4}));
     // The next enemy in the list is still struck on the same tick.
     EXPECT_TRUE(a.c.lists.enemies[second].pending_strike);
 
@@ -137,7 +137,7 @@ TEST(PlayerShots, AnswerSevenTurnsTheShotAside) {
         left.step_x = -8;
         b.c.lists.projectiles = {left};
         run(b, PLAYER_SIDE);
-        EXPECT_EQ(b.c.lists.projectiles[0].turn, (combat::objects::Turn{1, 14, static_cast<std::int8_t>(step), 4})) << counter;
+        EXPECT_EQ(b.c.lists.projectiles[0].turn, (play::objects::Turn{1, 14, static_cast<std::int8_t>(step), 4})) << counter;
     }
 }
 
@@ -151,7 +151,7 @@ TEST(Shots, TurningWrapsAndSteers) {
     run(a, PLAYER_SIDE);
     const Projectile& q = a.c.lists.projectiles[0];
     const std::uint16_t w = a.c.weapons.directions[0];
-    EXPECT_EQ(q.turn, (combat::objects::Turn{1, 0, 1, 1}));
+    EXPECT_EQ(q.turn, (play::objects::Turn{1, 0, 1, 1}));
     EXPECT_EQ(q.mapping, 202 + (w & 7));
     EXPECT_EQ(q.step_x, 0);
     EXPECT_EQ(q.vx, a.c.weapons.spread_velocities[(w & 7) ^ 7].first);
@@ -254,7 +254,7 @@ TEST(EnemyShots, StopInTheGroundAndBreakTheTickAfter) {
 TEST(EnemyShots, TouchThePlayerWithLastTicksLook) {
     Armed a;
     Projectile p = enemy_shot(100, 100);
-    p.look = combat::objects::Look{0, 0, 0};  // a blank look: no box on the first test
+    p.look = play::objects::Look{0, 0, 0};  // a blank look: no box on the first test
     a.c.lists.projectiles = {p, enemy_shot(100, 100)};
     a.c.lists.projectiles[1].no_contact = 1;
     const combat::mapping::Box player{100, 100, 8, 16};
@@ -271,7 +271,7 @@ TEST(EnemyShots, TouchThePlayerWithLastTicksLook) {
 TEST(EnemyShots, TrailDelaysAddUp) {
     Armed a;
     Projectile p = enemy_shot(100, 100);
-    p.frames = std::vector<combat::objects::TrailPiece>{{600, 2}, {601, 3}, {602, 4}};
+    p.frames = std::vector<play::objects::TrailPiece>{{600, 2}, {601, 3}, {602, 4}};
     a.c.lists.projectiles = {p};
     run(a, ENEMY_SIDE);
     EXPECT_TRUE(a.c.lists.effects.empty());  // odd age
@@ -297,7 +297,7 @@ TEST(EnemyShots, TargetAndPointSequence) {
     Projectile braking = aimed;
     braking.ax = -0x100;
     Projectile quiver = enemy_shot(100, 100);
-    quiver.points = combat::objects::PointSequence{{700}, 100, 0};
+    quiver.points = play::objects::PointSequence{{700}, 100, 0};
     quiver.vx = 0x20000;
     a.c.lists.projectiles = {aimed, braking, quiver};
     run(a, ENEMY_SIDE);
@@ -313,7 +313,7 @@ TEST(EnemyShots, TargetAndPointSequence) {
 TEST(ShootDown, TheFirstAttackOfTheLayerBreaksTheShot) {
     Armed a;
     Projectile hard = enemy_shot(300, 100);
-    hard.break_effect.tag = combat::objects::BreakEffect::PIECE;
+    hard.break_effect.tag = play::objects::BreakEffect::PIECE;
     hard.break_effect.form = 1;
     hard.break_effect.mapping = 610;
     hard.break_effect.tile_word = 0x8800;

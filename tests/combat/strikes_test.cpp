@@ -10,8 +10,8 @@
 namespace {
 
 using combat::Strike;
-using combat::hits::CombatEvents;
-using combat::hits::HitRecord;
+using play::hits::CombatEvents;
+using play::hits::HitRecord;
 using support::player_combat::Armed;
 using support::player_combat::sound;
 
@@ -48,7 +48,7 @@ TEST_P(Damage, HealthStateAndRecord) {
     EXPECT_EQ(e.state, k.state);
     EXPECT_EQ(e.hit_result, k.result);
     EXPECT_EQ(e.struck, 1);
-    const bool killed = k.state == combat::objects::DYING;
+    const bool killed = k.state == play::objects::DYING;
     EXPECT_EQ(e.score, killed ? 1250u : 0u);
     EXPECT_EQ(e.lingering, killed ? 1 : 0);
     ASSERT_EQ(events.hits.size(), 1u);
@@ -135,13 +135,13 @@ TEST(LandStrike, KindsRecoilAndSparks) {
     const std::size_t i = a.enemy(0x94, 0, 0, 1);
     CombatEvents events;
     combat::land_strike(a.c.loaded.roster, 0x94, 0, a.c.lists.enemies[i], strike(1), events);
-    EXPECT_EQ(a.c.lists.enemies[i].state, combat::objects::DYING);
+    EXPECT_EQ(a.c.lists.enemies[i].state, play::objects::DYING);
     EXPECT_EQ(a.c.lists.enemies[i].sparks, 0);
-    EXPECT_EQ(a.c.lists.enemies[i].effect_request, combat::objects::EFFECT_NONE);
+    EXPECT_EQ(a.c.lists.enemies[i].effect_request, play::objects::EFFECT_NONE);
     // An enemy outside states 2..6 is marked struck and the sound plays.
     Armed b;
     const std::size_t j = b.enemy(0x24, 0, 0, 1);
-    b.c.lists.enemies[j].state = combat::objects::WAITING;
+    b.c.lists.enemies[j].state = play::objects::WAITING;
     CombatEvents quiet;
     combat::land_strike(b.c.loaded.roster, 0x24, 0, b.c.lists.enemies[j], strike(1), quiet);
     EXPECT_EQ(b.c.lists.enemies[j].struck, 1);
@@ -153,7 +153,7 @@ TEST(LandStrike, KindsRecoilAndSparks) {
 Armed with_queued_shot(std::uint16_t health) {
     Armed a;
     a.enemy(0x24, 300, 100, health);
-    combat::objects::Projectile p;
+    play::objects::Projectile p;
     p.alive = 1;
     p.x = 300;
     p.y = 100;
@@ -239,12 +239,12 @@ TEST(HitWeaponParts, BlockingAndDamagedParts) {
     a.c.weapons.mode = combat::weapons::MODE_THROW;
     a.c.start_player_attack(0, 100, 147, false);  // a shuriken at (116, 100)
     const std::size_t owner = a.enemy(0x24, 400, 100, 3);
-    a.kind(0x24).on_update = [](enemies::ctx::Ctx& ctx, combat::objects::Enemy&) {
+    a.kind(0x24).on_update = [](enemies::ctx::Ctx& ctx, play::objects::Enemy&) {
         ctx.weapon_parts.push_back({combat::WeaponContact::PART, 0, 116, 100, 4, 4, 0});
     };
     CombatEvents events = a.tick();
     EXPECT_EQ(a.c.lists.enemies[owner].health, 2);
-    EXPECT_EQ(a.c.lists.enemies[owner].effect_request, combat::objects::EFFECT_NONE);
+    EXPECT_EQ(a.c.lists.enemies[owner].effect_request, play::objects::EFFECT_NONE);
     EXPECT_EQ(events.hits, (std::vector<HitRecord>{HitRecord::make(0x24, HitRecord::SHOT, false)}));
     EXPECT_TRUE(a.c.lists.projectiles.empty());
     EXPECT_EQ(events.sounds, (std::vector<std::uint8_t>{sound(39)}));
@@ -253,7 +253,7 @@ TEST(HitWeaponParts, BlockingAndDamagedParts) {
     b.c.weapons.mode = combat::weapons::MODE_THROW;
     b.c.start_player_attack(0, 100, 147, false);
     b.enemy(0x24, 400, 100, 3);
-    b.kind(0x24).on_update = [](enemies::ctx::Ctx& ctx, combat::objects::Enemy&) {
+    b.kind(0x24).on_update = [](enemies::ctx::Ctx& ctx, play::objects::Enemy&) {
         ctx.weapon_parts.push_back({combat::WeaponContact::BLOCKING, 0, 118, 100, 4, 4, 0});
     };
     events = b.tick();
@@ -268,7 +268,7 @@ TEST(HitWeaponParts, BlockingAndDamagedParts) {
     c.c.weapons.mode = combat::weapons::MODE_THROW;
     c.c.start_player_attack(0, 100, 147, false);
     c.enemy(0x24, 116, 108, 3);
-    c.kind(0x24).on_update = [](enemies::ctx::Ctx& ctx, combat::objects::Enemy&) {
+    c.kind(0x24).on_update = [](enemies::ctx::Ctx& ctx, play::objects::Enemy&) {
         ctx.weapon_parts.push_back({combat::WeaponContact::PART, 0, 116, 100, 4, 4, 0});
         ctx.weapon_parts.push_back({combat::WeaponContact::PART, 7, 116, 100, 4, 4, 0});
     };
@@ -290,12 +290,12 @@ TEST(StrikeVisible, EveryEnemyInViewOfThePlayersLayer) {
     a.kind(0x24);
     EXPECT_EQ(a.c.strike_visible(0, 0, 3), 3u);
     EXPECT_EQ(a.c.lists.enemies[0].health, 2);
-    EXPECT_EQ(a.c.lists.enemies[0].state, combat::objects::FLASHING);
-    EXPECT_EQ(a.c.lists.enemies[0].effect_request, combat::objects::EFFECT_NONE);
+    EXPECT_EQ(a.c.lists.enemies[0].state, play::objects::FLASHING);
+    EXPECT_EQ(a.c.lists.enemies[0].effect_request, play::objects::EFFECT_NONE);
     EXPECT_EQ(a.c.lists.enemies[1].health, 5);
     EXPECT_EQ(a.c.lists.enemies[behind].health, 5);
     EXPECT_EQ(a.c.lists.enemies[3].health, 2);
-    EXPECT_EQ(a.c.lists.enemies[4].state, combat::objects::DYING);
+    EXPECT_EQ(a.c.lists.enemies[4].state, play::objects::DYING);
     EXPECT_EQ(a.c.lists.enemies[4].sparks, 0);
     EXPECT_EQ(a.c.lists.enemies[5].health, 2);
     using Hit = std::pair<std::uint16_t, std::uint16_t>;

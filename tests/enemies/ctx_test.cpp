@@ -6,8 +6,8 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::ctx::SnapshotEntry;
 
 class Context : public ::testing::Test {
@@ -47,7 +47,7 @@ TEST_F(Context, SpawnQueuesAChild) {
     const Enemy& e = harness.children[0].enemy;
     EXPECT_EQ(harness.children[0].code, 0x2C);
     EXPECT_EQ(e.parent, std::optional<std::size_t>{1});
-    EXPECT_EQ(e.state, combat::objects::ACTIVE);
+    EXPECT_EQ(e.state, play::objects::ACTIVE);
     EXPECT_EQ(e.x, 300);
     EXPECT_EQ(e.y, -40);
     EXPECT_EQ(e.home_x, 300);
@@ -56,8 +56,8 @@ TEST_F(Context, SpawnQueuesAChild) {
     EXPECT_EQ(e.health, harness.shared.codes[0x2C / 4].health + 1);
     EXPECT_EQ(e.priority, 1);
     EXPECT_EQ(e.sparks, 1);
-    EXPECT_EQ(e.hit_result, combat::objects::HIT_NONE);
-    EXPECT_EQ(e.effect_request, combat::objects::EFFECT_NONE);
+    EXPECT_EQ(e.hit_result, play::objects::HIT_NONE);
+    EXPECT_EQ(e.effect_request, play::objects::EFFECT_NONE);
     EXPECT_EQ(e.mapping, 0);
     EXPECT_FALSE(e.art_word);
     EXPECT_FALSE(e.pending_strike);
@@ -183,9 +183,9 @@ TEST_F(Context, Sounds) {
 }
 
 TEST_F(Context, Signals) {
-    namespace signals = combat::hits::signals;
-    using combat::hits::PaletteOp;
-    combat::hits::PaletteOp::Colours colours{};
+    namespace signals = play::hits::signals;
+    using play::hits::PaletteOp;
+    play::hits::PaletteOp::Colours colours{};
     colours[3] = 0x0EEE;
     auto c = ctx();
     c.next_substage();
@@ -194,8 +194,8 @@ TEST_F(Context, Signals) {
     c.restore_palette(3);
     c.palette_op(PaletteOp::rotate(0, 4, 5));
     ASSERT_EQ(harness.signals.size(), 5u);
-    EXPECT_TRUE(combat::hits::read<signals::NextSubstage>(harness.signals[0]));
-    const auto palette = [&](std::size_t i) { return combat::hits::read<signals::Palette>(harness.signals[i]).value().op; };
+    EXPECT_TRUE(play::hits::read<signals::NextSubstage>(harness.signals[0]));
+    const auto palette = [&](std::size_t i) { return play::hits::read<signals::Palette>(harness.signals[i]).value().op; };
     EXPECT_EQ(palette(1), PaletteOp::step_line(colours, 2));
     EXPECT_EQ(palette(1).number, 3);
     EXPECT_EQ(palette(2), PaletteOp::fill_line(0x0246, 1));
@@ -259,18 +259,18 @@ TEST_F(Context, ProcessHit) {
         std::uint8_t state;
     };
     const Case cases[] = {
-        {combat::objects::HIT_HURT, 1, {5}, false, 20, combat::objects::ACTIVE},
-        {combat::objects::HIT_KILLED, 1, {6}, false, 40, combat::objects::FLASHING},
-        {combat::objects::HIT_KILLED, 0, {}, false, 40, combat::objects::FLASHING},
-        {combat::objects::HIT_DEFLECTED, 1, {5}, true, 8, combat::objects::FLASHING},
-        {combat::objects::HIT_NONE, 1, {}, false, 8, combat::objects::FLASHING},
-        {9, 1, {}, false, 8, combat::objects::FLASHING},
+        {play::objects::HIT_HURT, 1, {5}, false, 20, play::objects::ACTIVE},
+        {play::objects::HIT_KILLED, 1, {6}, false, 40, play::objects::FLASHING},
+        {play::objects::HIT_KILLED, 0, {}, false, 40, play::objects::FLASHING},
+        {play::objects::HIT_DEFLECTED, 1, {5}, true, 8, play::objects::FLASHING},
+        {play::objects::HIT_NONE, 1, {}, false, 8, play::objects::FLASHING},
+        {9, 1, {}, false, 8, play::objects::FLASHING},
     };
     for (const Case& k : cases) {
         harness.effects.clear();
         harness.sounds.clear();
         Enemy e;
-        e.state = combat::objects::FLASHING;
+        e.state = play::objects::FLASHING;
         e.routine = 8;
         e.hit_routine = 20;
         e.kill_routine = 40;
@@ -278,7 +278,7 @@ TEST_F(Context, ProcessHit) {
         e.sparks = k.sparks;
         auto c = ctx();
         EXPECT_EQ(c.process_hit(e), k.result);
-        EXPECT_EQ(e.hit_result, combat::objects::HIT_NONE);
+        EXPECT_EQ(e.hit_result, play::objects::HIT_NONE);
         std::vector<std::uint8_t> kinds;
         for (const auto& effect : harness.effects) kinds.push_back(effect.kind);
         EXPECT_EQ(kinds, k.kinds) << int{k.result};
@@ -297,7 +297,7 @@ TEST(Snapshot, OfAnEnemy) {
     e.y = -3;
     e.facing = 1;
     e.priority = 1;
-    e.state = combat::objects::DYING;
+    e.state = play::objects::DYING;
     EXPECT_FALSE(SnapshotEntry::of(e).live);
     e.lingering = 1;
     const SnapshotEntry s = SnapshotEntry::of(e);

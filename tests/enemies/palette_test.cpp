@@ -14,8 +14,8 @@ namespace {
 using bosses::palette::Colours;
 using bosses::palette::Flasher;
 using bosses::palette::HealthPalette;
-using combat::hits::PaletteOp;
-namespace signals = combat::hits::signals;
+using play::hits::PaletteOp;
+namespace signals = play::hits::signals;
 
 const std::vector<std::uint8_t>& entry_image() { return support::preset_image("boss-entry"); }
 
@@ -33,7 +33,7 @@ Colours filled(std::uint16_t colour) {
 
 std::vector<PaletteOp> ops(const support::enemies::CtxHarness& harness) {
     std::vector<PaletteOp> out;
-    for (const combat::hits::Signal& s : harness.signals) out.push_back(combat::hits::read<signals::Palette>(s).value().op);
+    for (const play::hits::Signal& s : harness.signals) out.push_back(play::hits::read<signals::Palette>(s).value().op);
     return out;
 }
 

@@ -53,9 +53,9 @@ TEST(Roster, EveryPartLoadsWithThePortedKindsAndEveryOtherSpawnIsUnported) {
                     const auto code = static_cast<std::uint16_t>(4 * slot);
                     EXPECT_EQ(roster->slots[slot] != nullptr, ported(code) || code == 0x78 || code == 0x7C) << slot;
                 }
-                const auto records = combat::spawns::spawn_records(image, id);
+                const auto records = play::spawns::spawn_records(image, id);
                 ASSERT_TRUE(records) << records.error();
-                for (const combat::spawns::Spawn& spawn : *records) {
+                for (const play::spawns::Spawn& spawn : *records) {
                     if (!ported(spawn.code)) {
                         EXPECT_EQ(roster->find(spawn.code), nullptr) << spawn.code;
                     }
@@ -169,7 +169,7 @@ TEST(Roster, HitReactions) {
             else
                 roster.add(c.code, answering(*c.answer));
         }
-        combat::objects::Enemy object;
+        play::objects::Enemy object;
         object.state = c.state;
         EXPECT_EQ(roster.hit(c.code, object), c.expected) << c.code << " state " << int{c.state};
     }

@@ -9,8 +9,8 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::spawns::Spawn;
+using play::objects::Enemy;
+using play::spawns::Spawn;
 using support::enemies::ScriptedBehavior;
 
 constexpr std::int32_t CAMERA_X = 1000;
@@ -101,7 +101,7 @@ TEST_F(Run, ActivationWindow) {
         const Spawn s = spawn(c.code, c.x, c.y, c.flags);
         Enemy e = waiting(s);
         run(context, e, s, c.frame);
-        EXPECT_EQ(e.state, c.activates ? combat::objects::ACTIVE : combat::objects::WAITING);
+        EXPECT_EQ(e.state, c.activates ? play::objects::ACTIVE : play::objects::WAITING);
         EXPECT_EQ(context.live_count, c.live + (c.activates ? 1 : 0));
         EXPECT_EQ(context.spawn_flags, c.flags);
     }
@@ -138,7 +138,7 @@ TEST_F(Run, ActivationResetsTheObjectAndRunsTheFirstTick) {
     run(context, e, s);
     EXPECT_EQ(behaviour->calls, (std::vector<std::string>{"activate", "update"}));
     EXPECT_EQ(vx_seen, 0);
-    EXPECT_EQ(e.state, combat::objects::ACTIVE);
+    EXPECT_EQ(e.state, play::objects::ACTIVE);
     EXPECT_EQ(context.live_count, 1u);
     EXPECT_EQ(e.work, (std::array<std::int32_t, 20>{}));
     EXPECT_EQ(e.home_x, CAMERA_X + 130);
@@ -165,7 +165,7 @@ TEST_F(Run, AnUnportedObjectShowsItsPlaceholder) {
     const Spawn s = spawn(UNPORTED);
     Enemy e = waiting(s);
     run(e, s);
-    EXPECT_EQ(e.state, combat::objects::ACTIVE);
+    EXPECT_EQ(e.state, play::objects::ACTIVE);
     EXPECT_EQ(e.mapping, 345);
     // Never integrated.
     e.vx = 0x20000;
@@ -177,24 +177,24 @@ TEST_F(Run, AnUnportedObjectFlashesWhenHurt) {
     const Spawn s = spawn(UNPORTED);
     Enemy e = waiting(s);
     run(e, s);
-    e.hit_result = combat::objects::HIT_HURT;
+    e.hit_result = play::objects::HIT_HURT;
     e.damage_taken = 3;
     run(e, s);
-    EXPECT_EQ(e.state, combat::objects::FLASHING);
+    EXPECT_EQ(e.state, play::objects::FLASHING);
     EXPECT_EQ(e.cooldown, 8);
     EXPECT_EQ(e.flash_timer, 16);
     EXPECT_EQ(e.damage_taken, 0);
-    EXPECT_EQ(e.hit_result, combat::objects::HIT_NONE);
+    EXPECT_EQ(e.hit_result, play::objects::HIT_NONE);
     ASSERT_EQ(harness.effects.size(), 1u);
     EXPECT_EQ(harness.effects[0].kind, 5);  // the small spark
     // Ticks that end flashing, the hurt tick first.
     int flashing = 1;
-    for (int tick = 0; tick < 100 && e.state == combat::objects::FLASHING; ++tick) {
+    for (int tick = 0; tick < 100 && e.state == play::objects::FLASHING; ++tick) {
         run(e, s);
-        flashing += e.state == combat::objects::FLASHING;
+        flashing += e.state == play::objects::FLASHING;
     }
     EXPECT_EQ(flashing, 16);
-    EXPECT_EQ(e.state, combat::objects::ACTIVE);
+    EXPECT_EQ(e.state, play::objects::ACTIVE);
     EXPECT_EQ(e.flash_timer, 0);
     EXPECT_EQ(e.cooldown, 0);
     EXPECT_TRUE(harness.sounds.empty());
@@ -204,12 +204,12 @@ TEST_F(Run, AnUnportedObjectDeflectsWithTheHitSound) {
     const Spawn s = spawn(UNPORTED);
     Enemy e = waiting(s);
     run(e, s);
-    e.hit_result = combat::objects::HIT_DEFLECTED;
+    e.hit_result = play::objects::HIT_DEFLECTED;
     run(e, s);
     EXPECT_EQ(harness.sounds, (std::vector<std::uint8_t>{harness.shared.hit_sound}));
     ASSERT_EQ(harness.effects.size(), 1u);
     EXPECT_EQ(harness.effects[0].kind, 5);
-    EXPECT_EQ(e.state, combat::objects::ACTIVE);
+    EXPECT_EQ(e.state, play::objects::ACTIVE);
 }
 
 TEST_F(Run, AnUnportedObjectKilledExplodesAndIsGone) {
@@ -226,9 +226,9 @@ TEST_F(Run, AnUnportedObjectKilledExplodesAndIsGone) {
         harness.stage_score = c.stage_score;
         const Spawn s = spawn(UNPORTED);
         Enemy e = waiting(s);
-        e.state = combat::objects::DYING;
+        e.state = play::objects::DYING;
         e.lingering = 1;
-        e.hit_result = combat::objects::HIT_KILLED;
+        e.hit_result = play::objects::HIT_KILLED;
         e.score = 300;
         e.sparks = c.sparks;
         e.mapping = 345;
@@ -267,9 +267,9 @@ TEST_F(Run, APortedKindDiesThroughItsOwnRoutine) {
         harness.stage_score = 0;
         const Spawn s = spawn(code);
         Enemy e = waiting(s);
-        e.state = combat::objects::DYING;
+        e.state = play::objects::DYING;
         e.lingering = 1;
-        e.hit_result = combat::objects::HIT_KILLED;
+        e.hit_result = play::objects::HIT_KILLED;
         e.score = 300;
         e.cooldown = 2;
         e.damage_taken = 4;
@@ -304,7 +304,7 @@ TEST_F(Run, Integration) {
     for (const Case& c : cases) {
         const Spawn s = spawn(0x24);
         Enemy e = waiting(s);
-        e.state = combat::objects::ACTIVE;
+        e.state = play::objects::ACTIVE;
         e.vx = c.vx;
         e.ax = c.ax;
         e.x_fraction = c.fraction;
@@ -317,7 +317,7 @@ TEST_F(Run, Integration) {
     behaviour->integrate = false;
     const Spawn s = spawn(0x24);
     Enemy e = waiting(s);
-    e.state = combat::objects::ACTIVE;
+    e.state = play::objects::ACTIVE;
     e.vx = 0x50000;
     run(e, s);
     EXPECT_EQ(e.x, s.x);
@@ -329,13 +329,13 @@ TEST_F(Run, FarOutsideTheViewAfterMoving) {
                                  std::pair{CAMERA_X - 39 - 95, 0}, std::pair{CAMERA_X - 39 - 96, 1}}) {
         const Spawn s = spawn(0x24, x, CAMERA_Y + 112 + 255);
         Enemy e = waiting(s);
-        e.state = combat::objects::ACTIVE;
+        e.state = play::objects::ACTIVE;
         run(e, s);
         EXPECT_EQ(e.off_screen, off) << x;
     }
     const Spawn s = spawn(0x24, CAMERA_X, CAMERA_Y + 112 - 256);
     Enemy e = waiting(s);
-    e.state = combat::objects::ACTIVE;
+    e.state = play::objects::ACTIVE;
     run(e, s);
     EXPECT_EQ(e.off_screen, 1);
 }

@@ -71,7 +71,7 @@ TEST(SharedData, LoadsFromTheImage) {
     EXPECT_EQ(s.burst_sound, effect_row(d.burst_row));
     EXPECT_EQ(s.blast_frames, d.blast_frames);
     EXPECT_EQ(s.fragment_frames, d.fragment_frames);
-    EXPECT_EQ(s.launch, (combat::objects::Launch{0x18000, -0x30000, 0x2800}));
+    EXPECT_EQ(s.launch, (play::objects::Launch{0x18000, -0x30000, 0x2800}));
     EXPECT_EQ(s.explosion, (enemies::shared::ExplosionSpec{1, 2, effect_row(10)}));
     EXPECT_EQ(s.explosion_b, (enemies::shared::ExplosionSpec{0, 1, effect_row(11)}));
     EXPECT_EQ(s.explosion_c, (enemies::shared::ExplosionSpec{2, 3, effect_row(12)}));
@@ -106,7 +106,7 @@ TEST(SharedData, LoadsFromTheImage) {
     EXPECT_EQ(s.palette_b, d.palette_b);
     EXPECT_EQ(s.small_blast, (enemies::shared::SmallBlast{630, 3, 0x3FF, 5}));
     EXPECT_EQ(s.cues.commands, sound_events::Cues::load(image())->commands);
-    EXPECT_EQ(s.ambient, *combat::ambient::Rules::load(image()));
+    EXPECT_EQ(s.ambient, *play::ambient::Rules::load(image()));
     EXPECT_EQ(s.props, *enemies::forest::props::Props::load(image()));
     EXPECT_EQ(s.karura_rules, *enemies::karura_fx::Rules::load(image()));
 }
@@ -258,17 +258,17 @@ TEST(Wreckage, PiecesAndTheirThrow) {
     support::enemies::CtxHarness h;
     h.graphics_bases[0x30] = 0x2456;
     auto c = h.ctx();
-    combat::objects::Enemy moving_left;
+    play::objects::Enemy moving_left;
     moving_left.x = 100;
     moving_left.y = 50;
     moving_left.vx = -1;
     moving_left.facing = 1;
     w->throw_pieces(c, moving_left, 0x30);
-    combat::objects::Enemy still = moving_left;
+    play::objects::Enemy still = moving_left;
     still.vx = 0;
     w->throw_pieces(c, still, 0x34);  // no base: the default
     ASSERT_EQ(h.effects.size(), 6u);
-    const combat::objects::Effect& first = h.effects[0];
+    const play::objects::Effect& first = h.effects[0];
     EXPECT_EQ(first.kind, 12);
     EXPECT_EQ(first.x, 92);
     EXPECT_EQ(first.y, 46);

@@ -239,7 +239,8 @@ TEST(TohlLogo, ZoomingVariantShowsEachLetterAtFourSizes) {
     }
     EXPECT_EQ(logo->timer, 8);
     for (unsigned t = 13; t <= 24; ++t) logo->tick(false);
-    // Step 2 of letter 0: two pixels to a cell, even rows on plane A.
+    // Letter 0 at the zoom's step 2 (of 0..4, the half size): two pixels
+    // to a cell, even rows on plane A.
     EXPECT_EQ(logo->video.vscroll, (std::array<std::int16_t, 2>{0x118, 0x114}));
     for (unsigned row : {0u, 15u}) {
         for (unsigned c : {0u, 7u, 15u}) {

@@ -21,7 +21,7 @@ game::Game horse_stage() {
     return std::move(*g);
 }
 
-const combat::objects::Enemy* guard(const game::Game& g) {
+const play::objects::Enemy* guard(const game::Game& g) {
     for (const auto& e : g.combat.lists.enemies)
         if (g.combat.lists.spawns[e.spawn].code == riding::GUARD_CODE && g.combat.lists.spawns[e.spawn].address != 0) return &e;
     return nullptr;
@@ -42,7 +42,7 @@ TEST(HorseStage, TheGuardStopsTheViewAndHisFallEndsTheSubstage) {
         g.tick(in.held, in.pressed);
         const auto* e = guard(g);
         ASSERT_NE(e, nullptr);
-        if (!arrived && e->state != combat::objects::WAITING) arrived = t;
+        if (!arrived && e->state != play::objects::WAITING) arrived = t;
         if (!arrived) {
             // One pixel a tick to the right, from the first tick on.
             if (t > 0) {

@@ -197,9 +197,9 @@ TEST(GameLoading, PartAndRoundOutsideTheSubstageAreRefused) {
 namespace {
 
 std::uint32_t spawn_code_at(const std::vector<std::uint8_t>& image, StageId stage) {
-    const auto list = combat::spawns::object_selection(image, stage);
+    const auto list = play::spawns::object_selection(image, stage);
     if (!list) throw std::runtime_error(list.error());
-    return static_cast<std::uint32_t>(*list + combat::spawns::GROUPS_SIZE + 6);
+    return static_cast<std::uint32_t>(*list + play::spawns::GROUPS_SIZE + 6);
 }
 
 TEST(GameLoading, EachFailingStepEndsInItsOwnMessage) {

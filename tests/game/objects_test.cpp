@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace combat::hits;
+using namespace play::hits;
 
 Signal pickup(std::int32_t x, std::uint8_t type, std::uint8_t flag = 0) {
     return build(signals::Pickup{x, 100, 0x18000, type, flag});
@@ -34,7 +34,7 @@ TEST(GameObjects, KeptSignalsBecomePickupsAndCellChanges) {
     EXPECT_TRUE(g.signals.empty());
     EXPECT_EQ(g.stage_objects.ticks, ticks + 1);
     // At most eight, in order; the ninth and later are dropped.
-    ASSERT_EQ(g.stage_objects.pickups.size(), stage_objects::pickups::MAX_PICKUPS);
+    ASSERT_EQ(g.stage_objects.pickups.size(), play::pickups::MAX_PICKUPS);
     for (std::size_t i = 0; i < 8; ++i) {
         const auto& p = g.stage_objects.pickups[i];
         EXPECT_EQ(p.x, static_cast<std::int32_t>(10 * i));

@@ -43,7 +43,7 @@ TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
     ASSERT_EQ(g.combat.status.shurikens, support::game_tables::AMMO[0] - 1);
     ASSERT_EQ(g.combat.lists.projectiles.size(), 1u);
     auto& enemy = g.combat.lists.enemies[1];
-    enemy.state = combat::objects::ACTIVE;
+    enemy.state = play::objects::ACTIVE;
     enemy.mapping = 202;
     enemy.stored_box = combat::mapping::Box{0, 0, 8, 8};
     enemy.health = 2;
@@ -56,13 +56,13 @@ TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
     }
     EXPECT_TRUE(queued);
     EXPECT_EQ(enemy.health, 1);
-    EXPECT_EQ(enemy.state, combat::objects::FLASHING);
+    EXPECT_EQ(enemy.state, play::objects::FLASHING);
     EXPECT_TRUE(g.combat.lists.projectiles.empty());
 }
 
 // An 8 by 8 enemy shot in the middle of the player's box.
-combat::objects::Projectile shot_on_player(const game::Game& g) {
-    combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
+play::objects::Projectile shot_on_player(const game::Game& g) {
+    play::objects::Projectile shot = play::objects::Projectile::enemy_shot();
     shot.mapping = 202;
     shot.contact_damage = 1;
     const auto [x, y] = g.player.position();
@@ -138,7 +138,7 @@ TEST(PlayerCombat, PressingButtonsFreesThePlayerFromAGrabber) {
     enum class Buttons { None, Held, Mashed };
     for (const Buttons b : {Buttons::None, Buttons::Held, Buttons::Mashed}) {
         game::Game g = held;
-        const combat::objects::Enemy& grabber = g.combat.lists.enemies.at(0);
+        const play::objects::Enemy& grabber = g.combat.lists.enemies.at(0);
         int freed_at = -1;
         for (int t = 0; t < 60 && freed_at < 0; ++t) {
             const std::uint16_t buttons = b == Buttons::None ? 0 : b == Buttons::Held ? JUMP : (t % 2 == 0 ? JUMP : 0);

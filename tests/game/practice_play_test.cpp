@@ -33,14 +33,14 @@ game::Game attempt(stage::id::StageId stage, bool time_trial) {
 
 TEST(ExplorePractice, OnlyType64AndThePlayersShotsStayEvenWhileTheFrameStandsStill) {
     game::Game g = attempt({1, 1, 0}, false);
-    combat::spawns::Spawn kept;
+    play::spawns::Spawn kept;
     kept.code = 64;
     g.combat.lists.spawns.push_back(kept);
-    combat::objects::Enemy e;
+    play::objects::Enemy e;
     e.spawn = g.combat.lists.spawns.size() - 1;
-    e.state = combat::objects::ACTIVE;
+    e.state = play::objects::ACTIVE;
     g.combat.lists.enemies.push_back(e);
-    combat::objects::Projectile hostile, own;
+    play::objects::Projectile hostile, own;
     hostile.hostile = 1;
     hostile.alive = own.alive = 1;
     own.x = 77;

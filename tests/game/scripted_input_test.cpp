@@ -19,7 +19,7 @@ constexpr std::int32_t PX = 200, PY = 448;
 struct Foe {
     std::int32_t dx = 0, dy = 0;
     std::uint16_t code = 0x24;
-    std::uint8_t state = combat::objects::ACTIVE;
+    std::uint8_t state = play::objects::ACTIVE;
 };
 
 // 1-1 part 0 with the given enemies around the player, who faces left or right.
@@ -30,10 +30,10 @@ game::Game with_foes(const std::vector<Foe>& foes, bool facing_left) {
     g.player.facing = facing_left ? 1 : 0;
     g.combat.lists.enemies.clear();
     for (const Foe& f : foes) {
-        combat::spawns::Spawn s;
+        play::spawns::Spawn s;
         s.code = f.code;
         g.combat.lists.spawns.push_back(s);
-        combat::objects::Enemy e;
+        play::objects::Enemy e;
         e.spawn = g.combat.lists.spawns.size() - 1;
         e.state = f.state;
         e.x = PX + f.dx;
@@ -84,7 +84,7 @@ TEST(ScriptedInput, WithoutATargetFollowsTheFixedPattern) {
         {"192 px away", {{192}}},
         {"72 px above", {{30, -72}}},
         {"72 px below", {{30, 72}}},
-        {"dying", {{30, 0, 0x24, combat::objects::DYING}}},
+        {"dying", {{30, 0, 0x24, play::objects::DYING}}},
     };
     for (const Case& c : cases) {
         const game::Game g = with_foes(c.foes, false);

@@ -15,9 +15,9 @@
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::hits::Signal;
-namespace sig = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::hits::Signal;
+namespace sig = play::hits::signals;
 
 constexpr std::uint16_t START = 0x40;
 constexpr std::uint16_t JUMP = 0x10;
@@ -62,18 +62,18 @@ TEST(GameTick, TheFinalBossPartFreezesTwoFramesWhileMoreThanFiveShotsFly) {
                           Case{{7, 3, 0}, 0x0300, 6, 2, 1}, Case{{7, 3, 0}, 0x0200, 6, 0, 1},
                           Case{{7, 2, 0}, 0x0300, 6, 0, 1}}) {
         game::Game g = support::fresh_game(c.stage);
-        combat::spawns::Spawn boss;
+        play::spawns::Spawn boss;
         boss.code = 0x100;
         boss.flags = 0x8000;
         g.combat.lists.spawns.push_back(boss);
-        combat::objects::Enemy e;
+        play::objects::Enemy e;
         e.spawn = g.combat.lists.spawns.size() - 1;
-        e.state = combat::objects::ACTIVE;
+        e.state = play::objects::ACTIVE;
         e.health = 10;
         e.routine = c.boss_routine;
         g.combat.lists.enemies.push_back(e);
         for (std::size_t i = 0; i < c.shots; ++i) {
-            combat::objects::Projectile shot;
+            play::objects::Projectile shot;
             shot.hostile = 1;
             shot.alive = 1;
             shot.pierce = c.kind;
@@ -340,9 +340,9 @@ TEST(GameTick, AFallBelowThePictureStartsTheFallDeath) {
 
 TEST(GameSignals, PassesRunGameSignalsThenPalettesThenPlanes) {
     game::Game g = support::fresh_game();
-    std::vector<Signal> list{combat::hits::build(sig::Palette{PaletteOp::set_colour(0x0246, 2, 5)}),
-                             combat::hits::build(sig::NextSubstage{}),
-                             combat::hits::build(sig::Palette{PaletteOp::rotate(2, 14, 2)})};
+    std::vector<Signal> list{play::hits::build(sig::Palette{PaletteOp::set_colour(0x0246, 2, 5)}),
+                             play::hits::build(sig::NextSubstage{}),
+                             play::hits::build(sig::Palette{PaletteOp::rotate(2, 14, 2)})};
     g.viewer.state.cram[2][14] = 0x0111;
     g.viewer.state.cram[2][15] = 0x0222;
     g.apply_signals(list);
@@ -354,19 +354,19 @@ TEST(GameSignals, PassesRunGameSignalsThenPalettesThenPlanes) {
 
     // Rotating past the line's end does nothing.
     const auto before = g.viewer.state.cram[2];
-    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::Palette{PaletteOp::rotate(2, 14, 3)})});
+    g.apply_signals(std::vector<Signal>{play::hits::build(sig::Palette{PaletteOp::rotate(2, 14, 3)})});
     EXPECT_EQ(g.viewer.state.cram[2], before);
 }
 
 TEST(GameSignals, WhiteningReachesFullWhiteAndMarkersStopAt32) {
     game::Game g = support::fresh_game();
     g.viewer.state.cram[1].fill(0);
-    const std::vector<Signal> whiten{combat::hits::build(sig::Palette{PaletteOp::whiten(1)})};
+    const std::vector<Signal> whiten{play::hits::build(sig::Palette{PaletteOp::whiten(1)})};
     for (int i = 0; i < 15; ++i) g.apply_signals(whiten);
     for (const auto c : g.viewer.state.cram[1]) EXPECT_EQ(c, 0x0FFF);
 
     g.markers.clear();
-    const std::vector<Signal> mark{combat::hits::build(sig::Mark{0x2123, 0})};
+    const std::vector<Signal> mark{play::hits::build(sig::Mark{0x2123, 0})};
     for (int i = 0; i < 33; ++i) g.apply_signals(mark);
     ASSERT_EQ(g.markers.size(), 32u);
     EXPECT_EQ(g.markers[0].x, 0x123);
@@ -376,17 +376,17 @@ TEST(GameSignals, WhiteningReachesFullWhiteAndMarkersStopAt32) {
 TEST(GameSignals, PlayerSignalsMoveThePlayer) {
     game::Game g = support::fresh_game();
     g.player.x = movement::player::fixed(500) | 0x40;
-    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::LimitPlayerX{300})});
+    g.apply_signals(std::vector<Signal>{play::hits::build(sig::LimitPlayerX{300})});
     EXPECT_EQ(g.player.x, movement::player::fixed(300));
-    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::ShovePlayer{-4})});
+    g.apply_signals(std::vector<Signal>{play::hits::build(sig::ShovePlayer{-4})});
     EXPECT_EQ(g.player.x, movement::player::fixed(296));
     g.player.y |= 0x10;
-    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::PlacePlayer{100, 200})});
+    g.apply_signals(std::vector<Signal>{play::hits::build(sig::PlacePlayer{100, 200})});
     EXPECT_EQ(g.player.x, movement::player::fixed(100));
     EXPECT_EQ(g.player.y & ~0xFF, movement::player::fixed(200));
     EXPECT_EQ(g.player.y & 0xFF, 0x10);
     const auto facing = g.player.facing;
-    g.apply_signals(std::vector<Signal>{combat::hits::build(sig::Toggle33{})});
+    g.apply_signals(std::vector<Signal>{play::hits::build(sig::Toggle33{})});
     EXPECT_NE(g.player.facing, facing);
 }
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-using combat::objects::ACTIVE;
-using combat::objects::DYING;
-using combat::objects::WAITING;
+using play::objects::ACTIVE;
+using play::objects::DYING;
+using play::objects::WAITING;
 using movement::player::fixed;
 
 struct Foe {
@@ -29,11 +29,11 @@ struct Foe {
 
 // An enemy of `foe.code` in the part's lists, as its spawn record made it.
 void add(game::Game& g, const Foe& foe) {
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     spawn.code = foe.code;
     spawn.flags = 0x8000;
     g.combat.lists.spawns.push_back(spawn);
-    combat::objects::Enemy e;
+    play::objects::Enemy e;
     e.spawn = g.combat.lists.spawns.size() - 1;
     e.state = foe.state;
     e.health = foe.health;

@@ -9,9 +9,9 @@
 
 namespace {
 
-using combat::ambient::DripState;
-using combat::ambient::Rules;
-using combat::objects::Effect;
+using play::ambient::DripState;
+using play::ambient::Rules;
+using play::objects::Effect;
 namespace sc = support::combat;
 
 void patch_word(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint16_t w) {
@@ -27,19 +27,19 @@ TEST(DripRules, LoadFromTheImage) {
 
     // Particles 300..307: the even ones are all high priority.
     for (std::uint16_t i = 0; i < 8; ++i)
-        EXPECT_EQ(rules->particle_frames[i], (combat::ambient::Frame{static_cast<std::uint16_t>(300 + i), i % 2 == 0}));
+        EXPECT_EQ(rules->particle_frames[i], (play::ambient::Frame{static_cast<std::uint16_t>(300 + i), i % 2 == 0}));
     // Selector 8: frame entries 2..5, mappings 310 + e; entry 3 is high.
     for (std::uint16_t j = 0; j < 4; ++j) {
         const auto e = static_cast<std::uint16_t>(j + 2);
         EXPECT_EQ(rules->splash_frames[j],
-                  (combat::ambient::SplashFrame{static_cast<std::uint16_t>(310 + e),
+                  (play::ambient::SplashFrame{static_cast<std::uint16_t>(310 + e),
                                                 static_cast<std::uint16_t>(0x2000 + 0x10 * e), e == 3}));
     }
     for (std::uint16_t row = 0; row < 4; ++row)
         for (std::uint16_t c = 0; c < 3; ++c) {
             const auto e = static_cast<std::uint16_t>(3 * row + c);
             EXPECT_EQ(rules->frame_table[row][c],
-                      (combat::ambient::Art{static_cast<std::uint16_t>(310 + e), static_cast<std::uint16_t>(0x2000 + 0x10 * e)}));
+                      (play::ambient::Art{static_cast<std::uint16_t>(310 + e), static_cast<std::uint16_t>(0x2000 + 0x10 * e)}));
         }
     EXPECT_EQ(rules->drip1_x, -40);
     EXPECT_EQ(rules->drip1_y, 24);
@@ -52,7 +52,7 @@ TEST(DripRules, LoadFromTheImage) {
     EXPECT_EQ(rules->drip_bytes, d.drip_bytes);
     EXPECT_EQ(rules->drip3_x_mask, 0x1FF);
     EXPECT_EQ(rules->drip3_x, -8);
-    EXPECT_EQ(rules->drip3_frames[3], (combat::ambient::Art{323, 0x6800}));
+    EXPECT_EQ(rules->drip3_frames[3], (play::ambient::Art{323, 0x6800}));
     EXPECT_EQ(rules->step_word, 0x1234u);
     EXPECT_EQ(rules->step_offset, -12);
     EXPECT_EQ(rules->step_count, 6);
@@ -155,7 +155,7 @@ TEST(DripStep, RuleSetOneEveryFourthTickHalvingEveryOther) {
     DripState state{.rule_set = 1};
     std::uint16_t random = 0x1234;
     std::vector<Effect> effects;
-    for (int t = 0; t < 8; ++t) combat::ambient::drip_step(rules, state, random, effects, 1000, 200);
+    for (int t = 0; t < 8; ++t) play::ambient::drip_step(rules, state, random, effects, 1000, 200);
     EXPECT_EQ(state.tick, 8);
     EXPECT_EQ(state.count, 2);
     EXPECT_EQ(random, 5910);
@@ -177,14 +177,14 @@ TEST(DripStep, RuleSetTwoWaitsItsTimer) {
     DripState state{.rule_set = 2};
     std::uint16_t random = 0x1234;
     std::vector<Effect> effects;
-    combat::ambient::drip_step(rules, state, random, effects, 1000, 203);
+    play::ambient::drip_step(rules, state, random, effects, 1000, 203);
     EXPECT_EQ(state.timer, 25);
     EXPECT_EQ(random, 50970);
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0], drip(20, 1042, 184, 324, 0xA004));
-    for (int t = 0; t < 25; ++t) combat::ambient::drip_step(rules, state, random, effects, 1000, 203);
+    for (int t = 0; t < 25; ++t) play::ambient::drip_step(rules, state, random, effects, 1000, 203);
     EXPECT_EQ(effects.size(), 1u);
-    combat::ambient::drip_step(rules, state, random, effects, 1000, 203);
+    play::ambient::drip_step(rules, state, random, effects, 1000, 203);
     EXPECT_EQ(effects.size(), 2u);
 }
 
@@ -193,7 +193,7 @@ TEST(DripStep, RuleSetThreeSetsItsDripsAside) {
     DripState state{.rule_set = 3};
     std::uint16_t random = 0x1234;
     std::vector<Effect> effects;
-    combat::ambient::drip_step(rules, state, random, effects, 1000, 200);
+    play::ambient::drip_step(rules, state, random, effects, 1000, 200);
     EXPECT_EQ(state.timer, 15);
     EXPECT_EQ(random, 29072);
     ASSERT_EQ(effects.size(), 1u);
@@ -209,7 +209,7 @@ TEST(DripStep, NoRuleSetOnlyCountsTicks) {
     DripState state{.tick = 0xFFFF};
     std::uint16_t random = 7;
     std::vector<Effect> effects;
-    combat::ambient::drip_step(rules, state, random, effects, 0, 0);
+    play::ambient::drip_step(rules, state, random, effects, 0, 0);
     EXPECT_EQ(state, (DripState{.tick = 0}));
     EXPECT_EQ(random, 7);
     EXPECT_TRUE(effects.empty());
@@ -241,7 +241,7 @@ TEST(DripStep, CapsAtTwentyNineCountedDrips) {
         DripState state{.tick = 3, .rule_set = c.rule_set};
         std::uint16_t random = 0x1234;
         std::vector<Effect> effects = c.present;
-        combat::ambient::drip_step(rules, state, random, effects, 1000, 200);
+        play::ambient::drip_step(rules, state, random, effects, 1000, 200);
         EXPECT_EQ(effects.size(), c.present.size() + (c.made ? 1 : 0)) << c.name;
         EXPECT_EQ(random, c.random) << c.name;
         // Refused or not, set 1 counts the try and sets 2 and 3 reload their timers.
@@ -259,7 +259,7 @@ TEST(DripStep, AllocatesNothingWithinCapacity) {
         effects.reserve(64);
         const support::AllocationCount count;
         for (int t = 0; t < 200; ++t) {
-            combat::ambient::drip_step(rules, state, random, effects, 500, 300);
+            play::ambient::drip_step(rules, state, random, effects, 500, 300);
             if (effects.size() == 64) effects.clear();
         }
         EXPECT_EQ(count.count(), 0u) << int{set};

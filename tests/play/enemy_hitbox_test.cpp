@@ -29,7 +29,7 @@ TEST(EnemyHitbox, MirrorsAndStoredBoxes) {
         {"no mapping", 9, 1, 0x1000, {}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        combat::objects::Enemy e;
+        play::objects::Enemy e;
         e.x = 100;
         e.y = 50;
         e.mapping = c.mapping;

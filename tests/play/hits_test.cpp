@@ -8,24 +8,24 @@
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::hits::Signal;
-namespace signals = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::hits::Signal;
+namespace signals = play::hits::signals;
 
 // Builds the payload's signal, reads it back, and lets `check` look at the
 // bytes where the game's receivers find each field.
 template <class P>
 void round_trip(const P& payload, const std::function<void(const Signal&)>& check = {}) {
-    const Signal s = combat::hits::build(payload);
+    const Signal s = play::hits::build(payload);
     SCOPED_TRACE(testing::Message() << "tag " << int{P::TAG});
     EXPECT_EQ(s.tag(), P::TAG);
-    const std::optional<P> back = combat::hits::read<P>(s);
+    const std::optional<P> back = play::hits::read<P>(s);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, payload);
-    EXPECT_EQ(combat::hits::build(*back), s);
+    EXPECT_EQ(play::hits::build(*back), s);
     // Another tag's reader refuses it.
-    if constexpr (P::TAG == signals::NextSubstage::TAG) EXPECT_FALSE(combat::hits::read<signals::RidingStop>(s));
-    else EXPECT_FALSE(combat::hits::read<signals::NextSubstage>(s));
+    if constexpr (P::TAG == signals::NextSubstage::TAG) EXPECT_FALSE(play::hits::read<signals::RidingStop>(s));
+    else EXPECT_FALSE(play::hits::read<signals::NextSubstage>(s));
     if (check) check(s);
 }
 
@@ -81,10 +81,10 @@ TEST(Signals, BossPlaneCommandsRoundTrip) {
 }
 
 TEST(Signals, GameSignalsRoundTrip) {
-    for (const Signal& s : {combat::hits::build(signals::NextSubstage{}), combat::hits::build(signals::RidingStop{}),
-                            combat::hits::build(signals::FrontLayer{}), combat::hits::build(signals::HoldPlayer{}),
-                            combat::hits::build(signals::Flag32{}), combat::hits::build(signals::Toggle33{}),
-                            combat::hits::build(signals::Flag34{})}) {
+    for (const Signal& s : {play::hits::build(signals::NextSubstage{}), play::hits::build(signals::RidingStop{}),
+                            play::hits::build(signals::FrontLayer{}), play::hits::build(signals::HoldPlayer{}),
+                            play::hits::build(signals::Flag32{}), play::hits::build(signals::Toggle33{}),
+                            play::hits::build(signals::Flag34{})}) {
         // Tags without a payload: every other byte 0.
         EXPECT_EQ(s, Signal::with_tag(s.tag()));
     }
@@ -119,9 +119,9 @@ TEST(Signals, GameSignalsRoundTrip) {
         EXPECT_EQ(s.column(1), 400);
     });
     round_trip(signals::MechHands::none(), [](const Signal& s) { EXPECT_EQ(s, Signal::with_tag(25)); });
-    EXPECT_EQ(combat::hits::read<signals::MechHands>(combat::hits::build(signals::MechHands::none()))->positions(),
+    EXPECT_EQ(play::hits::read<signals::MechHands>(play::hits::build(signals::MechHands::none()))->positions(),
               std::nullopt);
-    EXPECT_EQ(combat::hits::read<signals::MechHands>(combat::hits::build(signals::MechHands::at({1, 2, 3, 4})))->positions(),
+    EXPECT_EQ(play::hits::read<signals::MechHands>(play::hits::build(signals::MechHands::at({1, 2, 3, 4})))->positions(),
               (std::array<std::int32_t, 4>{1, 2, 3, 4}));
     round_trip(signals::CellChange{0x130, 0x48, 0x2F}, [](const Signal& s) {
         EXPECT_EQ(s.v(), 0x130);
@@ -181,13 +181,13 @@ TEST(Signals, PaletteOperationsRoundTrip) {
     EXPECT_EQ(PaletteOp::set_eight(eight, 2, 8).colours[8], 0);
 
     // Same operation, another line: another signal.
-    EXPECT_NE(combat::hits::build(signals::Palette{PaletteOp::whiten(1)}),
-              combat::hits::build(signals::Palette{PaletteOp::whiten(2)}));
+    EXPECT_NE(play::hits::build(signals::Palette{PaletteOp::whiten(1)}),
+              play::hits::build(signals::Palette{PaletteOp::whiten(2)}));
     // Number 14 is no operation of the game's, nor is 16.
     for (std::uint16_t n : std::initializer_list<std::uint16_t>{14, 16, 0xFFFF}) {
         PaletteOp op;
         op.number = n;
-        EXPECT_FALSE(combat::hits::read<signals::Palette>(combat::hits::build(signals::Palette{op}))) << n;
+        EXPECT_FALSE(play::hits::read<signals::Palette>(play::hits::build(signals::Palette{op}))) << n;
     }
 }
 
@@ -195,9 +195,9 @@ TEST(Signals, BuildersAllocateNothing) {
     const support::AllocationCount count;
     signals::StageEvent event;
     event.values.fill(-1);
-    const Signal a = combat::hits::build(event);
-    const Signal b = combat::hits::build(signals::Palette{PaletteOp::split_on({}, 10, 1)});
-    const Signal c = combat::hits::build(signals::Pickup{1, 2, 3, 4, 5});
+    const Signal a = play::hits::build(event);
+    const Signal b = play::hits::build(signals::Palette{PaletteOp::split_on({}, 10, 1)});
+    const Signal c = play::hits::build(signals::Pickup{1, 2, 3, 4, 5});
     EXPECT_EQ(count.count(), 0u);
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
@@ -205,28 +205,28 @@ TEST(Signals, BuildersAllocateNothing) {
 
 TEST(Signals, SearchingAList) {
     const std::vector<Signal> list{
-        combat::hits::build(signals::Palette{PaletteOp::whiten(1)}),
-        combat::hits::build(signals::RidingStop{}),
-        combat::hits::build(signals::Palette{PaletteOp::fill_line(0x0EEE, 0)}),
+        play::hits::build(signals::Palette{PaletteOp::whiten(1)}),
+        play::hits::build(signals::RidingStop{}),
+        play::hits::build(signals::Palette{PaletteOp::fill_line(0x0EEE, 0)}),
     };
-    EXPECT_TRUE(combat::hits::contains(list, combat::hits::build(signals::RidingStop{})));
-    EXPECT_TRUE(combat::hits::contains(list, combat::hits::build(signals::Palette{PaletteOp::whiten(1)})));
-    EXPECT_FALSE(combat::hits::contains(list, combat::hits::build(signals::Palette{PaletteOp::whiten(3)})));
+    EXPECT_TRUE(play::hits::contains(list, play::hits::build(signals::RidingStop{})));
+    EXPECT_TRUE(play::hits::contains(list, play::hits::build(signals::Palette{PaletteOp::whiten(1)})));
+    EXPECT_FALSE(play::hits::contains(list, play::hits::build(signals::Palette{PaletteOp::whiten(3)})));
     // A tag-14 signal with anything else set is another signal.
-    EXPECT_FALSE(combat::hits::contains(list, Signal::with_tag(14).set_byte(1, 1)));
-    EXPECT_FALSE(combat::hits::contains({}, combat::hits::build(signals::RidingStop{})));
+    EXPECT_FALSE(play::hits::contains(list, Signal::with_tag(14).set_byte(1, 1)));
+    EXPECT_FALSE(play::hits::contains({}, play::hits::build(signals::RidingStop{})));
 }
 
 TEST(CombatEvents, FreshValuesAndHitRecords) {
-    combat::hits::CombatEvents events;
-    EXPECT_EQ(events.hit_kind, combat::hits::HIT_NONE);
+    play::hits::CombatEvents events;
+    EXPECT_EQ(events.hit_kind, play::hits::HIT_NONE);
     events.marker = 11;
     EXPECT_EQ(events.hit_kind, 2);
     EXPECT_TRUE(events.hits.empty() && events.sounds.empty() && events.signals.empty());
     EXPECT_FALSE(events.pending_hit);
     EXPECT_EQ(events.hit_value, 0u);
 
-    using combat::hits::HitRecord;
+    using play::hits::HitRecord;
     const HitRecord killed = HitRecord::make(0x24, HitRecord::SWORD_3, true);
     EXPECT_EQ(killed, (HitRecord{0x24, 0x0102}));
     EXPECT_EQ(killed.kind(), HitRecord::SWORD_3);
@@ -237,7 +237,7 @@ TEST(CombatEvents, FreshValuesAndHitRecords) {
 }
 
 TEST(Reactions, HitByAnswersByCode) {
-    using combat::hits::Reaction;
+    using play::hits::Reaction;
     struct Case {
         std::uint8_t answer;
         std::uint16_t code;
@@ -258,7 +258,7 @@ TEST(Reactions, HitByAnswersByCode) {
         {6, 0x90, Reaction::None},         {2, 0x90, Reaction::None},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(combat::hits::reaction(c.answer, c.code), c.reaction) << int{c.answer} << " " << c.code;
+        EXPECT_EQ(play::hits::reaction(c.answer, c.code), c.reaction) << int{c.answer} << " " << c.code;
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 TEST(CombatObjects, EnemyFromSpawnWaitsAtItsHome) {
-    const combat::spawns::Spawn spawn{.x = 0x180, .y = -12, .flags = 0x4000, .code = 0x24, .health_minus_one = 255};
+    const play::spawns::Spawn spawn{.x = 0x180, .y = -12, .flags = 0x4000, .code = 0x24, .health_minus_one = 255};
     const Enemy e = Enemy::from_spawn(7, spawn);
     EXPECT_EQ(e.spawn, 7u);
     EXPECT_EQ(e.state, 0);
@@ -51,10 +51,10 @@ TEST(CombatObjects, LiveMeansPresent) {
 TEST(CombatObjects, VelocitySaturates) {
     constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
-    EXPECT_EQ(combat::objects::accelerate(0x10000, -0x8000), 0x8000);
-    EXPECT_EQ(combat::objects::accelerate(MAX - 1, 2), MAX);
-    EXPECT_EQ(combat::objects::accelerate(MIN + 1, -2), MIN);
-    EXPECT_EQ(combat::objects::accelerate(MAX, MIN), -1);
+    EXPECT_EQ(play::objects::accelerate(0x10000, -0x8000), 0x8000);
+    EXPECT_EQ(play::objects::accelerate(MAX - 1, 2), MAX);
+    EXPECT_EQ(play::objects::accelerate(MIN + 1, -2), MIN);
+    EXPECT_EQ(play::objects::accelerate(MAX, MIN), -1);
 }
 
 TEST(CombatObjects, NewEnemyShotAndDeepCopies) {
@@ -64,14 +64,14 @@ TEST(CombatObjects, NewEnemyShotAndDeepCopies) {
     EXPECT_EQ(shot.lifetime, 0xFFFF);
     EXPECT_EQ(shot.pierce, 0xFFFF);
     EXPECT_EQ(shot.touch_mark, 2);
-    EXPECT_EQ(shot.break_effect.tag, combat::objects::BreakEffect::NONE);
+    EXPECT_EQ(shot.break_effect.tag, play::objects::BreakEffect::NONE);
     EXPECT_FALSE(shot.owner || shot.points || shot.frames || shot.burst || shot.target_x || shot.frame_cycle ||
                  shot.look || shot.hit_look);
     // The player's shots count against no enemy cap.
     EXPECT_EQ(Projectile{}.hostile, 0);
 
-    shot.points = combat::objects::PointSequence{{100, 101}, 40, 0};
-    shot.frames = std::vector<combat::objects::TrailPiece>{{200, 2}};
+    shot.points = play::objects::PointSequence{{100, 101}, 40, 0};
+    shot.frames = std::vector<play::objects::TrailPiece>{{200, 2}};
     Projectile copy = shot;
     copy.points->words.push_back(102);
     copy.frames->front().step = 9;
@@ -84,9 +84,9 @@ TEST(CombatObjects, LaunchReadsCThenAThenB) {
     support::Cartridge cart;
     cart.longword(0x12E1A, 0xFFFE8000).word(0x12E22, 0x0123).longword(0x12E28, 0x00030000);
     const auto image = cart.image();
-    const auto launch = combat::objects::Launch::read(image, 0x12E1A, 0x12E22, 0x12E28);
+    const auto launch = play::objects::Launch::read(image, 0x12E1A, 0x12E22, 0x12E28);
     ASSERT_TRUE(launch) << launch.error();
-    EXPECT_EQ(*launch, (combat::objects::Launch{0x00030000, -0x18000, 0x0123}));
+    EXPECT_EQ(*launch, (play::objects::Launch{0x00030000, -0x18000, 0x0123}));
 
     // Cut images name the first read that fails: c, then a, then b.
     const std::span<const std::uint8_t> all(image);
@@ -102,7 +102,7 @@ TEST(CombatObjects, LaunchReadsCThenAThenB) {
         {0x010, 0x020, 0x0FE, 0x101, "truncated ROM word at $000100"},
     };
     for (const Case& c : cases) {
-        const auto r = combat::objects::Launch::read(all.first(c.size), c.a, c.b, c.c);
+        const auto r = play::objects::Launch::read(all.first(c.size), c.a, c.b, c.c);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), c.message);
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-using combat::spawns::Spawn;
+using play::spawns::Spawn;
 using stage::id::StageId;
 namespace sc = support::combat;
 
@@ -22,8 +22,8 @@ TEST(Spawns, RecordsJoinThePerCodeTables) {
     const sc::Combat defaults = sc::default_combat();
     const std::uint32_t list = built.stage.object_lists.at({1, 1, 1});
 
-    EXPECT_EQ(combat::spawns::object_selection(built.image, PART_1), list);
-    const auto spawns = combat::spawns::spawn_records(built.image, PART_1);
+    EXPECT_EQ(play::spawns::object_selection(built.image, PART_1), list);
+    const auto spawns = play::spawns::spawn_records(built.image, PART_1);
     ASSERT_TRUE(spawns) << spawns.error();
     const sc::CodeDef& unported = defaults.codes[0x20 / 4];
     const sc::CodeDef& ported = defaults.codes[0x24 / 4];
@@ -55,7 +55,7 @@ TEST(Spawns, ListLengthsAndCodes) {
     for (const Case& c : cases) {
         std::vector<std::uint8_t> image = sc::default_build().image;
         sc::set_object_list(image, 1, 1, 0, {}, c.spawns);
-        const auto spawns = combat::spawns::spawn_records(image, STAGE_1_1);
+        const auto spawns = play::spawns::spawn_records(image, STAGE_1_1);
         if (c.count) {
             ASSERT_TRUE(spawns) << c.name << ": " << spawns.error();
             ASSERT_EQ(spawns->size(), *c.count) << c.name;
@@ -76,7 +76,7 @@ TEST(Spawns, TruncatedListsNameTheWord) {
     constexpr std::size_t LENGTH = 32 + 8 * 2 + 8;
     const std::uint32_t at =
         support::stage::move_to_end(built.image, sc::object_list_pointer(built.image, 1, 1, 0), LENGTH);
-    ASSERT_TRUE(combat::spawns::spawn_records(built.image, STAGE_1_1));
+    ASSERT_TRUE(play::spawns::spawn_records(built.image, STAGE_1_1));
     const std::uint32_t first = at + 32;
     struct Case {
         std::uint32_t cut;
@@ -86,7 +86,7 @@ TEST(Spawns, TruncatedListsNameTheWord) {
     for (const Case c : {Case{first, first}, Case{first + 1, first}, Case{first + 7, first + 6},
                          Case{first + 8, first + 8}, Case{first + 16, first + 16}}) {
         const std::span<const std::uint8_t> image = std::span<const std::uint8_t>(built.image).first(c.cut);
-        const auto spawns = combat::spawns::spawn_records(image, STAGE_1_1);
+        const auto spawns = play::spawns::spawn_records(image, STAGE_1_1);
         ASSERT_FALSE(spawns) << c.cut;
         EXPECT_EQ(spawns.error(), fmt::format("truncated ROM word at ${:06x}", c.named));
     }
@@ -95,11 +95,11 @@ TEST(Spawns, TruncatedListsNameTheWord) {
 TEST(Spawns, SectionLookups) {
     const auto& image = sc::default_build().image;
     const StageId beyond{1, 1, 9};
-    for (const auto& message : {combat::spawns::mode_flags(image, beyond).error(),
-                                combat::spawns::object_selection(image, beyond).error(),
-                                combat::spawns::spawn_records(image, beyond).error()})
+    for (const auto& message : {play::spawns::mode_flags(image, beyond).error(),
+                                play::spawns::object_selection(image, beyond).error(),
+                                play::spawns::spawn_records(image, beyond).error()})
         EXPECT_EQ(message, "1-1 part 9: combat part outside recovered sections");
-    EXPECT_EQ(combat::spawns::mode_flags(image, StageId{1, 3, 0}).value() & 0x1000, 0x1000);
+    EXPECT_EQ(play::spawns::mode_flags(image, StageId{1, 3, 0}).value() & 0x1000, 0x1000);
 }
 
 TEST(Spawns, PlaceholderScan) {
@@ -134,7 +134,7 @@ TEST(Spawns, PlaceholderScan) {
         sc::write_mapping_bytes(cart, 501, sc::Bytes(4 + 6 * 80, 0));
         cart.words(HANDLER, c.words);
         const auto image = cart.image();
-        EXPECT_EQ(combat::spawns::placeholder_mapping(image, HANDLER), c.placeholder) << c.name;
+        EXPECT_EQ(play::spawns::placeholder_mapping(image, HANDLER), c.placeholder) << c.name;
     }
 
     // Near the image's end the scan stops at the first word it cannot read.
@@ -143,10 +143,10 @@ TEST(Spawns, PlaceholderScan) {
     cart.words(HANDLER, {sc::NOP, move_a0, 500, 0x000A});
     const auto image = cart.image();
     const std::span<const std::uint8_t> all(image);
-    EXPECT_EQ(combat::spawns::placeholder_mapping(all.first(HANDLER + 8), HANDLER), 500);
-    EXPECT_EQ(combat::spawns::placeholder_mapping(all.first(HANDLER + 7), HANDLER), 0);
-    EXPECT_EQ(combat::spawns::placeholder_mapping(all, all.size() - 2), 0);
-    EXPECT_EQ(combat::spawns::placeholder_mapping(all, all.size() + 100), 0);
+    EXPECT_EQ(play::spawns::placeholder_mapping(all.first(HANDLER + 8), HANDLER), 500);
+    EXPECT_EQ(play::spawns::placeholder_mapping(all.first(HANDLER + 7), HANDLER), 0);
+    EXPECT_EQ(play::spawns::placeholder_mapping(all, all.size() - 2), 0);
+    EXPECT_EQ(play::spawns::placeholder_mapping(all, all.size() + 100), 0);
 }
 
 }  // namespace

@@ -137,14 +137,14 @@ public:
 
     std::string label(std::uint16_t code) const override;
     std::uint16_t initial_mapping(std::uint16_t code) const override;
-    void activate(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object,
-                  const combat::spawns::Spawn& spawn) const override;
-    void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(enemies::ctx::Ctx& ctx, play::objects::Enemy& object,
+                  const play::spawns::Spawn& spawn) const override;
+    void update(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
     // 0 while a hit waits; otherwise by the hit zone: guarded 3, body 2, none 0.
-    std::uint8_t hit(const combat::objects::Enemy& object) const override;
+    std::uint8_t hit(const play::objects::Enemy& object) const override;
     // A ninjutsu strike (damage 8) lands while the boss fights on its feet.
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code,
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t code,
                         std::uint8_t damage) const override;
     std::uint8_t ninjutsu_damage(std::uint16_t code, std::uint8_t damage) const override;
     bool touches_player() const override { return false; }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/wrap.hpp"
+#include "enemies/random.hpp"
 #include "play/hits.hpp"
 
 namespace bosses::boss1::routines {
@@ -12,8 +13,8 @@ namespace bosses::boss1::routines {
 namespace {
 
 using combat::mapping::Box;
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::objects::Effect;
+using play::objects::Enemy;
 
 // The player's event bytes the fight forces: held still, and thrown by the
 // charge toward the boss's facing (1 + facing).
@@ -99,7 +100,7 @@ void explosion(Tick& t) {
     t.ctx.effects.push_back(piece);
     piece.facing = static_cast<std::uint8_t>((t.ctx.random & 1u) ^ 1u);
     t.ctx.effects.push_back(piece);
-    t.ctx.random = static_cast<std::uint16_t>(5u * t.ctx.random + 1u);
+    enemies::random::next(t.ctx.random);
     t.e.timer_b = static_cast<std::uint16_t>(index + 1u);
 }
 
@@ -239,7 +240,7 @@ void push_back(Tick& t) {
     const std::int32_t beside = wrap::add32(w, PUSH_STEP);
     const std::int32_t x = left ? wrap::sub32(t.ctx.player_x, beside) : wrap::add32(t.ctx.player_x, beside);
     if (t.terrain.object_solid_at(x, wrap::add32(t.ctx.player_y, -1), t.ctx.current_priority() != 0)) return;
-    t.ctx.signals.push_back(combat::hits::build(combat::hits::signals::ShovePlayer{left ? -PUSH_STEP : PUSH_STEP}));
+    t.ctx.signals.push_back(play::hits::build(play::hits::signals::ShovePlayer{left ? -PUSH_STEP : PUSH_STEP}));
 }
 
 void wind_up(Tick& t) {
@@ -393,7 +394,7 @@ void fade(Tick& t) {
     e.flash_timer = static_cast<std::uint16_t>(e.flash_timer + 1u);
     if (e.flash_timer != t.k.fade_steps) return;
     t.ctx.next_substage();
-    e.state = combat::objects::DYING;
+    e.state = play::objects::DYING;
     e.lingering = 0;
     e.mapping = 0;
     stop(e);

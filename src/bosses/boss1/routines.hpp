@@ -14,7 +14,7 @@ namespace bosses::boss1::routines {
 struct Tick {
     const Constants& k;
     enemies::ctx::Ctx& ctx;
-    combat::objects::Enemy& e;
+    play::objects::Enemy& e;
     const game::terrain::Terrain& terrain;
     std::uint16_t action = 0;
 };
@@ -30,7 +30,7 @@ combat::mapping::Box grown_box(const enemies::ctx::Ctx& ctx, std::uint16_t mappi
 
 // The mapping's box at the boss, mirrored as its hit box is: x by its
 // facing, y by a vertical flip of its tile word.
-combat::mapping::Box placed_box(const enemies::ctx::Ctx& ctx, const combat::objects::Enemy& e);
+combat::mapping::Box placed_box(const enemies::ctx::Ctx& ctx, const play::objects::Enemy& e);
 
 // Runs the routine in `e.routine`.
 void run(Tick& t);

@@ -19,7 +19,7 @@ namespace bosses::boss1 {
 namespace {
 
 using combat::mapping::Box;
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 // Ninjutsu strikes deal this much to the walker, and only they land through
 // its guard.
@@ -65,17 +65,17 @@ std::string Boss1::label(std::uint16_t) const { return fmt::format("Boss1 ${:05X
 
 std::uint16_t Boss1::initial_mapping(std::uint16_t) const { return k_.pose_mapping(0); }
 
-void Boss1::activate(enemies::ctx::Ctx&, Enemy& object, const combat::spawns::Spawn&) const {
-    object.state = combat::objects::ACTIVE;
+void Boss1::activate(enemies::ctx::Ctx&, Enemy& object, const play::spawns::Spawn&) const {
+    object.state = play::objects::ACTIVE;
 }
 
-void Boss1::update(enemies::ctx::Ctx& ctx, Enemy& e, const combat::spawns::Spawn&,
+void Boss1::update(enemies::ctx::Ctx& ctx, Enemy& e, const play::spawns::Spawn&,
                    const game::terrain::Terrain& terrain) const {
-    ctx.signals.push_back(combat::hits::build(combat::hits::signals::HoldPlayer{}));
+    ctx.signals.push_back(play::hits::build(play::hits::signals::HoldPlayer{}));
     k_.flasher.step(ctx, e.work[FLASH], k_.health_palette, e.health == 0 ? 0u : e.health - 1u);
     const std::uint8_t landed = ctx.process_hit(e);
-    if (landed == combat::objects::HIT_HURT || landed == combat::objects::HIT_KILLED) {
-        if (landed == combat::objects::HIT_KILLED) e.work[FLAGS] |= FATAL;
+    if (landed == play::objects::HIT_HURT || landed == play::objects::HIT_KILLED) {
+        if (landed == play::objects::HIT_KILLED) e.work[FLAGS] |= FATAL;
         e.routine = REEL;
         e.work[DELAY] = 2;
         e.vx = e.vy = e.ax = e.ay = 0;
@@ -95,7 +95,7 @@ void Boss1::update(enemies::ctx::Ctx& ctx, Enemy& e, const combat::spawns::Spawn
 
     routines::run(tick);
 
-    if (e.state != combat::objects::ACTIVE && e.state != combat::objects::FLASHING) return;
+    if (e.state != play::objects::ACTIVE && e.state != play::objects::FLASHING) return;
     const auto body = ctx.mappings.find(PLAYER_BODY);
     if (body == ctx.mappings.end() || body->second.box_half_width == 0 || body->second.box_half_height == 0) return;
     const Box player = combat::mapping::mapping_hitbox(ctx.mappings, PLAYER_BODY, ctx.player_x, ctx.player_y, false);
@@ -104,7 +104,7 @@ void Boss1::update(enemies::ctx::Ctx& ctx, Enemy& e, const combat::spawns::Spawn
 }
 
 std::uint8_t Boss1::hit(const Enemy& e) const {
-    if (e.hit_result <= combat::objects::HIT_KILLED) return 0;
+    if (e.hit_result <= play::objects::HIT_KILLED) return 0;
     switch (e.work[HIT_ZONE]) {
     case ZONE_GUARDED: return 3;
     case ZONE_BODY: return 2;
@@ -113,7 +113,7 @@ std::uint8_t Boss1::hit(const Enemy& e) const {
 }
 
 std::uint8_t Boss1::hit_by(const Enemy& e, std::uint16_t, std::uint8_t damage) const {
-    if (damage == NINJUTSU_DAMAGE && e.hit_result >= combat::objects::HIT_DEFLECTED && e.routine <= 27 &&
+    if (damage == NINJUTSU_DAMAGE && e.hit_result >= play::objects::HIT_DEFLECTED && e.routine <= 27 &&
         e.routine != REEL)
         return 3;
     return hit(e);

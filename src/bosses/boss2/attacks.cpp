@@ -12,9 +12,9 @@ namespace bosses::boss2 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::ctx::Ctx;
 
 // The shared burst frames.
@@ -25,7 +25,7 @@ constexpr std::uint8_t BURSTING = 2;
 }  // namespace
 
 bool shots_in_flight(const Ctx& ctx) {
-    return std::ranges::any_of(ctx.projectiles, [](const combat::objects::Projectile& p) {
+    return std::ranges::any_of(ctx.projectiles, [](const play::objects::Projectile& p) {
         return p.alive != 0 && (p.hostile & 1) != 0;
     });
 }
@@ -90,8 +90,8 @@ void Boss2::keep_shots(Ctx& ctx, const Enemy& e) const {
         shell.sway.on = 1;
         const std::int32_t x = shell.x;
         const std::int32_t y = shell.y;
-        if (shell.break_effect.tag != combat::objects::BreakEffect::NONE)
-            ctx.effects.push_back(combat::objects::break_piece(shell, ctx.random));
+        if (shell.break_effect.tag != play::objects::BreakEffect::NONE)
+            ctx.effects.push_back(play::objects::break_piece(shell, ctx.random));
         for (const auto& [vx, vy] : d_.shrapnel) fire(ctx, d_.bomb, x, y, vx, vy);
         ctx.sounds.push_back(d_.sounds.shell_burst);
     }

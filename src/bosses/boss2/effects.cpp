@@ -7,6 +7,7 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss2/boss2.hpp"
+#include "enemies/random.hpp"
 #include "play/enemy_hitbox.hpp"
 #include "play/hits.hpp"
 
@@ -14,9 +15,9 @@ namespace bosses::boss2 {
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
 using enemies::ctx::Ctx;
 
 // A moving effect that goes when its life runs out (it never bounces).
@@ -40,13 +41,13 @@ Effect timed(std::int32_t x, std::int32_t y, std::uint16_t mapping, std::uint16_
 
 void Boss2::take_hit(Ctx& ctx, Enemy& e) const {
     const std::uint8_t result = ctx.process_hit(e);
-    if (result == combat::objects::HIT_KILLED) {
+    if (result == play::objects::HIT_KILLED) {
         d_.health.show(ctx, 0);
         e.work[ANIM] = 0;
         e.work[ARG] = ctx.player_x;
         e.vx = e.vy = e.ax = e.ay = 0;
         ctx.sounds.push_back(d_.sounds.destroyed);
-    } else if (result == combat::objects::HIT_HURT) {
+    } else if (result == play::objects::HIT_HURT) {
         const std::uint32_t before = std::min<std::uint32_t>(std::uint32_t{e.health} + e.damage_taken, 0xFFFF);
         d_.health.show(ctx, before == 0 ? 0 : before - 1);
         e.work[ANIM] = 0;
@@ -146,7 +147,7 @@ void Boss2::spark(Ctx& ctx, std::int32_t x, std::int32_t y) const {
     e.origin_y = e.y = y;
     e.mapping = d_.spark.tile;
     e.count = d_.spark.life;
-    e.param = step_random(ctx);
+    e.param = enemies::random::next(ctx.random);
     e.stage = static_cast<std::uint8_t>(d_.spark_frame);
     ctx.effects.push_back(e);
 }
@@ -162,7 +163,7 @@ void Boss2::casing(Ctx& ctx, std::int32_t x, std::int32_t y) const {
 void Boss2::burst_pieces(Ctx& ctx, std::int32_t x, std::int32_t y) const {
     for (std::uint32_t n = 0; n < d_.pieces_a; ++n) {
         const std::uint16_t old = ctx.random;
-        const std::uint16_t r = step_random(ctx);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         const auto tile = static_cast<std::uint16_t>(d_.piece_a.tile + ((old & 1) == 0 ? 1u : 0u));
         Effect e = timed(x, y, tile, 0, d_.piece_a.life);
         e.vx = wrap::shl32(wrap::asr(static_cast<std::int8_t>(r & 0xFF), 6), 16);
@@ -171,7 +172,7 @@ void Boss2::burst_pieces(Ctx& ctx, std::int32_t x, std::int32_t y) const {
         ctx.effects.push_back(e);
     }
     for (std::uint32_t n = d_.pieces_b; n >= 1; --n) {
-        const std::uint16_t r = step_random(ctx);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         const Motion& m = d_.piece_motion[n % 8];
         const auto frame = static_cast<std::uint16_t>((d_.piece_b_mask & r) + 1u);
         Effect e = timed(x, y, static_cast<std::uint16_t>(d_.piece_mapping + frame), 0, d_.piece_b_frame);

@@ -10,8 +10,8 @@ namespace bosses::boss2 {
 
 namespace {
 
-using combat::objects::BreakEffect;
-using combat::objects::Projectile;
+using play::objects::BreakEffect;
+using play::objects::Projectile;
 using sound_events::Table;
 
 constexpr std::uint8_t FRAMES_END = 0xFF;

@@ -73,7 +73,7 @@ struct Data {
     // The first two motion values of the bomb clones a bursting shell throws.
     std::array<std::pair<std::int32_t, std::int32_t>, 8> shrapnel{};
 
-    combat::objects::Projectile bomb, bullet, shell;
+    play::objects::Projectile bomb, bullet, shell;
     std::uint16_t shell_frames = 0;
     // 256 / word $25F90.
     std::uint16_t shell_period = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/wrap.hpp"
+#include "enemies/random.hpp"
 #include "play/hits.hpp"
 #include "bosses/contact.hpp"
 #include "play/hits.hpp"
@@ -11,10 +12,10 @@ namespace bosses::boss2 {
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::objects::Enemy;
+using play::hits::PaletteOp;
+using play::objects::Enemy;
 using enemies::ctx::Ctx;
-namespace sig = combat::hits::signals;
+namespace sig = play::hits::signals;
 
 // The player event byte the wreck and the end hand to the game: hold.
 constexpr std::uint8_t HOLD_PLAYER = 6;
@@ -53,8 +54,6 @@ void set_anchor(Enemy& e) {
 }
 
 }  // namespace
-
-std::uint16_t step_random(Ctx& ctx) { return ctx.random = static_cast<std::uint16_t>(5u * ctx.random + 1u); }
 
 bool Boss2::routine(Ctx& ctx, Enemy& e, std::uint16_t tick) const {
     switch (e.routine) {
@@ -99,21 +98,21 @@ void Boss2::next_attack(Ctx& ctx, Enemy& e) const {
     e.work[ANIM] = 0;
     still(e);
     e.routine = WARP;
-    std::uint16_t r = step_random(ctx);
-    while ((r & 6) == 6) r = step_random(ctx);
+    std::uint16_t r = enemies::random::next(ctx.random);
+    while ((r & 6) == 6) r = enemies::random::next(ctx.random);
     e.work[ARG] = r & 6;
 }
 
 void Boss2::calm(Ctx& ctx, Enemy& e) const {
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffset{static_cast<std::uint16_t>(e.work[SPEED]),
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffset{static_cast<std::uint16_t>(e.work[SPEED]),
                                                                 static_cast<std::uint16_t>(e.work[SPIN])}));
     e.work[SPEED] = std::max(wrap::sub32(e.work[SPEED], d_.sweep_growth), 0);
     e.work[SPIN] = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.work[SPIN] + d_.sweep_step) & 0xFFFF);
 }
 
 void Boss2::wave(Ctx& ctx, Enemy& e) const {
-    ctx.signals.push_back(combat::hits::build(sig::Flag32{}));
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffset{static_cast<std::uint16_t>(e.work[SPEED]),
+    ctx.signals.push_back(play::hits::build(sig::Flag32{}));
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffset{static_cast<std::uint16_t>(e.work[SPEED]),
                                                                 static_cast<std::uint16_t>(e.work[SPIN])}));
     e.work[SPEED] = std::min(d_.sweep_limit, wrap::add32(e.work[SPEED], d_.sweep_growth));
     e.work[SPIN] = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.work[SPIN] + d_.sweep_step) & 0xFFFF);
@@ -197,7 +196,7 @@ bool Boss2::warp(Ctx& ctx, Enemy& e) const {
         e.y = d_.warp_y;
         switch (e.work[ARG]) {
         case 0: {
-            const std::uint16_t r = step_random(ctx);
+            const std::uint16_t r = enemies::random::next(ctx.random);
             const std::int32_t offset = static_cast<std::int16_t>(r) < 0 ? (d_.warp_x_left & 0xFF) : d_.warp_x_left;
             e.x = wrap::add32(ctx.camera_x, offset);
             break;
@@ -262,11 +261,11 @@ bool Boss2::bomb_run(Ctx& ctx, Enemy& e) const {
 }
 
 void Boss2::sweep_start(Ctx& ctx, Enemy& e) const {
-    ctx.signals.push_back(combat::hits::build(sig::Flag34{}));
+    ctx.signals.push_back(play::hits::build(sig::Flag34{}));
     for (std::uint8_t line = 0; line < 4; ++line) ctx.fill_palette(line, d_.fill_colour);
-    ctx.signals.push_back(combat::hits::build(sig::Toggle33{}));
+    ctx.signals.push_back(play::hits::build(sig::Toggle33{}));
     e.work[SPEED] = e.work[SPIN] = 0;
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffset{0, 0}));
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffset{0, 0}));
     ctx.sounds.push_back(d_.sounds.sweep);
 }
 
@@ -286,7 +285,7 @@ bool Boss2::gun_approach(Ctx& ctx, Enemy& e, bool sweep_end) const {
         return false;
     }
     if (anim < d_.sweep_end) {
-        ctx.signals.push_back(combat::hits::build(sig::Flag34{}));
+        ctx.signals.push_back(play::hits::build(sig::Flag34{}));
         fade_palette(ctx, e.health);
     }
     e.work[FLAGS] |= FLASHING;
@@ -295,7 +294,7 @@ bool Boss2::gun_approach(Ctx& ctx, Enemy& e, bool sweep_end) const {
         if (!finished) {
             calm(ctx, e);
         } else {
-            ctx.signals.push_back(combat::hits::build(sig::PlaneOffsetOff{}));
+            ctx.signals.push_back(play::hits::build(sig::PlaneOffsetOff{}));
             hover(ctx, e);
         }
         return false;
@@ -368,7 +367,7 @@ bool Boss2::dive(Ctx& ctx, Enemy& e) const {
         anim = 0x300;
         move_row(e, -2);
         if (row(e) >= d_.dive_top) return true;
-        ctx.signals.push_back(combat::hits::build(sig::Flag34{}));
+        ctx.signals.push_back(play::hits::build(sig::Flag34{}));
         ctx.palette_op(PaletteOp::fill_first(0x0B00, 0, 0));
         for (std::uint8_t line = 1; line < 4; ++line) ctx.fill_palette(line, d_.fill_colour);
         arg = d_.dive_rest;
@@ -381,7 +380,7 @@ bool Boss2::dive(Ctx& ctx, Enemy& e) const {
             hover(ctx, e);
         } else {
             e.work[FLAGS] |= CYCLING_OFF;
-            ctx.signals.push_back(combat::hits::build(sig::Flag34{}));
+            ctx.signals.push_back(play::hits::build(sig::Flag34{}));
             fade_palette(ctx, e.health);
         }
         return true;
@@ -411,9 +410,9 @@ bool Boss2::reaction(Ctx& ctx, Enemy& e) const {
     }
     ctx.sounds.push_back(e.health % 3 == 1 ? d_.sounds.hit_a : d_.sounds.hit_b);
     burst_pieces(ctx, e.x, e.y);
-    const std::uint16_t r = step_random(ctx);
+    const std::uint16_t r = enemies::random::next(ctx.random);
     puff(ctx, wrap::add32(e.x, r >> 11), wrap::add32(e.y, wrap::asr(wrap::shl32(r, 24), 27)));
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffsetOff{}));
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffsetOff{}));
     if (e.previous_routine == HOVER)
         next_attack(ctx, e);
     else
@@ -424,7 +423,7 @@ bool Boss2::reaction(Ctx& ctx, Enemy& e) const {
 
 bool Boss2::wreck(Ctx& ctx, Enemy& e, std::uint16_t tick) const {
     ctx.boss.forced_event = HOLD_PLAYER;
-    ctx.signals.push_back(combat::hits::build(sig::PlaneOffsetOff{}));
+    ctx.signals.push_back(play::hits::build(sig::PlaneOffsetOff{}));
     e.flash_timer = 2;
     if ((e.work[FLAGS] & FINISHED) != 0) {
         e.routine = END;
@@ -449,7 +448,7 @@ bool Boss2::wreck(Ctx& ctx, Enemy& e, std::uint16_t tick) const {
     }
     if (e.vy != 0) {
         if (tick % 4 == 0) {
-            const std::uint16_t r = step_random(ctx);
+            const std::uint16_t r = enemies::random::next(ctx.random);
             puff(ctx, wrap::add32(e.x, static_cast<std::int32_t>(r & 31) - 16),
                  wrap::add32(e.y, static_cast<std::int32_t>((r >> 8) & 31) - 16));
         }
@@ -464,7 +463,7 @@ bool Boss2::wreck(Ctx& ctx, Enemy& e, std::uint16_t tick) const {
 void Boss2::end(Ctx& ctx, Enemy& e) const {
     ctx.boss.forced_event = HOLD_PLAYER;
     ctx.next_substage();
-    e.state = combat::objects::DYING;
+    e.state = play::objects::DYING;
     e.lingering = 0;
     e.mapping = 0;
     still(e);

@@ -10,7 +10,7 @@ namespace bosses::boss2 {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::ctx::Ctx;
 
 }  // namespace
@@ -18,9 +18,9 @@ using enemies::ctx::Ctx;
 std::string Boss2::label(std::uint16_t) const { return "Boss2 $2B104"; }
 std::uint16_t Boss2::initial_mapping(std::uint16_t) const { return d_.base_mapping; }
 
-void Boss2::activate(Ctx&, Enemy& object, const combat::spawns::Spawn&) const { object.state = combat::objects::ACTIVE; }
+void Boss2::activate(Ctx&, Enemy& object, const play::spawns::Spawn&) const { object.state = play::objects::ACTIVE; }
 
-void Boss2::dying(Ctx& ctx, Enemy& object, const combat::spawns::Spawn& spawn,
+void Boss2::dying(Ctx& ctx, Enemy& object, const play::spawns::Spawn& spawn,
                   const game::terrain::Terrain& terrain) const {
     update(ctx, object, spawn, terrain);
 }
@@ -33,10 +33,10 @@ std::uint8_t Boss2::hit(const Enemy& e) const {
 
 std::uint8_t Boss2::hit_by(const Enemy& e, std::uint16_t, std::uint8_t) const { return hit(e); }
 
-void Boss2::update(Ctx& ctx, Enemy& e, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Boss2::update(Ctx& ctx, Enemy& e, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     e.timer_b = static_cast<std::uint16_t>(e.timer_b + 1u);
     const std::uint16_t tick = e.timer_b;
-    if (e.state == 1) e.state = combat::objects::ACTIVE;
+    if (e.state == 1) e.state = play::objects::ACTIVE;
     take_hit(ctx, e);
     const bool touched = e.routine != WRECK && e.routine != END && touching(ctx, e);
     if (e.flash_timer != 0) --e.flash_timer;
@@ -45,11 +45,11 @@ void Boss2::update(Ctx& ctx, Enemy& e, const combat::spawns::Spawn&, const game:
 
     const bool bobs = routine(ctx, e, tick);
 
-    if (!(e.state == combat::objects::DYING && e.lingering == 0)) {
+    if (!(e.state == play::objects::DYING && e.lingering == 0)) {
         if (bobs) bob(ctx, e);
         if ((e.work[FLAGS] & CYCLING_OFF) == 0) cycle_colours(ctx, tick);
         animate(e, tick);
-        for (combat::objects::Effect& fx : ctx.effects) {
+        for (play::objects::Effect& fx : ctx.effects) {
             if (fx.kind != 33) continue;
             fx.origin_x = e.x;
             fx.origin_y = wrap::add32(e.y, d_.spark_y);

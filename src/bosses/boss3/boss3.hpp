@@ -147,36 +147,36 @@ public:
     static Result<Hydra> load(rom::Image image);
 
     // Advances the script: up to 16 bytes a call.
-    void next(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, HydraState& state) const;
+    void next(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, HydraState& state) const;
     // Counts a drool counter down; every fourth count drops a drool drop at
     // (x + dx, 496).
     void drool(enemies::ctx::Ctx& ctx, std::int32_t& counter, std::int32_t x, std::int32_t dx) const;
     // The per-call body work: wobble, post-hit colours, the idle palette
     // cycle, throw cues and the neck scroll.
-    void common(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, HydraState& state, std::uint32_t h) const;
+    void common(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, HydraState& state, std::uint32_t h) const;
 
     std::string label(std::uint16_t code) const override;
-    void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy& object) const override;
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
+    std::uint8_t hit(const play::objects::Enemy& object) const override;
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
     bool integrates() const override { return false; }
     bool touches_player() const override { return false; }
 
 private:
-    void initialise(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, HydraState& state) const;
-    void strikes(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, HydraState& state) const;
+    void initialise(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, HydraState& state) const;
+    void strikes(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, HydraState& state) const;
     // The object's routine; false when the death has ended the tick.
-    bool routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, HydraState& state, std::uint32_t h) const;
-    bool dying_step(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, HydraState& state) const;
-    void throw_pieces(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void head_step(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, HydraState& state) const;
+    bool routine(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, HydraState& state, std::uint32_t h) const;
+    bool dying_step(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, HydraState& state) const;
+    void throw_pieces(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void head_step(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object, HydraState& state) const;
     // The mouth; true when the fireball flicker follows.
     bool mouth_step(enemies::ctx::Ctx& ctx, HydraState& state, std::uint16_t r0, std::uint32_t h) const;
     bool breath_tick(enemies::ctx::Ctx& ctx, HydraState& state, std::int32_t m, std::uint32_t h) const;
     void flicker(enemies::ctx::Ctx& ctx, HydraState& state) const;
     void band_signal(enemies::ctx::Ctx& ctx, std::uint8_t height) const;
-    void parts(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, bool contact, std::uint8_t head_before,
+    void parts(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object, bool contact, std::uint8_t head_before,
                std::int32_t head_x, std::int32_t head_y) const;
     std::uint32_t level(const enemies::ctx::Ctx& ctx) const;
 };

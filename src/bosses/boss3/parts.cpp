@@ -33,7 +33,7 @@ Result<Puppet> Puppet::load(rom::Image image) {
 
 std::string Puppet::label(std::uint16_t) const { return "Boss3_Hydra $2BFF2 part"; }
 
-void Puppet::update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const combat::spawns::Spawn&,
+void Puppet::update(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, const play::spawns::Spawn&,
                     const game::terrain::Terrain&) const {
     if (o.work[0] == THROWN) {
         thrown(ctx, o);
@@ -88,11 +88,11 @@ void Puppet::update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const com
     }
 }
 
-void Puppet::thrown(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const {
-    o.vx = combat::objects::accelerate(o.vx, o.ax);
-    o.vy = combat::objects::accelerate(o.vy, o.ay);
-    combat::objects::advance(o.x, o.x_fraction, o.vx);
-    combat::objects::advance(o.y, o.y_fraction, o.vy);
+void Puppet::thrown(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const {
+    o.vx = play::objects::accelerate(o.vx, o.ax);
+    o.vy = play::objects::accelerate(o.vy, o.ay);
+    play::objects::advance(o.x, o.x_fraction, o.vx);
+    play::objects::advance(o.y, o.y_fraction, o.vy);
     o.work[1] = wrap::add32(o.work[1], -1);
     const bool young = o.work[1] >= 0;
     o.priority = young ? 1 : 0;
@@ -109,16 +109,16 @@ void Puppet::thrown(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const {
     vanish(o);
 }
 
-void Puppet::vanish(combat::objects::Enemy& o) {
-    o.state = combat::objects::DYING;
+void Puppet::vanish(play::objects::Enemy& o) {
+    o.state = play::objects::DYING;
     o.lingering = 0;
     o.mapping = 0;
     o.vx = o.vy = o.ax = o.ay = 0;
 }
 
-std::uint8_t Puppet::hit(const combat::objects::Enemy& object) const { return hit_by(object, 0x78, 0); }
+std::uint8_t Puppet::hit(const play::objects::Enemy& object) const { return hit_by(object, 0x78, 0); }
 
-std::uint8_t Puppet::hit_by(const combat::objects::Enemy& object, std::uint16_t, std::uint8_t) const {
+std::uint8_t Puppet::hit_by(const play::objects::Enemy& object, std::uint16_t, std::uint8_t) const {
     switch (object.work[0]) {
     case SEGMENT_A:
     case SEGMENT_B: return 2;

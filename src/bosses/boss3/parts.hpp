@@ -39,12 +39,12 @@ public:
     static Result<Puppet> load(rom::Image image);
 
     std::string label(std::uint16_t code) const override;
-    void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy& object) const override;
+    std::uint8_t hit(const play::objects::Enemy& object) const override;
     // Segments deflect (2); the head out of its rest takes strikes on its
     // stored box (1); a thrown piece answers 8; the mouth ignores strikes.
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code,
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t code,
                         std::uint8_t damage) const override;
     bool integrates() const override { return false; }
     bool touches_player() const override { return false; }
@@ -52,9 +52,9 @@ public:
 private:
     // A thrown piece flies and, while unstruck and near the view, leaves its
     // hit box for the tick.
-    void thrown(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void thrown(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // Gone without an explosion.
-    static void vanish(combat::objects::Enemy& object);
+    static void vanish(play::objects::Enemy& object);
 };
 
 }  // namespace bosses::boss3::parts

@@ -13,7 +13,7 @@ namespace bosses::boss3 {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint8_t THROW_CUE_TICKS = 47;
 constexpr std::int32_t DROOL_DX = 64;
@@ -101,7 +101,7 @@ bool Hydra::dying_step(enemies::ctx::Ctx& ctx, Enemy& o, HydraState& s) const {
             ctx.next_substage();
             plane_fill(ctx, 0x40, 0x40, 0xE000);
             s.store(o);
-            o.state = combat::objects::DYING;
+            o.state = play::objects::DYING;
             o.lingering = 0;
             o.mapping = 0;
             o.vx = o.vy = o.ax = o.ay = 0;

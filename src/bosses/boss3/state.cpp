@@ -13,7 +13,7 @@ std::uint32_t bytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint
 
 }  // namespace
 
-HydraState HydraState::load(const combat::objects::Enemy& o) {
+HydraState HydraState::load(const play::objects::Enemy& o) {
     HydraState h;
     h.body_x = o.work[work::BODY_X];
     h.body_y = o.work[work::BODY_Y];
@@ -51,7 +51,7 @@ HydraState HydraState::load(const combat::objects::Enemy& o) {
     return h;
 }
 
-void HydraState::store(combat::objects::Enemy& o) const {
+void HydraState::store(play::objects::Enemy& o) const {
     o.work[work::BODY_X] = body_x;
     o.work[work::BODY_Y] = body_y;
     o.work[work::NECK] = s(std::uint32_t{angle} | std::uint32_t{wobble} << 16);

@@ -83,8 +83,8 @@ struct HydraState {
     std::uint8_t throw_timer = 0;
     std::uint8_t cycle_tick = 0;
 
-    static HydraState load(const combat::objects::Enemy& object);
-    void store(combat::objects::Enemy& object) const;
+    static HydraState load(const play::objects::Enemy& object);
+    void store(play::objects::Enemy& object) const;
 
     friend bool operator==(const HydraState&, const HydraState&) = default;
 };

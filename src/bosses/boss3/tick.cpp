@@ -8,14 +8,15 @@
 
 #include "base/wrap.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss3 {
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::objects::Enemy;
-namespace signals = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::objects::Enemy;
+namespace signals = play::hits::signals;
 
 constexpr std::int32_t PIXEL = 0x10000;
 constexpr std::uint16_t HIT_COLOUR = 0x0FFF;
@@ -45,17 +46,17 @@ std::uint32_t distance_from_white(const Colours& colours) {
 }  // namespace
 
 void plane_fill(enemies::ctx::Ctx& ctx, std::uint8_t columns, std::uint8_t rows, std::uint32_t value) {
-    ctx.signals.push_back(combat::hits::build(signals::PlaneFill{
+    ctx.signals.push_back(play::hits::build(signals::PlaneFill{
         columns, rows, static_cast<std::uint16_t>(value >> 16), static_cast<std::uint16_t>(value)}));
 }
 
 void plane_command(enemies::ctx::Ctx& ctx, std::uint32_t address) {
-    ctx.signals.push_back(combat::hits::build(signals::PlaneWordMap{static_cast<std::int32_t>(address)}));
+    ctx.signals.push_back(play::hits::build(signals::PlaneWordMap{static_cast<std::int32_t>(address)}));
 }
 
 void hurtbox(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint16_t mapping, std::uint8_t damage,
              std::uint8_t leftward, std::uint8_t contact, std::uint8_t mark) {
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.x = x;
     p.y = y;
     p.mapping = mapping;
@@ -81,7 +82,7 @@ std::uint8_t Hydra::hit_by(const Enemy& o, std::uint16_t, std::uint8_t) const {
 
 std::uint32_t Hydra::level(const enemies::ctx::Ctx& ctx) const { return std::min<std::uint32_t>(ctx.boss.level, 3); }
 
-void Hydra::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Hydra::update(enemies::ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     HydraState s = HydraState::load(o);
     if (o.routine == 0) initialise(ctx, o, s);
     strikes(ctx, o, s);
@@ -124,20 +125,20 @@ void Hydra::initialise(enemies::ctx::Ctx& ctx, Enemy& o, HydraState& s) const {
         child->enemy.routine = 4;
         child->enemy.art_word = 0x2000;
     }
-    o.state = combat::objects::ACTIVE;
+    o.state = play::objects::ACTIVE;
     o.routine = REST;
     next(ctx, o, s);
 }
 
 void Hydra::strikes(enemies::ctx::Ctx& ctx, Enemy& o, HydraState& s) const {
     const std::uint8_t r = ctx.process_hit(o);
-    if (r != combat::objects::HIT_HURT && r != combat::objects::HIT_KILLED) return;
+    if (r != play::objects::HIT_HURT && r != play::objects::HIT_KILLED) return;
     ctx.fill_palette(BODY_LINE, HIT_COLOUR);
     s.hit_lock = 1;
     s.attack = true;
     plane_command(ctx, HIT_PICTURE);
     s.wobble = wobble_hit;
-    if (r == combat::objects::HIT_HURT) {
+    if (r == play::objects::HIT_HURT) {
         s.hurt_timer = static_cast<std::int16_t>(hurt_delay);
     } else {
         s.shake = 0;
@@ -169,14 +170,14 @@ void Hydra::drool(enemies::ctx::Ctx& ctx, std::int32_t& counter, std::int32_t x,
     counter = wrap::add32(counter, -1);
     if ((counter & 3) != 0) return;
     const std::uint16_t d = ctx.random;
-    const auto e = static_cast<std::uint16_t>(5u * d + 1u);
+    const std::uint16_t e = enemies::random::after(d);
     ctx.random = e;
     const std::uint32_t i = (e & 0xFFu) + 384u;
     const std::int32_t a = sine(ctx, i), b = sine(ctx, i + 256u);
     const std::int32_t k = DROOL_SPEEDS[(e >> 2) & 7u];
     std::int32_t vx = 4 * a * k;
     std::int32_t vy = (4 * b + wrap::asr(b, 2)) * k;
-    combat::objects::Effect drop = combat::objects::Effect::pushed(0);
+    play::objects::Effect drop = play::objects::Effect::pushed(0);
     if (((5u * d) & 1u) != 0) {
         drop.mapping = drool_art.mapping;
         drop.art_word = wrap::signed16(drool_art.art);
@@ -289,7 +290,7 @@ bool Hydra::mouth_step(enemies::ctx::Ctx& ctx, HydraState& s, std::uint16_t r0, 
         }
         if (s.fireball_live) return true;
         colour_zero(ctx, 0);
-        ctx.signals.push_back(combat::hits::build(signals::PlaneRestore{0x40, 4, 0xDA80}));
+        ctx.signals.push_back(play::hits::build(signals::PlaneRestore{0x40, 4, 0xDA80}));
         s.mouth_state = MOUTH_COOLING;
         return false;
     case MOUTH_COOLING:
@@ -327,12 +328,12 @@ bool Hydra::breath_tick(enemies::ctx::Ctx& ctx, HydraState& s, std::int32_t m, s
             const std::size_t before = ctx.effects.size();
             ctx.charge_sparkle(sparkle_x, wrap::add32(y, 24), 2);
             if (ctx.effects.size() > before) {
-                combat::objects::Effect& e = ctx.effects.back();
+                play::objects::Effect& e = ctx.effects.back();
                 e.priority = static_cast<std::uint8_t>(static_cast<std::uint16_t>(e.art_word) >> 15);
             }
         }
         if (static_cast<std::uint16_t>(ctx.player_x) <= static_cast<std::uint16_t>(sparkle_x))
-            ctx.signals.push_back(combat::hits::build(signals::ShovePlayer{1}));
+            ctx.signals.push_back(play::hits::build(signals::ShovePlayer{1}));
         return s.fireball_live;
     }
     // The breath is over: the fireball.
@@ -342,7 +343,7 @@ bool Hydra::breath_tick(enemies::ctx::Ctx& ctx, HydraState& s, std::int32_t m, s
     s.mouth_state = MOUTH_FIREBALL;
     s.fire_timer = fire_ticks;
     ctx.effect_sound(sound_fire);
-    combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile shot = play::objects::Projectile::enemy_shot();
     shot.x = fireball.dx;
     shot.y = fireball.dy;
     shot.mapping = fireball.mapping;
@@ -359,7 +360,7 @@ bool Hydra::breath_tick(enemies::ctx::Ctx& ctx, HydraState& s, std::int32_t m, s
     plane_fill(ctx, 0x20, 4, 0x6000DAC0u);
     ctx.palette_op(PaletteOp::set_line(fire_colours, FIRE_LINE));
     colour_zero(ctx, 0);
-    ctx.signals.push_back(combat::hits::build(signals::PlaneLines{0x90, 0x20, 0, 0}));
+    ctx.signals.push_back(play::hits::build(signals::PlaneLines{0x90, 0x20, 0, 0}));
     if (const std::uint8_t v = bands[band_start & 31u]; v != 0) band_signal(ctx, v);
     return true;
 }
@@ -367,10 +368,10 @@ bool Hydra::breath_tick(enemies::ctx::Ctx& ctx, HydraState& s, std::int32_t m, s
 void Hydra::flicker(enemies::ctx::Ctx& ctx, HydraState& s) const {
     const auto flash = [&] {
         const std::uint16_t o = ctx.random;
-        const auto next_random = static_cast<std::uint16_t>(o * 125u + 31u);
+        const std::uint16_t next_random = enemies::random::after(o, 3);
         ctx.random = next_random;
-        const auto a = static_cast<std::uint16_t>(o * 25u + 6u);
-        const auto b = static_cast<std::uint16_t>(o * 5u + 1u);
+        const std::uint16_t a = enemies::random::after(o, 2);
+        const std::uint16_t b = enemies::random::after(o);
         const auto c = static_cast<std::uint16_t>(((std::uint32_t{a} >> 4) + (std::uint32_t{b} >> 4) + next_random) & 0xFFFu);
         colour_zero(ctx, c);
         ctx.fade_palette(FIRE_LINE, calm_colours);
@@ -382,7 +383,7 @@ void Hydra::flicker(enemies::ctx::Ctx& ctx, HydraState& s) const {
     } else if ((s.band & 0x80u) != 0) {
         s.fireball_live = false;
     } else {
-        ctx.signals.push_back(combat::hits::build(signals::PlaneLines{0x90, 0x20, 0, 0}));
+        ctx.signals.push_back(play::hits::build(signals::PlaneLines{0x90, 0x20, 0, 0}));
         if (const std::uint8_t v = bands[s.band & 31u]; v != 0) band_signal(ctx, v);
         s.band = static_cast<std::uint8_t>(s.band - 1u);
     }
@@ -391,7 +392,7 @@ void Hydra::flicker(enemies::ctx::Ctx& ctx, HydraState& s) const {
 void Hydra::band_signal(enemies::ctx::Ctx& ctx, std::uint8_t height) const {
     const auto v = std::min<std::uint8_t>(height, 32);
     const auto first = static_cast<std::uint8_t>(((32u - v) >> 1) - 112u);
-    ctx.signals.push_back(combat::hits::build(signals::PlaneLines{first, v, 0, 0xFF00}));
+    ctx.signals.push_back(play::hits::build(signals::PlaneLines{first, v, 0, 0xFF00}));
 }
 
 void Hydra::common(enemies::ctx::Ctx& ctx, Enemy& o, HydraState& s, std::uint32_t h) const {
@@ -436,7 +437,7 @@ void Hydra::common(enemies::ctx::Ctx& ctx, Enemy& o, HydraState& s, std::uint32_
         const std::uint32_t k = std::uint32_t{s.angle} + 128u + 32u * static_cast<std::uint32_t>(j);
         put(NECK_ROWS + j, wrap::add32(down, wrap::asr(sine(ctx, k), 12)));
     }
-    ctx.signals.push_back(combat::hits::build(raster));
+    ctx.signals.push_back(play::hits::build(raster));
 
     s.angle = static_cast<std::uint16_t>(s.angle + 8u);
     o.x = whole(s.body_x);
@@ -452,7 +453,7 @@ void Hydra::parts(enemies::ctx::Ctx& ctx, const Enemy& o, bool contact, std::uin
             box = {wrap::add32(wrap::add32(o.x, r.dx), m.box_x), wrap::add32(wrap::add32(o.y, r.dy), m.box_y),
                    static_cast<std::int32_t>(m.box_half_width), static_cast<std::int32_t>(m.box_half_height)};
         }
-        ctx.signals.push_back(combat::hits::build(box));
+        ctx.signals.push_back(play::hits::build(box));
     }
     if (!contact) return;
     for (const Record& r : segments)

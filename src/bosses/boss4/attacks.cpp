@@ -6,16 +6,17 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss4/boss4.hpp"
+#include "enemies/random.hpp"
 #include "enemies/shared.hpp"
 
 namespace bosses::boss4 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-using combat::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
+using play::hits::PaletteOp;
 
 constexpr std::uint16_t UP = 1536;
 constexpr std::int32_t WATER = 455;
@@ -193,7 +194,7 @@ void Boss4::bombs(enemies::ctx::Ctx& ctx, Enemy& o) const {
     t = (t - 32) & 0xFFFF;
     if ((t & 0xFF) != 0) return;
     if (((t >> 8) & 3) == 0) ctx.effect_sound(sounds[3]);
-    const auto r = static_cast<std::int16_t>(draw(ctx.random));
+    const auto r = static_cast<std::int16_t>(enemies::random::next(ctx.random));
     Projectile p = shot(ctx, o.x, wrap::sub32(o.y, 40), words[2], high_bytes[1]);
     const std::int32_t speed = r >= 0 ? 2 : 4;
     p.vx = (o.x < ctx.player_x ? speed : -speed) << 16;

@@ -141,8 +141,8 @@ namespace bosses::boss4 {
 
 // Every effect the gunboat pushes carries 1 in the byte after its kind (the
 // spread's launcher sets 4 over it).
-constexpr combat::objects::Effect pushed(std::uint8_t kind) {
-    combat::objects::Effect e = combat::objects::Effect::pushed(kind);
+constexpr play::objects::Effect pushed(std::uint8_t kind) {
+    play::objects::Effect e = play::objects::Effect::pushed(kind);
     e.kind_arg = 1;
     return e;
 }
@@ -211,8 +211,6 @@ inline constexpr std::uint32_t SHOT_CAP = 8;
 // The flash colour of the hull's hits and charge.
 inline constexpr std::uint16_t WHITE = 0x0EEE;
 
-// The bosses' random draw: the shared state becomes 5r + 1.
-inline std::uint16_t draw(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
 inline std::int32_t sign8(std::uint32_t v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
 inline constexpr std::uint32_t ROUTINE = 0x2D9E8;
 
@@ -252,95 +250,95 @@ struct Boss4 final : enemies::Behavior {
     static Result<Boss4> load(rom::Image image);
 
     std::string label(std::uint16_t code) const override;
-    void activate(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object,
-                  const combat::spawns::Spawn& spawn) const override;
-    void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(enemies::ctx::Ctx& ctx, play::objects::Enemy& object,
+                  const play::spawns::Spawn& spawn) const override;
+    void update(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy& object) const override;
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
+    std::uint8_t hit(const play::objects::Enemy& object) const override;
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
     bool integrates() const override { return false; }
     bool touches_player() const override { return false; }
 
     // One step of the object's routine (routines.cpp): a dispatch over one
     // function per routine number.
-    void routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void routine(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // The routines, in routine-number order: the first hull's entry, cannon,
     // missiles, ram and charge; its sinking and the second hull's rise;
     // shelling, bombing, reaching, strafing and the spread; the wreck.
-    void install_first_hull(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void first_entry(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void advance(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void cannon_run(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void back_off(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void missile_volley(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void ram(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void charge_line_up(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void charge_run(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void charge_return(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void first_hull_sinks(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void second_hull_rise(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void shelling_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void shelling(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void shelling_end(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void bombing_approach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void bombing(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void bombing_retreat(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void reach_approach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void reach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void strafe_ready(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void strafe_approach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void strafing(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void spread_approach(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void wreck_drift(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void fade_out(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void install_first_hull(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void first_entry(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void advance(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void cannon_run(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void back_off(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void missile_volley(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void ram(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void charge_line_up(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void charge_run(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void charge_return(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void first_hull_sinks(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void second_hull_rise(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void shelling_start(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void shelling(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void shelling_end(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void bombing_approach(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void bombing(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void bombing_retreat(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void reach_approach(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void reach(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void strafe_ready(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void strafe_approach(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void strafing(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void spread_approach(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void wreck_drift(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void fade_out(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
     // Steps the parts of offset list k toward it; true while any moved.
     bool approach_list(enemies::ctx::Ctx& ctx, std::size_t k) const;
     // Fires missile group `group` in the timer's rhythm, then goes to `next`
     // once no shot is left.
-    void volley(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::size_t group, std::uint16_t next) const;
+    void volley(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::size_t group, std::uint16_t next) const;
 
     // Attacks.
-    void launch_missile(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t group,
+    void launch_missile(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object, std::size_t group,
                         std::size_t index) const;
-    void aim_missile(enemies::ctx::Ctx& ctx, combat::objects::Projectile& p) const;
-    void missile_exhaust(enemies::ctx::Ctx& ctx, const combat::objects::Projectile& p) const;
+    void aim_missile(enemies::ctx::Ctx& ctx, play::objects::Projectile& p) const;
+    void missile_exhaust(enemies::ctx::Ctx& ctx, const play::objects::Projectile& p) const;
     // Water contact and steering of the boss's own shots.
     void steer_shots(enemies::ctx::Ctx& ctx) const;
-    void cannon(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void shell2(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void bombs(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void strafe(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void steam(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void charge_end_step(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void charge_flash(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void start_spread_charge(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void place_launcher(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void spread_step(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void cannon(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void shell2(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void bombs(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void strafe(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void steam(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void charge_end_step(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void charge_flash(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void start_spread_charge(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void place_launcher(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void spread_step(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
 
     // Parts, wreck and effects.
-    void build_parts(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object,
+    void build_parts(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object,
                      const std::vector<parts::Spec>& chain) const;
     // Steps the listed parts one pixel toward their offsets; true while any moved.
-    static bool approach(std::vector<combat::objects::Effect>& effects, std::span<const parts::Pair> offsets,
+    static bool approach(std::vector<play::objects::Effect>& effects, std::span<const parts::Pair> offsets,
                          std::size_t n);
-    void start_rise(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, std::size_t i) const;
+    void start_rise(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, std::size_t i) const;
     // Every part's step by its role, then the parts' movement, the dead
     // parts taken out and, while the fight runs, the parts' hit boxes.
-    void step_parts(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void step_parts(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // The per-role steps of the part at list position k, part number i.
-    void step_sliding_part(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o, std::size_t k) const;
-    void step_target_part(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o, std::size_t k) const;
-    void step_reaching_arm(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::size_t k, std::size_t i,
+    void step_sliding_part(enemies::ctx::Ctx& ctx, const play::objects::Enemy& o, std::size_t k) const;
+    void step_target_part(enemies::ctx::Ctx& ctx, const play::objects::Enemy& o, std::size_t k) const;
+    void step_reaching_arm(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::size_t k, std::size_t i,
                            bool fighting, bool part1_gone) const;
-    void step_rising_arm(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::size_t k, std::size_t i) const;
-    void step_flicker_part(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o, std::size_t k) const;
+    void step_rising_arm(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::size_t k, std::size_t i) const;
+    void step_flicker_part(enemies::ctx::Ctx& ctx, const play::objects::Enemy& o, std::size_t k) const;
     // Hangs the links of part number `number` (at list position k) from it;
     // answers whether they are mirrored.
     std::uint8_t add_links(enemies::ctx::Ctx& ctx, std::size_t k, std::size_t number) const;
     // A splash where the effect meets the water line.
-    void splash_test(enemies::ctx::Ctx& ctx, const combat::objects::Effect& e) const;
+    void splash_test(enemies::ctx::Ctx& ctx, const play::objects::Effect& e) const;
     // Wrecks the part at list position `at`.
-    void wreck(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t at,
+    void wreck(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object, std::size_t at,
                std::uint8_t debris) const;
     // The contact rule against a box centred at (x, y) of an object at
     // `tested_y`.
@@ -349,20 +347,20 @@ struct Boss4 final : enemies::Behavior {
     static void strike(enemies::ctx::Ctx& ctx, std::uint8_t damage, std::int32_t from_x);
     // An explosion with a sound of the shared table.
     void explode_with(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint8_t sound) const;
-    void smoke(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object, std::int32_t extra_y) const;
-    void debris(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void plumes_step(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void splash_step(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void smoke(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object, std::int32_t extra_y) const;
+    void debris(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void plumes_step(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void splash_step(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
     static void cells(enemies::ctx::Ctx& ctx, std::uint16_t tile, std::uint32_t s0, std::uint32_t s1,
                       std::uint32_t s2);
     static void draw_hull(enemies::ctx::Ctx& ctx, std::uint32_t layout);
     void restore_hit_palette(enemies::ctx::Ctx& ctx) const;
 
 private:
-    void hits(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void epilogue(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void hit_mode_step(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void register_boxes(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void hits(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void epilogue(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void hit_mode_step(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void register_boxes(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
 };
 
 // The boss behaviour of round index 3.
@@ -373,7 +371,7 @@ void retire_steered(enemies::ctx::Ctx& ctx);
 // Whether any weighted shot is in the list.
 bool shots_out(const enemies::ctx::Ctx& ctx);
 // Owned by the object being run.
-bool owned(const enemies::ctx::Ctx& ctx, const combat::objects::Projectile& p);
+bool owned(const enemies::ctx::Ctx& ctx, const play::objects::Projectile& p);
 // T(p): the product shifted right by 14, as a signed word.
 std::int32_t scaled(std::int64_t product);
 

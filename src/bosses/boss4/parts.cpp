@@ -7,15 +7,16 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss4/boss4.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss4 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::hits::PaletteOp;
-namespace signals = combat::hits::signals;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::hits::PaletteOp;
+namespace signals = play::hits::signals;
 
 constexpr std::int32_t FOUR = 4 << 16;
 constexpr std::uint16_t COLOUR_LINE = 0x6000;
@@ -93,10 +94,10 @@ void move_parts(std::vector<Effect>& effects) {
     for (Effect& e : effects) {
         if (e.kind != parts::PART_KIND) continue;
         if (e.vx == 0 && e.vy == 0 && e.ax == 0 && e.ay == 0 && e.x_fraction == 0 && e.y_fraction == 0) continue;
-        e.vx = combat::objects::accelerate(e.vx, e.ax);
-        e.vy = combat::objects::accelerate(e.vy, e.ay);
-        combat::objects::advance(e.x, e.x_fraction, e.vx);
-        combat::objects::advance(e.y, e.y_fraction, e.vy);
+        e.vx = play::objects::accelerate(e.vx, e.ax);
+        e.vy = play::objects::accelerate(e.vy, e.ay);
+        play::objects::advance(e.x, e.x_fraction, e.vx);
+        play::objects::advance(e.y, e.y_fraction, e.vy);
     }
 }
 
@@ -360,7 +361,7 @@ void Boss4::step_flicker_part(enemies::ctx::Ctx& ctx, const Enemy& o, std::size_
     const auto e = [&]() -> Effect& { return ctx.effects[k]; };
     std::uint16_t& state = part_state(e());
     if ((state & 4u) != 0) {
-        const std::uint16_t r = draw(ctx.random);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         const std::uint32_t tile = (r & 0x1800u) | parts.tail_words[(r >> 1) & 7u];
         e().facing = static_cast<std::uint8_t>((tile >> 11) & 1u);
         set_art(e(), (tile & ~0x0800u) | 0xA000u);
@@ -397,13 +398,13 @@ void Boss4::wreck(enemies::ctx::Ctx& ctx, const Enemy& o, std::size_t at, std::u
     pickup.y = parts.signed_words[10];
     pickup.value = parts.shifted_36208;
     pickup.type = parts.moveq_bytes[0];
-    ctx.signals.push_back(combat::hits::build(pickup));
+    ctx.signals.push_back(play::hits::build(pickup));
     ctx.effects[at].vx = static_cast<std::int32_t>(parts.longs[0]);
     ctx.effects[at].ay = parts.signed_words[2];
     const std::int32_t px = ctx.effects[at].x, py = ctx.effects[at].y;
     explode_with(ctx, px, py, 1);
     for (int n = 0; n < 8; ++n) {
-        const std::uint16_t r = draw(ctx.random);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         Effect d = pushed(12);
         d.x = sign16(static_cast<std::uint32_t>(o.x));
         d.y = sign16(static_cast<std::uint32_t>(o.y));
@@ -489,7 +490,7 @@ void Boss4::cells(enemies::ctx::Ctx& ctx, std::uint16_t tile, std::uint32_t s0, 
         f.rows = 1;
         f.vram = static_cast<std::uint16_t>(tile + 64u * k);
         f.word = static_cast<std::uint16_t>(sources[k / 2] & 0xFFFF);
-        ctx.signals.push_back(combat::hits::build(f));
+        ctx.signals.push_back(play::hits::build(f));
     }
 }
 
@@ -499,8 +500,8 @@ void Boss4::draw_hull(enemies::ctx::Ctx& ctx, std::uint32_t layout) {
     f.rows = 0x40;
     f.vram = 0xC000;
     f.word = 0;
-    ctx.signals.push_back(combat::hits::build(f));
-    ctx.signals.push_back(combat::hits::build(signals::PlaneLzMap{static_cast<std::int32_t>(layout)}));
+    ctx.signals.push_back(play::hits::build(f));
+    ctx.signals.push_back(play::hits::build(signals::PlaneLzMap{static_cast<std::int32_t>(layout)}));
 }
 
 void Boss4::restore_hit_palette(enemies::ctx::Ctx& ctx) const {
@@ -510,11 +511,11 @@ void Boss4::restore_hit_palette(enemies::ctx::Ctx& ctx) const {
 
 namespace parts {
 
-bool is_part(const combat::objects::Effect& effect) {
+bool is_part(const play::objects::Effect& effect) {
     return effect.kind == PART_KIND && effect.role != NOT_A_PART && (effect.alive & 1) != 0;
 }
 
-std::vector<std::size_t> chain_of(const std::vector<combat::objects::Effect>& effects) {
+std::vector<std::size_t> chain_of(const std::vector<play::objects::Effect>& effects) {
     std::vector<std::size_t> out;
     for (std::size_t k = 0; k < effects.size(); ++k)
         if (is_part(effects[k])) out.push_back(k);
@@ -524,7 +525,7 @@ std::vector<std::size_t> chain_of(const std::vector<combat::objects::Effect>& ef
 namespace {
 
 // Position of the i-th part, or effects.size() when there are i or fewer.
-std::size_t position(const std::vector<combat::objects::Effect>& effects, std::size_t i) {
+std::size_t position(const std::vector<play::objects::Effect>& effects, std::size_t i) {
     std::size_t seen = 0;
     for (std::size_t k = 0; k < effects.size(); ++k) {
         if (!is_part(effects[k])) continue;
@@ -536,12 +537,12 @@ std::size_t position(const std::vector<combat::objects::Effect>& effects, std::s
 
 }  // namespace
 
-combat::objects::Effect* part(std::vector<combat::objects::Effect>& effects, std::size_t i) {
+play::objects::Effect* part(std::vector<play::objects::Effect>& effects, std::size_t i) {
     const std::size_t k = position(effects, i);
     return k < effects.size() ? &effects[k] : nullptr;
 }
 
-const combat::objects::Effect* part_ref(const std::vector<combat::objects::Effect>& effects, std::size_t i) {
+const play::objects::Effect* part_ref(const std::vector<play::objects::Effect>& effects, std::size_t i) {
     const std::size_t k = position(effects, i);
     return k < effects.size() ? &effects[k] : nullptr;
 }

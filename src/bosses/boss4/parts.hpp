@@ -33,11 +33,11 @@ inline constexpr std::uint8_t PART_KIND = 37;
 inline constexpr std::uint8_t NOT_A_PART = 20;
 
 // Kind 37, role not 20, live bit set.
-bool is_part(const combat::objects::Effect& effect);
+bool is_part(const play::objects::Effect& effect);
 // The list positions of the boss parts, in list order.
-std::vector<std::size_t> chain_of(const std::vector<combat::objects::Effect>& effects);
+std::vector<std::size_t> chain_of(const std::vector<play::objects::Effect>& effects);
 // The i-th boss part in list order, or none.
-combat::objects::Effect* part(std::vector<combat::objects::Effect>& effects, std::size_t i);
-const combat::objects::Effect* part_ref(const std::vector<combat::objects::Effect>& effects, std::size_t i);
+play::objects::Effect* part(std::vector<play::objects::Effect>& effects, std::size_t i);
+const play::objects::Effect* part_ref(const std::vector<play::objects::Effect>& effects, std::size_t i);
 
 }  // namespace bosses::boss4::parts

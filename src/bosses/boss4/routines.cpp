@@ -6,14 +6,15 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss4/boss4.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss4 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::hits::PaletteOp;
 
 constexpr std::uint8_t BOSS_MODE = 6;
 
@@ -206,7 +207,7 @@ void Boss4::missile_volley(enemies::ctx::Ctx& ctx, Enemy& o) const {
         return;
     }
     if (shots_out(ctx)) return;
-    if ((draw(ctx.random) & 1u) != 0) {
+    if ((enemies::random::next(ctx.random) & 1u) != 0) {
         go(o, 8);
     } else {
         sway_x = 32;
@@ -287,7 +288,7 @@ void Boss4::charge_return(enemies::ctx::Ctx& ctx, Enemy& o) const {
         return;
     }
     if (Effect* p = parts::part(ctx.effects, 1)) p->flags = static_cast<std::uint16_t>(p->flags | SHIELDED);
-    go(o, (draw(ctx.random) & 1u) != 0 ? 32 : 8);
+    go(o, (enemies::random::next(ctx.random) & 1u) != 0 ? 32 : 8);
 }
 
 void Boss4::first_hull_sinks(enemies::ctx::Ctx& ctx, Enemy& o) const {
@@ -379,7 +380,7 @@ void Boss4::second_hull_rise(enemies::ctx::Ctx& ctx, Enemy& o) const {
         return;
     }
     default: {
-        const bool odd = (draw(ctx.random) & 1u) != 0;
+        const bool odd = (enemies::random::next(ctx.random) & 1u) != 0;
         go(o, o.step == 2 ? (odd ? 100 : 116) : o.step == 3 ? 68 : 52);
         return;
     }
@@ -592,7 +593,7 @@ void Boss4::wreck_drift(enemies::ctx::Ctx& ctx, Enemy& o) const {
     }
     o.home_x = wrap::add32(o.home_x, o.work[work::DRIFT]);
     if ((t & 7) == 0) {
-        const std::uint16_t r = draw(ctx.random);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         explode_with(ctx, wrap::add32(o.x, wrap::asr(sign8(r), 1)), o.y, sounds[8]);
     }
     if ((t & 15) == 0) {

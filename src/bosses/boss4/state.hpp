@@ -26,8 +26,8 @@ inline constexpr std::size_t POOL = 12;
 }  // namespace work
 
 // The effect fields a part keeps its state in.
-inline std::uint16_t& part_state(combat::objects::Effect& e) { return e.timers[0]; }
-inline std::uint16_t& part_flash(combat::objects::Effect& e) { return e.timers[1]; }
+inline std::uint16_t& part_state(play::objects::Effect& e) { return e.timers[0]; }
+inline std::uint16_t& part_flash(play::objects::Effect& e) { return e.timers[1]; }
 // Bit 3 destroyed, bit 11 shielded (not a hit target).
 inline constexpr std::uint16_t DESTROYED = 0x0008;
 inline constexpr std::uint16_t SHIELDED = 0x0800;

@@ -15,11 +15,11 @@ namespace bosses::boss4 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-using combat::hits::PaletteOp;
-namespace signals = combat::hits::signals;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
+using play::hits::PaletteOp;
+namespace signals = play::hits::signals;
 
 constexpr std::int32_t X_CAP = 432;
 constexpr std::uint64_t POSE_MASK = 0x40404E0040000000ull;
@@ -46,7 +46,7 @@ void push_raster(enemies::ctx::Ctx& ctx, std::int32_t h, std::int32_t v) {
     };
     for (std::size_t k = 0; k < 28; ++k) put(k, h);
     for (std::size_t k = 28; k < 48; ++k) put(k, v);
-    ctx.signals.push_back(combat::hits::build(r));
+    ctx.signals.push_back(play::hits::build(r));
 }
 
 }  // namespace
@@ -65,8 +65,8 @@ bool shots_out(const enemies::ctx::Ctx& ctx) {
 
 std::string Boss4::label(std::uint16_t) const { return fmt::format("Boss4 ${:05X}", ROUTINE); }
 
-void Boss4::activate(enemies::ctx::Ctx&, Enemy& o, const combat::spawns::Spawn&) const {
-    o.state = combat::objects::ACTIVE;
+void Boss4::activate(enemies::ctx::Ctx&, Enemy& o, const play::spawns::Spawn&) const {
+    o.state = play::objects::ACTIVE;
 }
 
 std::uint8_t Boss4::hit(const Enemy& o) const {
@@ -81,7 +81,7 @@ std::uint8_t Boss4::hit(const Enemy& o) const {
 
 std::uint8_t Boss4::hit_by(const Enemy& o, std::uint16_t, std::uint8_t) const { return hit(o); }
 
-void Boss4::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
+void Boss4::update(enemies::ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                    const game::terrain::Terrain&) const {
     // 1: the mid-frame colour reload.
     if (o.routine != 136)
@@ -107,16 +107,16 @@ void Boss4::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn
     steer_shots(ctx);
     routine(ctx, o);
     // 8, 9
-    const bool runs = (o.state != combat::objects::WAITING && o.state != combat::objects::DYING) ||
-                      (o.state == combat::objects::WAITING && o.lingering != 0) ||
-                      (o.state == combat::objects::DYING && (o.lingering & 1u) != 0);
+    const bool runs = (o.state != play::objects::WAITING && o.state != play::objects::DYING) ||
+                      (o.state == play::objects::WAITING && o.lingering != 0) ||
+                      (o.state == play::objects::DYING && (o.lingering & 1u) != 0);
     if (runs) {
         epilogue(ctx, o);
     } else {
         std::erase_if(ctx.effects, [](const Effect& e) { return e.kind == 34 || e.kind == 35 || e.kind == 37; });
     }
     // 10
-    if (o.state == combat::objects::FLASHING) o.state = combat::objects::ACTIVE;
+    if (o.state == play::objects::FLASHING) o.state = play::objects::ACTIVE;
 }
 
 void Boss4::hits(enemies::ctx::Ctx& ctx, Enemy& o) const {
@@ -125,7 +125,7 @@ void Boss4::hits(enemies::ctx::Ctx& ctx, Enemy& o) const {
     const std::uint8_t m = o.step;
     const std::int32_t p = at(o, work::POOL);
     const std::uint8_t r = ctx.process_hit(o);
-    if (r == combat::objects::HIT_KILLED) {
+    if (r == play::objects::HIT_KILLED) {
         at(o, work::DRIFT) = 4;
         at(o, work::TIMER) = 0;
         at(o, work::SWAY_X) = 0;
@@ -135,7 +135,7 @@ void Boss4::hits(enemies::ctx::Ctx& ctx, Enemy& o) const {
         retire_steered(ctx);
         return;
     }
-    if (r != combat::objects::HIT_HURT) return;
+    if (r != play::objects::HIT_HURT) return;
     const std::int32_t full = m == 3 ? static_cast<std::uint16_t>(std::max(p + 1, 1)) : 0x4000;
     const std::int32_t d = std::max(full - std::int32_t{o.health}, 0);
     if (m == 1 || m == 2) {
@@ -160,7 +160,7 @@ void Boss4::hits(enemies::ctx::Ctx& ctx, Enemy& o) const {
             Effect* part = stage < parts.burns.size() ? parts::part(ctx.effects, stage + 4) : nullptr;
             if (part != nullptr && (part_state(*part) & 4u) == 0) {
                 part_state(*part) = static_cast<std::uint16_t>(part_state(*part) | 4u);
-                ctx.signals.push_back(combat::hits::build(
+                ctx.signals.push_back(play::hits::build(
                     signals::PlaneByteMap{static_cast<std::int32_t>(parts.burns[stage].table)}));
                 const std::int32_t ex = wrap::add32(o.x, part->origin_x), ey = wrap::add32(o.y, part->origin_y);
                 explode_with(ctx, ex, ey, parts.moveq_bytes[1]);
@@ -228,7 +228,7 @@ void Boss4::epilogue(enemies::ctx::Ctx& ctx, Enemy& o) const {
         pickup.y = signed_words[11 + ((o.timer_b >> 9) & 3u)];
         pickup.value = parts.shifted_36208;
         pickup.type = bytes[0];
-        ctx.signals.push_back(combat::hits::build(pickup));
+        ctx.signals.push_back(play::hits::build(pickup));
     }
     // 4, 5
     splash_step(ctx, o);

@@ -5,6 +5,7 @@
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/state.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss5 {
 
@@ -16,8 +17,8 @@ constexpr std::uint8_t RUBBLE_LANDING_SOUND = 37;
 
 // A random x within the screen's 320 columns.
 std::uint16_t screen_draw(std::uint16_t& random) {
-    std::uint16_t v = draw(random);
-    while ((v & 0x1FFu) >= 320u) v = draw(random);
+    std::uint16_t v = enemies::random::next(random);
+    while ((v & 0x1FFu) >= 320u) v = enemies::random::next(random);
     return v;
 }
 
@@ -25,7 +26,7 @@ std::uint16_t screen_draw(std::uint16_t& random) {
 
 void Boss5::rubble_shots(enemies::ctx::Ctx& ctx) const {
     auto shot = [&](std::uint16_t v, std::uint16_t mapping, std::uint16_t delay) {
-        combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+        play::objects::Projectile p = play::objects::Projectile::enemy_shot();
         p.owner = ctx.current;
         p.x = wrap::add32(ctx.camera_x, static_cast<std::int32_t>(v & 0x1FFu));
         p.y = ctx.camera_y;
@@ -38,16 +39,16 @@ void Boss5::rubble_shots(enemies::ctx::Ctx& ctx) const {
     };
     const std::uint16_t v = screen_draw(ctx.random);
     const std::uint16_t first = rubble_mappings[((v + 1u) & 2u) != 0 ? 1 : 0];
-    draw(ctx.random);
-    shot(v, first, static_cast<std::uint16_t>(draw(ctx.random) & 0x3Fu));
+    enemies::random::next(ctx.random);
+    shot(v, first, static_cast<std::uint16_t>(enemies::random::next(ctx.random) & 0x3Fu));
     const std::uint16_t u = screen_draw(ctx.random);
-    const std::uint16_t second = rubble_mappings[(draw(ctx.random) & 2u) != 0 ? 1 : 0];
-    shot(u, second, static_cast<std::uint16_t>(draw(ctx.random) & 0x3Fu));
+    const std::uint16_t second = rubble_mappings[(enemies::random::next(ctx.random) & 2u) != 0 ? 1 : 0];
+    shot(u, second, static_cast<std::uint16_t>(enemies::random::next(ctx.random) & 0x3Fu));
 }
 
 void Boss5::rubble_fall(enemies::ctx::Ctx& ctx, const game::terrain::Terrain& terrain) const {
     std::size_t landings = 0;
-    for (combat::objects::Projectile& p : ctx.projectiles) {
+    for (play::objects::Projectile& p : ctx.projectiles) {
         if (p.owner != ctx.current || p.alive == 0 || p.boss_tag != TAG_RUBBLE) continue;
         if (p.delay != 0 && --p.delay != 0) continue;
         p.ay = RUBBLE_FALL;

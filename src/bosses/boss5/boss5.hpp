@@ -23,7 +23,7 @@
 
 namespace bosses::boss5 {
 
-using Colours = combat::hits::PaletteOp::Colours;
+using Colours = play::hits::PaletteOp::Colours;
 
 // The cartridge's tables.
 inline constexpr std::uint32_t SCRIPT_POINTERS = 0x3073E;
@@ -86,46 +86,46 @@ public:
 
     // The script sequencer: the routine at `step`, or the next script's first
     // when this one is used up.
-    void enter(combat::objects::Enemy& object) const;
+    void enter(play::objects::Enemy& object) const;
     // One tick of a hop; true while hopping (the landing tick too), false
     // while resting.
-    bool hop(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool hop(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // The body's plane signal and, every 8th call after the opening, the
     // palette cycling of the body.
-    void draw_body(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void draw_body(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
 
     std::string label(std::uint16_t code) const override;
-    void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy& object) const override;
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
+    std::uint8_t hit(const play::objects::Enemy& object) const override;
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
     bool touches_player() const override { return false; }
 
 private:
-    void hits(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void hits(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // Runs the object's routine; true when it was the death routine.
-    bool routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void advance(combat::objects::Enemy& object) const;
-    void start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool routine(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void advance(play::objects::Enemy& object) const;
+    void start(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // The routines the dispatch names, in routine-number order.
-    void land(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void hold(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void flash_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void hurt_flash(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t c) const;
-    void hop_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void back_away_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void launch_wait(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t c) const;
-    void wait_start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void wait_out(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t c) const;
-    void sparks(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t c) const;
-    void choose_next(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void charge(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, std::int32_t c) const;
+    void land(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void hold(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void flash_start(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void hurt_flash(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t c) const;
+    void hop_start(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void back_away_start(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void launch_wait(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t c) const;
+    void wait_start(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void wait_out(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t c) const;
+    void sparks(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t c) const;
+    void choose_next(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void charge(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t c) const;
     void rubble_fall(enemies::ctx::Ctx& ctx, const game::terrain::Terrain& terrain) const;
     void rubble_shots(enemies::ctx::Ctx& ctx) const;
-    void hop_column(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void back_away(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void death(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, std::int32_t c) const;
-    void place(combat::objects::Enemy& object) const;
+    void hop_column(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void back_away(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void death(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t c) const;
+    void place(play::objects::Enemy& object) const;
 };
 
 // The boss behaviour of round index 4.
@@ -136,7 +136,7 @@ Result<void> register_parts(rom::Image image, enemies::Roster& roster);
 // The effect kind of the boss's sparks and debris.
 inline constexpr std::uint8_t SPARK_KIND = 38;
 // A spark's or a debris piece's fields, motionless, at (x, y).
-combat::objects::Effect piece(std::int32_t x, std::int32_t y);
+play::objects::Effect piece(std::int32_t x, std::int32_t y);
 // `n` sparks flying out of (x, y).
 void particles(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::size_t n);
 

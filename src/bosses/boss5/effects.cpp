@@ -5,13 +5,14 @@
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/state.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss5 {
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::objects::Enemy;
+using play::hits::PaletteOp;
+using play::objects::Enemy;
 using work::at;
 
 constexpr std::uint8_t BODY_LINE = 1, CHARGE_LINE = 3;
@@ -20,8 +21,8 @@ constexpr std::uint8_t FLASH_INDEX = 12;
 }  // namespace
 
 void Boss5::draw_body(enemies::ctx::Ctx& ctx, Enemy& o) const {
-    ctx.signals.push_back(combat::hits::build(
-        combat::hits::signals::PlanePosition{o.facing, at(o, work::ANCHOR_X), at(o, work::ANCHOR_Y)}));
+    ctx.signals.push_back(play::hits::build(
+        play::hits::signals::PlanePosition{o.facing, at(o, work::ANCHOR_X), at(o, work::ANCHOR_Y)}));
     if (in_script(o, 0)) return;
     std::int32_t& calls = at(o, work::DRAW_COUNT);
     calls = wrap::add32(calls, 1);
@@ -34,8 +35,8 @@ void Boss5::draw_body(enemies::ctx::Ctx& ctx, Enemy& o) const {
     ctx.palette_op(PaletteOp::set_colour(t, BODY_LINE, FLASH_INDEX));
 }
 
-combat::objects::Effect piece(std::int32_t x, std::int32_t y) {
-    combat::objects::Effect e = combat::objects::Effect::pushed(SPARK_KIND);
+play::objects::Effect piece(std::int32_t x, std::int32_t y) {
+    play::objects::Effect e = play::objects::Effect::pushed(SPARK_KIND);
     e.x = x;
     e.y = y;
     e.art_word = wrap::signed16(0x8000);
@@ -46,11 +47,11 @@ combat::objects::Effect piece(std::int32_t x, std::int32_t y) {
 void particles(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::size_t n) {
     const auto& sine = ctx.shared.sine.values;
     for (std::size_t k = 0; k < n; ++k) {
-        const std::uint16_t v = draw(ctx.random);
+        const std::uint16_t v = enemies::random::next(ctx.random);
         const std::size_t a = (v & 0x1FFu) | 0x200u;
         const std::size_t b = ((v & 0x1FFu) + 768u) & 0x3FFu;
         const std::int32_t sb = sine[b];
-        combat::objects::Effect e = piece(x, y);
+        play::objects::Effect e = piece(x, y);
         e.vx = 8 * sb + 2 * wrap::asr(sb, 2);
         e.vy = 8 * std::int32_t{sine[a]};
         e.ay = 0x200;

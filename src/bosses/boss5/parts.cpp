@@ -88,8 +88,8 @@ std::uint16_t lookup(std::span<const Frame> frames, std::uint32_t value, std::ui
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::ctx::SnapshotEntry;
 
 // The parent's priority byte that removes its parts.
@@ -127,12 +127,12 @@ bool owned(const enemies::ctx::Ctx& ctx, const Projectile& p) { return p.owner =
 
 }  // namespace
 
-void MechPart::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
+void MechPart::update(enemies::ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                       const game::terrain::Terrain& terrain) const {
     const bool orphan = !o.parent || *o.parent >= ctx.snapshot.size() ||
                         ctx.snapshot[*o.parent].priority == PARENT_GONE || !ctx.snapshot[*o.parent].live;
     if (orphan) {
-        o.state = combat::objects::DYING;
+        o.state = play::objects::DYING;
         o.lingering = 0;
         o.mapping = 0;
         o.vx = o.vy = o.ax = o.ay = 0;
@@ -238,7 +238,7 @@ void MechPart::beams(enemies::ctx::Ctx& ctx) const {
         else p.mapping = frame->mapping;
         if (p.y >= BEAM_FLOOR) {
             p.alive = 0;
-            combat::objects::Effect e = piece(p.x, wrap::add32(p.y, 8));
+            play::objects::Effect e = piece(p.x, wrap::add32(p.y, 8));
             e.vy = -0x4000;
             e.count = 4;
             ctx.effects.push_back(e);
@@ -313,13 +313,13 @@ void MechPart::lower(enemies::ctx::Ctx& ctx, Enemy& o, const SnapshotEntry& pare
         const std::size_t before = ctx.effects.size();
         ctx.charge_sparkle(c.x, c.y, 0);
         if (ctx.effects.size() == before) continue;
-        combat::objects::Effect& e = ctx.effects.back();
+        play::objects::Effect& e = ctx.effects.back();
         e.kind = SPARK_KIND;
         e.stage = 1;
         e.priority = 1;
     }
     for (const Point& t : trails.all()) {
-        combat::objects::Effect e = piece(t.x, t.y);
+        play::objects::Effect e = piece(t.x, t.y);
         e.timers = {t.a, t.b};
         e.mapping = TRAIL_MAPPING;
         e.flags = 1;
@@ -333,7 +333,7 @@ void MechPart::lower(enemies::ctx::Ctx& ctx, Enemy& o, const SnapshotEntry& pare
     const std::int32_t y = wrap::sub32(o.y, 8);
     const std::int32_t ahead = o.facing == 0 ? shot_offsets[0] : -shot_offsets[0];
     const std::int32_t behind = o.facing == 0 ? shot_offsets[1] : -shot_offsets[1];
-    ctx.signals.push_back(combat::hits::build(combat::hits::signals::MechHands::at(
+    ctx.signals.push_back(play::hits::build(play::hits::signals::MechHands::at(
         {wrap::add32(o.x, ahead), y, wrap::add32(o.x, behind), y})));
 }
 

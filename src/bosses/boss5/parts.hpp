@@ -101,22 +101,22 @@ public:
     static Result<MechPart> load(rom::Image image);
 
     std::string label(std::uint16_t code) const override;
-    void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy&) const override { return 0; }
-    std::uint8_t hit_by(const combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 0; }
+    std::uint8_t hit(const play::objects::Enemy&) const override { return 0; }
+    std::uint8_t hit_by(const play::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 0; }
     // A part places itself on its parent; the combat does not move it.
     bool integrates() const override { return false; }
 
 private:
-    void upper(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const enemies::ctx::SnapshotEntry& parent) const;
-    void sweep_step(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const enemies::ctx::SnapshotEntry& parent,
+    void upper(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const enemies::ctx::SnapshotEntry& parent) const;
+    void sweep_step(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const enemies::ctx::SnapshotEntry& parent,
                     std::int32_t steps) const;
-    void end_sweep(combat::objects::Enemy& object) const;
+    void end_sweep(play::objects::Enemy& object) const;
     void beams(enemies::ctx::Ctx& ctx) const;
-    void lower(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const enemies::ctx::SnapshotEntry& parent,
+    void lower(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const enemies::ctx::SnapshotEntry& parent,
                const game::terrain::Terrain& terrain) const;
-    void aim(const enemies::ctx::Ctx& ctx, combat::objects::Projectile& shot) const;
+    void aim(const enemies::ctx::Ctx& ctx, play::objects::Projectile& shot) const;
 };
 
 }  // namespace bosses::boss5::parts

@@ -10,13 +10,14 @@
 #include "enemies/palette.hpp"
 #include "enemies/palette.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss5 {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::hits::PaletteOp;
+using play::objects::Enemy;
+using play::hits::PaletteOp;
 
 constexpr std::uint16_t PART_CODE = 0x7C;
 constexpr std::int32_t UPPER_DROP = 176, LOWER_DROP = 232;
@@ -146,7 +147,7 @@ void Boss5::sparks(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
 }
 
 void Boss5::choose_next(enemies::ctx::Ctx& ctx, Enemy& o) const {
-    o.routine = choices[draw(ctx.random) & 3u];
+    o.routine = choices[enemies::random::next(ctx.random) & 3u];
     at(o, work::COUNT) = 0;
 }
 
@@ -253,12 +254,12 @@ void Boss5::death(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
     draw_body(ctx, o);
     if (c % 8 == 7 && c < 128) {
         for (const Pair& b : blast_points) {
-            combat::objects::Effect e = piece(wrap::add32(o.x, b.first), wrap::add32(o.y, b.second + 96));
+            play::objects::Effect e = piece(wrap::add32(o.x, b.first), wrap::add32(o.y, b.second + 96));
             e.vy = -0x20000;
             ctx.effects.push_back(e);
         }
-        const std::uint16_t p = draw(ctx.random);
-        const std::uint16_t q = draw(ctx.random);
+        const std::uint16_t p = enemies::random::next(ctx.random);
+        const std::uint16_t q = enemies::random::next(ctx.random);
         particles(ctx, wrap::add32(o.x, static_cast<std::int32_t>(p & 0x7Fu) - 64),
                   wrap::add32(o.y, 96 - static_cast<std::int32_t>(q & 0x7Fu)), 4);
         at(o, work::SHAKE) = SHAKE_TICKS;
@@ -270,9 +271,9 @@ void Boss5::death(enemies::ctx::Ctx& ctx, Enemy& o, std::int32_t c) const {
     if (o.timer_b % 8 != 0) return;
     palette::fade_lines(ctx, BODY_LINE, death_palettes);
     if (o.timer_b != 0) return;
-    ctx.signals.push_back(combat::hits::build(combat::hits::signals::MechHands::none()));
+    ctx.signals.push_back(play::hits::build(play::hits::signals::MechHands::none()));
     ctx.next_substage();
-    o.state = combat::objects::DYING;
+    o.state = play::objects::DYING;
     o.lingering = 0;
     o.mapping = 0;
     o.vx = o.vy = o.ax = o.ay = 0;

@@ -9,7 +9,6 @@
 
 #include "base/wrap.hpp"
 #include "play/objects.hpp"
-#include "play/objects.hpp"
 
 namespace bosses::boss5 {
 
@@ -42,16 +41,16 @@ inline constexpr std::size_t BEAM_COUNT = 4;
 inline constexpr std::size_t PART_FACING = 5;
 
 // A work word of the object.
-inline std::int32_t& at(combat::objects::Enemy& object, std::size_t word) { return object.work[word]; }
-inline std::int32_t at(const combat::objects::Enemy& object, std::size_t word) { return object.work[word]; }
+inline std::int32_t& at(play::objects::Enemy& object, std::size_t word) { return object.work[word]; }
+inline std::int32_t at(const play::objects::Enemy& object, std::size_t word) { return object.work[word]; }
 
 }  // namespace work
 
 // The script the sequencer runs: the step word's high byte.
-inline std::int32_t script_of(const combat::objects::Enemy& object) {
+inline std::int32_t script_of(const play::objects::Enemy& object) {
     return wrap::asr(work::at(object, work::STEP), 8);
 }
-inline bool in_script(const combat::objects::Enemy& object, std::int32_t script) {
+inline bool in_script(const play::objects::Enemy& object, std::int32_t script) {
     return script_of(object) == script;
 }
 
@@ -77,8 +76,5 @@ inline constexpr std::uint16_t LOWER_ROUTINE = 48;
 constexpr std::int32_t next_command(std::int32_t word, std::uint32_t command) {
     return static_cast<std::int32_t>(((static_cast<std::uint32_t>(word) & ~0xFu) + 16u) + command);
 }
-
-// The bosses' random draw: the shared state becomes 5r + 1.
-inline std::uint16_t draw(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
 
 }  // namespace bosses::boss5

@@ -6,14 +6,15 @@
 #include "base/wrap.hpp"
 #include "bosses/boss5/state.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss5 {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::hits::PaletteOp;
-namespace signals = combat::hits::signals;
+using play::objects::Enemy;
+using play::hits::PaletteOp;
+namespace signals = play::hits::signals;
 
 constexpr std::uint32_t OPENING = 0, FIRST_PHASE = 1, PHASE_CHANGE_SCRIPT = 3, SECOND_PHASE = 4, DEATH_SCRIPT = 6;
 // What the boss keeps the player and camera to for the whole fight.
@@ -69,17 +70,17 @@ std::uint8_t Boss5::hit(const Enemy& o) const {
 
 std::uint8_t Boss5::hit_by(const Enemy& o, std::uint16_t, std::uint8_t) const { return hit(o); }
 
-void Boss5::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
+void Boss5::update(enemies::ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                    const game::terrain::Terrain& terrain) const {
-    ctx.signals.push_back(combat::hits::build(signals::FrontLayer{}));
-    ctx.signals.push_back(combat::hits::build(signals::LimitPlayerX{PLAYER_X_LIMIT}));
-    ctx.signals.push_back(combat::hits::build(signals::SectionLimit{SECTION_LIMIT}));
+    ctx.signals.push_back(play::hits::build(signals::FrontLayer{}));
+    ctx.signals.push_back(play::hits::build(signals::LimitPlayerX{PLAYER_X_LIMIT}));
+    ctx.signals.push_back(play::hits::build(signals::SectionLimit{SECTION_LIMIT}));
 
     std::int32_t& shake = at(o, work::SHAKE);
     if (shake > 0) --shake;
     const bool shaking = shake > 0 && shake % 2 == 0 && static_cast<std::size_t>(shake) < shake_table.size();
     const std::int32_t offset = shaking ? shake_table[static_cast<std::size_t>(shake)] : 0;
-    ctx.signals.push_back(combat::hits::build(signals::GameValue{offset}));
+    ctx.signals.push_back(play::hits::build(signals::GameValue{offset}));
 
     std::int32_t& flash = at(o, work::FLASH);
     if (flash > 0) {
@@ -101,8 +102,8 @@ void Boss5::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn
     const bool cue = script_of(o) == static_cast<std::int32_t>(FIRST_PHASE) && ctx.boss.boss_cue != 0;
     if (cue && o.routine != 48 && o.routine != 52 && o.routine != 56 &&
         std::none_of(ctx.projectiles.begin(), ctx.projectiles.end(),
-                     [](const combat::objects::Projectile& p) { return p.hostile != 0 && p.alive != 0; })) {
-        o.routine = (draw(ctx.random) & 1u) != 0 ? 48 : 68;
+                     [](const play::objects::Projectile& p) { return p.hostile != 0 && p.alive != 0; })) {
+        o.routine = (enemies::random::next(ctx.random) & 1u) != 0 ? 48 : 68;
         at(o, work::COUNT) = 0;
     }
 
@@ -114,13 +115,13 @@ void Boss5::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn
 
 void Boss5::hits(enemies::ctx::Ctx& ctx, Enemy& o) const {
     const std::uint8_t r = ctx.process_hit(o);
-    if (r == combat::objects::HIT_KILLED) {
+    if (r == play::objects::HIT_KILLED) {
         o.routine = ROUTINE_DEATH;
         at(o, work::STEP) = static_cast<std::int32_t>(DEATH_SCRIPT << 8);
         at(o, work::COUNT) = -1;
         return;
     }
-    if (r != combat::objects::HIT_HURT) return;
+    if (r != play::objects::HIT_HURT) return;
     // The hit's routine switch is undone: the boss takes hits where it stands.
     o.routine = o.previous_routine;
     if (o.health <= PHASE_CHANGE_HEALTH && script_of(o) == static_cast<std::int32_t>(FIRST_PHASE)) {
@@ -137,7 +138,7 @@ void Boss5::hits(enemies::ctx::Ctx& ctx, Enemy& o) const {
         std::int64_t{hurt_threshold} - std::int64_t{at(o, work::HURT_LEVEL)} * std::int64_t{hurt_step}, 0);
     if (std::int64_t{h == 0 ? 0 : h - 1} < limit) ++at(o, work::HURT_LEVEL);
     if (std::none_of(ctx.projectiles.begin(), ctx.projectiles.end(),
-                     [](const combat::objects::Projectile& p) { return (p.hostile & 1u) != 0; }))
+                     [](const play::objects::Projectile& p) { return (p.hostile & 1u) != 0; }))
         at(o, work::LOWER_COMMAND) = next_command(at(o, work::LOWER_COMMAND), LAUNCH);
 }
 

@@ -14,9 +14,9 @@ namespace bosses::boss6 {
 
 namespace {
 
-using combat::objects::BreakEffect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::BreakEffect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::ctx::Ctx;
 using wrap::add32;
 using wrap::sub32;

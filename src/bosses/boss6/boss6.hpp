@@ -133,10 +133,10 @@ public:
     static void clean_up(enemies::ctx::Ctx& ctx);
 
     std::string label(std::uint16_t code) const override;
-    void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy& object) const override;
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
+    std::uint8_t hit(const play::objects::Enemy& object) const override;
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
     bool touches_player() const override { return false; }
 
     // A doorway's point relative to the camera; the station clamped to 0..5.
@@ -147,38 +147,38 @@ public:
     void aimed_fan(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
 
 private:
-    void hits(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void debris(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void programs(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o) const;
-    void attack_check(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o) const;
+    void hits(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void debris(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void programs(enemies::ctx::Ctx& ctx, const play::objects::Enemy& o) const;
+    void attack_check(enemies::ctx::Ctx& ctx, const play::objects::Enemy& o) const;
     // The routine in `o.routine` at its tick count `t` (routines.cpp), one
     // function per routine.
-    void run_routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const game::terrain::Terrain& terrain,
+    void run_routine(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, const game::terrain::Terrain& terrain,
                      std::int32_t t) const;
-    void setup(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void entry(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void vanish(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void to_doorway(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void appear(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void needling(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void stand(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void climb(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void throwing(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void pause(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void explode(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void crumble(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void interlude(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void blink_out(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
-    void recoil(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t t) const;
+    void setup(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void entry(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void vanish(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void to_doorway(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void appear(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void needling(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void stand(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void climb(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void throwing(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void pause(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void explode(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void crumble(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void interlude(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void blink_out(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
+    void recoil(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t t) const;
     void sound(enemies::ctx::Ctx& ctx, std::size_t i) const;
-    void doorways(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o, std::int32_t t, bool opening) const;
-    void throw_rocks(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o) const;
+    void doorways(enemies::ctx::Ctx& ctx, const play::objects::Enemy& o, std::int32_t t, bool opening) const;
+    void throw_rocks(enemies::ctx::Ctx& ctx, const play::objects::Enemy& o) const;
     // The three floor spikes the leap raises, in the order of its direction.
-    void raise_spikes(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o) const;
-    void leap(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const game::terrain::Terrain& terrain,
+    void raise_spikes(enemies::ctx::Ctx& ctx, const play::objects::Enemy& o) const;
+    void leap(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, const game::terrain::Terrain& terrain,
               std::int32_t t) const;
-    void store_box(const enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void decoy(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o) const;
+    void store_box(const enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void decoy(enemies::ctx::Ctx& ctx, play::objects::Enemy& o) const;
 };
 
 // The boss behaviour of round index 5.

@@ -7,6 +7,7 @@
 #include "base/wrap.hpp"
 #include "bosses/boss6/boss6.hpp"
 #include "bosses/boss6/state.hpp"
+#include "enemies/random.hpp"
 #include "play/enemy_hitbox.hpp"
 #include "play/hits.hpp"
 
@@ -14,8 +15,8 @@ namespace bosses::boss6 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::objects::Effect;
+using play::objects::Enemy;
 using enemies::ctx::Ctx;
 using wrap::add32;
 using wrap::sub32;
@@ -51,7 +52,7 @@ bool player_attacking(const Ctx& ctx) {
 }
 
 void door(Ctx& ctx, std::int32_t doorway, std::int32_t frame) {
-    ctx.signals.push_back(combat::hits::build(combat::hits::signals::PlaneDoor{
+    ctx.signals.push_back(play::hits::build(play::hits::signals::PlaneDoor{
         static_cast<std::uint8_t>(doorway), static_cast<std::uint8_t>(frame)}));
 }
 
@@ -77,7 +78,7 @@ std::uint8_t Boss6::choose(enemies::ctx::Ctx& ctx, std::int32_t previous) const 
     const std::int32_t sx = wrap::sub32(ctx.player_x, ctx.camera_x);
     const std::size_t row = sx < LEFT_COLUMN ? 1 : sx < RIGHT_COLUMN ? 0 : 2;
     const std::size_t half = wrap::sub32(ctx.player_y, ctx.camera_y) > LOWER_HALF ? LOWER_HALF_OFFSET : 0;
-    const std::size_t k = draw(ctx) % 5u;
+    const std::size_t k = enemies::random::next(ctx.random) % 5u;
     const std::size_t at = CHOICE_ROW * row + half;
     const std::uint8_t choice = choices[at + k];
     if (choice == previous) return choices[at + (k + 1) % 5];
@@ -146,7 +147,7 @@ void Boss6::entry(Ctx& ctx, Enemy& o, std::int32_t t) const {
     ctx.boss.forced_event = STAND_MODE;
     if (t >= 35 && t % 8 == 2) {
         const std::int32_t k = std::max(8 - (t - 35) / 8, 0);
-        ctx.palette_op(combat::hits::PaletteOp::set_line(entry_palettes[static_cast<std::size_t>(k)], SCENE_LINE));
+        ctx.palette_op(play::hits::PaletteOp::set_line(entry_palettes[static_cast<std::size_t>(k)], SCENE_LINE));
     }
     if (t < rise_ticks) {
         o.y = add32(add32(add32(ctx.camera_y, station(word(o, work::STATION)).second), rise_ticks),
@@ -210,8 +211,8 @@ void Boss6::appear(Ctx& ctx, Enemy& o, std::int32_t t) const {
     if (t == 0)
         for (int i = 0; i < (first ? 3 : 1); ++i) sound(ctx, 1);
     if (word(o, work::BEATEN) != 0) {
-        const std::uint16_t r1 = draw(ctx);
-        const std::uint16_t r2 = draw(ctx);
+        const std::uint16_t r1 = enemies::random::next(ctx.random);
+        const std::uint16_t r2 = enemies::random::next(ctx.random);
         Effect e = effect(PIECE_KIND);
         e.x = sub32(add32(o.x, r1 % 32), 16);
         e.y = sub32(o.y, r2 % 64);
@@ -328,7 +329,7 @@ void Boss6::crumble(Ctx& ctx, Enemy& o, std::int32_t t) const {
     }
     if (n == 180) {
         ctx.next_substage();
-        o.state = combat::objects::DYING;
+        o.state = play::objects::DYING;
         o.lingering = 0;
         o.mapping = 0;
         o.vx = o.vy = o.ax = o.ay = 0;
@@ -388,7 +389,7 @@ void Boss6::leap(Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain, std:
     o.mapping = static_cast<std::uint16_t>(base_mapping + (high ? 2 : 1));
     if (high && ++word(o, work::DUST_COUNT) == DUST_PERIOD) {
         word(o, work::DUST_COUNT) = 0;
-        const std::uint16_t r = draw(ctx);
+        const std::uint16_t r = enemies::random::next(ctx.random);
         Effect e = effect(DUST_KIND);
         e.x = o.x;
         e.y = sub32(o.y, 24);

@@ -48,24 +48,19 @@ inline constexpr std::uint16_t RECOIL = 60;
 inline constexpr std::uint16_t HURT = 128;
 inline constexpr std::uint16_t FATAL = 132;
 
-// The bosses' random draw: the shared state becomes 5r + 1.
-inline std::uint16_t draw(enemies::ctx::Ctx& ctx) {
-    return ctx.random = static_cast<std::uint16_t>(5u * ctx.random + 1u);
-}
-
-inline std::int32_t& word(combat::objects::Enemy& o, std::size_t i) { return o.work[i]; }
+inline std::int32_t& word(play::objects::Enemy& o, std::size_t i) { return o.work[i]; }
 
 // The first phase runs until the interlude sets phase 2.
-inline bool first_phase(const combat::objects::Enemy& o) { return o.step <= 1; }
+inline bool first_phase(const play::objects::Enemy& o) { return o.step <= 1; }
 
 // An effect as the boss pushes it: the byte after the kind is 1.
-inline combat::objects::Effect effect(std::uint8_t kind) {
-    combat::objects::Effect e = combat::objects::Effect::pushed(kind);
+inline play::objects::Effect effect(std::uint8_t kind) {
+    play::objects::Effect e = play::objects::Effect::pushed(kind);
     e.kind_arg = 1;
     return e;
 }
 
-inline void go(combat::objects::Enemy& o, std::uint16_t routine) {
+inline void go(play::objects::Enemy& o, std::uint16_t routine) {
     o.routine = routine;
     word(o, work::COUNT) = 0;
 }

@@ -10,6 +10,7 @@
 #include "base/wrap.hpp"
 #include "bosses/boss6/boss6.hpp"
 #include "bosses/boss6/state.hpp"
+#include "enemies/random.hpp"
 #include "play/enemy_hitbox.hpp"
 #include "play/hits.hpp"
 #include "play/enemy_hitbox.hpp"
@@ -19,10 +20,10 @@ namespace bosses::boss6 {
 
 namespace {
 
-using combat::objects::BreakEffect;
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::BreakEffect;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::ctx::Ctx;
 using wrap::add32;
 using wrap::sub32;
@@ -64,7 +65,7 @@ std::uint8_t Boss6::hit(const Enemy& o) const {
 
 std::uint8_t Boss6::hit_by(const Enemy& o, std::uint16_t, std::uint8_t) const { return hit(o); }
 
-void Boss6::update(Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
+void Boss6::update(Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     // A decoy that was open last tick and is no longer standing was shot down.
     const bool standing = std::any_of(ctx.projectiles.begin(), ctx.projectiles.end(), [&](const Projectile& p) {
         return p.owner == ctx.current && p.lifetime == DECOY && p.alive != 0;
@@ -104,9 +105,9 @@ void Boss6::update(Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game:
 
 void Boss6::hits(Ctx& ctx, Enemy& o) const {
     const std::uint8_t r = ctx.process_hit(o);
-    if (r != combat::objects::HIT_NONE && r != combat::objects::HIT_DEFLECTED) word(o, work::FLASH) = flash_ticks;
+    if (r != play::objects::HIT_NONE && r != play::objects::HIT_DEFLECTED) word(o, work::FLASH) = flash_ticks;
     const bool first = first_phase(o);
-    if (o.routine == FATAL && r == combat::objects::HIT_KILLED) {
+    if (o.routine == FATAL && r == play::objects::HIT_KILLED) {
         word(o, work::BEATEN) = 1;
         word(o, work::GUARD) = GUARD_TICKS;
         if (first) {
@@ -115,7 +116,7 @@ void Boss6::hits(Ctx& ctx, Enemy& o) const {
         } else {
             resume(o);
         }
-    } else if (o.routine == HURT && r == combat::objects::HIT_HURT) {
+    } else if (o.routine == HURT && r == play::objects::HIT_HURT) {
         if (first) {
             word(o, work::DECOY_STATION) = -1;
             if (o.health > phase_health) {
@@ -135,9 +136,9 @@ void Boss6::debris(Ctx& ctx, Enemy& o) const {
     if (o.routine == INTERLUDE || word(o, work::BEATEN) != 0 || o.step < 2) return;
     if (++word(o, work::DEBRIS_COUNT) != DEBRIS_PERIOD) return;
     word(o, work::DEBRIS_COUNT) = 0;
-    const std::uint16_t r1 = draw(ctx);
-    const std::uint16_t r2 = draw(ctx);
-    const std::uint16_t r3 = draw(ctx);
+    const std::uint16_t r1 = enemies::random::next(ctx.random);
+    const std::uint16_t r2 = enemies::random::next(ctx.random);
+    const std::uint16_t r3 = enemies::random::next(ctx.random);
     Effect e = effect(DEBRIS_KIND);
     e.x = e.origin_x = add32(ctx.camera_x, r2 % 320);
     e.y = e.origin_y = ctx.camera_y;
@@ -204,8 +205,8 @@ void Boss6::decoy(Ctx& ctx, Enemy& o) const {
     p.y = y;
     p.mapping = o.mapping;
     p.facing = mirror;
-    combat::objects::CycleFrame frame{o.mapping, mirror, 0};
-    p.frame_cycle = std::array<combat::objects::CycleFrame, 4>{frame, frame, frame, frame};
+    play::objects::CycleFrame frame{o.mapping, mirror, 0};
+    p.frame_cycle = std::array<play::objects::CycleFrame, 4>{frame, frame, frame, frame};
     p.box_mode = 2;
     const auto found = ctx.mappings.find(o.mapping);
     if (found != ctx.mappings.end()) {

@@ -5,12 +5,13 @@
 #include "bosses/boss7/effects.hpp"
 #include "bosses/boss7/state.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 
 namespace bosses::boss7 {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using work::at;
 
 bool landed(const Enemy& o) { return o.vy == 0 && o.ay == 0; }
@@ -43,7 +44,7 @@ void Boss7::cap_speeds(Enemy& o) {
 
 bool Boss7::attack_shot(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::int32_t vx, std::int32_t vy,
                         std::uint16_t mapping, std::uint8_t flip) const {
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.owner = ctx.current;
     p.x = x;
     p.y = y;
@@ -51,7 +52,7 @@ bool Boss7::attack_shot(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, 
     p.vy = vy;
     p.mapping = mapping;
     p.flip = flip;
-    p.frame_cycle = std::array<combat::objects::CycleFrame, 4>{
+    p.frame_cycle = std::array<play::objects::CycleFrame, 4>{
         {{mapping, 0, 0}, {mapping, 0, 0}, {mapping, 0, 0}, {mapping, 0, 0}}};
     p.contact_damage = attack_damage;
     p.param_a = 0x2000;
@@ -145,7 +146,7 @@ void Boss7::step_lunge(enemies::ctx::Ctx& ctx, Enemy& o) const {
     if (!ended(o)) return;
     face_player(ctx, o);
     const std::uint16_t before = ctx.random;
-    draw(ctx.random);
+    enemies::random::next(ctx.random);
     if ((before & 1u) != 0) {
         at(o, work::SUB) = 8;
         set_animation(o, k<0x3346C>());

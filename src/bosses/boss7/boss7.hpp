@@ -24,7 +24,7 @@
 
 namespace bosses::boss7 {
 
-using Colours = combat::hits::PaletteOp::Colours;
+using Colours = play::hits::PaletteOp::Colours;
 
 // The boss-art sets the fight loads: the shine (whose set also redraws the
 // final arena), then the second phase's art.
@@ -269,27 +269,27 @@ public:
     // The animation named by an animation word; empty past the list.
     const Animation& animation(std::uint32_t word) const;
     // One step of the object's animation.
-    void animate(combat::objects::Enemy& object) const;
+    void animate(play::objects::Enemy& object) const;
     // Pushes one energy shot of `energy_table` entry `entry`; nothing past 8.
     void energy(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint32_t entry, bool raise) const;
     // The y of the strike point nearest the boss, or the player's y − 27.
-    std::int32_t parry(const enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    std::int32_t parry(const enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
 
     std::string label(std::uint16_t code) const override;
-    void activate(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object,
-                  const combat::spawns::Spawn& spawn) const override;
-    void update(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(enemies::ctx::Ctx& ctx, play::objects::Enemy& object,
+                  const play::spawns::Spawn& spawn) const override;
+    void update(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    void dying(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void dying(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy& object) const override;
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code, std::uint8_t weapon) const override;
+    std::uint8_t hit(const play::objects::Enemy& object) const override;
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t code, std::uint8_t weapon) const override;
 
     // Parts of the tick, public for their tests.
-    void prologue(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void run_routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void attack(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void run_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void prologue(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void run_routine(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void attack(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void run_program(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // What one tick of an attached-object program works with: the program
     // word (the chain turns it into the hook's), the tick count, the origin,
     // the mirroring and the program's step word. Each program answers whether
@@ -303,29 +303,29 @@ public:
         std::int32_t& step;
     };
     bool trail_program(enemies::ctx::Ctx& ctx, const Program& p) const;
-    bool energy_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const Program& p) const;
-    bool chain_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const Program& p) const;
-    bool hook_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const Program& p) const;
-    bool debris_program(enemies::ctx::Ctx& ctx, combat::objects::Enemy& o, const Program& p) const;
-    void weapons(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void shadows(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    bool energy_program(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, const Program& p) const;
+    bool chain_program(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, const Program& p) const;
+    bool hook_program(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, const Program& p) const;
+    bool debris_program(enemies::ctx::Ctx& ctx, play::objects::Enemy& o, const Program& p) const;
+    void weapons(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void shadows(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
     // A struck blade's debris flying out of (x, y).
     void burst(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
 
     // Shared steps of the routines.
-    void face_player(const enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void knock_back(const enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void to_decide(combat::objects::Enemy& object) const;
-    void lunge(const enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void dash(const enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool lunge_allowed(const enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void close_attack(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void after_alternation(const enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void face_player(const enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void knock_back(const enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void to_decide(play::objects::Enemy& object) const;
+    void lunge(const enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void dash(const enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool lunge_allowed(const enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void close_attack(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void after_alternation(const enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // Whether `reactions` marks the pose.
     bool marked(std::size_t pose) const;
     // Mode 5, unless the player is caught.
     void mode5(enemies::ctx::Ctx& ctx) const;
-    static void cap_speeds(combat::objects::Enemy& object);
+    static void cap_speeds(play::objects::Enemy& object);
     // `sound_bytes` entry `index`; nothing past the table.
     void play_byte(enemies::ctx::Ctx& ctx, std::uint8_t index) const;
     // A shot of the attacks at (x, y).
@@ -333,28 +333,28 @@ public:
                      std::uint16_t mapping, std::uint8_t flip = 0) const;
 
 private:
-    void start(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void pending_hit(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void strike_test(enemies::ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void guard(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void start(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void pending_hit(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void strike_test(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void guard(enemies::ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
     void push_test(enemies::ctx::Ctx& ctx, const game::terrain::Terrain& terrain) const;
-    void drop_in(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void shine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void decide(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void parry_routine(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void phase_change(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void teleport(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void knocked_back(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void die(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void end(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void drop_in(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void shine(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void decide(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void parry_routine(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void phase_change(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void teleport(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void knocked_back(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void die(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void end(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
 
-    void step_close(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void step_lunge(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void step_dash(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void step_jump(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void step_rising(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void step_energy(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void step_dash_strike(enemies::ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void step_close(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void step_lunge(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void step_dash(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void step_jump(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void step_rising(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void step_energy(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void step_dash_strike(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 // The boss behaviour of round indexes 6 and 7.

@@ -18,9 +18,9 @@ namespace objects {
 
 namespace {
 
-combat::objects::Projectile piece(const enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y,
-                                  std::uint16_t mapping, std::uint32_t link, std::uint8_t damage) {
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+play::objects::Projectile piece(const enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y,
+                                std::uint16_t mapping, std::uint32_t link, std::uint8_t damage) {
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.owner = ctx.current;
     p.x = x;
     p.y = y;
@@ -36,14 +36,14 @@ combat::objects::Projectile piece(const enemies::ctx::Ctx& ctx, std::int32_t x, 
 
 bool attach_behind(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint16_t mapping,
                    std::uint32_t link, std::uint8_t damage) {
-    combat::objects::Projectile p = piece(ctx, x, y, mapping, link, damage);
+    play::objects::Projectile p = piece(ctx, x, y, mapping, link, damage);
     p.param_a = 0x2000;
     return ctx.shoot_capped(std::move(p), SHOT_CAP);
 }
 
 bool attach(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint16_t mapping, std::uint32_t link,
             std::uint16_t param, bool mirrored, std::uint8_t damage) {
-    combat::objects::Projectile p = piece(ctx, x, y, mapping, mirrored ? link | 0x10000u : link, damage);
+    play::objects::Projectile p = piece(ctx, x, y, mapping, mirrored ? link | 0x10000u : link, damage);
     p.param_a = param;
     // The velocity's whole part only marks the mirroring; the piece does not move.
     p.vx = mirrored ? static_cast<std::int32_t>(0xFFFF0000u) : 0;
@@ -63,7 +63,7 @@ const Animation& Boss7::animation(std::uint32_t word) const {
     return n < animations.size() ? animations[n] : EMPTY;
 }
 
-void Boss7::animate(combat::objects::Enemy& o) const {
+void Boss7::animate(play::objects::Enemy& o) const {
     std::uint32_t flags = work::bits(o, work::FLAGS);
     std::uint32_t word = work::bits(o, work::ANIMATION);
     const Animation& a = animation(word);
@@ -99,7 +99,7 @@ void Boss7::energy(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::
     const bool flipped = d > 96;
     const std::int32_t hx = wrap::shl32(h.first, 4);
     const std::int32_t hy = wrap::shl32(h.second, 4);
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.owner = ctx.current;
     p.vx = wrap::shl32(bit6 ? wrap::neg32(hx) : hx, 3);
     p.vy = wrap::shl32(bit6 ? hy : wrap::neg32(hy), 3);
@@ -108,7 +108,7 @@ void Boss7::energy(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::
     p.mapping = e.mapping;
     const auto f = static_cast<std::uint8_t>(flipped ? 1 : 0);
     const auto second = static_cast<std::uint16_t>(e.mapping + 5u);
-    p.frame_cycle = std::array<combat::objects::CycleFrame, 4>{
+    p.frame_cycle = std::array<play::objects::CycleFrame, 4>{
         {{e.mapping, f, 0}, {second, f, 0}, {e.mapping, f, 0}, {second, f, 0}}};
     p.flip = static_cast<std::uint8_t>((p.vx < 0) != flipped ? 1 : 0);
     p.contact_damage = energy_shot_damage;
@@ -117,7 +117,7 @@ void Boss7::energy(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::
     ctx.shoot_capped(std::move(p), objects::SHOT_CAP);
 }
 
-std::int32_t Boss7::parry(const enemies::ctx::Ctx& ctx, const combat::objects::Enemy& o) const {
+std::int32_t Boss7::parry(const enemies::ctx::Ctx& ctx, const play::objects::Enemy& o) const {
     // Outside the snapshot the layer is 0.
     const std::uint8_t want = ctx.current_priority();
     const enemies::ctx::ShotPoint* best = nullptr;
@@ -135,9 +135,9 @@ std::int32_t Boss7::parry(const enemies::ctx::Ctx& ctx, const combat::objects::E
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-namespace signals = combat::hits::signals;
+using play::objects::Enemy;
+using play::objects::Projectile;
+namespace signals = play::hits::signals;
 using work::at;
 
 constexpr std::uint16_t HOOK_PARAM = 0x2000;
@@ -283,7 +283,7 @@ bool Boss7::chain_program(enemies::ctx::Ctx& ctx, Enemy& o, const Program& p) co
     hook.vx = m ? k<0x1F346>() : wrap::neg32(k<0x1F346>());
     const auto f = static_cast<std::uint8_t>(m ? 1 : 0);
     hook.mapping = w<0x1F414>();
-    hook.frame_cycle = std::array<combat::objects::CycleFrame, 4>{
+    hook.frame_cycle = std::array<play::objects::CycleFrame, 4>{
         {{w<0x1F414>(), f, 0}, {w<0x1F424>(), f, 0}, {w<0x1F414>(), f, 0}, {w<0x1F424>(), f, 0}}};
     hook.link = (m ? 0x10000u : 0u) + static_cast<std::uint32_t>(step);
     hook.param_a = HOOK_PARAM;
@@ -313,7 +313,7 @@ bool Boss7::hook_program(enemies::ctx::Ctx& ctx, Enemy& o, const Program& p) con
     const std::int32_t x = m ? wrap::add32(it->x, REEL_OFFSET) : wrap::sub32(it->x, REEL_OFFSET);
     const std::int32_t target =
         std::clamp(x, wrap::add32(ctx.camera_x, REEL_LEFT), wrap::add32(ctx.camera_x, REEL_RIGHT));
-    ctx.signals.push_back(combat::hits::build(signals::ShovePlayer{wrap::sub32(target, ctx.player_x)}));
+    ctx.signals.push_back(play::hits::build(signals::ShovePlayer{wrap::sub32(target, ctx.player_x)}));
     return false;
 }
 
@@ -322,7 +322,7 @@ bool Boss7::debris_program(enemies::ctx::Ctx& ctx, Enemy& o, const Program& p) c
     const std::int32_t ox = p.x;
     const std::int32_t oy = p.y;
     if (age_bit1(o)) {
-        combat::objects::Effect e = combat::objects::Effect::pushed(DEBRIS_KIND);
+        play::objects::Effect e = play::objects::Effect::pushed(DEBRIS_KIND);
         e.x = ox;
         e.y = oy;
         e.mapping = static_cast<std::uint16_t>(effect_mapping() + (o.age & 1u));
@@ -434,7 +434,7 @@ void Boss7::burst(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const 
         const auto shift = static_cast<unsigned>(piece.shift) & 31u;
         const std::int32_t cos = ctx.shared.sine.values[(angle + 256u) & 1023u];
         const std::int32_t sin = ctx.shared.sine.values[angle & 1023u];
-        combat::objects::Effect e = combat::objects::Effect::pushed(DEBRIS_KIND);
+        play::objects::Effect e = play::objects::Effect::pushed(DEBRIS_KIND);
         e.x = x;
         e.y = y;
         const std::int32_t vx = wrap::shl32(cos, shift);
@@ -462,7 +462,7 @@ void Boss7::shadows(enemies::ctx::Ctx& ctx, const Enemy& o) const {
         std::optional<std::int32_t> trail;
         bool moves = false;
         bool mapping_kept = false;
-        auto release = [&](combat::objects::Effect& e) {
+        auto release = [&](play::objects::Effect& e) {
             e.stage = 12;
             if ((e.flags & 4u) != 0) {
                 e.flags = static_cast<std::uint16_t>(e.flags & ~4u);
@@ -470,7 +470,7 @@ void Boss7::shadows(enemies::ctx::Ctx& ctx, const Enemy& o) const {
                 e.vy = speed;
             }
         };
-        combat::objects::Effect& e = ctx.effects[i];
+        play::objects::Effect& e = ctx.effects[i];
         switch (e.stage) {
         case 0: {
             const std::int32_t sx = wrap::sub32(e.x, ctx.camera_x), sy = wrap::sub32(e.y, ctx.camera_y);
@@ -509,7 +509,7 @@ void Boss7::shadows(enemies::ctx::Ctx& ctx, const Enemy& o) const {
                 e.mapping = shown;
                 const std::int32_t anchor = e.origin_x;
                 const auto next = static_cast<std::uint16_t>(e.frame + 1u);
-                for (combat::objects::Effect& other : ctx.effects) {
+                for (play::objects::Effect& other : ctx.effects) {
                     if (other.kind == SHADOW_KIND && other.origin_x == anchor && other.frame == next) {
                         other.flags = static_cast<std::uint16_t>(other.flags | 4u);
                         break;
@@ -522,15 +522,15 @@ void Boss7::shadows(enemies::ctx::Ctx& ctx, const Enemy& o) const {
         }
         const std::int32_t x_before = ctx.effects[i].x;
         if (moves) {
-            combat::objects::Effect& m = ctx.effects[i];
+            play::objects::Effect& m = ctx.effects[i];
             if (!mapping_kept) m.mapping = shown;
-            m.vy = combat::objects::accelerate(m.vy, m.ay);
-            m.vx = combat::objects::accelerate(m.vx, m.ax);
-            combat::objects::advance(m.x, m.x_fraction, m.vx);
-            combat::objects::advance(m.y, m.y_fraction, m.vy);
+            m.vy = play::objects::accelerate(m.vy, m.ay);
+            m.vx = play::objects::accelerate(m.vx, m.ax);
+            play::objects::advance(m.x, m.x_fraction, m.vx);
+            play::objects::advance(m.y, m.y_fraction, m.vy);
         }
         if (trail) {
-            combat::objects::Effect t = combat::objects::Effect::pushed(SHADOW_KIND);
+            play::objects::Effect t = play::objects::Effect::pushed(SHADOW_KIND);
             t.kind_arg = 1;
             t.origin_x = t.x = x_before;
             t.origin_y = t.y = *trail;

@@ -11,15 +11,16 @@
 #include "enemies/palette.hpp"
 #include "enemies/palette.hpp"
 #include "enemies/ctx.hpp"
+#include "enemies/random.hpp"
 #include "enemies/round7/beam_cleanup.hpp"
 
 namespace bosses::boss7 {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::hits::PaletteOp;
-namespace signals = combat::hits::signals;
+using play::objects::Enemy;
+using play::hits::PaletteOp;
+namespace signals = play::hits::signals;
 using work::at;
 
 constexpr std::uint16_t CAUGHT_MAPPING = 760;
@@ -68,7 +69,7 @@ void Boss7::run_routine(enemies::ctx::Ctx& ctx, Enemy& o) const {
     case routine::KNOCKED_BACK: knocked_back(ctx, o); break;
     case routine::DYING: die(ctx, o); break;
     case routine::CAUGHT:
-        ctx.signals.push_back(combat::hits::build(signals::GameFlags{END_FLAGS}));
+        ctx.signals.push_back(play::hits::build(signals::GameFlags{END_FLAGS}));
         ctx.boss.forced_event = 6;
         break;
     default: end(ctx, o); break;
@@ -112,7 +113,7 @@ void Boss7::shine(enemies::ctx::Ctx& ctx, Enemy& o) const {
     std::int32_t& timer = at(o, work::TIMER);
     if (sub == 2) ctx.palette_op(PaletteOp::backdrop(b<0x34E3>()));
     mode5(ctx);
-    ctx.signals.push_back(combat::hits::build(signals::PlaneWindow{
+    ctx.signals.push_back(play::hits::build(signals::PlaneWindow{
         sub <= 1 ? SHINE_UP_KIND : SHINE_DOWN_KIND, static_cast<std::uint16_t>(shine), static_cast<std::uint16_t>(step)}));
     step = static_cast<std::int32_t>(static_cast<std::uint16_t>(step + 32));
     static const PaletteOp::Colours DARK{};
@@ -143,7 +144,7 @@ void Boss7::shine(enemies::ctx::Ctx& ctx, Enemy& o) const {
         break;
     }
     case 2:
-        ctx.signals.push_back(combat::hits::build(signals::BossArt{SHINE_ART}));
+        ctx.signals.push_back(play::hits::build(signals::BossArt{SHINE_ART}));
         shine = 0;
         timer = 0;
         sub = 3;
@@ -191,7 +192,7 @@ void Boss7::decide(enemies::ctx::Ctx& ctx, Enemy& o) const {
     }
     if (armed) {
         const std::uint16_t before = ctx.random;
-        draw(ctx.random);
+        enemies::random::next(ctx.random);
         if ((before & 1u) != 0) {
             at(o, work::SUB) = 8;
             set_animation(o, k<0x332D6>());
@@ -273,7 +274,7 @@ void Boss7::phase_change(enemies::ctx::Ctx& ctx, Enemy& o) const {
             mode5(ctx);
             sub = 4;
             o.mapping = w<0x33D46>();
-            combat::objects::Effect e = combat::objects::Effect::pushed(SHADOW_KIND);
+            play::objects::Effect e = play::objects::Effect::pushed(SHADOW_KIND);
             e.x = e.origin_x = o.x;
             e.y = e.origin_y = o.y;
             e.art_word = 0x2000;
@@ -306,7 +307,7 @@ void Boss7::phase_change(enemies::ctx::Ctx& ctx, Enemy& o) const {
         if (l > 1) break;
         sub = 12;
         o.mapping = w<0x33E8E>();
-        for (combat::objects::Effect& e : ctx.effects) {
+        for (play::objects::Effect& e : ctx.effects) {
             if (e.kind == SHADOW_KIND && e.frame == 0) {
                 e.flags = static_cast<std::uint16_t>(e.flags | 4u);
                 break;
@@ -320,7 +321,7 @@ void Boss7::phase_change(enemies::ctx::Ctx& ctx, Enemy& o) const {
         if ((flags & flag::STRUCK) == 0) break;
         work::set_bits(o, work::FLAGS, flags | flag::ARMED);
         work::set_bits(o, work::COUNTERS, work::bits(o, work::COUNTERS) & ~0xFu);
-        ctx.signals.push_back(combat::hits::build(signals::BossArt{SECOND_PHASE_ART}));
+        ctx.signals.push_back(play::hits::build(signals::BossArt{SECOND_PHASE_ART}));
         sub = 0;
         to_decide(o);
         break;
@@ -386,7 +387,7 @@ void Boss7::knocked_back(enemies::ctx::Ctx& ctx, Enemy& o) const {
 }
 
 void Boss7::die(enemies::ctx::Ctx& ctx, Enemy& o) const {
-    ctx.signals.push_back(combat::hits::build(signals::GameFlags{FINAL_FLAGS}));
+    ctx.signals.push_back(play::hits::build(signals::GameFlags{FINAL_FLAGS}));
     ctx.boss.forced_event = 6;
     std::int32_t& timer = at(o, work::TIMER);
     if (--timer <= 0) {
@@ -401,14 +402,14 @@ void Boss7::die(enemies::ctx::Ctx& ctx, Enemy& o) const {
             ctx.effect_sound(b<0x340FF>());
         }
     }
-    const std::uint16_t r1 = draw(ctx.random);
-    const std::uint16_t r2 = draw(ctx.random);
+    const std::uint16_t r1 = enemies::random::next(ctx.random);
+    const std::uint16_t r2 = enemies::random::next(ctx.random);
     static const Animation none;
     const Animation& a = death_animation() < animations.size() ? animations[death_animation()] : none;
     std::uint32_t total = 0;
     for (const Frame& f : a) {
         if (f.duration == 0) continue;
-        combat::objects::Effect e = combat::objects::Effect::pushed(DEBRIS_KIND);
+        play::objects::Effect e = play::objects::Effect::pushed(DEBRIS_KIND);
         e.x = wrap::add32(ctx.camera_x, r1 % 320);
         e.y = wrap::add32(ctx.camera_y, r2 % 224);
         e.mapping = f.mapping;
@@ -423,7 +424,7 @@ void Boss7::die(enemies::ctx::Ctx& ctx, Enemy& o) const {
 }
 
 void Boss7::end(enemies::ctx::Ctx& ctx, Enemy& o) const {
-    ctx.signals.push_back(combat::hits::build(signals::GameFlags{END_FLAGS}));
+    ctx.signals.push_back(play::hits::build(signals::GameFlags{END_FLAGS}));
     ctx.boss.forced_event = 6;
     std::int32_t& timer = at(o, work::TIMER);
     const std::int32_t before = timer;

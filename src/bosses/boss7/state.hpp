@@ -43,13 +43,13 @@ inline constexpr std::size_t SHINE_STEP = 13;
 // The shine's direction; the count of volleys and of the dying sound period.
 inline constexpr std::size_t TOGGLE = 14;
 
-inline std::int32_t& at(combat::objects::Enemy& object, std::size_t word) { return object.work[word]; }
-inline std::int32_t at(const combat::objects::Enemy& object, std::size_t word) { return object.work[word]; }
+inline std::int32_t& at(play::objects::Enemy& object, std::size_t word) { return object.work[word]; }
+inline std::int32_t at(const play::objects::Enemy& object, std::size_t word) { return object.work[word]; }
 
-inline std::uint32_t bits(const combat::objects::Enemy& object, std::size_t word) {
+inline std::uint32_t bits(const play::objects::Enemy& object, std::size_t word) {
     return static_cast<std::uint32_t>(object.work[word]);
 }
-inline void set_bits(combat::objects::Enemy& object, std::size_t word, std::uint32_t value) {
+inline void set_bits(play::objects::Enemy& object, std::size_t word, std::uint32_t value) {
     object.work[word] = static_cast<std::int32_t>(value);
 }
 
@@ -102,9 +102,6 @@ inline constexpr std::uint32_t MIRRORED = 1u << 20;
 constexpr std::uint32_t number(std::uint32_t state) { return (state >> 16) & 0xFu; }
 }  // namespace program
 
-// The bosses' random draw: the shared state becomes 5r + 1.
-inline std::uint16_t draw(std::uint16_t& random) { return random = static_cast<std::uint16_t>(5u * random + 1u); }
-
 // The health the boss shows until its stamina phase: hits do not wear it down.
 inline constexpr std::uint16_t HELD_HEALTH = 0x4000;
 // The player pose the guard answers by pushing the player back.
@@ -116,33 +113,33 @@ inline constexpr std::uint8_t DEBRIS_KIND = 12;
 inline constexpr std::uint8_t SHADOW_KIND = 13;
 inline constexpr std::uint8_t AFTER_IMAGE_KIND = 29;
 
-inline bool ended(const combat::objects::Enemy& o) { return (work::bits(o, work::FLAGS) & flag::ENDED) != 0; }
-inline std::uint32_t ticks_left(const combat::objects::Enemy& o) {
+inline bool ended(const play::objects::Enemy& o) { return (work::bits(o, work::FLAGS) & flag::ENDED) != 0; }
+inline std::uint32_t ticks_left(const play::objects::Enemy& o) {
     return (work::bits(o, work::ANIMATION) >> 16) & 0xFFu;
 }
-inline std::uint32_t frame_index(const combat::objects::Enemy& o) {
+inline std::uint32_t frame_index(const play::objects::Enemy& o) {
     return (work::bits(o, work::ANIMATION) >> 8) & 0xFFu;
 }
 // Whether `mapping` shows on its frame's last tick.
-inline bool last_tick(const combat::objects::Enemy& o, std::uint16_t mapping) {
+inline bool last_tick(const play::objects::Enemy& o, std::uint16_t mapping) {
     return o.mapping == mapping && ticks_left(o) == 1;
 }
 // A new animation word, played from its first frame on the next step.
-inline void set_animation(combat::objects::Enemy& o, std::int32_t word) {
+inline void set_animation(play::objects::Enemy& o, std::int32_t word) {
     o.work[work::ANIMATION] = word;
     work::set_bits(o, work::FLAGS, work::bits(o, work::FLAGS) | flag::RESTART);
 }
-inline void set_flags(combat::objects::Enemy& o, std::uint32_t set, std::uint32_t clear = 0) {
+inline void set_flags(play::objects::Enemy& o, std::uint32_t set, std::uint32_t clear = 0) {
     work::set_bits(o, work::FLAGS, (work::bits(o, work::FLAGS) & ~clear) | set);
 }
-inline bool has(const combat::objects::Enemy& o, std::uint32_t bits) {
+inline bool has(const play::objects::Enemy& o, std::uint32_t bits) {
     return (work::bits(o, work::FLAGS) & bits) != 0;
 }
-inline bool program_running(const combat::objects::Enemy& o) {
+inline bool program_running(const play::objects::Enemy& o) {
     return program::number(work::bits(o, work::OBJECT_STATE)) != 0;
 }
 // Starts attached-object program `number` at (x, y).
-inline void start_program(combat::objects::Enemy& o, std::uint32_t number, std::int32_t x, std::int32_t y,
+inline void start_program(play::objects::Enemy& o, std::uint32_t number, std::int32_t x, std::int32_t y,
                           bool mirrored) {
     o.work[work::PROGRAM_STEP] = 0;
     work::set_bits(o, work::OBJECT_ORIGIN,

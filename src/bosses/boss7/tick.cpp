@@ -16,16 +16,16 @@ namespace bosses::boss7 {
 
 namespace {
 
-using combat::objects::Enemy;
-namespace signals = combat::hits::signals;
+using play::objects::Enemy;
+namespace signals = play::hits::signals;
 using work::at;
 
 }  // namespace
 
 std::string Boss7::label(std::uint16_t) const { return "Boss7 $33102"; }
 
-void Boss7::activate(enemies::ctx::Ctx&, Enemy& o, const combat::spawns::Spawn&) const {
-    o.state = combat::objects::ACTIVE;
+void Boss7::activate(enemies::ctx::Ctx&, Enemy& o, const play::spawns::Spawn&) const {
+    o.state = play::objects::ACTIVE;
 }
 
 std::uint8_t Boss7::hit(const Enemy& o) const {
@@ -42,12 +42,12 @@ std::uint8_t Boss7::hit(const Enemy& o) const {
 
 std::uint8_t Boss7::hit_by(const Enemy& o, std::uint16_t, std::uint8_t) const { return hit(o); }
 
-void Boss7::dying(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+void Boss7::dying(enemies::ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn,
                   const game::terrain::Terrain& terrain) const {
     update(ctx, o, spawn, terrain);
 }
 
-void Boss7::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
+void Boss7::update(enemies::ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                    const game::terrain::Terrain& terrain) const {
     enemies::round7::beam_cannon::remove_segments(ctx.projectiles, ctx.current);
     if (o.routine != routine::START) prologue(ctx, o, terrain);
@@ -56,7 +56,7 @@ void Boss7::update(enemies::ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn
     weapons(ctx, o);
     shadows(ctx, o);
     if (o.routine == routine::ATTACK && std::abs(std::int64_t{o.vx}) >= 0x80000 && o.age % 3 == 0) {
-        combat::objects::Effect e = combat::objects::Effect::pushed(AFTER_IMAGE_KIND);
+        play::objects::Effect e = play::objects::Effect::pushed(AFTER_IMAGE_KIND);
         e.x = o.x;
         e.y = o.y;
         e.mapping = o.mapping;
@@ -114,8 +114,8 @@ void Boss7::strike_test(enemies::ctx::Ctx& ctx, const Enemy& o) const {
         if (!a.empty() && (o.mapping == a.back().mapping || o.mapping == static_cast<std::uint16_t>(a.back().mapping - 1u)))
             return;
     }
-    if (o.state == combat::objects::WAITING) return;
-    if (o.state == combat::objects::DYING && (o.lingering & 1u) == 0) return;
+    if (o.state == play::objects::WAITING) return;
+    if (o.state == play::objects::DYING && (o.lingering & 1u) == 0) return;
     if (ctx.boss.strike_hit != 0 || !ctx.boss.attack_box) return;
     const combat::mapping::Box box = combat::mapping::mapping_hitbox(ctx.mappings, o.mapping, o.x, o.y, o.facing != 0);
     if (!box.overlaps(*ctx.boss.attack_box)) return;
@@ -127,12 +127,12 @@ void Boss7::strike_test(enemies::ctx::Ctx& ctx, const Enemy& o) const {
 
 void Boss7::pending_hit(enemies::ctx::Ctx& ctx, Enemy& o) const {
     const std::uint8_t answer = o.hit_result;
-    if (answer == combat::objects::HIT_NONE) return;
-    o.hit_result = combat::objects::HIT_NONE;
-    if (o.state == combat::objects::FLASHING) o.state = combat::objects::ACTIVE;
+    if (answer == play::objects::HIT_NONE) return;
+    o.hit_result = play::objects::HIT_NONE;
+    if (o.state == play::objects::FLASHING) o.state = play::objects::ACTIVE;
     std::uint32_t flags = work::bits(o, work::FLAGS);
     std::uint32_t c = work::bits(o, work::COUNTERS);
-    if (answer == combat::objects::HIT_DEFLECTED) {
+    if (answer == play::objects::HIT_DEFLECTED) {
         if (o.routine == routine::DECIDE) face_player(ctx, o);
         if ((c & 0xFF0000u) == 0) {
             c |= (static_cast<std::uint32_t>(clank_cooldown()) & 0xFFu) << 16;
@@ -205,7 +205,7 @@ void Boss7::push_test(enemies::ctx::Ctx& ctx, const game::terrain::Terrain& terr
     const bool side = ctx.boss.side != 0;
     const std::int32_t x = side ? wrap::add32(ctx.boss.reference_x, reach) : wrap::sub32(ctx.boss.reference_x, reach);
     if (terrain.object_solid_at(x, wrap::sub32(ctx.boss.reference_y, 1), ctx.current_priority() != 0)) return;
-    ctx.signals.push_back(combat::hits::build(signals::ShovePlayer{side ? 2 : -2}));
+    ctx.signals.push_back(play::hits::build(signals::ShovePlayer{side ? 2 : -2}));
 }
 
 void Boss7::face_player(const enemies::ctx::Ctx& ctx, Enemy& o) const {

@@ -175,7 +175,7 @@ Result<BossPlane*> BossRaster::table(std::uint32_t address) {
     return &*plane;
 }
 
-Result<void> BossRaster::apply(rom::Image rom, const combat::hits::Signal& signal) {
+Result<void> BossRaster::apply(rom::Image rom, const play::hits::Signal& signal) {
     switch (signal.tag()) {
     case 0: {  // a kabuki door opens or closes
         const unsigned door = signal.b();

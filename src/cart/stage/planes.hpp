@@ -162,7 +162,7 @@ struct BossRaster {
     // Plane A for addresses up to $DFFF, plane B above.
     Result<BossPlane*> table(std::uint32_t address);
     // Carries out one plane-drawing signal of the boss code (tags 0..14).
-    Result<void> apply(rom::Image rom, const combat::hits::Signal& signal);
+    Result<void> apply(rom::Image rom, const play::hits::Signal& signal);
 
     friend bool operator==(const BossRaster&, const BossRaster&) = default;
 };

@@ -3,6 +3,7 @@
 
 #include "base/wrap.hpp"
 #include "combat/ninjutsu_fx.hpp"
+#include "enemies/random.hpp"
 
 namespace ninjutsu_fx {
 
@@ -327,7 +328,7 @@ void update_spark(Effects& fx, Object& s) {
     s.vy = add32(s.vy, s.ay);
     s.y = add32(s.y, s.vy);
     if (s.routine == 0) {
-        fx.seed = static_cast<std::uint16_t>(fx.seed * 5u + 1u);
+        enemies::random::next(fx.seed);
         s.art_tile = 0x8000;
         const std::int32_t drop = asr(static_cast<std::int8_t>(fx.seed & 0xFFu), 1);
         s.y = add32(s.y, whole(drop));

@@ -63,7 +63,7 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
 }
 
 // Moves by (vx, vy) through the 16-bit fractions.
-void advance(combat::objects::Effect& e, std::int32_t extra_x) {
+void advance(play::objects::Effect& e, std::int32_t extra_x) {
     const std::int32_t s = wrap::add32(std::int32_t{e.x_fraction}, e.vx);
     e.x = wrap::add32(wrap::add32(e.x, extra_x), wrap::asr(s, 16));
     e.x_fraction = static_cast<std::uint16_t>(static_cast<std::uint32_t>(s) & 0xFFFFu);
@@ -72,8 +72,8 @@ void advance(combat::objects::Effect& e, std::int32_t extra_x) {
     e.y_fraction = static_cast<std::uint16_t>(static_cast<std::uint32_t>(t) & 0xFFFFu);
 }
 
-combat::objects::Effect effect(std::uint8_t kind, std::int32_t x, std::int32_t y) {
-    auto e = combat::objects::Effect::pushed(kind);
+play::objects::Effect effect(std::uint8_t kind, std::int32_t x, std::int32_t y) {
+    auto e = play::objects::Effect::pushed(kind);
     e.x = x;
     e.y = y;
     return e;
@@ -136,7 +136,7 @@ void SlashBoard::allocate(combat::Combat& combat, std::int32_t x, std::int32_t y
 
 void SlashBoard::update(combat::Combat& combat, const movement::player::Player& player) const {
     if (player.animator.pose != pose) {
-        std::erase_if(combat.lists.effects, [](const combat::objects::Effect& e) { return e.kind == SLASH_KIND; });
+        std::erase_if(combat.lists.effects, [](const play::objects::Effect& e) { return e.kind == SLASH_KIND; });
         return;
     }
     for (auto& e : combat.lists.effects) {
@@ -168,7 +168,7 @@ Result<ThrownRider> ThrownRider::load(rom::Image image) {
 void ThrownRider::update(combat::Combat& combat, movement::player::Player& player, std::uint16_t& death_timer,
                          const assets::StageAssets& stage) const {
     const auto found = std::find_if(combat.lists.effects.begin(), combat.lists.effects.end(),
-                                    [](const combat::objects::Effect& e) { return e.kind == RIDER_KIND; });
+                                    [](const play::objects::Effect& e) { return e.kind == RIDER_KIND; });
     if (found == combat.lists.effects.end()) return;
     const std::size_t index = static_cast<std::size_t>(found - combat.lists.effects.begin());
     const auto e_now = static_cast<std::uint16_t>(death_timer - start);

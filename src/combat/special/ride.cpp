@@ -40,12 +40,12 @@ constexpr std::uint8_t THROWN = 1;
 constexpr std::uint8_t BOARD_SLASH_POSE = 63;
 constexpr std::uint8_t WAKE_KIND = 23;
 constexpr std::uint8_t LANDING_MARKER = 6;
-constexpr std::uint8_t SIGNAL_STOP_TAG = combat::hits::signals::RidingStop::TAG;
+constexpr std::uint8_t SIGNAL_STOP_TAG = play::hits::signals::RidingStop::TAG;
 
 constexpr std::uint8_t bump(std::uint8_t v) { return v == 255 ? 255 : static_cast<std::uint8_t>(v + 1); }
 
-bool holds_stop(const std::vector<combat::hits::Signal>& signals) {
-    return combat::hits::contains(signals, combat::hits::Signal::with_tag(SIGNAL_STOP_TAG));
+bool holds_stop(const std::vector<play::hits::Signal>& signals) {
+    return play::hits::contains(signals, play::hits::Signal::with_tag(SIGNAL_STOP_TAG));
 }
 
 // The pose record and the auto-scroll that open both riding ticks.
@@ -69,7 +69,7 @@ void wake(const Special& s, const movement::player::Player& p, combat::Combat& c
     if (!s.board || s.airborne) return;
     const auto& rules = c.loaded.shared.ambient;
     if ((p.ticks & rules.step_word) != 0) return;
-    auto e = combat::objects::Effect::pushed(WAKE_KIND);
+    auto e = play::objects::Effect::pushed(WAKE_KIND);
     e.x = wrap::add32(p.position().first, rules.step_offset);
     e.y = wrap::add32(wrap::asr(p.y, 8), rules.step_count);
     e.vx = wrap::sub32(-0x40000, rules.sink_long);
@@ -92,7 +92,7 @@ struct Special::RideTick {
     bool up = false;
     bool jump = false;
     // What the player check found this tick, and whether it hurts.
-    const combat::hits::CombatEvents& check;
+    const play::hits::CombatEvents& check;
     bool hurting = false;
     // Right minus Left held this tick.
     std::int32_t d = 0;
@@ -109,12 +109,12 @@ SpecialEvents Special::tick(std::uint16_t held, std::uint16_t pressed, std::int3
     const bool down = (held & DOWN) != 0;
     pose_and_scroll(*this, p, c, down);
     const auto [px0, py0] = p.position();
-    auto check = c.check_player(px0, py0, p.facing != 0, p.camera_x, p.camera_y, combat::hits::HitCandidate{});
+    auto check = c.check_player(px0, py0, p.facing != 0, p.camera_x, p.camera_y, play::hits::HitCandidate{});
     // The check's lists go back to combat whichever way the tick ends, so the
     // next check reuses their room.
     struct GiveBack {
         const combat::Combat& combat;
-        combat::hits::CombatEvents& events;
+        play::hits::CombatEvents& events;
         ~GiveBack() { combat.recycle(std::move(events)); }
     } give_back{c, check};
     RideTick t{.held = held,
@@ -145,8 +145,8 @@ SpecialEvents Special::tick(std::uint16_t held, std::uint16_t pressed, std::int3
 
 // The check's hurt, sounds and signals, and a landing the check reports.
 void Special::take_check(RideTick& t, SpecialEvents& events) {
-    const combat::hits::CombatEvents& check = t.check;
-    t.hurting = check.killed != 0 || (check.hit_kind != combat::hits::HIT_NONE && check.damage != 0);
+    const play::hits::CombatEvents& check = t.check;
+    t.hurting = check.killed != 0 || (check.hit_kind != play::hits::HIT_NONE && check.damage != 0);
     events.hurt = t.hurting;
     events.sounds.insert(events.sounds.end(), check.sounds.begin(), check.sounds.end());
     events.signals.insert(events.signals.end(), check.signals.begin(), check.signals.end());
@@ -466,7 +466,7 @@ SpecialEvents Special::tick_dying(movement::player::Player& p, combat::Combat& c
     gravity = GRAVITY;
     pose_and_scroll(*this, p, c, false);
     const auto [px, py] = p.position();
-    auto check = c.check_player(px, py, p.facing != 0, p.camera_x, p.camera_y, combat::hits::HitCandidate{});
+    auto check = c.check_player(px, py, p.facing != 0, p.camera_x, p.camera_y, play::hits::HitCandidate{});
     events.sounds.insert(events.sounds.end(), check.sounds.begin(), check.sounds.end());
     events.signals.insert(events.signals.end(), check.signals.begin(), check.signals.end());
     if (holds_stop(check.signals)) scrolling = false;

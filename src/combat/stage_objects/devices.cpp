@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "combat/stage_objects/pass.hpp"
+#include "enemies/random.hpp"
 
 namespace stage_objects::pass {
 
@@ -97,7 +98,7 @@ bool falling_debris(Pass& pass, Object& o, StageObjects& objects) {
         if (o.timer > 0) {
             --o.timer;
             std::uint16_t& r = pass.combat().random;
-            r = static_cast<std::uint16_t>(5u * r + 1u);
+            enemies::random::next(r);
             // Bits 2..7 of the new word's low byte, signed: -32..31.
             const std::int32_t spread = static_cast<std::int8_t>(r & 0xFFu) >> 2;
             objects.smoke.push_back({.step = 0, .x = wrap::add32(o.x, spread), .y = wrap::add32(o.y, 16)});

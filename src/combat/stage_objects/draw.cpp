@@ -74,7 +74,7 @@ void StageObjects::draw_list(render::Frame& frame, const combat::Combat& combat,
         });
         break;
     case 7:
-        backwards(pickups, [&](const pickups::Pickup& p) { paint.draw(p.mapping, p.x, p.y, p.layer); });
+        backwards(pickups, [&](const play::pickups::Pickup& p) { paint.draw(p.mapping, p.x, p.y, p.layer); });
         break;
     default:
         if (layer >= 9) draw_rooms(frame, combat, palettes, tiles, camera_x, camera_y, true);

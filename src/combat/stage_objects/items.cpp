@@ -25,7 +25,7 @@ void add_points(combat::Combat& c, std::uint16_t points) {
 }
 
 // The pickup's reward, its sound and what the events say was taken.
-void collect(Pass& pass, pickups::Pickup& p) {
+void collect(Pass& pass, play::pickups::Pickup& p) {
     combat::Combat& c = pass.combat();
     combat::weapons::PlayerWeapons& w = c.weapons;
     const tables::Tables& t = pass.tables;
@@ -81,21 +81,21 @@ void collect(Pass& pass, pickups::Pickup& p) {
 }
 
 // Bit number `blinks` of the 16-bit age: the pickup is hidden while it is set.
-bool age_bit(const pickups::Pickup& p) {
+bool age_bit(const play::pickups::Pickup& p) {
     return p.blinks >= 0 && p.blinks < 16 && ((std::uint32_t{p.age} >> static_cast<std::uint32_t>(p.blinks)) & 1u) != 0;
 }
 
-bool taken(const Pass& pass, const pickups::Pickup& p) {
+bool taken(const Pass& pass, const play::pickups::Pickup& p) {
     return p.layer == pass.player_layer && touching(placed(p.hitbox, p.x, p.y), pass.player_box);
 }
 
 // After a blink step's wait: the next step, and gone after the last.
-void next_blink(const tables::Tables& t, pickups::Pickup& p) {
+void next_blink(const tables::Tables& t, play::pickups::Pickup& p) {
     p.wait = t.pickup_blink_period;
     if (++p.blinks == t.pickup_blinks) p.alive = false;
 }
 
-void tick_pickup(Pass& pass, pickups::Pickup& p, std::vector<debris::Debris>& debris) {
+void tick_pickup(Pass& pass, play::pickups::Pickup& p, std::vector<debris::Debris>& debris) {
     const tables::Tables& t = pass.tables;
     ++p.age;
     switch (p.state) {
@@ -182,8 +182,8 @@ bool item_box(Pass& pass, Object& o, StageObjects& objects) {
             .x = o.x, .y = o.y, .timer = 30, .step_length = 0, .steps_left = 5, .mapping = 0, .state = 1,
             .alive = true, .layer = layer});
         debris::push_debris(objects.debris, o.x, o.y - 8);
-    } else if (objects.pickups.size() < pickups::MAX_PICKUPS && !(content <= 1 && objects.shuriken_pickups_off)) {
-        pickups::Pickup p;
+    } else if (objects.pickups.size() < play::pickups::MAX_PICKUPS && !(content <= 1 && objects.shuriken_pickups_off)) {
+        play::pickups::Pickup p;
         p.x = o.x;
         p.y = o.y - 8;
         p.mapping = static_cast<std::uint16_t>(t.pickup_mappings[content]);
@@ -196,8 +196,8 @@ bool item_box(Pass& pass, Object& o, StageObjects& objects) {
     return false;
 }
 
-void tick_pickups(Pass& pass, std::vector<pickups::Pickup>& pickups, std::vector<debris::Debris>& debris) {
-    for (pickups::Pickup& p : pickups) tick_pickup(pass, p, debris);
+void tick_pickups(Pass& pass, std::vector<play::pickups::Pickup>& pickups, std::vector<debris::Debris>& debris) {
+    for (play::pickups::Pickup& p : pickups) tick_pickup(pass, p, debris);
     compact(pickups);
 }
 

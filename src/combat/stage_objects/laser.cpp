@@ -9,12 +9,13 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
+#include "enemies/random.hpp"
 
 namespace stage_objects::laser {
 
 namespace {
 
-using combat::hits::PaletteOp;
+using play::hits::PaletteOp;
 
 constexpr std::uint32_t BRACKETS = 0x265B6;
 // A head state or a withdrawal ends when its counter reaches this.
@@ -392,7 +393,7 @@ bool update_laser(Room& room, const Constants& k, const rom::Sine& sine, const V
     if (v.random != 0) {
         room.random = v.random;
     } else {
-        const auto t = static_cast<std::uint16_t>(5u * room.random + 1u);
+        const std::uint16_t t = enemies::random::after(room.random);
         room.random = static_cast<std::uint16_t>((t << 7) | (t >> 9));
     }
     head(room, k, v);

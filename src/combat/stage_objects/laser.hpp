@@ -214,7 +214,7 @@ struct View {
 // updates so that an update allocates nothing.
 struct Outputs {
     std::vector<std::uint8_t> sounds;
-    std::vector<combat::hits::PaletteOp> palette_ops;
+    std::vector<play::hits::PaletteOp> palette_ops;
     std::uint8_t laser_damage = 0;
 
     void clear() {
@@ -226,7 +226,7 @@ struct Outputs {
 
 // The alarm's flash: the first `flash_level` colours of line 0 to black, then
 // lines 1 to 3 filled with the flash colour.
-std::array<combat::hits::PaletteOp, 4> alarm_flash(const Constants& constants);
+std::array<play::hits::PaletteOp, 4> alarm_flash(const Constants& constants);
 
 // One update of a room; false once the room has shut down and goes.
 bool update_laser(Room& room, const Constants& constants, const rom::Sine& sine, const View& view, Outputs& out);

@@ -102,7 +102,7 @@ bool moving_trap(Pass& pass, Object& o);
 bool crusher(Pass& pass, Object& o);
 
 // Every pickup; taken and faded ones are dropped.
-void tick_pickups(Pass& pass, std::vector<pickups::Pickup>& pickups, std::vector<debris::Debris>& debris);
+void tick_pickups(Pass& pass, std::vector<play::pickups::Pickup>& pickups, std::vector<debris::Debris>& debris);
 // Bombs, flames and floor fires.
 void tick_bombs(Pass& pass, StageObjects& objects);
 void tick_flames(std::vector<hazards::Flame>& flames, const tables::Tables& tables);
@@ -114,10 +114,10 @@ bool flammable_at(const Pass& pass, const StageObjects& objects, std::int32_t x,
 // The 16.16 motion step shared by everything that moves.
 template <class T>
 void move(T& thing) {
-    thing.vx = combat::objects::accelerate(thing.vx, thing.ax);
-    thing.vy = combat::objects::accelerate(thing.vy, thing.ay);
-    combat::objects::advance(thing.x, thing.fx, thing.vx);
-    combat::objects::advance(thing.y, thing.fy, thing.vy);
+    thing.vx = play::objects::accelerate(thing.vx, thing.ax);
+    thing.vy = play::objects::accelerate(thing.vy, thing.ay);
+    play::objects::advance(thing.x, thing.fx, thing.vx);
+    play::objects::advance(thing.y, thing.fy, thing.vy);
 }
 
 // Runs `keep` on every element in order and drops those it refuses, keeping

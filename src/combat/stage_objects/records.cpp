@@ -16,7 +16,7 @@ constexpr std::uint32_t SHARED_LIST = 9;
 }  // namespace
 
 Result<std::vector<Record>> stage_records(rom::Image image, stage::id::StageId stage) {
-    const std::uint16_t mode = TRY(combat::spawns::mode_flags(image, stage));
+    const std::uint16_t mode = TRY(play::spawns::mode_flags(image, stage));
     if (mode & BOSS_PART) return std::vector<Record>{};
     const std::uint32_t d = 8u * (stage.substage - 1u) + (stage.round - 1u);
     const std::size_t lists = TRY(rom::pointer(image, RECORD_LISTS + 4u * d));

@@ -107,7 +107,7 @@ Result<StageObjects> StageObjects::load(rom::Image image, stage::id::StageId sta
     StageObjects s;
     s.records = TRY(records::stage_records(image, stage));
     s.flammable = TRY(hazards::flammable_metatiles(image, stage));
-    s.boss_part = (TRY(combat::spawns::mode_flags(image, stage)) & MODE_BOSS) != 0;
+    s.boss_part = (TRY(play::spawns::mode_flags(image, stage)) & MODE_BOSS) != 0;
     s.tables = TRY(tables::Tables::load(image));
     s.laser = TRY(laser::Constants::load(image));
     s.stage = stage;
@@ -143,9 +143,11 @@ void StageObjects::activate(pass::Pass& pass) {
     }
 }
 
-std::optional<Object> StageObjects::build(std::size_t index, const pass::Pass& pass) const {
-    const combat::Combat& combat = pass.combat();
-    const records::Record& r = records[index];
+namespace {
+
+// The fields every object takes from its record; solid until its kind says
+// otherwise.
+Object from_record(const records::Record& r, std::size_t index) {
     Object o;
     o.record = index;
     o.kind = r.kind;
@@ -157,19 +159,15 @@ std::optional<Object> StageObjects::build(std::size_t index, const pass::Pass& p
     o.y1 = r.y1;
     o.param = r.param;
     o.solid = true;
-    std::optional<std::array<std::int32_t, 4>> box;
+    return o;
+}
+
+// The art, material and start of the platforms the player stands on.
+void dress_platform(Object& o, const records::Record& r) {
     switch (r.kind) {
     case KIND_MOVING_PLATFORM:
         o.mapping = 255;
         o.material = 7;
-        break;
-    case KIND_LIFT:
-        // The cartridge tests record 0's spawned bit here, whatever the lift's own.
-        if ((spawned & 1u) != 0 || (r.param >> 8) != stage.part) return std::nullopt;
-        o.mapping = (r.param & 1u) != 0 ? 262 : 244;
-        o.param = 1;
-        o.material = 1;
-        o.layer = (r.param & 1u) == 0;
         break;
     case KIND_CRUMBLING_PLATFORM:
         o.mapping = CRUMBLING_MAPPINGS[std::min<std::size_t>(r.param >> 8, 7)];
@@ -182,41 +180,33 @@ std::optional<Object> StageObjects::build(std::size_t index, const pass::Pass& p
         o.timer = 64;
         o.material = 7;
         break;
-    case KIND_MOUNTED:
-        o.mapping = r.param >= 0x100 ? 243 : 242;
-        o.timer = 512;
-        o.material = 0;
-        o.layer = r.param < 0x100;
-        break;
-    case KIND_TRIGGER:
-        o.mapping = 0;
-        box = std::array<std::int32_t, 4>{0, -4, 8, 4};
-        o.material = 0;
-        break;
     case KIND_FALLING_PLATFORM:
         o.mapping = 256;
         o.material = 1;
         break;
-    case KIND_ITEM_BOX: {
-        const bool inert = (r.param & 0x100u) != 0;
-        o.mapping = static_cast<std::uint16_t>(tables.box_mapping + (inert ? 1u : 0u));
-        box = tables.box_body;
-        o.param = static_cast<std::uint16_t>(r.param & 0x7FFFu);
-        o.material = inert ? 0 : tables.box_material;
-        o.solid = !inert;
-        o.layer = (r.param & 0x8000u) != 0;
+    case KIND_RISING_PLATFORM:
+        o.mapping = (r.param & 0x100u) != 0 ? 265 : 264;
+        o.material = 7;
+        o.layer = true;
+        break;
+    case KIND_COLLAPSING_FLOOR:
+        o.mapping = 293;
+        o.timer = r.param;
+        o.count = 512;
+        o.material = 1;
+        break;
+    default:
         break;
     }
+}
+
+// The art, material and start of the moving traps and the fused block.
+void dress_trap(Object& o, const records::Record& r) {
+    switch (r.kind) {
     case KIND_FUSED_BLOCK:
         o.mapping = 247;
         o.timer = r.param;
         o.material = 2;
-        break;
-    case KIND_FALLING_DEBRIS:
-        o.mapping = 0;
-        box = pass::hitbox_of(combat, 248);
-        o.timer = r.param;
-        o.material = 1;
         break;
     case KIND_MOVING_TRAP:
         o.mapping = r.param < 0x100 ? 267 : 259;
@@ -237,6 +227,73 @@ std::optional<Object> StageObjects::build(std::size_t index, const pass::Pass& p
         o.material = 1;
         break;
     }
+    default:
+        break;
+    }
+}
+
+// The item box's art and body; an inert box (param bit 8) is neither solid
+// nor a material.
+std::array<std::int32_t, 4> dress_item_box(Object& o, const records::Record& r, const tables::Tables& tables) {
+    const bool inert = (r.param & 0x100u) != 0;
+    o.mapping = static_cast<std::uint16_t>(tables.box_mapping + (inert ? 1u : 0u));
+    o.param = static_cast<std::uint16_t>(r.param & 0x7FFFu);
+    o.material = inert ? 0 : tables.box_material;
+    o.solid = !inert;
+    o.layer = (r.param & 0x8000u) != 0;
+    return tables.box_body;
+}
+
+}  // namespace
+
+std::optional<Object> StageObjects::build(std::size_t index, const pass::Pass& pass) const {
+    const combat::Combat& combat = pass.combat();
+    const records::Record& r = records[index];
+    Object o = from_record(r, index);
+    std::optional<std::array<std::int32_t, 4>> box;
+    switch (r.kind) {
+    case KIND_MOVING_PLATFORM:
+    case KIND_CRUMBLING_PLATFORM:
+    case KIND_ROUTE_PLATFORM:
+    case KIND_FALLING_PLATFORM:
+    case KIND_RISING_PLATFORM:
+    case KIND_COLLAPSING_FLOOR:
+        dress_platform(o, r);
+        break;
+    case KIND_FUSED_BLOCK:
+    case KIND_MOVING_TRAP:
+    case KIND_CRUSHER:
+    case KIND_BOUNCER:
+        dress_trap(o, r);
+        break;
+    case KIND_LIFT:
+        // The cartridge tests record 0's spawned bit here, whatever the lift's own.
+        if ((spawned & 1u) != 0 || (r.param >> 8) != stage.part) return std::nullopt;
+        o.mapping = (r.param & 1u) != 0 ? 262 : 244;
+        o.param = 1;
+        o.material = 1;
+        o.layer = (r.param & 1u) == 0;
+        break;
+    case KIND_MOUNTED:
+        o.mapping = r.param >= 0x100 ? 243 : 242;
+        o.timer = 512;
+        o.material = 0;
+        o.layer = r.param < 0x100;
+        break;
+    case KIND_TRIGGER:
+        o.mapping = 0;
+        box = std::array<std::int32_t, 4>{0, -4, 8, 4};
+        o.material = 0;
+        break;
+    case KIND_ITEM_BOX:
+        box = dress_item_box(o, r, tables);
+        break;
+    case KIND_FALLING_DEBRIS:
+        o.mapping = 0;
+        box = pass::hitbox_of(combat, 248);
+        o.timer = r.param;
+        o.material = 1;
+        break;
     case KIND_LASER: {
         // A room is made only for a player inside it.
         const std::int32_t px = pass.px();
@@ -248,17 +305,6 @@ std::optional<Object> StageObjects::build(std::size_t index, const pass::Pass& p
         o.room = laser::make_room(laser);
         break;
     }
-    case KIND_RISING_PLATFORM:
-        o.mapping = (r.param & 0x100u) != 0 ? 265 : 264;
-        o.material = 7;
-        o.layer = true;
-        break;
-    case KIND_COLLAPSING_FLOOR:
-        o.mapping = 293;
-        o.timer = r.param;
-        o.count = 512;
-        o.material = 1;
-        break;
     default:
         // Kinds 7 and 14 do not exist, and anything above 17 is no stage
         // object.
@@ -295,14 +341,14 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
     debris::tick_particles(particles);
     debris::tick_smoke(smoke, tables);
     // Shots spent on objects leave the combat state.
-    for (combat::objects::Projectile& p : c.lists.projectiles) {
+    for (play::objects::Projectile& p : c.lists.projectiles) {
         if (p.alive == 0 && p.keep_contact == 0) p.contact_armed = 0;
     }
     combat::retain_projectiles(c.lists.projectiles, true, c.lists.free_tiles);
     std::erase_if(c.weapons.spread_shots, [](const combat::weapons::SpreadShot& s) { return s.age == 0xFFFF; });
     // Everything moves by its speed.
     for (Object& o : objects) pass::move(o);
-    for (pickups::Pickup& p : pickups) pass::move(p);
+    for (play::pickups::Pickup& p : pickups) pass::move(p);
     for (debris::Debris& d : debris) pass::move(d);
     for (debris::DeviceParticle& p : particles) pass::move(p);
     for (debris::BarrelSmoke& puff : smoke) puff.y = wrap::sub32(puff.y, 1);
@@ -314,7 +360,7 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
         auto box = pass.hitbox(f.mapping);
         if (f.flipped) box[0] = wrap::neg32(box[0]);
         if (!pass::touching(pass::placed(box, f.x, f.y), pass.player_box)) continue;
-        if (tables.flame_damage != 0 && c.pending.object_contact.kind == combat::hits::HitCandidate::NONE) {
+        if (tables.flame_damage != 0 && c.pending.object_contact.kind == play::hits::HitCandidate::NONE) {
             c.pending.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(f.x);
             c.pending.object_contact.damage = tables.flame_damage;
             c.pending.object_contact.kind = 0;
@@ -322,7 +368,7 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
         break;
     }
     // The first burst piece that reaches a player off the priority layer.
-    if (c.pending.object_contact.kind == combat::hits::HitCandidate::NONE && pass.player_layer == 0) {
+    if (c.pending.object_contact.kind == play::hits::HitCandidate::NONE && pass.player_layer == 0) {
         for (const debris::BarrelBurst& b : bursts) {
             if (b.previous_mapping == 0) continue;
             if (!pass::touching(pass::placed(pass.hitbox(b.previous_mapping), b.x, b.y), pass.player_box)) continue;

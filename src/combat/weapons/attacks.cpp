@@ -56,7 +56,7 @@ Choice choose(std::uint8_t r, bool p, bool riding_slash) {
 
 std::size_t Combat::live_attacks() const {
     const auto thrown = static_cast<std::size_t>(std::count_if(
-        lists.projectiles.begin(), lists.projectiles.end(), [](const objects::Projectile& p) { return p.hostile == 0 && p.alive != 0; }));
+        lists.projectiles.begin(), lists.projectiles.end(), [](const play::objects::Projectile& p) { return p.hostile == 0 && p.alive != 0; }));
     return thrown + weapons.spread_shots.size() + weapons.spent_shurikens.size() +
            (weapons.sword.state != weapons::NO_SWING ? 1u : 0u) + (weapons.previous_strike ? 1u : 0u);
 }
@@ -107,7 +107,7 @@ std::uint8_t Combat::start_player_attack(std::uint8_t request, std::int32_t x, s
     const std::int32_t lift =
         weapons.airborne ? static_cast<std::int32_t>(static_cast<std::uint32_t>(wrap::asr(weapons.throw_lift, 7)) & ~1u)
                          : 0;
-    objects::Projectile shot;
+    play::objects::Projectile shot;
     shot.x = wrap::add32(x, left ? -THROW_DX : THROW_DX);
     shot.y = wrap::add32(wrap::add32(y, height), lift);
     shot.facing = left ? 1 : 0;
@@ -168,15 +168,15 @@ std::int32_t Combat::find_nearest_enemy(std::int32_t x, std::int32_t y, bool fac
         if (d < best) best = d;
     };
     for (const weapons::AttackTarget& t : input.aim_targets) consider(t.x, t.y, t.priority);
-    const auto aimable = [](const objects::Enemy& e) {
-        return e.state >= objects::ACTIVE && e.state <= objects::FLASHING && e.off_screen == 0;
+    const auto aimable = [](const play::objects::Enemy& e) {
+        return e.state >= play::objects::ACTIVE && e.state <= play::objects::FLASHING && e.off_screen == 0;
     };
-    for (const objects::Enemy& e : lists.enemies) {
+    for (const play::objects::Enemy& e : lists.enemies) {
         const std::uint16_t code = lists.spawns[e.spawn].code;
         if (!aimable(e) || code == enemies::BOSS_CODE || (code >= 0x8C && code <= 0x94)) continue;
         consider(e.x, e.y, e.priority);
     }
-    for (const objects::Enemy& e : lists.enemies) {
+    for (const play::objects::Enemy& e : lists.enemies) {
         if (!aimable(e) || lists.spawns[e.spawn].code != enemies::BOSS_CODE) continue;
         const std::uint8_t priority = e.art_word ? static_cast<std::uint8_t>(*e.art_word >> 15) : 0;
         consider(e.x, e.y, priority);
@@ -192,7 +192,7 @@ void Combat::start_combo_cut() {
     weapons.sword = {weapons::SWINGING, 0, swing_counter, 0, 0};
 }
 
-void Combat::spend_projectile_attack(std::uint64_t kind, std::size_t index, hits::CombatEvents& events) {
+void Combat::spend_projectile_attack(std::uint64_t kind, std::size_t index, play::hits::CombatEvents& events) {
     namespace at = weapons::attacks;
     if (kind == at::SHURIKEN) {
         if (index >= lists.projectiles.size()) return;

@@ -24,7 +24,7 @@ void Combat::draw_player_attacks(render::Frame& frame, const render::Lines& pale
     auto& items = scratch.draw_items;
     items.clear();
     for (std::size_t i = 0; i < lists.projectiles.size(); ++i) {
-        const objects::Projectile& p = lists.projectiles[i];
+        const play::objects::Projectile& p = lists.projectiles[i];
         if (p.alive != 0 && p.hidden == 0 && p.hostile == 0) items.emplace_back(p.id, PROJECTILE, i);
     }
     for (std::size_t i = 0; i < weapons.spread_shots.size(); ++i) items.emplace_back(weapons.spread_shots[i].id, SPREAD, i);
@@ -35,7 +35,7 @@ void Combat::draw_player_attacks(render::Frame& frame, const render::Lines& pale
 
     for (const auto& [key, kind, index] : items) {
         if (kind == PROJECTILE) {
-            const objects::Projectile& p = lists.projectiles[index];
+            const play::objects::Projectile& p = lists.projectiles[index];
             frame.mark_high_sprites(p.priority != 0);
             draw_mapping(frame, palettes, tiles, p.mapping, static_cast<std::uint16_t>(p.art_word), wrap::sub32(p.x, camera_x),
                          wrap::sub32(p.y, camera_y), shots::mirrored(p), false);

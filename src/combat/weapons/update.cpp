@@ -29,9 +29,9 @@ bool holds_pose(std::uint8_t kind, std::size_t pose) {
 
 }  // namespace
 
-hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                                          std::int32_t camera_y, const game::terrain::Terrain& terrain) {
-    hits::CombatEvents events = fresh_events();
+play::hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                                                std::int32_t camera_y, const game::terrain::Terrain& terrain) {
+    play::hits::CombatEvents events = fresh_events();
     if (input.frozen != 0) return events;
     run_attacks(x, y, facing_left, camera_x, camera_y, terrain, events);
     pending.strike_marks.recoil = static_cast<std::uint8_t>(pending.strike_marks.recoil | events.recoil);
@@ -40,52 +40,64 @@ hits::CombatEvents Combat::update_attacks(std::int32_t x, std::int32_t y, bool f
     return events;
 }
 
-void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
-                         std::int32_t camera_y, const game::terrain::Terrain& terrain, hits::CombatEvents& events) {
-    update_spent_shurikens();
+namespace {
 
+// The player's thrown shots fly against the enemies, the stage and the
+// player's box; spent ones go.
+void fly_shots(Combat& c, std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+               std::int32_t camera_y, const game::terrain::Terrain& terrain, play::hits::CombatEvents& events) {
     const std::uint16_t player_mapping =
-        input.player_mapping_index < loaded.player_mappings.size()
-            ? loaded.player_mappings[input.player_mapping_index]
+        c.input.player_mapping_index < c.loaded.player_mappings.size()
+            ? c.loaded.player_mappings[c.input.player_mapping_index]
             : 0;
-    const mapping::Box player_box = mapping::mapping_hitbox(loaded.mappings, player_mapping, x, y, facing_left);
-    update_projectiles(false, player_box, camera_x, camera_y, terrain, events);
-    retain_projectiles(lists.projectiles, true, lists.free_tiles);
+    const mapping::Box player_box = mapping::mapping_hitbox(c.loaded.mappings, player_mapping, x, y, facing_left);
+    c.update_projectiles(false, player_box, camera_x, camera_y, terrain, events);
+    retain_projectiles(c.lists.projectiles, true, c.lists.free_tiles);
+}
 
-    auto& wall_hits = scratch.wall_hits;
-    auto& spark_points = scratch.spark_points;
+// A steering spread shot takes its next direction every other tick while it
+// has turns left.
+void steer(const Combat& c, weapons::SpreadShot& s, std::uint16_t old_age) {
+    play::objects::Turn& t = s.turn;
+    if (t.active == 0 || t.steps_left == 0 || old_age % 2 != 1) return;
+    t.index = shots::turn_index(t.index, t.step);
+    --t.steps_left;
+    const std::uint16_t d = c.weapons.directions[t.index];
+    s.mapping = static_cast<std::uint16_t>(weapons::FIRST_SHOT_MAPPING + (d & 7u));
+    s.steered = 1;
+    s.flip = static_cast<std::uint16_t>(d & 0x1800u);
+    const auto [vx, vy] = c.weapons.spread_velocities[(d & 7u) ^ 7u];
+    s.vx = (d & 0x0800) != 0 ? wrap::neg32(vx) : vx;
+    s.vy = (d & 0x1000) != 0 ? wrap::neg32(vy) : vy;
+}
+
+// The spread shots steer, meet the stage, fly and queue their strikes; one
+// that is spent, too old or far out of the view is marked gone (age 0xFFFF)
+// and removed.
+void fly_spread_shots(Combat& c, std::int32_t camera_x, std::int32_t camera_y, const game::terrain::Terrain& terrain) {
+    auto& wall_hits = c.scratch.wall_hits;
+    auto& spark_points = c.scratch.spark_points;
     const std::int32_t span_left =
-        wrap::add32(camera_x, window_offset(input.view_width, input.view_left, input.view_right, camera_x));
-    const std::int64_t span_right = std::int64_t{span_left} + static_cast<std::int64_t>(input.view_width);
-    for (weapons::SpreadShot& s : weapons.spread_shots) {
+        wrap::add32(camera_x, window_offset(c.input.view_width, c.input.view_left, c.input.view_right, camera_x));
+    const std::int64_t span_right = std::int64_t{span_left} + static_cast<std::int64_t>(c.input.view_width);
+    for (weapons::SpreadShot& s : c.weapons.spread_shots) {
         const std::uint16_t old_age = s.age;
         s.age = static_cast<std::uint16_t>(s.age + 1u);
-        objects::Turn& t = s.turn;
-        if (t.active != 0 && t.steps_left != 0 && old_age % 2 == 1) {
-            t.index = shots::turn_index(t.index, t.step);
-            --t.steps_left;
-            const std::uint16_t d = weapons.directions[t.index];
-            s.mapping = static_cast<std::uint16_t>(weapons::FIRST_SHOT_MAPPING + (d & 7u));
-            s.steered = 1;
-            s.flip = static_cast<std::uint16_t>(d & 0x1800u);
-            const auto [vx, vy] = weapons.spread_velocities[(d & 7u) ^ 7u];
-            s.vx = (d & 0x0800) != 0 ? wrap::neg32(vx) : vx;
-            s.vy = (d & 0x1000) != 0 ? wrap::neg32(vy) : vy;
-        }
+        steer(c, s, old_age);
         if (s.check_terrain != 0) {
             s.check_terrain = 0;
-            spread_terrain_at(terrain, s, wall_hits, spark_points);
+            c.spread_terrain_at(terrain, s, wall_hits, spark_points);
             if (s.age == 0xFFFF) continue;
         }
         s.x = wrap::add32(s.x, s.vx);
         s.y = wrap::add32(s.y, s.vy);
-        if (const auto id = queue_shot_strike(shots::spread_box(loaded.mappings, s), s.priority, {s.x >> 16, s.y >> 16},
-                                              s.damage, t, s.fan_index)) {
+        if (const auto id = c.queue_shot_strike(shots::spread_box(c.loaded.mappings, s), s.priority,
+                                                {s.x >> 16, s.y >> 16}, s.damage, s.turn, s.fan_index)) {
             s.strike = 1;
             s.strike_id = *id;
         }
         if (s.strike != 0 || s.age == 0xFFFF) continue;
-        spread_terrain_at(terrain, s, wall_hits, spark_points);
+        c.spread_terrain_at(terrain, s, wall_hits, spark_points);
         if (s.age == 0xFFFF) continue;
         const std::int32_t px = s.x >> 16;
         const std::int32_t py = s.y >> 16;
@@ -93,53 +105,75 @@ void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::
             py > std::int64_t{camera_y} + 288 || py < std::int64_t{camera_y} - 64)
             s.age = 0xFFFF;
     }
-    std::erase_if(weapons.spread_shots, [](const weapons::SpreadShot& s) { return s.age == 0xFFFF; });
-    settle_shot_hits(events);
+    std::erase_if(c.weapons.spread_shots, [](const weapons::SpreadShot& s) { return s.age == 0xFFFF; });
+}
 
-    weapons.sword_box.reset();
-    weapons.sword_active = false;
-    if (weapons.sword.state == weapons::NO_SWING) return;
-    weapons::Sword swing = weapons.sword;
-    weapons.sword.state = weapons::NO_SWING;
-    const std::uint16_t t = swing.timer;
-    const std::uint8_t k = swing.kind < weapons::SWORD_DURATION.size() ? swing.kind : 0;
-    if (t != 0 && weapons.pose && !holds_pose(k, *weapons.pose)) return;
-    bool lingering = false;
-    if (k == 3) {
-        const bool finished = t + 1u >= weapons::LINGER_AFTER;
-        if (finished && !weapons.linger) return;
-        lingering = finished || weapons.linger;
-    } else if (t + 1u >= weapons::SWORD_DURATION[k]) {
-        return;
-    }
-    if (t == weapons::SWORD_SOUND_TICK[k] && weapons::SWORD_SWING_SOUND[k] != weapons::NO_SOUND)
-        shared_sound(events.sounds, weapons::SWORD_SWING_SOUND[k]);
-    const mapping::Box box = sword_box(k, t, lingering, x, y, facing_left);
-    weapons.sword_box = box;
-    weapons.sword_active = active_at(k, t, lingering);
-    for (objects::Enemy& e : lists.enemies) {
+// The swing of kind `k` at its tick `t` queues a strike on the first enemy
+// its box reaches that takes it; the swing then waits for it to land.
+void queue_sword_strike(Combat& c, weapons::Sword& swing, std::uint8_t k, const mapping::Box& box, std::int32_t x,
+                        std::int32_t y, bool facing_left) {
+    for (play::objects::Enemy& e : c.lists.enemies) {
         if (e.pending_strike || !shots::strikable(e)) continue;
-        const std::uint16_t code = lists.spawns[e.spawn].code;
-        if (!shots::passes(code, shots::probe(loaded.roster, code, e, 0)) || e.priority != weapons.priority ||
-            e.strike_value == swing.swing_id || !box.overlaps(mapping::enemy_hitbox(loaded.mappings, e)))
+        const std::uint16_t code = c.lists.spawns[e.spawn].code;
+        if (!shots::passes(code, shots::probe(c.loaded.roster, code, e, 0)) || e.priority != c.weapons.priority ||
+            e.strike_value == swing.swing_id || !box.overlaps(mapping::enemy_hitbox(c.loaded.mappings, e)))
             continue;
-        if (loaded.roster.hit(code, e) == 7) continue;
+        if (c.loaded.roster.hit(code, e) == 7) continue;
         Strike strike;
-        strike.strike_id = ++strike_counter;
-        strike.origin = weapons.sword_origin(k, x, y, facing_left);
+        strike.strike_id = ++c.strike_counter;
+        strike.origin = c.weapons.sword_origin(k, x, y, facing_left);
         strike.swing_id = swing.swing_id;
         strike.heavy = k == 4;
         strike.recoil = k == 3 || k == 4;
         strike.damage = weapons::SWORD_DAMAGE[k];
         const std::uint8_t sound = weapons::SWORD_HIT_SOUND[k];
-        strike.sound = sound < loaded.shared.sound_table.size() ? loaded.shared.sound_table[sound] : 0;
+        strike.sound = sound < c.loaded.shared.sound_table.size() ? c.loaded.shared.sound_table[sound] : 0;
         e.pending_strike = strike;
         swing.state = weapons::STRIKE_QUEUED;
         swing.strike_id = strike.strike_id;
-        break;
+        return;
     }
+}
+
+// One tick of the sword swing: it ends when the pose leaves it or its time
+// is up (kind 3 lingers past its length while the pose asks); otherwise its
+// sound, its box and a queued strike, and the swing goes on a tick later.
+void swing_sword(Combat& c, std::int32_t x, std::int32_t y, bool facing_left, play::hits::CombatEvents& events) {
+    c.weapons.sword_box.reset();
+    c.weapons.sword_active = false;
+    if (c.weapons.sword.state == weapons::NO_SWING) return;
+    weapons::Sword swing = c.weapons.sword;
+    c.weapons.sword.state = weapons::NO_SWING;
+    const std::uint16_t t = swing.timer;
+    const std::uint8_t k = swing.kind < weapons::SWORD_DURATION.size() ? swing.kind : 0;
+    if (t != 0 && c.weapons.pose && !holds_pose(k, *c.weapons.pose)) return;
+    bool lingering = false;
+    if (k == 3) {
+        const bool finished = t + 1u >= weapons::LINGER_AFTER;
+        if (finished && !c.weapons.linger) return;
+        lingering = finished || c.weapons.linger;
+    } else if (t + 1u >= weapons::SWORD_DURATION[k]) {
+        return;
+    }
+    if (t == weapons::SWORD_SOUND_TICK[k] && weapons::SWORD_SWING_SOUND[k] != weapons::NO_SOUND)
+        c.shared_sound(events.sounds, weapons::SWORD_SWING_SOUND[k]);
+    const mapping::Box box = c.sword_box(k, t, lingering, x, y, facing_left);
+    c.weapons.sword_box = box;
+    c.weapons.sword_active = active_at(k, t, lingering);
+    queue_sword_strike(c, swing, k, box, x, y, facing_left);
     swing.timer = static_cast<std::uint16_t>(t + 1u);
-    weapons.sword = swing;
+    c.weapons.sword = swing;
+}
+
+}  // namespace
+
+void Combat::run_attacks(std::int32_t x, std::int32_t y, bool facing_left, std::int32_t camera_x,
+                         std::int32_t camera_y, const game::terrain::Terrain& terrain, play::hits::CombatEvents& events) {
+    update_spent_shurikens();
+    fly_shots(*this, x, y, facing_left, camera_x, camera_y, terrain, events);
+    fly_spread_shots(*this, camera_x, camera_y, terrain);
+    settle_shot_hits(events);
+    swing_sword(*this, x, y, facing_left, events);
 }
 
 mapping::Box Combat::sword_box(std::uint8_t kind, std::uint16_t timer, bool lingering, std::int32_t x, std::int32_t y,
@@ -160,10 +194,10 @@ void Combat::update_spent_shurikens() {
             s.mapping = static_cast<std::uint16_t>(weapons::FIRST_SHOT_MAPPING + (d & 7u));
             s.flip = static_cast<std::uint16_t>(d & 0x1800u);
         }
-        s.vx = objects::accelerate(s.vx, s.ax);
-        s.vy = objects::accelerate(s.vy, s.ay);
-        objects::advance(s.x, s.fx, s.vx);
-        objects::advance(s.y, s.fy, s.vy);
+        s.vx = play::objects::accelerate(s.vx, s.ax);
+        s.vy = play::objects::accelerate(s.vy, s.ay);
+        play::objects::advance(s.x, s.fx, s.vx);
+        play::objects::advance(s.y, s.fy, s.vy);
         s.timer = static_cast<std::uint16_t>(s.timer - 1u);
     }
     std::erase_if(weapons.spent_shurikens, [](const weapons::SpentShuriken& s) { return s.timer == 0; });

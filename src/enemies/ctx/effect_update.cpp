@@ -13,7 +13,7 @@ namespace enemies::ctx {
 
 namespace {
 
-using combat::objects::Effect;
+using play::objects::Effect;
 
 // What follows a kind's step.
 enum class Then : std::uint8_t {
@@ -53,10 +53,10 @@ void limited_frame(Effect& e, const Frames& list, std::uint32_t t) {
 }
 
 void motion(Effect& e) {
-    e.vx = combat::objects::accelerate(e.vx, e.ax);
-    e.vy = combat::objects::accelerate(e.vy, e.ay);
-    combat::objects::advance(e.x, e.x_fraction, e.vx);
-    combat::objects::advance(e.y, e.y_fraction, e.vy);
+    e.vx = play::objects::accelerate(e.vx, e.ax);
+    e.vy = play::objects::accelerate(e.vy, e.ay);
+    play::objects::advance(e.x, e.x_fraction, e.vx);
+    play::objects::advance(e.y, e.y_fraction, e.vy);
 }
 
 class Stepper {
@@ -261,7 +261,7 @@ private:
     // The ambient drips after their creation: a drip far outside the view
     // since the last tick goes at once.
     Then drip(Effect& e, std::uint32_t t) const {
-        const combat::ambient::Rules& rules = s_.ambient;
+        const play::ambient::Rules& rules = s_.ambient;
         if ((e.kind != 20 || e.stage != 0) && (e.hide_mask & OFF_VIEW)) {
             remove(e);
             return Then::Stop;
@@ -284,7 +284,7 @@ private:
                 remove(e);
                 return Then::View;
             }
-            const combat::ambient::Art& a = rules.frame_table[e.stage][column];
+            const play::ambient::Art& a = rules.frame_table[e.stage][column];
             e.mapping = a.mapping;
             set_art(e, a.attribute & ~0x0800u);
             e.facing = static_cast<std::uint8_t>((a.attribute >> 11) & 1);
@@ -296,7 +296,7 @@ private:
                 remove(e);
                 return Then::DripMove;
             }
-            const combat::ambient::SplashFrame& f = rules.splash_frames[(static_cast<std::uint32_t>(e.count) >> 3) & 3];
+            const play::ambient::SplashFrame& f = rules.splash_frames[(static_cast<std::uint32_t>(e.count) >> 3) & 3];
             const std::uint16_t previous = art(e);
             e.mapping = f.mapping;
             set_art(e, (previous & ~0x0800u) | (f.attribute & 0x07FFu));
@@ -310,7 +310,7 @@ private:
                 remove(e);
                 return Then::DripMove;
             }
-            const combat::ambient::Frame& f = rules.particle_frames[(static_cast<std::uint32_t>(e.count) >> 2) & 7];
+            const play::ambient::Frame& f = rules.particle_frames[(static_cast<std::uint32_t>(e.count) >> 2) & 7];
             e.mapping = f.mapping;
             e.priority = static_cast<std::uint8_t>(f.high != e.mark);
             return Then::DripMove;
@@ -320,7 +320,7 @@ private:
     }
 
     // Kind 20 leaves the ceiling, falls, lands in a splash and fades.
-    void falling_drip(Effect& e, const combat::ambient::Rules& rules) const {
+    void falling_drip(Effect& e, const play::ambient::Rules& rules) const {
         if (e.stage == 0) {
             e.y = wrap::add32(e.y, 8);
             if (rules.drip_bytes[terrain_.material_at(e.x, wrap::add32(e.y, 1)) & 0xF] != 0) return;

@@ -12,7 +12,7 @@ namespace enemies::ctx {
 
 namespace {
 
-using combat::objects::Effect;
+using play::objects::Effect;
 
 // The kinds the per-kind effect update animates.
 constexpr std::uint8_t EXPLOSION_PIECE = 1;
@@ -159,7 +159,7 @@ void Ctx::leaf(std::int32_t x, std::int32_t y) {
 void Ctx::casing(std::int32_t x, std::int32_t y, bool facing, std::size_t record) {
     if (record >= shared.casings.size()) return;
     const shared::Casing& c = shared.casings[record];
-    // Stage 0: it never bounces.
+    // Its effect stage stays 0: a casing never bounces.
     Effect e = moving(PIECE, x, y, facing ? c.vx : -c.vx, c.vy);
     e.ay = c.ay;
     e.count = static_cast<std::int32_t>(c.life);
@@ -185,7 +185,7 @@ void Ctx::charge_sparkle(std::int32_t x, std::int32_t y, std::size_t pair) {
     effects.push_back(e);
 }
 
-void Ctx::spark(const combat::objects::Enemy& object, bool large) {
+void Ctx::spark(const play::objects::Enemy& object, bool large) {
     if (object.spark_hidden != 0) return;
     std::int32_t x = object.x;
     std::int32_t y = wrap::add32(object.y, -16);
@@ -202,11 +202,11 @@ void Ctx::spark(const combat::objects::Enemy& object, bool large) {
 }  // namespace enemies::ctx
 namespace enemies::shared {
 
-void Wreckage::throw_pieces(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::uint16_t graphics_id) const {
+void Wreckage::throw_pieces(ctx::Ctx& ctx, const play::objects::Enemy& object, std::uint16_t graphics_id) const {
     const std::uint16_t tile = ctx.base(graphics_id);
     for (const WreckagePiece& piece : pieces) {
         // Mirrored for an object moving left.
-        combat::objects::Effect e = combat::objects::Effect::pushed(12);
+        play::objects::Effect e = play::objects::Effect::pushed(12);
         e.x = wrap::add32(object.x, piece.dx);
         e.y = wrap::add32(object.y, piece.dy);
         e.vx = object.vx < 0 ? wrap::neg32(piece.vx) : piece.vx;

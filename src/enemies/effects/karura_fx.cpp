@@ -22,7 +22,7 @@ Result<Rules> Rules::load(rom::Image image) {
 
 namespace {
 
-using combat::objects::Effect;
+using play::objects::Effect;
 
 constexpr std::uint16_t SPRAY_BASE = 840;
 constexpr std::uint16_t BIRD_BASE = 631;
@@ -99,7 +99,7 @@ Rules::Step feather(const Rules& rules, Effect& e, const game::terrain::Terrain&
 
 }  // namespace
 
-Rules::Step Rules::update(combat::objects::Effect& effect, const game::terrain::Terrain& terrain,
+Rules::Step Rules::update(play::objects::Effect& effect, const game::terrain::Terrain& terrain,
                           std::uint16_t& random) const {
     const auto t = static_cast<std::uint16_t>(effect.ticks - 1u);
     switch (effect.kind) {

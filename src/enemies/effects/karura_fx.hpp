@@ -40,7 +40,7 @@ struct Rules {
 
         friend bool operator==(const Step&, const Step&) = default;
     };
-    Step update(combat::objects::Effect& effect, const game::terrain::Terrain& terrain, std::uint16_t& random) const;
+    Step update(play::objects::Effect& effect, const game::terrain::Terrain& terrain, std::uint16_t& random) const;
 
     friend bool operator==(const Rules&, const Rules&) = default;
 };

@@ -12,9 +12,9 @@ namespace enemies::forest {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-namespace st = combat::objects;
+using play::objects::Enemy;
+using play::objects::Projectile;
+namespace st = play::objects;
 
 // The spawn flag that starts a ninja standing instead of hidden.
 constexpr std::uint16_t STANDING = 0x10;
@@ -57,7 +57,7 @@ bool off_window(const ctx::Ctx& ctx, const Enemy& o) {
 }
 
 void push_box(ctx::Ctx& ctx, const Enemy& o) {
-    combat::hits::signals::PushBox box;
+    play::hits::signals::PushBox box;
     const auto it = ctx.mappings.find(o.mapping);
     if (it != ctx.mappings.end()) {
         const combat::mapping::Mapping& m = it->second;
@@ -67,12 +67,12 @@ void push_box(ctx::Ctx& ctx, const Enemy& o) {
         box.half_width = static_cast<std::int32_t>(m.box_half_width);
         box.half_height = static_cast<std::int32_t>(m.box_half_height);
     }
-    ctx.signals.push_back(combat::hits::build(box));
+    ctx.signals.push_back(play::hits::build(box));
 }
 
 void health_palette(ctx::Ctx& ctx, const Enemy& o) {
     const std::size_t entry = o.health == 0 ? 0 : std::min<std::size_t>(o.health - 1u, 5);
-    ctx.palette_op(combat::hits::PaletteOp::set_eight(ctx.shared.health_palettes[entry], HEALTH_LINE, 0));
+    ctx.palette_op(play::hits::PaletteOp::set_eight(ctx.shared.health_palettes[entry], HEALTH_LINE, 0));
 }
 
 std::uint8_t facing_player(const ctx::Ctx& ctx, const Enemy& o) { return o.x <= ctx.player_x ? 1 : 0; }
@@ -111,7 +111,7 @@ std::uint16_t Forest::initial_mapping(std::uint16_t code) const {
     }
 }
 
-void Forest::activate(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn) const {
+void Forest::activate(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn) const {
     switch (spawn.code) {
     case NINJA:
         o.mapping = rules.ninja.mappings[2];
@@ -139,7 +139,7 @@ std::uint8_t Forest::hit_by(const Enemy& o, std::uint16_t code, std::uint8_t) co
     return o.cooldown == 0 && o.spare_a != 0 ? 3 : 2;
 }
 
-void Forest::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+void Forest::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn,
                     const game::terrain::Terrain& terrain) const {
     const std::uint16_t code = spawn.code;
     if (samurai_code(code)) push_box(ctx, o);
@@ -153,7 +153,7 @@ void Forest::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
             o.mapping = rules.samurai.hurt_mapping;
             o.flash_timer = rules.samurai.hurt;
             o.cooldown = rules.samurai.hit_cooldown;
-            ctx.palette_op(combat::hits::PaletteOp::fill_first(ctx.shared.flash_colour, HEALTH_LINE, FLASH_COUNT));
+            ctx.palette_op(play::hits::PaletteOp::fill_first(ctx.shared.flash_colour, HEALTH_LINE, FLASH_COUNT));
         }
         o.state = st::FLASHING;
         return;
@@ -171,7 +171,7 @@ void Forest::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
 }
 
 void Forest::knock_back(ctx::Ctx& ctx, Enemy& o, std::uint16_t code) const {
-    const combat::objects::Launch& launch = code == NINJA    ? rules.ninja.launch
+    const play::objects::Launch& launch = code == NINJA    ? rules.ninja.launch
                                             : code == KOMUSO ? rules.komuso.launch
                                                              : ctx.shared.launch;
     o.mapping = code == NINJA ? rules.ninja.knock_mapping
@@ -184,7 +184,7 @@ void Forest::knock_back(ctx::Ctx& ctx, Enemy& o, std::uint16_t code) const {
     move_once(o);
 }
 
-void Forest::dying(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+void Forest::dying(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn,
                    const game::terrain::Terrain& terrain) const {
     const std::uint16_t code = spawn.code;
     const bool small = code == NINJA || code == KOMUSO || code == LEAPER;
@@ -265,7 +265,7 @@ void Forest::throw_star(ctx::Ctx& ctx, Enemy& o, bool aimed) const {
     if (ctx.shoot_capped(std::move(p), SHOT_CAP)) ctx.sounds.push_back(ctx.sound_b);
 }
 
-std::uint16_t Forest::throw_delay(const combat::spawns::Spawn& spawn) const {
+std::uint16_t Forest::throw_delay(const play::spawns::Spawn& spawn) const {
     return round6_sources.contains(spawn.address) ? rules.ninja.throw_delay_round6 : rules.ninja.throw_delay;
 }
 

@@ -49,38 +49,38 @@ public:
 
     std::string label(std::uint16_t code) const override;
     std::uint16_t initial_mapping(std::uint16_t code) const override;
-    void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const override;
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    void dying(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void dying(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                const game::terrain::Terrain& terrain) const override;
     // `hit` is asked without the code: it answers as the three small kinds do.
-    std::uint8_t hit(const combat::objects::Enemy& object) const override;
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
+    std::uint8_t hit(const play::objects::Enemy& object) const override;
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t code, std::uint8_t damage) const override;
     bool integrates() const override { return false; }
 
     // The star throw: straight along the ground, or aimed at the player.
-    void throw_star(ctx::Ctx& ctx, combat::objects::Enemy& object, bool aimed) const;
+    void throw_star(ctx::Ctx& ctx, play::objects::Enemy& object, bool aimed) const;
 
 private:
-    void ninja(ctx::Ctx& ctx, combat::objects::Enemy& o, const combat::spawns::Spawn& spawn,
+    void ninja(ctx::Ctx& ctx, play::objects::Enemy& o, const play::spawns::Spawn& spawn,
                const game::terrain::Terrain& terrain) const;
-    void komuso(ctx::Ctx& ctx, combat::objects::Enemy& o, const game::terrain::Terrain& terrain) const;
-    void leaper(ctx::Ctx& ctx, combat::objects::Enemy& o, const game::terrain::Terrain& terrain) const;
-    void activate_samurai(ctx::Ctx& ctx, combat::objects::Enemy& o, std::uint16_t code) const;
-    void samurai(ctx::Ctx& ctx, combat::objects::Enemy& o, std::uint16_t code) const;
-    void samurai_dying(ctx::Ctx& ctx, combat::objects::Enemy& o, std::uint16_t code, bool first) const;
-    void pace(ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void charge(ctx::Ctx& ctx, combat::objects::Enemy& o) const;
-    void attack(ctx::Ctx& ctx, combat::objects::Enemy& o, std::uint16_t code) const;
-    void fire(ctx::Ctx& ctx, combat::objects::Enemy& o, std::uint16_t code) const;
+    void komuso(ctx::Ctx& ctx, play::objects::Enemy& o, const game::terrain::Terrain& terrain) const;
+    void leaper(ctx::Ctx& ctx, play::objects::Enemy& o, const game::terrain::Terrain& terrain) const;
+    void activate_samurai(ctx::Ctx& ctx, play::objects::Enemy& o, std::uint16_t code) const;
+    void samurai(ctx::Ctx& ctx, play::objects::Enemy& o, std::uint16_t code) const;
+    void samurai_dying(ctx::Ctx& ctx, play::objects::Enemy& o, std::uint16_t code, bool first) const;
+    void pace(ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void charge(ctx::Ctx& ctx, play::objects::Enemy& o) const;
+    void attack(ctx::Ctx& ctx, play::objects::Enemy& o, std::uint16_t code) const;
+    void fire(ctx::Ctx& ctx, play::objects::Enemy& o, std::uint16_t code) const;
     // Knocked back away from the player by the kind's launch.
-    void knock_back(ctx::Ctx& ctx, combat::objects::Enemy& o, std::uint16_t code) const;
+    void knock_back(ctx::Ctx& ctx, play::objects::Enemy& o, std::uint16_t code) const;
     // A death played out: gone, motion stopped.
-    static void finish(combat::objects::Enemy& o);
-    void blow_dart(ctx::Ctx& ctx, const combat::objects::Enemy& o) const;
+    static void finish(play::objects::Enemy& o);
+    void blow_dart(ctx::Ctx& ctx, const play::objects::Enemy& o) const;
     // The ninja's throw delay for its spawn record.
-    std::uint16_t throw_delay(const combat::spawns::Spawn& spawn) const;
+    std::uint16_t throw_delay(const play::spawns::Spawn& spawn) const;
 };
 
 // Helpers the kinds' files share.
@@ -89,18 +89,18 @@ namespace detail {
 // Stores old - 1 (not below 0); true when the old value was 0 or 1.
 bool count_down(std::uint16_t& timer);
 // Velocity += acceleration (saturating), then position += velocity.
-void integrate(combat::objects::Enemy& o);
+void integrate(play::objects::Enemy& o);
 // Position += velocity, the acceleration left out.
-void move_once(combat::objects::Enemy& o);
+void move_once(play::objects::Enemy& o);
 // y down to a multiple of 16, motion stopped.
-void land(combat::objects::Enemy& o);
-bool off_window(const ctx::Ctx& ctx, const combat::objects::Enemy& o);
+void land(play::objects::Enemy& o);
+bool off_window(const ctx::Ctx& ctx, const play::objects::Enemy& o);
 // The tag-30 box the player is pushed out of.
-void push_box(ctx::Ctx& ctx, const combat::objects::Enemy& o);
+void push_box(ctx::Ctx& ctx, const play::objects::Enemy& o);
 // Line 1 from colour 0: the health palette entry of the object's health.
-void health_palette(ctx::Ctx& ctx, const combat::objects::Enemy& o);
+void health_palette(ctx::Ctx& ctx, const play::objects::Enemy& o);
 // 1 when the player is at or right of x.
-std::uint8_t facing_player(const ctx::Ctx& ctx, const combat::objects::Enemy& o);
+std::uint8_t facing_player(const ctx::Ctx& ctx, const play::objects::Enemy& o);
 
 }  // namespace detail
 

@@ -11,7 +11,7 @@ namespace enemies::forest {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using namespace detail;
 
 
@@ -47,7 +47,7 @@ void Forest::komuso(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terra
         o.mapping = k.mappings[o.timer_b & 1u];
         const std::int32_t x = o.x;
         const std::uint16_t fraction = o.x_fraction;
-        combat::objects::advance(o.x, o.x_fraction, o.extra);
+        play::objects::advance(o.x, o.x_fraction, o.extra);
         if (step_stands(terrain, o)) return;
         o.x = x;
         o.x_fraction = fraction;
@@ -89,7 +89,7 @@ void Forest::komuso(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terra
 void Forest::blow_dart(ctx::Ctx& ctx, const Enemy& o) const {
     const rules::Komuso& k = rules.komuso;
     const std::size_t side = o.facing != 0 ? 2 : 0;
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.x = wrap::add32(o.x, k.shot_origin[side]);
     p.y = wrap::add32(o.y, k.shot_origin[side + 1]);
     const std::int32_t step = whole(k.shot_velocity);

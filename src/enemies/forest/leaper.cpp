@@ -11,7 +11,7 @@ namespace enemies::forest {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using namespace detail;
 
 enum : std::uint8_t { HIDDEN = 1, CROUCHING = 2, LEAVING = 4, AIRBORNE = 5, KNOCKED = 6, GONE = 7 };
@@ -55,9 +55,9 @@ void Forest::leaper(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terra
         const auto s3 = random::after(s, 3);
         ctx.random = s3;
         const std::int32_t speed = whole(l.leap_vx);
-        o.vx = combat::objects::accelerate(with_whole(s1, o.facing != 0 ? speed : wrap::neg32(speed)), o.ax);
+        o.vx = play::objects::accelerate(with_whole(s1, o.facing != 0 ? speed : wrap::neg32(speed)), o.ax);
         o.ay = l.leap_gravity | (s3 & l.gravity_mask);
-        o.vy = combat::objects::accelerate(with_whole(s2, whole(l.leap)), o.ay);
+        o.vy = play::objects::accelerate(with_whole(s2, whole(l.leap)), o.ay);
         o.mapping = l.mappings[0];
         o.timer_b = 0;
         o.state = AIRBORNE;

@@ -71,8 +71,8 @@ Result<Props> Props::load(rom::Image image) {
     return p;
 }
 
-void Props::gate(combat::objects::Effect& e, const combat::mapping::Mappings& mappings, std::int32_t player_x,
-                 std::int32_t player_y, std::vector<combat::hits::Signal>& signals) const {
+void Props::gate(play::objects::Effect& e, const combat::mapping::Mappings& mappings, std::int32_t player_x,
+                 std::int32_t player_y, std::vector<play::hits::Signal>& signals) const {
     if (e.stage == 0) {
         e.count = wrap::add32(e.count, -1);
         if (e.count < 1) {
@@ -91,11 +91,11 @@ void Props::gate(combat::objects::Effect& e, const combat::mapping::Mappings& ma
     const combat::mapping::Box gate_box = combat::mapping::mapping_hitbox(mappings, e.mapping, e.x, e.y, false);
     const combat::mapping::Box player = combat::mapping::mapping_hitbox(mappings, PLAYER_MAPPING, player_x, player_y, false);
     if (player.half_width < 1 || player.half_height < 1 || gate_box.half_height < 1) return;
-    if (gate_box.overlaps(player)) signals.push_back(combat::hits::build(combat::hits::signals::ShovePlayer{shove}));
+    if (gate_box.overlaps(player)) signals.push_back(play::hits::build(play::hits::signals::ShovePlayer{shove}));
 }
 
-bool Props::boulder(combat::objects::Effect& e, const game::terrain::Terrain& terrain, std::uint16_t& random,
-                    std::vector<combat::objects::Effect>& new_effects) const {
+bool Props::boulder(play::objects::Effect& e, const game::terrain::Terrain& terrain, std::uint16_t& random,
+                    std::vector<play::objects::Effect>& new_effects) const {
     if (e.stage == 0) {
         e.count = wrap::add32(e.count, -1);
         if (e.count < 1) {
@@ -116,12 +116,12 @@ bool Props::boulder(combat::objects::Effect& e, const game::terrain::Terrain& te
         const std::uint32_t m = random;
         random = random::after(random, 3);
         const auto v = static_cast<std::int32_t>(m * 0x5000000u + 0x1000000u);
-        combat::objects::Effect piece = combat::objects::Effect::pushed(PIECE_KIND);
+        play::objects::Effect piece = play::objects::Effect::pushed(PIECE_KIND);
         piece.vx = wrap::asr(v, 14);
         piece.x = wrap::add32(e.x, wrap::asr(v, 30));
         piece.x_fraction = static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) >> 14);
         const auto u = static_cast<std::int32_t>((m * 0x6400u + 0x1800u) | 0xFFFE0000u);
-        piece.vy = combat::objects::accelerate(piece_gravity, u);
+        piece.vy = play::objects::accelerate(piece_gravity, u);
         piece.y = wrap::add32(e.y, wrap::asr(piece.vy, 16));
         piece.y_fraction = static_cast<std::uint16_t>(static_cast<std::uint32_t>(piece.vy));
         piece.ay = piece_gravity;

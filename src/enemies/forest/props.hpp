@@ -64,12 +64,12 @@ struct Props {
     static Result<Props> load(rom::Image image);
 
     // One tick of a gate effect; a shove is a signal for the game.
-    void gate(combat::objects::Effect& effect, const combat::mapping::Mappings& mappings, std::int32_t player_x,
-              std::int32_t player_y, std::vector<combat::hits::Signal>& signals) const;
+    void gate(play::objects::Effect& effect, const combat::mapping::Mappings& mappings, std::int32_t player_x,
+              std::int32_t player_y, std::vector<play::hits::Signal>& signals) const;
     // One tick of a boulder effect: false once it is gone. Its pieces go to
     // `new_effects`.
-    bool boulder(combat::objects::Effect& effect, const game::terrain::Terrain& terrain, std::uint16_t& random,
-                 std::vector<combat::objects::Effect>& new_effects) const;
+    bool boulder(play::objects::Effect& effect, const game::terrain::Terrain& terrain, std::uint16_t& random,
+                 std::vector<play::objects::Effect>& new_effects) const;
 
     friend bool operator==(const Props&, const Props&) = default;
 };

@@ -66,7 +66,7 @@ Result<Rules> Rules::load(rom::Image image) {
     n.drop_vx = TRY(read::long_value(image, 0x14A84));
     n.shakes = TRY(read::word(image, 0x14A5C));
     n.leaf_mask = TRY(word(image, 0x14A68));
-    n.launch = TRY(combat::objects::Launch::read(image, 0x14D5A, 0x14D62, 0x14D68));
+    n.launch = TRY(play::objects::Launch::read(image, 0x14D5A, 0x14D62, 0x14D68));
     n.throw_speed = TRY(sixteenths(image, 0x14C54));
     n.origin = TRY(shared::Offsets::read(image, 0x1D1CE));
 
@@ -77,7 +77,7 @@ Result<Rules> Rules::load(rom::Image image) {
     k.blow_mask = TRY(word(image, 0x15D5A));
     k.wind_up = TRY(word(image, 0x15DF2));
     k.pause = TRY(word(image, 0x15E14));
-    k.launch = TRY(combat::objects::Launch::read(image, 0x15EA6, 0x15EAE, 0x15EBC));
+    k.launch = TRY(play::objects::Launch::read(image, 0x15EA6, 0x15EAE, 0x15EBC));
     k.shot_velocity = TRY(read::long_value(image, 0x15FC6));
     for (std::size_t i = 0; i < k.shot_origin.size(); ++i) k.shot_origin[i] = TRY(rom::signed_byte(image, 0x15F6C + i));
     // Code 39, in decimal as the routine passes it.

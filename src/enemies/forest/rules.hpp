@@ -43,7 +43,7 @@ struct Ninja {
     std::int32_t throw_speed = 0;
     // Left (x, y), right (x, y), y again, unused.
     shared::Offsets origin;
-    combat::objects::Launch launch;
+    play::objects::Launch launch;
     // Unused, airborne, standing.
     std::array<std::uint16_t, 3> mappings{};
 
@@ -59,7 +59,7 @@ struct Komuso {
     std::uint16_t blow_mask = 0;
     std::uint16_t wind_up = 0;
     std::uint16_t pause = 0;
-    combat::objects::Launch launch;
+    play::objects::Launch launch;
     std::int32_t shot_velocity = 0;  // 16.16; the whole part is the dart's step
     // (x, y) facing 0, (x, y) facing 1.
     std::array<std::int32_t, 4> shot_origin{};

@@ -17,9 +17,9 @@ namespace enemies::forest {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::hits::PaletteOp;
 using namespace detail;
 
 constexpr std::uint8_t LINE = 1;
@@ -163,10 +163,10 @@ void Forest::pace(ctx::Ctx& ctx, Enemy& o) const {
     if (!advance(s.walk, o)) o.timer_b = 0;
     const std::int64_t d = std::int64_t{o.x} - ctx.camera_x + 128;
     if (o.sub_state == 0) {
-        combat::objects::advance(o.x, o.x_fraction, wrap::neg32(s.pace));
+        play::objects::advance(o.x, o.x_fraction, wrap::neg32(s.pace));
         if (d < s.turn_left) o.sub_state = 1;
     } else {
-        combat::objects::advance(o.x, o.x_fraction, s.pace);
+        play::objects::advance(o.x, o.x_fraction, s.pace);
         if (d >= s.turn_right) o.sub_state = 0;
     }
     if (o.routine != LEADER_ENTERING) {
@@ -212,7 +212,7 @@ void Forest::attack(ctx::Ctx& ctx, Enemy& o, std::uint16_t code) const {
 
 void Forest::fire(ctx::Ctx& ctx, Enemy& o, std::uint16_t code) const {
     const rules::Samurai& s = rules.samurai;
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.y = wrap::add32(o.y, -1);
     p.mapping = s.shot_mapping;
     p.art_word = wrap::signed16(ctx.base(SAMURAI));

@@ -32,7 +32,7 @@ Result<Carrier> Carrier::load(rom::Image image) {
     return c;
 }
 
-void Carrier::launch(const ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_t ticks) const {
+void Carrier::launch(const ctx::Ctx& ctx, play::objects::Enemy& o, std::int32_t ticks) const {
     o.work[3] = ENTERING;
     o.work[4] = ticks;
     o.vx = launch_vx;
@@ -47,7 +47,7 @@ void Carrier::launch(const ctx::Ctx& ctx, combat::objects::Enemy& o, std::int32_
 }
 
 void Carrier::puff(ctx::Ctx& ctx, std::int32_t x, std::int32_t y, bool odd) const {
-    combat::objects::Effect e = combat::objects::Effect::pushed(PUFF);
+    play::objects::Effect e = play::objects::Effect::pushed(PUFF);
     e.x = wrap::add32(x, odd ? wrap::add32(puff_dx, jitter_x) : puff_dx);
     e.y = wrap::add32(y, odd ? wrap::add32(puff_dy, jitter_y) : puff_dy);
     e.vx = px(puff_vx);
@@ -58,17 +58,17 @@ void Carrier::puff(ctx::Ctx& ctx, std::int32_t x, std::int32_t y, bool odd) cons
     ctx.effects.push_back(e);
 }
 
-void Carrier::wave(const ctx::Ctx& ctx, combat::objects::Enemy& o) const {
+void Carrier::wave(const ctx::Ctx& ctx, play::objects::Enemy& o) const {
     const auto t = static_cast<std::uint32_t>(o.work[5]) & 0xFFFFu;
     o.work[5] = static_cast<std::int32_t>((t + 2) & 0xFFFFu);
     // A quarter turn ahead of the new phase.
     const std::int32_t s = ctx.shared.sine.values[(t + 258) & 1023];
     const std::int32_t swing = 4 * s + wrap::asr(s, 2);
     o.x = wrap::add32(wrap::add32(ctx.camera_x, o.work[6]), wrap::asr(swing, 19));
-    combat::objects::advance(o.y, o.y_fraction, -wrap::asr(swing, 3));
+    play::objects::advance(o.y, o.y_fraction, -wrap::asr(swing, 3));
 }
 
-int Carrier::step(ctx::Ctx& ctx, combat::objects::Enemy& o, bool keep) const {
+int Carrier::step(ctx::Ctx& ctx, play::objects::Enemy& o, bool keep) const {
     std::int32_t r = o.work[3];
     if (r == 0) return FLYING;
     const bool odd = (o.flash_timer & 1u) != 0;

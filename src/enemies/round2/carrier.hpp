@@ -57,16 +57,16 @@ struct Carrier {
 
     // Makes `object` a kite entering from the edge: the first tick count is
     // the owner's; the owner sets the rest of its fields.
-    void launch(const ctx::Ctx& ctx, combat::objects::Enemy& object, std::int32_t ticks) const;
+    void launch(const ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t ticks) const;
 
     // One tick of the kite; `keep` while the passenger still needs it.
-    int step(ctx::Ctx& ctx, combat::objects::Enemy& object, bool keep) const;
+    int step(ctx::Ctx& ctx, play::objects::Enemy& object, bool keep) const;
 
     friend bool operator==(const Carrier&, const Carrier&) = default;
 
 private:
     void puff(ctx::Ctx& ctx, std::int32_t x, std::int32_t y, bool odd) const;
-    void wave(const ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void wave(const ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round2::riders

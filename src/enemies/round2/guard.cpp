@@ -11,8 +11,8 @@ namespace enemies::round2::guard {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::objects::Effect;
+using play::objects::Enemy;
 
 constexpr std::uint16_t GUARD = 0x1C;
 constexpr std::uint16_t SPEAR = 0x94;
@@ -133,7 +133,7 @@ std::uint8_t Guard::reaction(const Enemy& o) const {
     return o.work[5] != 0 && in_fight && o.work[19] == 0 ? HURT : PASSES;
 }
 
-void Guard::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Guard::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     if (o.work[19] == 1) {
         fly_kite(ctx, o);
         return;
@@ -145,7 +145,7 @@ void Guard::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
         ctx.sounds.push_back(hop_sound);
         o.routine = HOP;
     }
-    for (combat::objects::Projectile& p : ctx.projectiles)
+    for (play::objects::Projectile& p : ctx.projectiles)
         if (p.owner == ctx.current && p.mapping == contact_mapping && p.y > shot_floor) p.alive = 0;
     routine(ctx, o);
     if (o.work[6] != 0) trail(ctx, o);
@@ -198,9 +198,9 @@ bool Guard::arrive(ctx::Ctx& ctx, Enemy& o) const {
     case ENTRANCE:
         o.flash_timer = 0;
         stop(o);
-        ctx.signals.push_back(combat::hits::build(combat::hits::signals::RidingStop{}));
+        ctx.signals.push_back(play::hits::build(play::hits::signals::RidingStop{}));
         for (std::size_t i = 0; i < colours.size(); ++i)
-            ctx.palette_op(combat::hits::PaletteOp::set_colour(colours[i], COLOUR_LINE,
+            ctx.palette_op(play::hits::PaletteOp::set_colour(colours[i], COLOUR_LINE,
                                                               static_cast<std::uint8_t>(FIRST_COLOUR + i)));
         o.art_word = ctx.tile_base(GRAPHICS);
         o.routine = CALL_KITE;
@@ -472,7 +472,7 @@ void Guard::throw_spear(ctx::Ctx& ctx, const Enemy& o) const {
 }
 
 void Guard::fire_contact_box(ctx::Ctx& ctx, const Enemy& o) const {
-    combat::objects::Projectile box = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile box = play::objects::Projectile::enemy_shot();
     box.owner = ctx.current;
     box.x = wrap::add32(o.x, contact_dx);
     box.y = wrap::add32(o.y, contact_dy);

@@ -145,26 +145,26 @@ public:
     static Result<Guard> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy1C $15308 (+ kite $157D2)"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override;
+    std::uint8_t reaction(const play::objects::Enemy& object) const override;
 
 private:
-    void fly_kite(ctx::Ctx& ctx, combat::objects::Enemy& kite_object) const;
-    void routine(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool step(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool arrive(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool patrol(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool attack(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool hurt_and_death(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void run_frame(combat::objects::Enemy& object) const;
-    std::uint16_t air_frame(const combat::objects::Enemy& object) const;
-    void land(combat::objects::Enemy& object, std::int32_t vx, std::int32_t ax) const;
-    void throw_spear(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void fire_contact_box(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void trail(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void fly_kite(ctx::Ctx& ctx, play::objects::Enemy& kite_object) const;
+    void routine(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool step(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool arrive(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool patrol(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool attack(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool hurt_and_death(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void run_frame(play::objects::Enemy& object) const;
+    std::uint16_t air_frame(const play::objects::Enemy& object) const;
+    void land(play::objects::Enemy& object, std::int32_t vx, std::int32_t ax) const;
+    void throw_spear(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void fire_contact_box(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void trail(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 class Spear final : public Kind {
@@ -191,15 +191,15 @@ public:
     static Result<Spear> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy94 $15B60"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
     bool scores() const override { return false; }
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override;
+    std::uint8_t reaction(const play::objects::Enemy& object) const override;
 
 private:
-    void shatter(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void shatter(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round2::guard

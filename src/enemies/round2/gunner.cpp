@@ -9,7 +9,7 @@ namespace enemies::round2::gunner {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint16_t GRAPHICS = 0x2C;
 // A rest time and shot gap of 0 would hand the rest and the burst over to
@@ -57,7 +57,7 @@ void Gunner::rest(Enemy& o) const {
     o.work[1] = burst_shots;
 }
 
-void Gunner::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
+void Gunner::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
     for (int hand_overs = 0; hand_overs <= MAX_HAND_OVERS; ++hand_overs) {

@@ -51,16 +51,16 @@ public:
     static Result<Gunner> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy2C $16358"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:
-    void rest(combat::objects::Enemy& object) const;
+    void rest(play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round2::gunner

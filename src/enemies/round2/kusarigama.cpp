@@ -11,9 +11,9 @@ namespace enemies::round2::kusarigama {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint16_t GRAPHICS = 0xE0;
 constexpr std::size_t MAX_SCRIPT = 15;
@@ -97,7 +97,7 @@ bool Kusarigama::guarding(const Enemy& o) const {
     return pose != nullptr && o.mapping == pose->mapping;
 }
 
-void Kusarigama::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
+void Kusarigama::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                         const game::terrain::Terrain& terrain) const {
     if (o.off_screen != 0) return;
     o.flash_timer = wrap::add16(o.flash_timer, 1);
@@ -329,7 +329,7 @@ bool Kusarigama::throw_chain(ctx::Ctx& ctx, Enemy& o, std::uint16_t spawn_flags)
     o.work[4] = 0;
     const bool right = o.facing == 1;
     Projectile chain = Projectile::enemy_shot();
-    chain.look = combat::objects::Look{};
+    chain.look = play::objects::Look{};
     chain.owner = ctx.current;
     chain.x = wrap::add32(o.x, right ? chain_dx : wrap::neg32(chain_dx));
     chain.y = wrap::add32(o.y, chain_dy[spawn_flags & 1u]);

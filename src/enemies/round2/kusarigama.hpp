@@ -35,7 +35,7 @@ struct ScriptEntry {
 };
 
 using Script = std::vector<ScriptEntry>;
-using ChainFrames = std::array<combat::objects::CycleFrame, 4>;
+using ChainFrames = std::array<play::objects::CycleFrame, 4>;
 
 class Kusarigama final : public Kind {
 public:
@@ -91,28 +91,28 @@ public:
     static Result<Kusarigama> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "EnemyE0 $1A54C"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
     // Whether the chain went.
-    bool throw_chain(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t spawn_flags) const;
-    void slash(std::uint16_t mapping, std::uint8_t damage, ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    bool throw_chain(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t spawn_flags) const;
+    void slash(std::uint16_t mapping, std::uint8_t damage, ctx::Ctx& ctx, const play::objects::Enemy& object) const;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override;
+    std::uint8_t reaction(const play::objects::Enemy& object) const override;
 
 private:
-    bool guarding(const combat::objects::Enemy& object) const;
-    void knock_shurikens(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void routine(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t flags,
+    bool guarding(const play::objects::Enemy& object) const;
+    void knock_shurikens(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void routine(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t flags,
                  const game::terrain::Terrain& terrain) const;
-    bool step(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t flags, bool near_player,
+    bool step(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t flags, bool near_player,
               const game::terrain::Terrain& terrain) const;
-    bool wake(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t flags, bool near_player) const;
-    bool chain(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t flags) const;
-    bool close_in(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool fall(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void drop_weapon(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool wake(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t flags, bool near_player) const;
+    bool chain(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t flags) const;
+    bool close_in(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool fall(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void drop_weapon(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round2::kusarigama

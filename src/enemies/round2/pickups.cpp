@@ -10,7 +10,7 @@ namespace enemies::round2::pickups {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint16_t END = 0xFFFF;
 
@@ -45,7 +45,7 @@ Result<PickupScheduler> PickupScheduler::load(rom::Image image) {
     return p;
 }
 
-void PickupScheduler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+void PickupScheduler::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn,
                              const game::terrain::Terrain&) const {
     if (o.routine == 0) {
         o.work[0] = schedule_index(spawn.flags);
@@ -61,20 +61,20 @@ void PickupScheduler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spaw
     const Scheduled& e = schedules[static_cast<std::size_t>(index)][static_cast<std::size_t>(next)];
     // One a tick, once the camera has passed it.
     if (std::int64_t{e.x} >= ctx.camera_x) return;
-    combat::hits::signals::Pickup pickup;
+    play::hits::signals::Pickup pickup;
     pickup.x = wrap::add32(static_cast<std::int32_t>(e.x), lead);
     pickup.y = static_cast<std::int32_t>(e.y);
     pickup.value = speed;
     pickup.type = e.kind;
     pickup.flag = e.layer;
-    ctx.signals.push_back(combat::hits::build(pickup));
+    ctx.signals.push_back(play::hits::build(pickup));
     o.work[1] = next + 1;
 }
 
-std::vector<stage_objects::pickups::Drop> PickupScheduler::approaching_drops(const Enemy& o,
-                                                                             const combat::spawns::Spawn& spawn,
-                                                                             std::int32_t x, std::int32_t dx) const {
-    std::vector<stage_objects::pickups::Drop> drops;
+std::vector<play::pickups::Drop> PickupScheduler::approaching_drops(const Enemy& o,
+                                                                    const play::spawns::Spawn& spawn,
+                                                                    std::int32_t x, std::int32_t dx) const {
+    std::vector<play::pickups::Drop> drops;
     if (dx <= 0) return drops;
     std::int32_t index = schedule_index(spawn.flags);
     std::int32_t start = 0;
@@ -96,7 +96,7 @@ std::vector<stage_objects::pickups::Drop> PickupScheduler::approaching_drops(con
         std::int64_t i = (f + dx - 1) / dx;
         if (i < n) i = n;
         n = i + 1;
-        stage_objects::pickups::Drop d;
+        play::pickups::Drop d;
         d.x = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::int64_t{e.x} + lead - step * (i - 1)));
         d.y = static_cast<std::int32_t>(e.y);
         d.speed = speed;

@@ -39,16 +39,16 @@ public:
     static Result<PickupScheduler> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy40 $3616A (list-7 pickup scheduler)"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
     // Where each pickup still to come will be when a player at x moving dx a
     // tick (both in 1/256 pixel) reaches it.
-    std::vector<stage_objects::pickups::Drop> approaching_drops(const combat::objects::Enemy& object,
-                                                                const combat::spawns::Spawn& spawn, std::int32_t x,
-                                                                std::int32_t dx) const override;
+    std::vector<play::pickups::Drop> approaching_drops(const play::objects::Enemy& object,
+                                                       const play::spawns::Spawn& spawn, std::int32_t x,
+                                                       std::int32_t dx) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy&) const override { return PASSES; }
+    std::uint8_t reaction(const play::objects::Enemy&) const override { return PASSES; }
 };
 
 }  // namespace enemies::round2::pickups

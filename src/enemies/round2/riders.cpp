@@ -12,7 +12,7 @@ namespace enemies::round2::riders {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint16_t RIDER = 0x0C;
 // The riders' art.
@@ -43,13 +43,13 @@ Result<Spawner> Spawner::load(rom::Image image) {
     return s;
 }
 
-void Spawner::activate(ctx::Ctx&, Enemy& o, const combat::spawns::Spawn& spawn) const {
-    o.state = combat::objects::ACTIVE;
+void Spawner::activate(ctx::Ctx&, Enemy& o, const play::spawns::Spawn& spawn) const {
+    o.state = play::objects::ACTIVE;
     o.work[0] = spawn.flags;
     o.art_word = 0;
 }
 
-void Spawner::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Spawner::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     routine(ctx, o);
     if (!o.live()) return;
     const int kite_step = kite.step(ctx, o, o.work[7] != 0);
@@ -168,7 +168,7 @@ std::uint8_t Rider::reaction(const Enemy& o) const {
     return o.routine == RIDING_IN || o.routine == RIDING_FAST || o.routine == LEAP ? DEFAULT : PASSES;
 }
 
-void Rider::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Rider::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     switch (o.routine) {
     case DROPPING:
@@ -195,7 +195,7 @@ void Rider::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
     }
     case RIDING_IN: {
         const std::uint8_t hit = ctx.process_hit(o);
-        if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+        if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
         ride(o);
         o.work[0] = minus_one(o.work[0]);
         if (o.work[0] < 0) {
@@ -212,7 +212,7 @@ void Rider::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
     }
     case RIDING_FAST: {
         const std::uint8_t hit = ctx.process_hit(o);
-        if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+        if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
         ride(o);
         if (o.x > wrap::add32(ctx.camera_x, give_up) && o.off_screen != 0) o.routine = RE_ENTER;
         return;
@@ -260,7 +260,7 @@ void Rider::ride(Enemy& o) const {
 
 void Rider::leap(ctx::Ctx& ctx, Enemy& o) const {
     const std::uint8_t hit = ctx.process_hit(o);
-    if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+    if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
     if (o.vy < 0) {
         // Within a pixel a tick of the top.
         if (o.vy > -ONE) o.mapping = top_mapping;
@@ -286,8 +286,8 @@ void Rider::leap(ctx::Ctx& ctx, Enemy& o) const {
 bool Rider::fire(ctx::Ctx& ctx, Enemy& o) const {
     const auto [across, down] =
         shared::unit_vector(std::int64_t{ctx.player_x} - o.x, std::int64_t{ctx.player_y} - o.y);
-    combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
-    shot.look = combat::objects::Look{};
+    play::objects::Projectile shot = play::objects::Projectile::enemy_shot();
+    shot.look = play::objects::Look{};
     const Point at = muzzle.at[o.facing & 1u];
     shot.x = wrap::add32(o.x, at.x);
     shot.y = wrap::add32(wrap::add32(o.y, at.y), muzzle.dy[0]);

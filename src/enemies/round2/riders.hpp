@@ -32,17 +32,17 @@ public:
     static Result<Spawner> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy08 $132BC (+ carrier $157D2)"; }
-    void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const override;
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy&) const override { return PASSES; }
+    std::uint8_t reaction(const play::objects::Enemy&) const override { return PASSES; }
 
 private:
-    void routine(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void routine(ctx::Ctx& ctx, play::objects::Enemy& object) const;
     void send_rider(ctx::Ctx& ctx) const;
-    void drop_rider(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void drop_rider(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
 };
 
 class Rider final : public Kind {
@@ -88,19 +88,19 @@ public:
 
     std::string label(std::uint16_t) const override { return "Enemy0C $13466"; }
     std::uint16_t initial_mapping(std::uint16_t) const override { return run_mapping; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
     // The shot of the leap, aimed at the player; whether it went.
-    bool fire(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool fire(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override;
+    std::uint8_t reaction(const play::objects::Enemy& object) const override;
 
 private:
-    void run(ctx::Ctx& ctx, combat::objects::Enemy& object, std::int32_t speed) const;
-    void ride(combat::objects::Enemy& object) const;
-    void leap(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void run(ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t speed) const;
+    void ride(play::objects::Enemy& object) const;
+    void leap(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round2::riders

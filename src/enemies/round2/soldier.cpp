@@ -9,7 +9,7 @@ namespace enemies::round2::soldier {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 bool grounded(const Enemy& o, const game::terrain::Terrain& terrain) {
     return terrain.solid_at(o.x, wrap::add32(o.y, 8));
@@ -52,8 +52,8 @@ Result<Soldier> Soldier::load(rom::Image image) {
     return s;
 }
 
-void Soldier::activate(ctx::Ctx&, Enemy& o, const combat::spawns::Spawn& spawn) const {
-    o.state = combat::objects::ACTIVE;
+void Soldier::activate(ctx::Ctx&, Enemy& o, const play::spawns::Spawn& spawn) const {
+    o.state = play::objects::ACTIVE;
     // Negative, so that his first walking step shows the first mapping.
     o.work[0] = static_cast<std::int32_t>(0xFFFF8000u | spawn.flags);
 }
@@ -120,7 +120,7 @@ void Soldier::fire(ctx::Ctx& ctx, const Enemy& o, std::size_t pose) const {
 
 // Kept whole: the per-tick work, then one short case per routine word in the
 // order of the cartridge's jump table.
-void Soldier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
+void Soldier::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
     if (o.routine > FLYING) {
@@ -200,7 +200,7 @@ void Soldier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
             continue;
         case HURT_ROUTINE: o.routine = o.previous_routine; return;
         case LAUNCHED: {
-            const combat::objects::Launch& launch = ctx.shared.launch;
+            const play::objects::Launch& launch = ctx.shared.launch;
             o.mapping = fall_mapping;
             o.ay = launch.word_b;
             o.vx = ctx.player_x < o.x ? launch.long_c : wrap::neg32(launch.long_c);

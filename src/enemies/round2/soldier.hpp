@@ -57,22 +57,22 @@ public:
     static Result<Soldier> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy04 $12FD8"; }
-    void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const override;
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:
-    void walking_step(combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void start_walking(const ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void step_or_fall(combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void fall(combat::objects::Enemy& object) const;
-    bool shot_coming(const ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void fire(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::size_t pose) const;
+    void walking_step(play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void start_walking(const ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void step_or_fall(play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void fall(play::objects::Enemy& object) const;
+    bool shot_coming(const ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void fire(ctx::Ctx& ctx, const play::objects::Enemy& object, std::size_t pose) const;
 };
 
 }  // namespace enemies::round2::soldier

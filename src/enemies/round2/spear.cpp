@@ -8,8 +8,8 @@ namespace enemies::round2::guard {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::objects::Effect;
+using play::objects::Enemy;
 
 constexpr std::uint8_t PIECE = 12;
 constexpr std::uint8_t SPARK = 5;
@@ -39,7 +39,7 @@ std::uint8_t Spear::reaction(const Enemy& o) const {
     return o.routine == FALLING || o.routine == BOUNCING ? HURT_QUIETLY : PASSES;
 }
 
-void Spear::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Spear::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     // The guard is dying: every spear breaks.
     if (o.parent && *o.parent < ctx.snapshot.size() && ctx.snapshot[*o.parent].work[3] != 0)
         o.routine = break_routine;
@@ -50,7 +50,7 @@ void Spear::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
     }
     if (o.routine == FALLING) {
         const std::uint8_t hit = ctx.process_hit(o);
-        if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+        if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
         if (wrap::add32(o.y, floor_offset) < floor) return;
         o.flash_timer = 0;
         o.vy = o.ay = 0;
@@ -59,7 +59,7 @@ void Spear::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const 
     }
     if (o.routine == BOUNCING) {
         const std::uint8_t hit = ctx.process_hit(o);
-        if ((hit == combat::objects::HIT_DEFLECTED || hit == combat::objects::HIT_NONE) && o.off_screen != 0) finish(o);
+        if ((hit == play::objects::HIT_DEFLECTED || hit == play::objects::HIT_NONE) && o.off_screen != 0) finish(o);
         return;
     }
     shatter(ctx, o);

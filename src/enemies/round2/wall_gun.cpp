@@ -7,7 +7,7 @@ namespace enemies::round2::wall_gun {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::size_t FRAME_TABLE = 0x192BE;
 constexpr std::uint16_t HURT_AT = 0x14;
@@ -78,7 +78,7 @@ void WallGun::aim(Enemy& o) const {
 
 // Kept whole: the per-tick work, then one short case per routine word in the
 // order of the cartridge's jump table.
-void WallGun::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void WallGun::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     const std::uint16_t flags = ctx.spawn_flags;
     const bool sliding = bit(flags, 1) != 0;
     const bool mirrored = bit(flags, 0) != 0;
@@ -87,8 +87,8 @@ void WallGun::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
         return;
     }
     const std::uint8_t hit = ctx.process_hit(o);
-    if (hit == combat::objects::HIT_HURT) o.work[3] = HURT_PAUSE;
-    if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+    if (hit == play::objects::HIT_HURT) o.work[3] = HURT_PAUSE;
+    if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
     switch (o.routine) {
     case START:
         o.off_screen = 0;
@@ -129,7 +129,7 @@ void WallGun::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
             aim(o);
             return;
         }
-        combat::objects::advance(o.x, o.x_fraction, mirrored ? slide_speed : wrap::neg32(slide_speed));
+        play::objects::advance(o.x, o.x_fraction, mirrored ? slide_speed : wrap::neg32(slide_speed));
         o.work[0] = o.work[0] + 1;
         if (!animate(o, open_frames)) o.work[2] = 0;
         return;
@@ -138,7 +138,7 @@ void WallGun::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
             wait(o);
             return;
         }
-        combat::objects::advance(o.x, o.x_fraction, mirrored ? wrap::neg32(slide_speed) : slide_speed);
+        play::objects::advance(o.x, o.x_fraction, mirrored ? wrap::neg32(slide_speed) : slide_speed);
         o.work[0] = minus_one(o.work[0]);
         if (!animate(o, close_frames)) o.work[2] = 0;
         return;
@@ -170,7 +170,7 @@ void WallGun::fire(ctx::Ctx& ctx, const Enemy& o, std::uint16_t spawn_flags) con
     const std::uint32_t d = mirrored ? 0 : angle;
     const std::int32_t s = ctx.shared.sine.values[d & 1023];
     const std::int32_t c = ctx.shared.sine.values[(d + 256) & 1023];
-    combat::objects::Projectile shot = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile shot = play::objects::Projectile::enemy_shot();
     shot.x = wrap::add32(o.x, mirrored ? wrap::neg32(muzzle_dx) : muzzle_dx);
     shot.y = wrap::add32(o.y, muzzle_dy);
     const auto scale = static_cast<std::uint32_t>(shift) & 31u;
@@ -183,7 +183,7 @@ void WallGun::fire(ctx::Ctx& ctx, const Enemy& o, std::uint16_t spawn_flags) con
     const std::int32_t x = shot.x;
     const std::int32_t y = shot.y;
     if (!ctx.shoot_capped(std::move(shot), 8)) return;
-    combat::objects::Effect flash = combat::objects::Effect::pushed(FLASH);
+    play::objects::Effect flash = play::objects::Effect::pushed(FLASH);
     flash.x = x;
     flash.y = y;
     flash.mapping = ctx.shared.pair_frames.empty() ? std::uint16_t{0} : ctx.shared.pair_frames.front().mapping;

@@ -57,19 +57,19 @@ public:
     static Result<WallGun> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "EnemyB0 $19284"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
     // One shot, its flash and casing, while the gun is near the view.
-    void fire(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::uint16_t spawn_flags) const;
+    void fire(ctx::Ctx& ctx, const play::objects::Enemy& object, std::uint16_t spawn_flags) const;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override;
+    std::uint8_t reaction(const play::objects::Enemy& object) const override;
 
 private:
-    bool animate(combat::objects::Enemy& object, const std::vector<shared::FrameEntry>& frames) const;
-    void wait(combat::objects::Enemy& object) const;
-    void aim(combat::objects::Enemy& object) const;
+    bool animate(play::objects::Enemy& object, const std::vector<shared::FrameEntry>& frames) const;
+    void wait(play::objects::Enemy& object) const;
+    void aim(play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round2::wall_gun

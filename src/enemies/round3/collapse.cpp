@@ -9,8 +9,8 @@ namespace enemies::round3::collapse {
 
 namespace {
 
-using combat::objects::Enemy;
-namespace signals = combat::hits::signals;
+using play::objects::Enemy;
+namespace signals = play::hits::signals;
 
 constexpr std::uint8_t BOUNCING = 12;
 // Of the StageEvent's 20 values, the four wobble values sit at 13 to 16.
@@ -45,7 +45,7 @@ void Debris::drop(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
     const auto r1 = random::after(s);
     const auto r2 = random::after(s, 2);
     ctx.random = r2;
-    combat::objects::Effect e = combat::objects::Effect::pushed(BOUNCING);
+    play::objects::Effect e = play::objects::Effect::pushed(BOUNCING);
     e.x = add(x, (x_mask & r1) - x_offset);
     e.y = y;
     e.vy = vy;
@@ -112,20 +112,20 @@ void Collapse::shake(ctx::Ctx& ctx, Enemy& o, std::uint16_t old_ticks) const {
     o.work[5] = add(o.work[3], wrap::asr((c & ~3) + 16 * c, 16));
     signals::StageEvent wobble = level(ctx.camera_y);
     std::copy(o.work.begin() + 5, o.work.begin() + 9, wobble.values.begin() + WOBBLE_AT);
-    ctx.signals.push_back(combat::hits::build(wobble));
+    ctx.signals.push_back(play::hits::build(wobble));
     if ((o.flash_timer & shake_mask) != 0) return;
     o.work[3] = add(o.work[3], wrap::neg32(sink_step));
     if (o.work[3] >= sink_limit) return;
     for (std::size_t i = 0; i < BROKEN_COLUMNS; ++i)
         for (const std::int32_t row : {0, 16})
-            ctx.signals.push_back(combat::hits::build(
+            ctx.signals.push_back(play::hits::build(
                 signals::CellChange{add(break_x, static_cast<std::int32_t>(16 * i)), add(break_y, row), 0}));
-    ctx.signals.push_back(combat::hits::build(signals::Mark{mark_word, mark_second}));
+    ctx.signals.push_back(play::hits::build(signals::Mark{mark_word, mark_second}));
     ctx.sounds.push_back(break_sound);
     o.routine = FALL_1;
 }
 
-void Collapse::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Collapse::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     const std::uint16_t old_ticks = o.flash_timer;
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     switch (o.routine) {
@@ -170,7 +170,7 @@ void Collapse::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, con
             o.work[3] = ctx.camera_y;
             o.work[4] = 0;
             std::fill(o.work.begin() + 5, o.work.begin() + 9, ctx.camera_y);
-            ctx.signals.push_back(combat::hits::build(level(ctx.camera_y)));
+            ctx.signals.push_back(play::hits::build(level(ctx.camera_y)));
             ctx.sounds.push_back(shake_sound);
             o.routine = SHAKING;
         }
@@ -185,7 +185,7 @@ void Collapse::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, con
         ctx.marker = MARKER;
         if (ctx.player_y < fall_line_2) break;
         ctx.next_substage();
-        o.state = combat::objects::DYING;
+        o.state = play::objects::DYING;
         o.lingering = 0;
         stop(o);
         break;

@@ -80,16 +80,16 @@ public:
     static Result<Collapse> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "EnemyC0 $19656"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
     bool integrates() const override { return false; }
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy&) const override { return PASSES; }
+    std::uint8_t reaction(const play::objects::Enemy&) const override { return PASSES; }
 
 private:
-    void drop_capsule(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void shake(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t old_ticks) const;
+    void drop_capsule(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void shake(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t old_ticks) const;
 };
 
 }  // namespace enemies::round3::collapse

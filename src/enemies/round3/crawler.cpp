@@ -6,7 +6,7 @@ namespace enemies::round3::crawler {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 // The probe pairs: the signed bytes at A and A + 2.
 constexpr std::array<std::size_t, 12> PROBES = {0x19147, 0x19151, 0x1915B, 0x19165, 0x19171, 0x1918D,
@@ -40,7 +40,7 @@ Result<Crawler> Crawler::load(rom::Image image) {
     return c;
 }
 
-void Crawler::activate(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn) const {
+void Crawler::activate(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn) const {
     Behavior::activate(ctx, o, spawn);
     o.work[3] = spawn.flags & 1;
 }
@@ -79,7 +79,7 @@ void Crawler::crawl_vertically(Enemy& o, const game::terrain::Terrain& terrain) 
     }
 }
 
-void Crawler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
+void Crawler::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                      const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
@@ -111,7 +111,7 @@ void Crawler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
         o.work[1] = count_down(blink_ticks);
         o.work[2] = 1;
         if (blink_ticks == 1) {
-            o.state = combat::objects::DYING;
+            o.state = play::objects::DYING;
             o.lingering = 0;
             stop(o);
         }

@@ -46,19 +46,19 @@ public:
     static Result<Crawler> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "EnemyA8 $19064"; }
-    void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const override;
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
     bool shocks() const override { return true; }
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine >= RIGHT && object.routine <= UP ? DEFAULT : PASSES;
     }
 
 private:
-    void crawl_horizontally(combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void crawl_vertically(combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void crawl_horizontally(play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void crawl_vertically(play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
 };
 
 }  // namespace enemies::round3::crawler

@@ -8,7 +8,7 @@ namespace enemies::round3::flier {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 // As the routine clamps: above the limit first, then below its negation; a
 // negative limit read from an image crosses the bounds and the first test wins.
@@ -69,7 +69,7 @@ void Flier::fly(Enemy& o) const {
     o.mapping = static_cast<std::uint16_t>(flying_mapping + ((o.flash_timer >> 1) & 3));
 }
 
-void Flier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Flier::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
     switch (o.routine) {

@@ -50,17 +50,17 @@ public:
     static Result<Flier> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy64 $16D5E"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:
-    void wake(combat::objects::Enemy& object) const;
-    void fly(combat::objects::Enemy& object) const;
+    void wake(play::objects::Enemy& object) const;
+    void fly(play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round3::flier

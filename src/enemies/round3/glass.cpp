@@ -43,7 +43,7 @@ void Glass::burst(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
         const std::int32_t sn = sine(ctx, s.angle);
         const std::int32_t cs = cosine(ctx, s.angle);
         const unsigned shift = (s.speed_shift + 1u) & 31u;
-        combat::objects::Effect e = combat::objects::Effect::pushed(BOUNCING);
+        play::objects::Effect e = play::objects::Effect::pushed(BOUNCING);
         e.x = add(x, s.dx);
         e.y = add(y, s.dy);
         e.vx = shifted(4 * cs + wrap::asr(cs, 2), shift);

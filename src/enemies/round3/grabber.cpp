@@ -8,7 +8,7 @@ namespace enemies::round3::grabber {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint32_t ESCAPE_BUTTONS = 0x1F;  // Left, Right, Up, Down, Jump
 constexpr std::int32_t GRACE = 3;
@@ -71,7 +71,7 @@ void Grabber::pull(std::int32_t lift_offset, ctx::Ctx& ctx, Enemy& o) {
     }
     ctx.player_x = ctx.aim_x = x;
     ctx.player_y = ctx.aim_y = y;
-    ctx.signals.push_back(combat::hits::build(combat::hits::signals::PlacePlayer{x, y}));
+    ctx.signals.push_back(play::hits::build(play::hits::signals::PlacePlayer{x, y}));
 }
 
 bool Grabber::escape(std::int32_t escape_count, std::uint16_t decay_mask, std::uint32_t buttons, Enemy& o) {
@@ -85,8 +85,6 @@ bool Grabber::escape(std::int32_t escape_count, std::uint16_t decay_mask, std::u
     return o.work[1] >= escape_count;
 }
 
-// Kept whole: one short case per routine word, in the order of the cartridge's
-// jump table.
 bool Grabber::step(ctx::Ctx& ctx, Enemy& o) const {
     const std::int32_t top = add(o.work[0], lift_offset);
     switch (o.routine) {
@@ -104,6 +102,31 @@ bool Grabber::step(ctx::Ctx& ctx, Enemy& o) const {
         o.work[1] = add(o.work[1], 1);
         if (o.work[1] >= escape_count) o.routine = WAIT;
         return false;
+    case WAIT:
+    case RISE:
+    case RISING:
+    case TOP:
+    case SINK:
+    case SINKING:
+        return lurk(ctx, o, top);
+    case PULL:
+    case PULLING:
+    case HOLDING:
+    case RESTING:
+        return hold(ctx, o, top);
+    default:
+        if (o.routine == death_routine) {
+            ctx.burst(o.x, o.y);
+            finish(o);
+        } else {
+            o.routine = o.previous_routine;
+        }
+        return false;
+    }
+}
+
+bool Grabber::lurk(ctx::Ctx& ctx, Enemy& o, std::int32_t top) const {
+    switch (o.routine) {
     case WAIT:
         if (o.work[0] < o.y) {
             o.y = o.work[0];
@@ -138,7 +161,7 @@ bool Grabber::step(ctx::Ctx& ctx, Enemy& o) const {
         o.vy = sink_speed;
         o.routine = SINKING;
         return true;
-    case SINKING:
+    default:
         if (grab(ctx, o)) return false;
         if (o.y > o.work[0]) {
             o.y = o.work[0];
@@ -146,6 +169,11 @@ bool Grabber::step(ctx::Ctx& ctx, Enemy& o) const {
             o.routine = REWIND;
         }
         return false;
+    }
+}
+
+bool Grabber::hold(ctx::Ctx& ctx, Enemy& o, std::int32_t top) const {
+    switch (o.routine) {
     case PULL:
         o.vy = pull_speed;
         o.routine = PULLING;
@@ -177,26 +205,18 @@ bool Grabber::step(ctx::Ctx& ctx, Enemy& o) const {
             o.vy = 0;
         }
         return false;
-    case RESTING:
+    default:
         o.work[2] = count_down(o.work[2]);
         if (o.work[2] < 0) o.routine = WAIT;
-        return false;
-    default:
-        if (o.routine == death_routine) {
-            ctx.burst(o.x, o.y);
-            finish(o);
-        } else {
-            o.routine = o.previous_routine;
-        }
         return false;
     }
 }
 
-void Grabber::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Grabber::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     if (o.off_screen != 0 && o.routine != OFF_SCREEN_RUNS) return;
     o.mapping = static_cast<std::uint16_t>(base_mapping + (o.work[1] & 7));
     o.flash_timer = wrap::add16(o.flash_timer, 1);
-    if (ctx.process_hit(o) != combat::objects::HIT_NONE) {
+    if (ctx.process_hit(o) != play::objects::HIT_NONE) {
         if (o.routine == death_routine) {
             ctx.burst(o.x, o.y);
             finish(o);

@@ -57,28 +57,33 @@ public:
     static Result<Grabber> load(rom::Image image);
 
     // Whether the player is grabbed; a grab starts the pull (routine 0x30).
-    bool grab(const ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool grab(const ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // Moves the hold offsets one step toward 0 and places the player.
-    static void pull(std::int32_t lift_offset, ctx::Ctx& ctx, combat::objects::Enemy& object);
+    static void pull(std::int32_t lift_offset, ctx::Ctx& ctx, play::objects::Enemy& object);
     // Whether the newly pressed buttons have freed the player.
     static bool escape(std::int32_t escape_count, std::uint16_t decay_mask, std::uint32_t buttons,
-                       combat::objects::Enemy& object);
+                       play::objects::Enemy& object);
     // The poses a grab cannot catch.
     static bool immune(const ctx::Ctx& ctx);
 
     std::string label(std::uint16_t) const override { return "EnemyCC $19CD6"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         const std::uint16_t r = object.routine;
         return (r >= WAIT && r <= SINKING) || (r >= PULL && r <= RESTING) ? HURT : PASSES;
     }
 
 private:
     // One routine; true when the next one runs in the same tick.
-    bool step(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool step(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    // The routines of the lurk: wait below, rise, stay at the top while the
+    // player is near, sink back; each tries the grab while it moves.
+    bool lurk(ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t top) const;
+    // The routines of a grab: pull the player in, hold until it escapes, rest.
+    bool hold(ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t top) const;
 };
 
 }  // namespace enemies::round3::grabber

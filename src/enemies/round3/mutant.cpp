@@ -7,7 +7,7 @@ namespace enemies::round3::mutant {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint16_t VERTICAL_FLIP = 0x1000;
 // A flung mutant this far below the camera is gone.
@@ -69,7 +69,7 @@ void Mutant::leap(Enemy& o) const {
 
 // Kept whole: the per-tick work, then one short case per routine word in the
 // order of the cartridge's jump table.
-void Mutant::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
+void Mutant::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     o.facing = ctx.player_x >= o.x ? 1 : 0;
     ctx.process_hit(o);

@@ -51,17 +51,17 @@ public:
     static Result<Mutant> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "EnemyFC $1B686"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:
-    std::int32_t toward_player(const ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void leap(combat::objects::Enemy& object) const;
+    std::int32_t toward_player(const ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void leap(play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round3::mutant

@@ -8,7 +8,7 @@ namespace enemies::round3::spitter {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint8_t BOUNCING = 12;
 constexpr std::int32_t BUBBLE_LIFE = 16;
@@ -55,7 +55,7 @@ void Bubbles::spawn(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
         const std::uint32_t a = (angle_mask & s3) + angle_base;
         const std::int32_t sn = sine(ctx, a);
         const std::int32_t cs = cosine(ctx, a);
-        combat::objects::Effect e = combat::objects::Effect::pushed(BOUNCING);
+        play::objects::Effect e = play::objects::Effect::pushed(BOUNCING);
         e.x = add(x, (x_mask & s1) - x_offset);
         e.y = add(y, -(y_mask & s2));
         e.vx = 8 * cs + 2 * wrap::asr(cs, 2);
@@ -105,7 +105,7 @@ void Spitter::turn_step(Enemy& o) const {
 void Spitter::spit(ctx::Ctx& ctx, Enemy& o) const {
     o.mapping = spit_mapping;
     const std::size_t f = o.facing != 0 ? 1 : 0;
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.x = add(o.x, blob.dx[f]);
     p.y = add(o.y, blob.dy[f]);
     p.art_word = wrap::signed16(ctx.base(CODE));
@@ -116,7 +116,7 @@ void Spitter::spit(ctx::Ctx& ctx, Enemy& o) const {
     p.ay = blob.gravity;
     p.mapping = blob.mapping;
     const auto next = static_cast<std::uint16_t>(blob.mapping + 1);
-    p.frame_cycle = std::array<combat::objects::CycleFrame, 4>{
+    p.frame_cycle = std::array<play::objects::CycleFrame, 4>{
         {{blob.mapping, 0, 0}, {blob.mapping, 0, 0}, {next, 0, 0}, {next, 0, 0}}};
     p.contact_damage = blob.damage;
     ctx.shoot_capped(std::move(p), BLOB_CAP);
@@ -133,10 +133,10 @@ void Spitter::hold(ctx::Ctx& ctx, Enemy& o) const {
 
 // Kept whole: the per-tick work, then one short case per routine word in the
 // order of the cartridge's jump table.
-void Spitter::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Spitter::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.facing = ctx.player_x >= o.x ? 1 : 0;
     o.flash_timer = wrap::add16(o.flash_timer, 1);
-    if (vulnerable(o.routine) && ctx.process_hit(o) != combat::objects::HIT_NONE) return;
+    if (vulnerable(o.routine) && ctx.process_hit(o) != play::objects::HIT_NONE) return;
     switch (o.routine) {
     case START:
         o.flash_timer = 0;

@@ -95,19 +95,19 @@ public:
     static Result<Spitter> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy98 $18086"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return vulnerable(object.routine) ? DEFAULT : PASSES;
     }
 
 private:
     static bool vulnerable(std::uint16_t routine) { return routine == WIND_UP || routine == SPIT || routine == HOLD; }
-    void turn_step(combat::objects::Enemy& object) const;
-    void spit(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void hold(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void turn_step(play::objects::Enemy& object) const;
+    void spit(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void hold(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round3::spitter

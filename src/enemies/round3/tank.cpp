@@ -6,7 +6,7 @@ namespace enemies::round3::tank {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint16_t MUTANT = 0xFC;
 // A capsule further than this beyond the view is dropped.
@@ -54,14 +54,14 @@ std::uint8_t Tank::reaction(const Enemy& o) const {
     }
 }
 
-void Tank::activate(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn) const {
+void Tank::activate(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn) const {
     Behavior::activate(ctx, o, spawn);
     o.work[0] = spawn.flags & 1;
 }
 
 void Tank::break_cells(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
     for (const shared::MetatileEntry& m : metatiles)
-        ctx.signals.push_back(combat::hits::build(combat::hits::signals::CellChange{
+        ctx.signals.push_back(play::hits::build(play::hits::signals::CellChange{
             add(x, m.x_offset), add(add(y, metatile_y_offset), m.y_offset), m.metatile}));
 }
 
@@ -118,7 +118,7 @@ bool Tank::step(ctx::Ctx& ctx, Enemy& o) const {
         o.routine = INCUBATING;
         return true;
     case INCUBATING:
-        if (ctx.process_hit(o) != combat::objects::HIT_NONE) return true;
+        if (ctx.process_hit(o) != play::objects::HIT_NONE) return true;
         if ((o.flash_timer & release_mask) == 0 && distance(ctx.player_x, o.x) < release_x_range &&
             distance(ctx.player_y, o.y) < release_y_range)
             release(ctx, o, o.x, o.y);
@@ -139,7 +139,7 @@ bool Tank::step(ctx::Ctx& ctx, Enemy& o) const {
 
 void Tank::update_capsule(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
-    if (ctx.process_hit(o) != combat::objects::HIT_NONE || o.routine == CAPSULE_DEATH) {
+    if (ctx.process_hit(o) != play::objects::HIT_NONE || o.routine == CAPSULE_DEATH) {
         break_capsule(ctx, o);
         return;
     }
@@ -176,7 +176,7 @@ void Tank::update_capsule(ctx::Ctx& ctx, Enemy& o, const game::terrain::Terrain&
     }
 }
 
-void Tank::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
+void Tank::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     if (o.work[0] == CAPSULE) {
         update_capsule(ctx, o, terrain);
         return;

@@ -68,23 +68,23 @@ public:
     static Result<Tank> load(rom::Image image);
 
     // The capsule's burst: glass sound, shards, a mutant when allowed; gone.
-    void break_capsule(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void break_capsule(ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // One stage-cell change per metatile record around the point.
     void break_cells(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
 
     std::string label(std::uint16_t) const override { return "EnemyA4 $18B0C"; }
-    void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const override;
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override;
+    std::uint8_t reaction(const play::objects::Enemy& object) const override;
 
 private:
-    bool mutant_allowed(const ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void update_capsule(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    bool mutant_allowed(const ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void update_capsule(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
     // One routine of variants 0 and 1; true when the next runs in the same tick.
-    bool step(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool step(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round3::tank

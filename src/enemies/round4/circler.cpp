@@ -10,8 +10,8 @@ namespace enemies::round4::circler {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::size_t FLAPS = 4;
@@ -63,8 +63,8 @@ Result<Circler> Circler::load(rom::Image image) {
     return c;
 }
 
-void Circler::activate(ctx::Ctx&, Enemy& o, const combat::spawns::Spawn& spawn) const {
-    o.state = combat::objects::ACTIVE;
+void Circler::activate(ctx::Ctx&, Enemy& o, const play::spawns::Spawn& spawn) const {
+    o.state = play::objects::ACTIVE;
     o.work[5] = static_cast<std::int32_t>(spawn.flags | 0x8000u);
 }
 
@@ -106,7 +106,7 @@ bool Circler::circle(ctx::Ctx& ctx, Enemy& o, std::int32_t step) const {
     return ended;
 }
 
-void Circler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+void Circler::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn,
                      const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);

@@ -57,19 +57,19 @@ public:
     static Result<Circler> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy38 $166D6"; }
-    void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const override;
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:
     // One step round the loop; whether the loop has ended.
-    bool circle(ctx::Ctx& ctx, combat::objects::Enemy& object, std::int32_t step) const;
-    void shoot(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    bool circle(ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t step) const;
+    void shoot(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round4::circler

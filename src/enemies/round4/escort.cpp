@@ -12,8 +12,8 @@ namespace enemies::round4::escort {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::objects::Effect;
+using play::objects::Enemy;
 
 // A skier farther than this from the middle of the view on either axis is
 // gone.
@@ -30,10 +30,10 @@ Effect escort_effect(std::int32_t x, std::int32_t y, std::uint16_t mapping, std:
 }
 
 void move(Effect& e) {
-    e.vx = combat::objects::accelerate(e.vx, e.ax);
-    e.vy = combat::objects::accelerate(e.vy, e.ay);
-    combat::objects::advance(e.x, e.x_fraction, e.vx);
-    combat::objects::advance(e.y, e.y_fraction, e.vy);
+    e.vx = play::objects::accelerate(e.vx, e.ax);
+    e.vy = play::objects::accelerate(e.vy, e.ay);
+    play::objects::advance(e.x, e.x_fraction, e.vx);
+    play::objects::advance(e.y, e.y_fraction, e.vy);
 }
 
 }  // namespace

@@ -53,17 +53,17 @@ struct Escort {
     static Result<Escort> load(rom::Image image);
 
     // The two skiers beside the boat.
-    void enter(ctx::Ctx& ctx, const combat::objects::Enemy& boat) const;
+    void enter(ctx::Ctx& ctx, const play::objects::Enemy& boat) const;
     // The rider on the boat.
-    void glide(ctx::Ctx& ctx, const combat::objects::Enemy& boat) const;
+    void glide(ctx::Ctx& ctx, const play::objects::Enemy& boat) const;
     // One tick of every escort, then the dead ones leave the list.
-    void drive(ctx::Ctx& ctx, const combat::objects::Enemy& boat) const;
+    void drive(ctx::Ctx& ctx, const play::objects::Enemy& boat) const;
 
     friend bool operator==(const Escort&, const Escort&) = default;
 
 private:
-    void leave_turn(ctx::Ctx& ctx, combat::objects::Effect& e) const;
-    void spray(ctx::Ctx& ctx, const combat::objects::Effect& e, const Ski& ski) const;
+    void leave_turn(ctx::Ctx& ctx, play::objects::Effect& e) const;
+    void spray(ctx::Ctx& ctx, const play::objects::Effect& e, const Ski& ski) const;
 };
 
 }  // namespace enemies::round4::escort

@@ -8,8 +8,8 @@ namespace enemies::round4::flamer {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 // Sparkles gather this far above the flamer.
@@ -67,7 +67,7 @@ void Flamer::flame(ctx::Ctx& ctx, const Enemy& o, std::int32_t h) const {
     ctx.shoot_capped(std::move(p), SHOT_CAP);
 }
 
-void Flamer::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Flamer::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     for (Projectile& p : ctx.projectiles)
         if (p.alive != 0 && p.owner == ctx.current && p.age < flame_frames.size()) p.mapping = flame_frames[p.age];

@@ -54,17 +54,17 @@ public:
     static Result<Flamer> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy30 $16558"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:
-    void orbit(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void flame(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::int32_t h) const;
+    void orbit(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void flame(ctx::Ctx& ctx, const play::objects::Enemy& object, std::int32_t h) const;
 };
 
 }  // namespace enemies::round4::flamer

@@ -7,8 +7,8 @@ namespace enemies::round4::flotsam {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 
@@ -30,7 +30,7 @@ Result<Flotsam> Flotsam::load(rom::Image image, const Mines& mines) {
     return f;
 }
 
-void Flotsam::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Flotsam::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     mines.settle(ctx);
     if (o.routine == 0) {
         o.work[0] = 0;

@@ -32,11 +32,11 @@ public:
     static Result<Flotsam> load(rom::Image image, const Mines& mines);
 
     std::string label(std::uint16_t) const override { return "Enemy3C $168DA"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy&) const override { return PASSES; }
+    std::uint8_t reaction(const play::objects::Enemy&) const override { return PASSES; }
 };
 
 }  // namespace enemies::round4::flotsam

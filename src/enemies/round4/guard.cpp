@@ -11,9 +11,9 @@ namespace enemies::round4::guard {
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::hits::PaletteOp;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::uint8_t BOAT_LINE = 1;
@@ -196,14 +196,14 @@ void Guard::bob(ctx::Ctx& ctx, Enemy& o) const {
     }
     const std::int32_t c = ctx.shared.sine.values[(static_cast<std::uint32_t>(o.work[2]) + 275u) & 0x3FFu];
     o.work[2] = (o.work[2] + 19) & 0xFFFF;
-    combat::objects::advance(o.y, o.y_fraction, 2 * c + wrap::asr(c, 3));
+    play::objects::advance(o.y, o.y_fraction, 2 * c + wrap::asr(c, 3));
 }
 
 void Guard::sway(ctx::Ctx& ctx, Enemy& o, bool half) const {
     const std::int32_t c = ctx.shared.sine.values[(static_cast<std::uint32_t>(o.work[3]) + 260u) & 0x3FFu];
     o.work[3] = (o.work[3] + 4) & 0xFFFF;
     const std::int32_t d = 4 * c + wrap::asr(c, 2);
-    combat::objects::advance(o.x, o.x_fraction, half ? wrap::asr(d, 1) : d);
+    play::objects::advance(o.x, o.x_fraction, half ? wrap::asr(d, 1) : d);
 }
 
 void Guard::bomb(ctx::Ctx& ctx, const Enemy& o) const {
@@ -259,7 +259,7 @@ bool Guard::arrive(ctx::Ctx& ctx, Enemy& o) const {
     case START:
         o.flash_timer = 0;
         stop(o);
-        ctx.signals.push_back(combat::hits::build(combat::hits::signals::RidingStop{}));
+        ctx.signals.push_back(play::hits::build(play::hits::signals::RidingStop{}));
         o.hit_routine = HURT;
         o.kill_routine = KILLED;
         o.x = wrap::add32(ctx.camera_x, entry_dx);
@@ -318,7 +318,7 @@ bool Guard::arrive(ctx::Ctx& ctx, Enemy& o) const {
         if ((o.flash_timer & wake_mask) == 0) spray(ctx, o, spray_b);
         if (!expired(o)) return false;
         // The rider leaves.
-        for (combat::objects::Effect& e : ctx.effects)
+        for (play::objects::Effect& e : ctx.effects)
             if (e.kind == escort::Escort::KIND && e.stage == RIDER_STAGE) e.count = 1;
         o.ay = settle_ay;
         o.routine = SETTLE;
@@ -515,7 +515,7 @@ bool Guard::sail_off(ctx::Ctx& ctx, Enemy& o) const {
     return true;
 }
 
-void Guard::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Guard::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     o.work[9] = o.pending_strike && o.mapping == exposed_mapping ? 1 : 0;
     mines.settle(ctx);

@@ -125,10 +125,10 @@ public:
     static Result<Guard> load(rom::Image image, const Mines& mines);
 
     std::string label(std::uint16_t) const override { return "Enemy18 $13F3A"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy& object) const override;
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t, std::uint8_t) const override {
+    std::uint8_t hit(const play::objects::Enemy& object) const override;
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t, std::uint8_t) const override {
         return hit(object);
     }
 
@@ -137,21 +137,21 @@ public:
 
 private:
     // One routine; whether the next runs in the same tick.
-    bool step(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool arrive(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool cruise(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool attack(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool rest(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool sink(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    bool sail_off(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void colours(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void watch_mine(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void bob(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void sway(ctx::Ctx& ctx, combat::objects::Enemy& object, bool half) const;
-    void spray(ctx::Ctx& ctx, const combat::objects::Enemy& object, const Spray& spray) const;
-    void bomb(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void throw_mine(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void clean_up(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    bool step(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool arrive(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool cruise(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool attack(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool rest(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool sink(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    bool sail_off(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void colours(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void watch_mine(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void bob(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void sway(ctx::Ctx& ctx, play::objects::Enemy& object, bool half) const;
+    void spray(ctx::Ctx& ctx, const play::objects::Enemy& object, const Spray& spray) const;
+    void bomb(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void throw_mine(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void clean_up(ctx::Ctx& ctx, play::objects::Enemy& object) const;
     std::int32_t draw(ctx::Ctx& ctx, std::uint16_t base, std::uint16_t mask) const;
 };
 

@@ -9,9 +9,9 @@ namespace enemies::round4::jets {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::uint8_t SMOKE = 1;
@@ -42,7 +42,7 @@ Effect piece(std::int32_t x, std::int32_t y, std::int32_t count, std::uint16_t m
     return e;
 }
 
-bool gone_now(const Enemy& o) { return o.state == combat::objects::WAITING || !o.live(); }
+bool gone_now(const Enemy& o) { return o.state == play::objects::WAITING || !o.live(); }
 
 }  // namespace
 
@@ -124,7 +124,7 @@ std::uint8_t Jet::reaction(const Enemy& o) const {
 void Jet::wave(ctx::Ctx& ctx, Enemy& o) const {
     o.work[1] = (o.work[1] + wave_step) & 0xFFFF;
     const std::int32_t c = ctx.shared.sine.values[(static_cast<std::uint32_t>(o.work[1]) + 256u) & 0x3FFu];
-    combat::objects::advance(o.y, o.y_fraction, wrap::asr(4 * c + wrap::asr(c, 2), 1));
+    play::objects::advance(o.y, o.y_fraction, wrap::asr(4 * c + wrap::asr(c, 2), 1));
 }
 
 void Jet::shoot(ctx::Ctx& ctx, Enemy& o) const {
@@ -265,7 +265,7 @@ void Jet::routine_1(ctx::Ctx& ctx, Enemy& o) const {
         [[fallthrough]];
     case ATTACK: {
         const std::uint8_t hit = ctx.process_hit(o);
-        if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+        if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
         wave(ctx, o);
         if (ctx.player_x < o.x || o.work[3] < 0) {
             if (o.work[3] < 0) {
@@ -285,7 +285,7 @@ void Jet::routine_1(ctx::Ctx& ctx, Enemy& o) const {
     }
     case BACK: {
         const std::uint8_t hit = ctx.process_hit(o);
-        if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+        if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
         const std::int32_t x = o.x;
         wave(ctx, o);
         if (x > wrap::add32(ctx.camera_x, return_line)) return;
@@ -352,7 +352,7 @@ void Jet::routine_0(ctx::Ctx& ctx, Enemy& o) const {
         [[fallthrough]];
     case ATTACK: {
         const std::uint8_t hit = ctx.process_hit(o);
-        if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+        if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
         wave(ctx, o);
         drop_mines(ctx, o);
         if (std::int64_t{ctx.player_x} + hover_trigger < o.x) return;
@@ -368,7 +368,7 @@ void Jet::routine_0(ctx::Ctx& ctx, Enemy& o) const {
     }
     case HOVER: {
         const std::uint8_t hit = ctx.process_hit(o);
-        if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+        if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
         wave(ctx, o);
         o.work[0] = minus_one(o.work[0]);
         if (o.work[0] >= 0) return;
@@ -380,7 +380,7 @@ void Jet::routine_0(ctx::Ctx& ctx, Enemy& o) const {
     }
     case LEAVE: {
         const std::uint8_t hit = ctx.process_hit(o);
-        if (hit == combat::objects::HIT_HURT || hit == combat::objects::HIT_KILLED) return;
+        if (hit == play::objects::HIT_HURT || hit == play::objects::HIT_KILLED) return;
         wave(ctx, o);
         drop_mines(ctx, o);
         if (o.x <= wrap::add32(ctx.camera_x, leave_line)) return;
@@ -438,7 +438,7 @@ void Jet::trail(ctx::Ctx& ctx, Enemy& o, std::int32_t before) const {
     }
 }
 
-void Jet::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Jet::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     mines.settle(ctx);
     for (Effect& e : ctx.effects) {

@@ -115,24 +115,24 @@ public:
     static Result<Jet> load(rom::Image image, std::uint8_t variant, const Mines& mines);
 
     std::string label(std::uint16_t) const override { return variant == 1 ? "Enemy60 $17BB6" : "Enemy70 $17474"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
     std::uint16_t kill_routine() const { return variant == 1 ? 28 : 32; }
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override;
+    std::uint8_t reaction(const play::objects::Enemy& object) const override;
 
 private:
     std::uint16_t graphics() const { return variant == 1 ? 0x60 : 0x70; }
-    void routine_1(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void routine_0(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void wave(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void shoot(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void drop_mines(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void routine_1(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void routine_0(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void wave(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void shoot(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void drop_mines(ctx::Ctx& ctx, play::objects::Enemy& object) const;
     // The wreck's three routines; whether the routine was one of them.
-    bool wreck(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void trail(ctx::Ctx& ctx, combat::objects::Enemy& object, std::int32_t flame_before) const;
+    bool wreck(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void trail(ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t flame_before) const;
 };
 
 }  // namespace enemies::round4::jets

@@ -7,8 +7,8 @@ namespace enemies::round4 {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::uint8_t SPRAY = 23;

@@ -60,6 +60,6 @@ std::array<std::uint8_t, 12> burst_bytes(const shared::ExplosionSpec& spec);
 
 // A spray on the water at (x, y): the current carries it left (effect kind
 // 23). The boat's own sprays stay on their layer; the others are set aside.
-combat::objects::Effect spray(const ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint32_t life, bool aside);
+play::objects::Effect spray(const ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint32_t life, bool aside);
 
 }  // namespace enemies::round4

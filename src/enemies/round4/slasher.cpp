@@ -8,8 +8,8 @@ namespace enemies::round4::slasher {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::size_t ATTACK_ENTRIES = 4;
@@ -56,8 +56,8 @@ Result<Slasher> Slasher::load(rom::Image image) {
     return s;
 }
 
-void Slasher::activate(ctx::Ctx&, Enemy& o, const combat::spawns::Spawn& spawn) const {
-    o.state = combat::objects::ACTIVE;
+void Slasher::activate(ctx::Ctx&, Enemy& o, const play::spawns::Spawn& spawn) const {
+    o.state = play::objects::ACTIVE;
     o.work[6] = static_cast<std::int32_t>(spawn.flags | 0x8000u);
 }
 
@@ -82,7 +82,7 @@ void Slasher::throw_blade(ctx::Ctx& ctx, const Enemy& o) const {
 
 // Kept whole: the per-tick work, then one short case per routine word in the
 // order of the cartridge's jump table.
-void Slasher::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
+void Slasher::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
     switch (o.routine) {
@@ -158,7 +158,7 @@ void Slasher::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, cons
         }
         return;
     case KILLED: {
-        const combat::objects::Launch& launch = ctx.shared.launch;
+        const play::objects::Launch& launch = ctx.shared.launch;
         o.mapping = death_mapping;
         o.ay = launch.word_b;
         o.vx = ctx.player_x < o.x ? launch.long_c : wrap::neg32(launch.long_c);

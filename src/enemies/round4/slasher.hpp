@@ -59,18 +59,18 @@ public:
     static Result<Slasher> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "EnemyE4 $1AA48"; }
-    void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const override;
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:
-    void step(combat::objects::Enemy& object, const std::array<Frame, 4>& cycle) const;
-    void throw_blade(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void step(play::objects::Enemy& object, const std::array<Frame, 4>& cycle) const;
+    void throw_blade(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round4::slasher

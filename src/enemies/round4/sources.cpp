@@ -21,9 +21,9 @@ Result<std::set<std::size_t>> round_sources(rom::Image image, unsigned round, st
         const auto sections = TRY(stage::sections::sections(image, substage.round - 1u, substage.substage - 1u));
         for (std::size_t part = 0; part < sections.size(); ++part) {
             const stage::id::StageId id{substage.round, substage.substage, static_cast<std::uint8_t>(part)};
-            const auto records = combat::spawns::spawn_records(image, id);
+            const auto records = play::spawns::spawn_records(image, id);
             if (!records) continue;
-            for (const combat::spawns::Spawn& spawn : *records)
+            for (const play::spawns::Spawn& spawn : *records)
                 if (spawn.code == code) out.insert(spawn.address);
         }
     }

@@ -6,7 +6,7 @@ namespace enemies::round4::jets {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 // The members take the art of the jets' group.
 constexpr std::uint16_t MEMBER_ART = 0x70;
@@ -28,12 +28,12 @@ Result<Squadron> Squadron::load(rom::Image image, const Mines& mines) {
     return s;
 }
 
-void Squadron::activate(ctx::Ctx&, Enemy& o, const combat::spawns::Spawn& spawn) const {
-    o.state = combat::objects::ACTIVE;
+void Squadron::activate(ctx::Ctx&, Enemy& o, const play::spawns::Spawn& spawn) const {
+    o.state = play::objects::ACTIVE;
     o.work[0] = static_cast<std::int32_t>(spawn.flags | 0x8000u);
 }
 
-void Squadron::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn, const game::terrain::Terrain&) const {
+void Squadron::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn, const game::terrain::Terrain&) const {
     mines.settle(ctx);
     if (o.routine == START) {
         stop(o);

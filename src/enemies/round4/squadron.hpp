@@ -37,12 +37,12 @@ public:
     static Result<Squadron> load(rom::Image image, const Mines& mines);
 
     std::string label(std::uint16_t) const override { return "Enemy6C $173B2"; }
-    void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const override;
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy&) const override { return PASSES; }
+    std::uint8_t reaction(const play::objects::Enemy&) const override { return PASSES; }
 };
 
 }  // namespace enemies::round4::jets

@@ -12,9 +12,9 @@ namespace enemies::round4::vent {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::uint8_t PIECE = 12;
@@ -65,8 +65,8 @@ std::optional<std::uint16_t> Vent::frame_at(std::uint32_t age) const {
     return std::nullopt;
 }
 
-void Vent::activate(ctx::Ctx&, Enemy& o, const combat::spawns::Spawn& spawn) const {
-    o.state = combat::objects::ACTIVE;
+void Vent::activate(ctx::Ctx&, Enemy& o, const play::spawns::Spawn& spawn) const {
+    o.state = play::objects::ACTIVE;
     o.work[4] = static_cast<std::int32_t>(spawn.flags | 0x8000u);
 }
 
@@ -126,7 +126,7 @@ void Vent::puff(ctx::Ctx& ctx, Enemy& o) const {
     ctx.effects.push_back(e);
 }
 
-void Vent::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn, const game::terrain::Terrain&) const {
+void Vent::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn, const game::terrain::Terrain&) const {
     const std::int64_t from = std::int64_t{ctx.camera_x} + ctx.window_left - 96;
     const std::int64_t to = std::int64_t{ctx.camera_x} + ctx.window_right + 96;
     if (o.x <= from || o.x >= to) {
@@ -171,7 +171,7 @@ void Vent::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn, c
     case KILLED: {
         const auto& lists = own.contains(spawn.address) ? wreck_a : wreck_b;
         for (const shared::MetatileEntry& m : lists[static_cast<std::uint32_t>(o.work[4]) & 0xFu])
-            ctx.signals.push_back(combat::hits::build(combat::hits::signals::CellChange{
+            ctx.signals.push_back(play::hits::build(play::hits::signals::CellChange{
                 wrap::add32(o.x, m.x_offset), wrap::add32(o.y, m.y_offset), m.metatile}));
         ctx.small_blast(o.x, o.y);
         finish(o);

@@ -67,8 +67,8 @@ public:
     static Result<Vent> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy68 $1703C"; }
-    void activate(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void activate(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn) const override;
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
     bool integrates() const override { return false; }
 
@@ -76,12 +76,12 @@ public:
     std::optional<std::uint16_t> frame_at(std::uint32_t age) const;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START || object.off_screen != 0 ? PASSES : DEFAULT;
     }
 
 private:
-    void puff(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void puff(ctx::Ctx& ctx, play::objects::Enemy& object) const;
     void animate(ctx::Ctx& ctx) const;
 };
 

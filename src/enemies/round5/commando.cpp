@@ -8,7 +8,7 @@ namespace enemies::round5::commando {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint8_t BOUNCING = 12;
 constexpr std::uint32_t SHOT_CAP = 8;
@@ -80,8 +80,8 @@ std::uint8_t Commando::reaction(const Enemy& o) const {
 }
 
 void Commando::afterimage(std::uint16_t delay, const ctx::GraphicsBases& bases,
-                          std::vector<combat::objects::Effect>& effects, const Enemy& o) {
-    combat::objects::Effect e = combat::objects::Effect::pushed(BOUNCING);
+                          std::vector<play::objects::Effect>& effects, const Enemy& o) {
+    play::objects::Effect e = play::objects::Effect::pushed(BOUNCING);
     e.x = o.x;
     e.y = o.y;
     e.vx = o.vx;
@@ -115,7 +115,7 @@ void Commando::first_dash(ctx::Ctx& ctx, Enemy& o) const {
 
 void Commando::fire(ctx::Ctx& ctx, Enemy& o) const {
     const std::size_t f = ctx.player_x < o.x ? 1 : 0;
-    combat::objects::Projectile p = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.owner = ctx.current;
     p.x = wrap::add32(o.x, muzzles[f].x);
     p.y = wrap::add32(o.y, muzzles[f].y);
@@ -342,23 +342,23 @@ void Commando::hurt_or_die(ctx::Ctx& ctx, Enemy& o) const {
 void Commando::recolour(ctx::Ctx& ctx, Enemy& o) const {
     if (o.routine == SHOT_HOLD || o.work[1] < 0 || o.lingering != 0) return;
     if (o.work[1] != 0) {
-        for (std::uint8_t k = 2; k <= 8; ++k) ctx.palette_op(combat::hits::PaletteOp::set_colour(flash_colour, FLASH_LINE, k));
+        for (std::uint8_t k = 2; k <= 8; ++k) ctx.palette_op(play::hits::PaletteOp::set_colour(flash_colour, FLASH_LINE, k));
     } else {
         const std::size_t health = std::max<std::size_t>(o.health, 1);
         const std::uint8_t p = health_palette[std::min<std::size_t>(health - 1, health_palette.size() - 1)];
         // Only seven colour groups exist: another number recolours nothing.
         if (p < palettes.size())
             for (std::uint8_t k = 0; k < 6; ++k)
-                ctx.palette_op(combat::hits::PaletteOp::set_colour(palettes[p][k], FLASH_LINE, static_cast<std::uint8_t>(k + 2)));
+                ctx.palette_op(play::hits::PaletteOp::set_colour(palettes[p][k], FLASH_LINE, static_cast<std::uint8_t>(k + 2)));
     }
     o.work[1] = minus_one(o.work[1]);
 }
 
-void Commando::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void Commando::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
     if (o.routine >= PUFFING && o.routine <= JINGLE) ctx.marker = MARKER;
-    for (combat::objects::Projectile& p : ctx.projectiles) {
+    for (play::objects::Projectile& p : ctx.projectiles) {
         if (p.owner != ctx.current || shot_frames.empty()) continue;
         if (std::ranges::find(shot_frames, p.mapping) == shot_frames.end()) continue;
         p.mapping = shot_frames[std::min<std::size_t>(shot_frames.size() - 1, p.age / 2u)];

@@ -100,26 +100,26 @@ public:
     static Result<Commando> load(rom::Image image);
 
     // One blinking afterimage of the object, fading out with its slide.
-    static void afterimage(std::uint16_t delay, const ctx::GraphicsBases& bases, std::vector<combat::objects::Effect>& effects,
-                           const combat::objects::Enemy& object);
+    static void afterimage(std::uint16_t delay, const ctx::GraphicsBases& bases, std::vector<play::objects::Effect>& effects,
+                           const play::objects::Enemy& object);
 
     std::string label(std::uint16_t) const override { return "Enemy10 $1383C"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override;
+    std::uint8_t reaction(const play::objects::Enemy& object) const override;
 
 private:
-    void dash(ctx::Ctx& ctx, combat::objects::Enemy& object, std::int32_t vx, std::int32_t ax, std::uint16_t routine) const;
-    void first_dash(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void fire(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void routine_step(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void entrance(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void dashes(ctx::Ctx& ctx, combat::objects::Enemy& object, bool hurt_enough) const;
-    void volleys(ctx::Ctx& ctx, combat::objects::Enemy& object, bool hurt_enough) const;
-    void hurt_or_die(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void recolour(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void dash(ctx::Ctx& ctx, play::objects::Enemy& object, std::int32_t vx, std::int32_t ax, std::uint16_t routine) const;
+    void first_dash(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void fire(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void routine_step(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void entrance(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void dashes(ctx::Ctx& ctx, play::objects::Enemy& object, bool hurt_enough) const;
+    void volleys(ctx::Ctx& ctx, play::objects::Enemy& object, bool hurt_enough) const;
+    void hurt_or_die(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void recolour(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round5::commando

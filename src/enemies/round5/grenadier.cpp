@@ -9,8 +9,8 @@ namespace enemies::round5::grenadier {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 
@@ -23,7 +23,7 @@ bool entrance(const ctx::Ctx& ctx) {
 
 Projectile blank_shot() {
     Projectile p = Projectile::enemy_shot();
-    p.look = combat::objects::Look{};
+    p.look = play::objects::Look{};
     return p;
 }
 
@@ -83,7 +83,7 @@ void Grenadier::burst(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
         p.vx = 8 * c + 2 * wrap::asr(c, 2);
         p.vy = 16 * s;
         p.ay = grenade.fragment_gravity;
-        p.points = combat::objects::PointSequence{grenade.fragment_frames, x, 0};
+        p.points = play::objects::PointSequence{grenade.fragment_frames, x, 0};
         p.contact_damage = grenade.fragment_damage;
         p.pass_through = 1;
         if (!ctx.shoot_capped(std::move(p), SHOT_CAP)) return;
@@ -124,7 +124,7 @@ void Grenadier::throw_grenade(ctx::Ctx& ctx, Enemy& o) const {
     o.routine = THROWN;
 }
 
-void Grenadier::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
+void Grenadier::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     if (entrance(ctx)) {
         finish(o);
         return;

@@ -80,19 +80,19 @@ public:
     static Result<Grenadier> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy28 $160C2"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START || object.off_screen != 0 ? PASSES : DEFAULT;
     }
 
 private:
     // Tracks the grenade out; bursts it where it was last seen once gone.
-    void watch(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void watch(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
     void burst(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
-    void throw_grenade(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void throw_grenade(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round5::grenadier

@@ -10,6 +10,6 @@ namespace enemies::round6 {
 // Whether the object's box overlaps the player's: mapping 1 placed at the
 // player, against the object's stored box or mapping box (mirrored by
 // `facing` and by `art_word` bit 12).
-bool touches_player(const ctx::Ctx& ctx, const combat::objects::Enemy& object);
+bool touches_player(const ctx::Ctx& ctx, const play::objects::Enemy& object);
 
 }  // namespace enemies::round6

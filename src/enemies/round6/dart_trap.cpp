@@ -8,8 +8,8 @@ namespace enemies::round6::dart_trap {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 
@@ -42,7 +42,7 @@ void DartTrap::lay(ctx::Ctx& ctx, Enemy& o) const {
     o.work[0] = wrap::add32(o.work[0], -1);
 }
 
-void DartTrap::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain&) const {
+void DartTrap::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain&) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     const std::int32_t wait = o.work[1] > 0 ? o.work[1] : 0;
     bool released = false;

@@ -27,13 +27,13 @@ public:
     static Result<DartTrap> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "EnemyC8 $19B0A (+ dart $19B80)"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy&) const override { return 0; }
-    std::uint8_t hit_by(const combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 0; }
+    std::uint8_t hit(const play::objects::Enemy&) const override { return 0; }
+    std::uint8_t hit_by(const play::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return 0; }
 
 private:
-    void lay(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void lay(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round6::dart_trap

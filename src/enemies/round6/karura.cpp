@@ -10,8 +10,8 @@ namespace enemies::round6::karura {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::objects::Effect;
+using play::objects::Enemy;
 
 constexpr std::int32_t ONE = 4096;
 // The view: 320 pixels wide, its centre column at 160.
@@ -167,7 +167,7 @@ void Karura::shed(const Turns& turns, const karura_fx::Rules& rules, std::vector
     }
 }
 
-void Karura::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
+void Karura::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                     const game::terrain::Terrain& terrain) const {
     if (o.work[1] > 0) o.work[1] -= 1;
     const std::uint8_t result = ctx.process_hit(o);
@@ -188,8 +188,8 @@ void Karura::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
 }
 
 bool Karura::react_to_hit(ctx::Ctx& ctx, Enemy& o, std::uint8_t result) const {
-    using combat::objects::HIT_HURT;
-    using combat::objects::HIT_KILLED;
+    using play::objects::HIT_HURT;
+    using play::objects::HIT_KILLED;
     if (result != HIT_HURT && result != HIT_KILLED) return false;
     o.routine = o.previous_routine;
     o.work[1] = HIT_GUARD;

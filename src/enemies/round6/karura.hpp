@@ -90,30 +90,30 @@ public:
     static Result<Karura> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "EnemyF8 $34BEE (Karura)"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
     // The feather ring of n pieces (at most 16) around the bird.
-    static void orbit(const Karura& record, std::vector<combat::objects::Effect>& effects,
-                      const combat::objects::Enemy& object, std::int32_t n);
+    static void orbit(const Karura& record, std::vector<play::objects::Effect>& effects,
+                      const play::objects::Enemy& object, std::int32_t n);
     // n shed feathers (4 or 16) that fall by the particle rules.
-    static void shed(const Turns& turns, const karura_fx::Rules& rules, std::vector<combat::objects::Effect>& effects,
-                     const combat::objects::Enemy& object, std::int32_t n);
+    static void shed(const Turns& turns, const karura_fx::Rules& rules, std::vector<play::objects::Effect>& effects,
+                     const play::objects::Enemy& object, std::int32_t n);
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override;
+    std::uint8_t reaction(const play::objects::Enemy& object) const override;
 
 private:
     // Whether the routine step was taken over by a reaction to a hit.
-    bool react_to_hit(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint8_t result) const;
-    void step(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void choose_swoop(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void hover(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void turn(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void dive(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void recoil(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void burst(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void fall(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    bool react_to_hit(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint8_t result) const;
+    void step(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void choose_swoop(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void hover(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void turn(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void dive(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void recoil(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void burst(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void fall(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
 };
 
 }  // namespace enemies::round6::karura

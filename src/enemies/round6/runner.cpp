@@ -10,8 +10,8 @@ namespace enemies::round6::runner {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint32_t SHOT_CAP = 8;
 constexpr std::size_t LIST_ENTRIES = 8;
@@ -339,7 +339,7 @@ bool Runner::die(ctx::Ctx& ctx, Enemy& o, std::uint16_t routine, const game::ter
     return false;
 }
 
-void Runner::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
+void Runner::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
     // A routine that goes on runs the routine it switched to, or else the

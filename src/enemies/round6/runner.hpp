@@ -83,32 +83,32 @@ public:
     static Result<Runner> load(rom::Image image);
 
     std::string label(std::uint16_t) const override { return "Enemy9C $185B8"; }
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
-    std::uint8_t reaction(const combat::objects::Enemy& object) const override {
+    std::uint8_t reaction(const play::objects::Enemy& object) const override {
         return object.routine == START ? PASSES : DEFAULT;
     }
 
 private:
     // One routine; whether the next routine runs in the same tick.
-    bool step(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine,
+    bool step(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t routine,
               const game::terrain::Terrain& terrain) const;
-    bool enter(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    bool slashes(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine) const;
-    bool looks(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine) const;
-    bool jumps(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine,
+    bool enter(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    bool slashes(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t routine) const;
+    bool looks(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t routine) const;
+    bool jumps(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t routine,
                const game::terrain::Terrain& terrain) const;
-    bool die(ctx::Ctx& ctx, combat::objects::Enemy& object, std::uint16_t routine,
+    bool die(ctx::Ctx& ctx, play::objects::Enemy& object, std::uint16_t routine,
              const game::terrain::Terrain& terrain) const;
     // The run animation's next frame on every fourth tick.
-    void cycle(combat::objects::Enemy& object) const;
-    void run(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void leap(combat::objects::Enemy& object, std::int32_t vy) const;
+    void cycle(play::objects::Enemy& object) const;
+    void run(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void leap(play::objects::Enemy& object, std::int32_t vy) const;
     // Whether the sequence has ended.
-    bool slash_step(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void land(combat::objects::Enemy& object, std::uint16_t mapping) const;
+    bool slash_step(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void land(play::objects::Enemy& object, std::uint16_t mapping) const;
 };
 
 }  // namespace enemies::round6::runner

@@ -30,7 +30,7 @@ std::string Spike::label(std::uint16_t) const {
     return fmt::format("Enemy{:02X} ${:05X}", variant == 1 ? 0x90 : 0x8C, routine_address);
 }
 
-void Spike::update(ctx::Ctx& ctx, combat::objects::Enemy& o, const combat::spawns::Spawn&,
+void Spike::update(ctx::Ctx& ctx, play::objects::Enemy& o, const play::spawns::Spawn&,
                    const game::terrain::Terrain&) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     // A kill never interrupts the spike.

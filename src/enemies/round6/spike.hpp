@@ -43,10 +43,10 @@ public:
     static Result<Spike> load(rom::Image image, std::size_t address);
 
     std::string label(std::uint16_t code) const override;
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const combat::objects::Enemy& object) const override { return object.routine != START ? 1 : 0; }
-    std::uint8_t hit_by(const combat::objects::Enemy& object, std::uint16_t, std::uint8_t) const override {
+    std::uint8_t hit(const play::objects::Enemy& object) const override { return object.routine != START ? 1 : 0; }
+    std::uint8_t hit_by(const play::objects::Enemy& object, std::uint16_t, std::uint8_t) const override {
         return hit(object);
     }
     bool integrates() const override { return false; }

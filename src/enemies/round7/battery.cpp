@@ -6,8 +6,8 @@ namespace enemies::round7::battery {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint16_t START = 0;
 constexpr std::uint16_t SERIES = 4;
@@ -42,7 +42,7 @@ Result<Battery> Battery::load(rom::Image image) {
     return b;
 }
 
-void Battery::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+void Battery::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn,
                      const game::terrain::Terrain&) const {
     if (o.off_screen != 0 && o.routine != START) return;
     o.flash_timer = wrap::add16(o.flash_timer, 1);

@@ -44,15 +44,15 @@ public:
 
     static Result<Battery> load(rom::Image image);
 
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
     std::uint16_t first_mapping() const override { return mapping; }
 
 private:
-    void fire(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void between_shots(ctx::Ctx& ctx, combat::objects::Enemy& object, bool count) const;
+    void fire(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void between_shots(ctx::Ctx& ctx, play::objects::Enemy& object, bool count) const;
 };
 
 }  // namespace enemies::round7::battery

@@ -11,9 +11,9 @@ namespace enemies::round7::beam_cannon {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint16_t START = 0;
 constexpr std::uint16_t REST = 4;
@@ -85,7 +85,7 @@ Result<BeamCannon> BeamCannon::load(rom::Image image) {
 
 // Kept whole: the per-tick work, then one short case per routine word in the
 // order of the cartridge's jump table.
-void BeamCannon::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+void BeamCannon::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn,
                         const game::terrain::Terrain&) const {
     if (o.off_screen != 0 && o.routine != START) {
         beam(ctx, o);
@@ -230,7 +230,7 @@ void BeamCannon::charge(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const {
         std::uint16_t fraction = 0;
         std::uint32_t steps = 64;
         for (std::uint32_t k = 1; k <= 63; ++k) {
-            combat::objects::advance(height, fraction, motion.vy);
+            play::objects::advance(height, fraction, motion.vy);
             if (height < line) {
                 steps = k;
                 break;
@@ -256,8 +256,8 @@ void BeamCannon::beam(ctx::Ctx& ctx, Enemy& o) const {
     remove_segments(ctx.projectiles, ctx.current);
     if (o.work[5] == OFF) return;
     o.work[7] = wrap::add32(o.work[7], 1);
-    const bool may_hold = o.routine >= FIRING && o.routine <= 27 && o.state != combat::objects::WAITING &&
-                          (o.state != combat::objects::DYING || o.lingering != 0);
+    const bool may_hold = o.routine >= FIRING && o.routine <= 27 && o.state != play::objects::WAITING &&
+                          (o.state != play::objects::DYING || o.lingering != 0);
     const auto index = [&o] { return static_cast<std::size_t>(static_cast<std::uint32_t>(o.work[6])); };
     if (o.work[5] == OPENING) {
         if (index() < beam_start.size()) {

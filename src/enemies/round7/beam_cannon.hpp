@@ -62,19 +62,19 @@ public:
 
     static Result<BeamCannon> load(rom::Image image);
 
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
     // One sparkle flying from a random point below (x, y) into it.
     void charge(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
     // Takes back last tick's segment and lays this tick's.
-    void beam(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    void beam(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 
 protected:
     std::uint16_t first_mapping() const override { return mapping; }
 
 private:
-    void smoulder_spark(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void fire(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::uint16_t segment) const;
+    void smoulder_spark(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void fire(ctx::Ctx& ctx, const play::objects::Enemy& object, std::uint16_t segment) const;
 };
 
 }  // namespace enemies::round7::beam_cannon

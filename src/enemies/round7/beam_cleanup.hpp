@@ -13,6 +13,6 @@ namespace enemies::round7::beam_cannon {
 
 // Removes, keeping the others in order, every projectile owned by the object
 // at `owner` whose lifetime is 2.
-void remove_segments(std::vector<combat::objects::Projectile>& projectiles, std::size_t owner);
+void remove_segments(std::vector<play::objects::Projectile>& projectiles, std::size_t owner);
 
 }  // namespace enemies::round7::beam_cannon

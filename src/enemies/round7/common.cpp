@@ -8,7 +8,7 @@ namespace enemies::round7 {
 
 namespace {
 
-using combat::objects::Effect;
+using play::objects::Effect;
 
 constexpr std::uint8_t EXPLOSION_PIECE = 1;
 constexpr std::uint8_t PIECE = 12;
@@ -16,7 +16,7 @@ constexpr std::uint8_t PIECE = 12;
 // A table value as a 16.16 speed: 8 v + 2 (v >> 2).
 std::int32_t v8(std::int32_t v) { return 8 * v + 2 * wrap::asr(v, 2); }
 
-void fragment(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::int32_t dx, std::int32_t dy, std::uint16_t r0,
+void fragment(ctx::Ctx& ctx, const play::objects::Enemy& object, std::int32_t dx, std::int32_t dy, std::uint16_t r0,
               std::int32_t s, std::int32_t u) {
     Effect e = Effect::pushed(EXPLOSION_PIECE);
     e.x = wrap::add32(wrap::add32(object.x, dx), static_cast<std::int32_t>(random::after(r0) & 0x3Fu) - 31);
@@ -30,10 +30,10 @@ void fragment(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::int32_t 
 }
 
 void step_motion(std::int32_t& x, std::int32_t& y, Motion& m) {
-    m.vx = combat::objects::accelerate(m.vx, m.ax);
-    m.vy = combat::objects::accelerate(m.vy, m.ay);
-    combat::objects::advance(x, m.x_fraction, m.vx);
-    combat::objects::advance(y, m.y_fraction, m.vy);
+    m.vx = play::objects::accelerate(m.vx, m.ax);
+    m.vy = play::objects::accelerate(m.vy, m.ay);
+    play::objects::advance(x, m.x_fraction, m.vx);
+    play::objects::advance(y, m.y_fraction, m.vy);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ Frames runs(std::span<const std::uint16_t> words, std::uint16_t step) {
     return frames;
 }
 
-void bursts(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::int32_t dx, std::int32_t dy) {
+void bursts(ctx::Ctx& ctx, const play::objects::Enemy& object, std::int32_t dx, std::int32_t dy) {
     std::uint16_t& r = ctx.random;
     const std::uint16_t r0 = r;
     r = random::after(r0, 3);

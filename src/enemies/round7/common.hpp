@@ -38,7 +38,7 @@ struct Motion {
 Frames runs(std::span<const std::uint16_t> words, std::uint16_t step);
 
 // Two fragments flying apart from a point near the object, offset by (dx, dy).
-void bursts(ctx::Ctx& ctx, const combat::objects::Enemy& object, std::int32_t dx, std::int32_t dy);
+void bursts(ctx::Ctx& ctx, const play::objects::Enemy& object, std::int32_t dx, std::int32_t dy);
 
 // One kind-12 effect per frame, each starting where and when the one before
 // ends; the path is first advanced `start` ticks.

@@ -7,7 +7,7 @@ namespace enemies::round7::crawler {
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 constexpr std::uint16_t START = 0;
 constexpr std::uint16_t CRAWL = 1;
@@ -43,7 +43,7 @@ std::int32_t Crawler::wait(ctx::Ctx& ctx) const {
     return wait_base + static_cast<std::int32_t>(random::next(ctx.random) & wait_mask);
 }
 
-void Crawler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
+void Crawler::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                      const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     ctx.process_hit(o);
@@ -69,7 +69,7 @@ void Crawler::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
         o.routine = BLINK;
         o.work[0] = wrap::add32(blink_ticks, -1);
         if (blink_ticks == 1) {
-            o.state = combat::objects::DYING;
+            o.state = play::objects::DYING;
             o.lingering = 0;
             stop(o);
         }

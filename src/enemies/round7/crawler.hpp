@@ -37,7 +37,7 @@ public:
 
     static Result<Crawler> load(rom::Image image);
 
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
@@ -45,8 +45,8 @@ protected:
 
 private:
     std::int32_t wait(ctx::Ctx& ctx) const;
-    void crawl(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void leap(combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void crawl(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void leap(play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
 };
 
 }  // namespace enemies::round7::crawler

@@ -9,9 +9,9 @@ namespace enemies::round7::flyer {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint16_t START = 0;
 constexpr std::uint16_t WAIT = 4;
@@ -89,7 +89,7 @@ Result<Flyer> Flyer::read(rom::Image image) {
     return f;
 }
 
-void Flyer::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
+void Flyer::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&, const game::terrain::Terrain& terrain) const {
     ctx.process_hit(o);
     switch (o.routine) {
     case START:

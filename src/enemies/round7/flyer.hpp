@@ -62,7 +62,7 @@ public:
     // The flyer's constants in the order the round's registration reads them.
     static Result<Flyer> read(rom::Image image);
 
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
     // One smoke puff around (x, y).
     void smoke(ctx::Ctx& ctx, std::int32_t x, std::int32_t y) const;
@@ -71,11 +71,11 @@ protected:
     std::uint16_t first_mapping() const override { return mapping; }
 
 private:
-    void choose(const ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void attack(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void pass(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void sink(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
-    void fire(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
+    void choose(const ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void attack(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void pass(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void sink(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void fire(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round7::flyer

@@ -42,7 +42,7 @@ protected:
     virtual std::uint16_t first_mapping() const = 0;
 
 private:
-    std::uint8_t reaction(const combat::objects::Enemy& o) const final {
+    std::uint8_t reaction(const play::objects::Enemy& o) const final {
         return o.routine >= first_routine && o.routine <= last_routine ? 3 : 0;
     }
 
@@ -53,7 +53,7 @@ private:
 
 // The first tick of the fixed guns: tick count 0, no motion, their own art
 // word and mapping, and the routines hits send them to.
-inline void mount(combat::objects::Enemy& o, std::uint16_t art_word, std::uint16_t mapping, std::uint16_t hit_routine,
+inline void mount(play::objects::Enemy& o, std::uint16_t art_word, std::uint16_t mapping, std::uint16_t hit_routine,
                   std::uint16_t kill_routine) {
     o.flash_timer = 0;
     stop(o);
@@ -65,12 +65,12 @@ inline void mount(combat::objects::Enemy& o, std::uint16_t art_word, std::uint16
 
 // A hurt pause of `ticks` updates counted in `counter`, in `pause_routine`;
 // the interrupted routine resumes as the count goes below 0.
-inline void start_hurt_pause(combat::objects::Enemy& o, std::int32_t& counter, std::int32_t ticks,
+inline void start_hurt_pause(play::objects::Enemy& o, std::int32_t& counter, std::int32_t ticks,
                              std::uint16_t pause_routine) {
     counter = wrap::add32(ticks, -1);
     o.routine = counter < 0 ? o.previous_routine : pause_routine;
 }
-inline void count_hurt_pause(combat::objects::Enemy& o, std::int32_t& counter) {
+inline void count_hurt_pause(play::objects::Enemy& o, std::int32_t& counter) {
     if (dec(counter) < 0) o.routine = o.previous_routine;
 }
 

@@ -10,8 +10,8 @@ namespace enemies::round7::launcher {
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint16_t START = 0;
 constexpr std::uint16_t WAIT = 4;
@@ -54,7 +54,7 @@ Result<Launcher> Launcher::load(rom::Image image) {
     return l;
 }
 
-void Launcher::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn& spawn,
+void Launcher::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn& spawn,
                       const game::terrain::Terrain& terrain) const {
     if (o.x <= ctx.camera_x || o.x > std::int64_t{ctx.camera_x} + reach) return;
     o.flash_timer = wrap::add16(o.flash_timer, 1);
@@ -128,7 +128,7 @@ void Launcher::fire(ctx::Ctx& ctx, Enemy& o) const {
     p.art_word = wrap::signed16(art_word);
     p.contact_damage = damage;
     p.burst = round4::burst_bytes(ctx.shared.explosion_b);
-    p.break_effect.tag = combat::objects::BreakEffect::EXPLOSION;
+    p.break_effect.tag = play::objects::BreakEffect::EXPLOSION;
     if (ctx.shoot_capped(std::move(p), SHOT_CAP)) ctx.effect_sound(shot_sound);
     o.work[2] = o.x;
     o.x = wrap::add32(o.x, recoil_dx);

@@ -46,17 +46,17 @@ public:
 
     static Result<Launcher> load(rom::Image image);
 
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
 
 protected:
     std::uint16_t first_mapping() const override { return mapping; }
 
 private:
-    void start_charge(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void fire(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void slide(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void fall(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void start_charge(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void fire(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void slide(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void fall(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
 };
 
 }  // namespace enemies::round7::launcher

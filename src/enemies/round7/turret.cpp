@@ -7,9 +7,9 @@ namespace enemies::round7::turret {
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 constexpr std::uint16_t START = 0;
 constexpr std::uint16_t WATCH = 4;
@@ -54,7 +54,7 @@ std::int32_t Turret::aim(const ctx::Ctx& ctx, const Enemy& o) const {
     return directions[shared::aim_angle(ctx.shared.atan_table, dx, dy) >> 3];
 }
 
-void Turret::update(ctx::Ctx& ctx, Enemy& o, const combat::spawns::Spawn&,
+void Turret::update(ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                     const game::terrain::Terrain& terrain) const {
     o.flash_timer = wrap::add16(o.flash_timer, 1);
     if (o.routine >= FLYING) {
@@ -157,8 +157,8 @@ void Turret::fire(ctx::Ctx& ctx, Enemy& o) const {
 }
 
 void Turret::barrel(ctx::Ctx& ctx, const Enemy& o) const {
-    if (o.state == combat::objects::WAITING) return;
-    if (o.state == combat::objects::DYING && o.lingering == 0) return;
+    if (o.state == play::objects::WAITING) return;
+    if (o.state == play::objects::DYING && o.lingering == 0) return;
     Effect e = Effect::pushed(PIECE);
     e.x = wrap::add32(o.x, o.work[2]);
     e.y = wrap::add32(o.y, o.work[3]);

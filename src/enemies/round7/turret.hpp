@@ -45,19 +45,19 @@ public:
 
     static Result<Turret> load(rom::Image image);
 
-    void update(ctx::Ctx& ctx, combat::objects::Enemy& object, const combat::spawns::Spawn& spawn,
+    void update(ctx::Ctx& ctx, play::objects::Enemy& object, const play::spawns::Spawn& spawn,
                 const game::terrain::Terrain& terrain) const override;
     // The flight of the blown-off turret.
-    void fly(ctx::Ctx& ctx, combat::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
+    void fly(ctx::Ctx& ctx, play::objects::Enemy& object, const game::terrain::Terrain& terrain) const;
 
 protected:
     std::uint16_t first_mapping() const override { return mapping; }
 
 private:
-    std::int32_t aim(const ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void fire(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
-    void barrel(ctx::Ctx& ctx, const combat::objects::Enemy& object) const;
-    void recoil_ends(ctx::Ctx& ctx, combat::objects::Enemy& object) const;
+    std::int32_t aim(const ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void fire(ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void barrel(ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void recoil_ends(ctx::Ctx& ctx, play::objects::Enemy& object) const;
 };
 
 }  // namespace enemies::round7::turret

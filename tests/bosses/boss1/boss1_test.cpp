@@ -170,7 +170,7 @@ TEST(Boss1Fight, RoundIndexZeroFightsTheWalker) {
     EXPECT_EQ(boss.initial_mapping(0x100), 920);
     EXPECT_EQ(boss.ninjutsu_damage(0x100, 1), 8);
     EXPECT_EQ(boss.ninjutsu_damage(0x100, 200), 8);
-    EXPECT_TRUE(boss.approaching_drops(combat::objects::Enemy{}, combat::spawns::Spawn{}, 0, 4).empty());
+    EXPECT_TRUE(boss.approaching_drops(play::objects::Enemy{}, play::spawns::Spawn{}, 0, 4).empty());
 }
 
 TEST(Boss1Fight, ReactionsFollowThePendingHitTheZoneAndTheRoutine) {
@@ -203,7 +203,7 @@ TEST(Boss1Fight, ReactionsFollowThePendingHitTheZoneAndTheRoutine) {
         {255, 0, 36, 8, 0, 0},
     };
     for (const Case& c : cases) {
-        combat::objects::Enemy e;
+        play::objects::Enemy e;
         e.hit_result = c.pending;
         e.work[bosses::boss1::HIT_ZONE] = c.zone;
         e.routine = c.routine;
@@ -216,13 +216,13 @@ TEST(Boss1Fight, ReactionsFollowThePendingHitTheZoneAndTheRoutine) {
 TEST(Boss1Fight, ActivationOnlyWakesTheObject) {
     const auto boss = Boss1::load(image());
     ASSERT_TRUE(boss) << boss.error();
-    combat::objects::Enemy e;
+    play::objects::Enemy e;
     e.x = 77;
-    combat::objects::Enemy expected = e;
-    expected.state = combat::objects::ACTIVE;
+    play::objects::Enemy expected = e;
+    expected.state = play::objects::ACTIVE;
     support::enemies::CtxHarness harness;
     enemies::ctx::Ctx ctx = harness.ctx();
-    boss->activate(ctx, e, combat::spawns::Spawn{});
+    boss->activate(ctx, e, play::spawns::Spawn{});
     EXPECT_EQ(e, expected);
 }
 

@@ -54,7 +54,7 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
     auto loaded = game::Game::load_stage(image, stage::id::StageId{1, 3, 0});
     ASSERT_TRUE(loaded) << loaded.error();
     game::Game& g = *loaded;
-    const auto boss = [&]() -> const combat::objects::Enemy& { return g.combat.lists.enemies.at(0); };
+    const auto boss = [&]() -> const play::objects::Enemy& { return g.combat.lists.enemies.at(0); };
 
     // The first tick puts the boss at the camera's x + 200 and holds the arena.
     g.tick(0, 0);
@@ -85,7 +85,7 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
         game::Game copy = g;
         copy.combat.pending.forced_event = 6;
         const auto [x, y] = copy.player.position();
-        const combat::hits::HitCandidate none;
+        const play::hits::HitCandidate none;
         auto first = copy.combat.check_player(x, y, false, copy.player.camera_x, copy.player.camera_y, none);
         EXPECT_EQ(first.event, 6);
         auto second = copy.combat.check_player(x, y, false, copy.player.camera_x, copy.player.camera_y, none);
@@ -110,7 +110,7 @@ TEST(Boss1Play, TheWalkerComesOnWalksUpAttacksAndItsDeathEndsThePart) {
     // ticks of explosions, the whitening and the fade end the part.
     ASSERT_EQ(g.combat.strike_visible(g.player.camera_x, g.player.camera_y, 8), 1u);
     EXPECT_EQ(boss().health, 0);
-    EXPECT_EQ(boss().state, combat::objects::DYING);
+    EXPECT_EQ(boss().state, play::objects::DYING);
     int cleared = 0;
     for (int t = 1; t <= 400 && cleared == 0; ++t) {
         g.tick(0, 0);

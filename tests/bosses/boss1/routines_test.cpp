@@ -20,10 +20,10 @@
 namespace {
 
 namespace b1 = bosses::boss1;
-namespace sig = combat::hits::signals;
-using combat::hits::PaletteOp;
+namespace sig = play::hits::signals;
+using play::hits::PaletteOp;
 using combat::mapping::Box;
-using combat::objects::Enemy;
+using play::objects::Enemy;
 
 const b1::Boss1& walker() {
     static const b1::Boss1 boss = [] {
@@ -60,11 +60,11 @@ struct Walker : testing::Test {
         }
         // The player's body: 16 wide, 32 tall, centred 16 above the feet.
         h.mappings.emplace(1, combat::mapping::Mapping{{}, 0, -16, 8, 16});
-        e.state = combat::objects::ACTIVE;
+        e.state = play::objects::ACTIVE;
         e.x = 300;
         e.y = 200;
         e.health = 6;
-        e.hit_result = combat::objects::HIT_NONE;
+        e.hit_result = play::objects::HIT_NONE;
     }
 
     // One tick as the enemy driver runs it; the lists hold this tick's output.
@@ -72,7 +72,7 @@ struct Walker : testing::Test {
         h.signals.clear();
         h.sounds.clear();
         h.projectiles.clear();
-        if (e.state == combat::objects::DYING && e.lingering == 0) return;
+        if (e.state == play::objects::DYING && e.lingering == 0) return;
         ++e.age;
         enemies::ctx::Ctx ctx = h.ctx();
         ctx.player_x = player_x;
@@ -81,7 +81,7 @@ struct Walker : testing::Test {
         ctx.player_facing = player_facing;
         ctx.boss.action = action;
         ctx.boss.attack_box = attack_box;
-        walker().update(ctx, e, combat::spawns::Spawn{}, terrain);
+        walker().update(ctx, e, play::spawns::Spawn{}, terrain);
         block = ctx.boss;
         e.damage_taken = 0;
         if (e.live()) support::enemies::move(e);
@@ -96,11 +96,11 @@ struct Walker : testing::Test {
     std::vector<PaletteOp> palette_ops() const {
         std::vector<PaletteOp> out;
         for (const auto& s : h.signals)
-            if (auto p = combat::hits::read<sig::Palette>(s)) out.push_back(p->op);
+            if (auto p = play::hits::read<sig::Palette>(s)) out.push_back(p->op);
         return out;
     }
 
-    bool has(const combat::hits::Signal& s) const { return combat::hits::contains(h.signals, s); }
+    bool has(const play::hits::Signal& s) const { return play::hits::contains(h.signals, s); }
 };
 
 TEST_F(Walker, StartsAtTheCameraAndHoldsThePlayerThroughTheIntro) {
@@ -115,14 +115,14 @@ TEST_F(Walker, StartsAtTheCameraAndHoldsThePlayerThroughTheIntro) {
     EXPECT_EQ(e.mapping, 920);
     EXPECT_EQ(e.routine, b1::INTRO_1);
     EXPECT_EQ(block.forced_event, 0);
-    EXPECT_TRUE(has(combat::hits::build(sig::HoldPlayer{})));
+    EXPECT_TRUE(has(play::hits::build(sig::HoldPlayer{})));
 
     // Intro wait 1 (14) runs out on tick 15; the second wait counts its 3
     // + 1 on ages divisible by 4: 16, 20, 24, 28.
     int walked_at = 0;
     for (int t = 2; t <= 40 && walked_at == 0; ++t) {
         tick();
-        EXPECT_TRUE(has(combat::hits::build(sig::HoldPlayer{}))) << t;
+        EXPECT_TRUE(has(play::hits::build(sig::HoldPlayer{}))) << t;
         EXPECT_EQ(block.forced_event, 6) << t;
         if (e.routine == b1::WALK) walked_at = t;
     }
@@ -159,7 +159,7 @@ TEST_F(Walker, StepsTowardThePlayerOnlyWhenTheWalkTimerRunsOut) {
     };
     for (const Case& c : cases) {
         e = Enemy{};
-        e.state = combat::objects::ACTIVE;
+        e.state = play::objects::ACTIVE;
         e.x = 300;
         e.y = 200;
         e.routine = b1::WALK;
@@ -251,8 +251,9 @@ TEST_F(Walker, AttackAStepsSoundAndBoxes) {
     e.routine = b1::ATTACK_A;
     e.timer_b = 7;
     player_x = 280;
-    // The step changes and sounds: step 0 lasts 7 ticks, step 1 the step
-    // time (9), step 2 that and the extra (13), step 3 the step time again.
+    // The changes of the attack's own step counter (e.step) and its sounds:
+    // its step 0 lasts 7 ticks, step 1 the step time (9), step 2 that and the
+    // extra (13), step 3 the step time again.
     std::vector<StepRecord> changes;
     std::uint8_t step = 0;
     for (int t = 1; t <= 38; ++t) {
@@ -429,7 +430,7 @@ TEST_F(Walker, ThePlayersAttackMeetingTheBossLeavesTheBlockMark) {
 TEST_F(Walker, AHitReelsWindsUpAndCharges) {
     e.routine = b1::WALK;
     e.flash_timer = 4;
-    e.hit_result = combat::objects::HIT_HURT;
+    e.hit_result = play::objects::HIT_HURT;
     e.vx = 0x10000;
     player_x = 500;
     tick();
@@ -437,7 +438,7 @@ TEST_F(Walker, AHitReelsWindsUpAndCharges) {
     EXPECT_EQ(e.routine, b1::REEL);
     EXPECT_EQ(w(b1::DELAY), 1);
     EXPECT_EQ(e.vx, 0);
-    EXPECT_EQ(e.hit_result, combat::objects::HIT_NONE);
+    EXPECT_EQ(e.hit_result, play::objects::HIT_NONE);
 
     // Record the pose each tick until the charge.
     std::vector<std::int32_t> poses;
@@ -545,7 +546,7 @@ TEST_F(Walker, APushingPlayerIsMovedAwayWhenTheSpotBehindHimIsFree) {
         tick();
         std::optional<std::int32_t> shove;
         for (const auto& s : h.signals)
-            if (auto v = combat::hits::read<sig::ShovePlayer>(s)) shove = v->value;
+            if (auto v = play::hits::read<sig::ShovePlayer>(s)) shove = v->value;
         EXPECT_EQ(shove, c.shove) << c.what;
     }
 }
@@ -635,18 +636,18 @@ TEST_F(Walker, WeaponsStrikeThePlayerThroughTheirBoxes) {
     // up, 20 x 14, as a shot. The player's body: x +- 8, y - 32 .. y. The
     // guard keeps the boss's facing as the case gives it.
     const std::vector<Case> cases = {
-        {"A to the right", b1::GUARD, 925, 1, 330, combat::objects::ACTIVE, std::pair{330, 240}, 1, 0},
-        {"A to the left", b1::GUARD, 925, 0, 270, combat::objects::ACTIVE, std::pair{270, 240}, 1, 0},
-        {"A behind", b1::GUARD, 925, 0, 330, combat::objects::ACTIVE, {}, 0, 0},
-        {"A at its edge", b1::GUARD, 925, 1, 353, combat::objects::ACTIVE, std::pair{353, 240}, 1, 0},
-        {"A past its edge", b1::GUARD, 925, 1, 354, combat::objects::ACTIVE, {}, 0, 0},
-        {"B as a shot, player right", b1::GUARD, 927, 1, 324, combat::objects::ACTIVE, std::pair{323, 190}, 0, 0},
-        {"B as a shot, player left", b1::GUARD, 927, 0, 276, combat::objects::ACTIVE, std::pair{277, 190}, 0, 0},
-        {"A in the charge throws", b1::CHARGE, 925, 1, 330, combat::objects::ACTIVE, std::pair{330, 240}, 1, 2},
-        {"B in the charge", b1::CHARGE, 927, 0, 276, combat::objects::ACTIVE, std::pair{277, 190}, 0, 0},
-        {"flashing", b1::GUARD, 925, 1, 330, combat::objects::FLASHING, std::pair{330, 240}, 1, 0},
-        {"dying", b1::EXPLODE, 925, 1, 330, combat::objects::DYING, {}, 0, 0},
-        {"another pose", b1::GUARD, 926, 1, 330, combat::objects::ACTIVE, {}, 0, 0},
+        {"A to the right", b1::GUARD, 925, 1, 330, play::objects::ACTIVE, std::pair{330, 240}, 1, 0},
+        {"A to the left", b1::GUARD, 925, 0, 270, play::objects::ACTIVE, std::pair{270, 240}, 1, 0},
+        {"A behind", b1::GUARD, 925, 0, 330, play::objects::ACTIVE, {}, 0, 0},
+        {"A at its edge", b1::GUARD, 925, 1, 353, play::objects::ACTIVE, std::pair{353, 240}, 1, 0},
+        {"A past its edge", b1::GUARD, 925, 1, 354, play::objects::ACTIVE, {}, 0, 0},
+        {"B as a shot, player right", b1::GUARD, 927, 1, 324, play::objects::ACTIVE, std::pair{323, 190}, 0, 0},
+        {"B as a shot, player left", b1::GUARD, 927, 0, 276, play::objects::ACTIVE, std::pair{277, 190}, 0, 0},
+        {"A in the charge throws", b1::CHARGE, 925, 1, 330, play::objects::ACTIVE, std::pair{330, 240}, 1, 2},
+        {"B in the charge", b1::CHARGE, 927, 0, 276, play::objects::ACTIVE, std::pair{277, 190}, 0, 0},
+        {"flashing", b1::GUARD, 925, 1, 330, play::objects::FLASHING, std::pair{330, 240}, 1, 0},
+        {"dying", b1::EXPLODE, 925, 1, 330, play::objects::DYING, {}, 0, 0},
+        {"another pose", b1::GUARD, 926, 1, 330, play::objects::ACTIVE, {}, 0, 0},
     };
     for (const Case& c : cases) {
         e = Enemy{};
@@ -696,7 +697,7 @@ TEST_F(Walker, WeaponsNeedThePlayersBodyAndAPositiveBox) {
     enemies::ctx::Ctx ctx = h.ctx();
     ctx.player_x = 330;
     ctx.player_y = 200;
-    flat.update(ctx, e, combat::spawns::Spawn{}, terrain);
+    flat.update(ctx, e, play::spawns::Spawn{}, terrain);
     EXPECT_TRUE(h.projectiles.empty());
 }
 
@@ -704,10 +705,10 @@ TEST_F(Walker, AKillDuringAGuardReelsExplodesFadesAndEndsThePart) {
     e.routine = b1::GUARD;
     w(b1::FLAGS) = b1::GUARDING;
     w(b1::POSE) = 0;
-    e.state = combat::objects::DYING;
+    e.state = play::objects::DYING;
     e.lingering = 1;
     e.health = 0;
-    e.hit_result = combat::objects::HIT_KILLED;
+    e.hit_result = play::objects::HIT_KILLED;
     player_x = 500;
     h.random = 0x1234;
 
@@ -750,7 +751,7 @@ TEST_F(Walker, AKillDuringAGuardReelsExplodesFadesAndEndsThePart) {
     EXPECT_EQ(routines[2].routine, b1::FADE);
     EXPECT_EQ(ended, 12 + 128 + 32 + 4 + 10);
     EXPECT_EQ(next_substage, 1);
-    EXPECT_EQ(e.state, combat::objects::DYING);
+    EXPECT_EQ(e.state, play::objects::DYING);
     EXPECT_EQ(e.mapping, 0);
     EXPECT_EQ(e.vx, 0);
 
@@ -775,7 +776,7 @@ TEST_F(Walker, AKillDuringAGuardReelsExplodesFadesAndEndsThePart) {
 
 TEST_F(Walker, ExplosionsWalkTheBlastOffsetsAndMirrorByTheRandomState) {
     e.routine = b1::EXPLODE;
-    e.state = combat::objects::DYING;
+    e.state = play::objects::DYING;
     e.lingering = 1;
     e.flash_timer = 3;
     e.timer_b = 12;

@@ -17,11 +17,11 @@
 namespace {
 
 using namespace bosses::boss2;
-using combat::hits::PaletteOp;
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-namespace sig = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
+namespace sig = play::hits::signals;
 namespace b2 = support::boss2;
 
 const Boss2& flyer() {
@@ -42,7 +42,7 @@ std::uint8_t effect_row(std::uint32_t at) {
 class Flyer : public ::testing::Test {
 protected:
     Flyer() {
-        e.state = combat::objects::ACTIVE;
+        e.state = play::objects::ACTIVE;
         e.x = e.home_x = 272;
         e.y = e.home_y = 88;
         e.health = 21;
@@ -65,7 +65,7 @@ protected:
         h.signals.clear();
         h.sounds.clear();
         enemies::ctx::Ctx ctx = context();
-        if (e.state == combat::objects::DYING)
+        if (e.state == play::objects::DYING)
             boss.dying(ctx, e, {}, terrain);
         else
             boss.update(ctx, e, {}, terrain);
@@ -103,7 +103,7 @@ protected:
     std::vector<PaletteOp> palette_ops() const {
         std::vector<PaletteOp> ops;
         for (const auto& s : h.signals)
-            if (const auto p = combat::hits::read<sig::Palette>(s)) ops.push_back(p->op);
+            if (const auto p = play::hits::read<sig::Palette>(s)) ops.push_back(p->op);
         return ops;
     }
     // The tags of the tick's signals other than palette operations.
@@ -158,7 +158,7 @@ TEST_F(Flyer, StartsCameraRelativeAndSpiralsIntoTheHover) {
         EXPECT_LE(std::abs(e.y - cy), b2::SPIRAL_RADIUS);
     }
     EXPECT_EQ(spiral, b2::SPIRAL_END / 8);
-    EXPECT_EQ(e.state, combat::objects::ACTIVE);
+    EXPECT_EQ(e.state, play::objects::ACTIVE);
     EXPECT_EQ(e.routine, HOVER);
     EXPECT_EQ(e.work[ARG], b2::HOVER_TIME);
     EXPECT_EQ(e.work[SPEED], player_x >= e.x ? -4 : 4);
@@ -304,7 +304,7 @@ TEST_F(Flyer, TheBombingRunDropsOneBombEachPassAndReturnsToTheHover) {
         whistles += static_cast<int>(count_sound(d.sounds.whistle));
         return e.routine == BOMB_RUN;
     });
-    // Pass 1: 8 steps and 6 phases; pass 2: 16 steps and 6 phases.
+    // The first run takes 8 steps and 6 phases, the second 16 steps and 6 phases.
     EXPECT_EQ(ticks, 8 + 6 + 16 + 6);
     EXPECT_EQ(e.x, start_x - 2 * (8 + 16));
     EXPECT_EQ(e.routine, HOVER);
@@ -347,7 +347,7 @@ TEST_F(Flyer, TheGunApproachStartsTheSweepAtPosition4) {
     ASSERT_GE(ops.size(), 4u);
     for (std::uint8_t line = 0; line < 4; ++line) EXPECT_EQ(ops[line], PaletteOp::fill_line(b2::FILL_COLOUR, line));
     EXPECT_EQ(h.sounds, (std::vector<std::uint8_t>{effect_row(0x2B7C1)}));
-    EXPECT_EQ(*combat::hits::read<sig::PlaneOffset>(h.signals[6]), (sig::PlaneOffset{0, 0}));
+    EXPECT_EQ(*play::hits::read<sig::PlaneOffset>(h.signals[6]), (sig::PlaneOffset{0, 0}));
 
     // Above 4: the health colours fade back, the planes wave and grow.
     tick();
@@ -500,7 +500,7 @@ TEST_F(Flyer, BulletsBurstAtTheirLineAndShellsSwayThenBurstInTheHover) {
     const auto bursts = std::ranges::count_if(h.effects, [](const Effect& fx) { return fx.kind == 0 && fx.x == 10; });
     EXPECT_EQ(bursts, 1);
     // At its line the shell stops and starts to sway about it.
-    EXPECT_EQ(h.projectiles[2].sway, (combat::objects::Sway{1, b2::SHELL_LINE, 0}));
+    EXPECT_EQ(h.projectiles[2].sway, (play::objects::Sway{1, b2::SHELL_LINE, 0}));
     EXPECT_EQ(h.projectiles[2].vx, 0);
     EXPECT_EQ(h.projectiles[3].sway.on, 0);
     // Age 17 with a period of 8 ticks: frame 2 of 3, four tiles a frame.
@@ -533,7 +533,8 @@ TEST_F(Flyer, ColoursCycleEveryTickAndEveryFourth) {
     const auto ops = palette_ops();
     ASSERT_EQ(ops.size(), 3u);
     EXPECT_EQ(ops[0], PaletteOp::set_colour(0xE0, 2, 9));
-    // Step 1: record 3, pair 1.
+    // The fourth tick moves the colour cycle to its position 1 (tick / 4):
+    // record 3, pair 1.
     const std::array<std::uint16_t, 8> eight = {0x300, 0x301, 0x302, 0x303, 0x304, 0x305, 0x306, 0x0A01};
     EXPECT_EQ(ops[1], PaletteOp::set_eight(eight, 3, 5));
     EXPECT_EQ(ops[2], PaletteOp::set_colour(0x0B01, 3, 13));
@@ -553,7 +554,7 @@ TEST_F(Flyer, AHitInTheHoverStartsTheNextAttackAfterTheReaction) {
         e.routine = c.from;
         e.health = 9;
         e.damage_taken = 3;
-        e.hit_result = combat::objects::HIT_HURT;
+        e.hit_result = play::objects::HIT_HURT;
         tick();
         EXPECT_EQ(e.routine, HIT);
         EXPECT_EQ(e.previous_routine, c.from);
@@ -632,8 +633,8 @@ TEST_F(Flyer, TheFatalHitWrecksTheBossWhichFallsBouncesAndEndsThePart) {
     player_x = 100;
     e.health = 0;
     e.damage_taken = 2;
-    e.hit_result = combat::objects::HIT_KILLED;
-    e.state = combat::objects::DYING;
+    e.hit_result = play::objects::HIT_KILLED;
+    e.state = play::objects::DYING;
     e.lingering = 1;
     tick();
     EXPECT_EQ(e.routine, WRECK);
@@ -666,7 +667,7 @@ TEST_F(Flyer, TheFatalHitWrecksTheBossWhichFallsBouncesAndEndsThePart) {
     EXPECT_EQ(tags(), (std::vector<std::uint8_t>{13}));
     EXPECT_TRUE(palette_ops().empty());
     EXPECT_EQ(forced, 6);
-    EXPECT_EQ(e.state, combat::objects::DYING);
+    EXPECT_EQ(e.state, play::objects::DYING);
     EXPECT_EQ(e.lingering, 0);
     EXPECT_EQ(e.mapping, 0);
     EXPECT_FALSE(e.live());

@@ -52,11 +52,11 @@ TEST(Boss2Load, ReadsTheInstalledData) {
         EXPECT_EQ(shot->hostile, 1);
         EXPECT_EQ(shot->alive, 1);
     }
-    const combat::objects::BreakEffect& burst = d->shell.break_effect;
-    EXPECT_EQ(burst.tag, combat::objects::BreakEffect::PIECE);
+    const play::objects::BreakEffect& burst = d->shell.break_effect;
+    EXPECT_EQ(burst.tag, play::objects::BreakEffect::PIECE);
     EXPECT_EQ((std::tuple{burst.mapping, burst.period, burst.flag}),
               (std::tuple{std::uint16_t{0x0280}, std::uint16_t{4}, std::uint8_t{4}}));
-    EXPECT_EQ(burst.sound, (combat::objects::SoundSwitch{1, effect_row(0x26057)}));
+    EXPECT_EQ(burst.sound, (play::objects::SoundSwitch{1, effect_row(0x26057)}));
     EXPECT_EQ(d->shell_period, 256 / b2::SHELL_PERIOD_WORD);
     EXPECT_EQ(d->shell_frames, b2::SHELL_FRAMES);
 

@@ -28,7 +28,7 @@ TEST(Boss2Play, TheRound2BossPartPlaysThroughTheGameTick) {
     bool waved = false;
     for (int t = 0; t < 1500; ++t) {
         g.tick(0, 0);
-        const combat::objects::Enemy& boss = g.combat.lists.enemies[0];
+        const play::objects::Enemy& boss = g.combat.lists.enemies[0];
         if (routines.empty() || routines.back() != boss.routine) routines.push_back(boss.routine);
         waved = waved || g.viewer.line_wave.has_value();
         if (routines.size() >= 6) break;
@@ -39,7 +39,7 @@ TEST(Boss2Play, TheRound2BossPartPlaysThroughTheGameTick) {
     EXPECT_EQ(routines[2], b2::WARP);
     EXPECT_TRUE(routines[3] == b2::BOMB_APPROACH || routines[3] == b2::GUN_APPROACH || routines[3] == b2::DIVE)
         << routines[3];
-    const combat::objects::Enemy& boss = g.combat.lists.enemies[0];
+    const play::objects::Enemy& boss = g.combat.lists.enemies[0];
     EXPECT_TRUE(boss.live());
     EXPECT_EQ(boss.health, support::boss2::START_HEALTH + 1);
     // The gun run waves the planes through signal 9.

@@ -17,10 +17,10 @@ namespace {
 
 using bosses::boss3::Hydra;
 using bosses::boss3::HydraState;
-using combat::hits::PaletteOp;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-namespace signals = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::objects::Enemy;
+using play::objects::Projectile;
+namespace signals = play::hits::signals;
 namespace b3 = bosses::boss3;
 using Image = std::vector<std::uint8_t>;
 
@@ -35,12 +35,12 @@ Hydra load(const Image& image = boss_image()) {
 }
 
 template <class P>
-std::vector<P> all(const std::vector<combat::hits::Signal>& list) {
+std::vector<P> all(const std::vector<play::hits::Signal>& list) {
     return support::payloads<P>(list);
 }
 using support::palette_ops;
 
-std::vector<std::int32_t> plane_commands(const std::vector<combat::hits::Signal>& list) {
+std::vector<std::int32_t> plane_commands(const std::vector<play::hits::Signal>& list) {
     std::vector<std::int32_t> out;
     for (const auto& p : all<signals::PlaneWordMap>(list)) out.push_back(p.address);
     return out;
@@ -61,7 +61,7 @@ struct Fight {
     std::uint8_t mode = 0;
 
     Fight() {
-        object.state = combat::objects::ACTIVE;
+        object.state = play::objects::ACTIVE;
         harness.random = 0x1234;
     }
     void clear() {
@@ -82,7 +82,7 @@ struct Fight {
     }
     void tick() {
         enemies::ctx::Ctx c = ctx();
-        hydra.update(c, object, combat::spawns::Spawn{}, terrain);
+        hydra.update(c, object, play::spawns::Spawn{}, terrain);
         mode = c.boss.forced_event;
     }
     HydraState state() const { return HydraState::load(object); }
@@ -491,7 +491,7 @@ TEST(HydraDrool, DropsEveryFourthCount) {
 
     // 5 x 0x1234 is even: a small drop. e = 0x5B05: sine index 5 + 384,
     // speed entry (0x5B05 >> 2) & 7 = 1, that is 4.
-    const combat::objects::Effect& small = f.harness.effects[0];
+    const play::objects::Effect& small = f.harness.effects[0];
     const std::int32_t a = sine(389), b = sine(645);
     EXPECT_EQ(small.kind, 0);
     EXPECT_EQ(small.x, 100 + 64 + (0x5B05 >> 10));
@@ -514,7 +514,7 @@ TEST(HydraDrool, DropsEveryFourthCount) {
     counter = 5;
     f.hydra.drool(ctx, counter, -10, -16);
     ASSERT_EQ(f.harness.effects.size(), 2u);
-    const combat::objects::Effect& large = f.harness.effects[1];
+    const play::objects::Effect& large = f.harness.effects[1];
     EXPECT_EQ(f.harness.random, 0);
     EXPECT_EQ(large.x, -26);
     EXPECT_EQ(large.vx, 16 * sine(384));
@@ -650,7 +650,7 @@ TEST(HydraHead, StrikesOutForItsHoldThenRetreats) {
               f.harness.sounds.end());
 }
 
-std::size_t count_fills(const std::vector<combat::hits::Signal>& list, std::uint16_t colour) {
+std::size_t count_fills(const std::vector<play::hits::Signal>& list, std::uint16_t colour) {
     const auto ops = palette_ops(list);
     return static_cast<std::size_t>(std::count_if(ops.begin(), ops.end(), [&](const PaletteOp& op) {
         return op.number == PaletteOp::FILL_LINE && op.colour == colour && op.line == 1;
@@ -922,7 +922,7 @@ TEST(HydraStrikes, AHurtFlashesBitesAndSoundsLater) {
     HydraState s = f.state();
     s.pace = 20;
     f.set(s);
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.tick();
     s = f.state();
     EXPECT_EQ(f.object.routine, 24);
@@ -954,7 +954,7 @@ TEST(HydraDeath, RisesDroolsShakesDownAndEndsThePart) {
     Fight f;
     f.hydra.scripts = {{{32, 0xFF}, {}, {}, {}}};
     f.at_rest(32);
-    f.object.hit_result = combat::objects::HIT_KILLED;
+    f.object.hit_result = play::objects::HIT_KILLED;
     HydraState s = f.state();
     s.body_y = -6 * PX;
     f.set(s);
@@ -973,19 +973,19 @@ TEST(HydraDeath, RisesDroolsShakesDownAndEndsThePart) {
 
     // The drool runs out on tick 21: the drool sound and the fall.
     int ticks = 1, fell_at = 0;
-    while (f.object.state != combat::objects::DYING && ticks < 400) {
+    while (f.object.state != play::objects::DYING && ticks < 400) {
         f.clear();
         f.tick();
         ++ticks;
         EXPECT_EQ(f.mode, 6);
         if (f.harness.sounds == std::vector<std::uint8_t>{f.harness.shared.sound_table[3], f.hydra.sound_fall})
             fell_at = ticks;
-        if (f.object.state != combat::objects::DYING) {
+        if (f.object.state != play::objects::DYING) {
             EXPECT_EQ(f.harness.projectiles.size(), 0u);
         }
     }
     EXPECT_EQ(fell_at, 21);
-    ASSERT_EQ(f.object.state, combat::objects::DYING);
+    ASSERT_EQ(f.object.state, play::objects::DYING);
     EXPECT_EQ(f.object.lingering, 0);
     EXPECT_EQ(f.object.vx, 0);
     EXPECT_EQ(f.object.ay, 0);

@@ -76,7 +76,7 @@ TEST(Puppet, AnswersTheContractByKind) {
     const Case cases[] = {{1, false, 2}, {2, true, 2}, {3, false, 0}, {3, true, 0}, {4, true, 1},
                           {4, false, 0}, {5, false, 8}, {0, false, 0}, {6, true, 0}};
     for (const Case& c : cases) {
-        combat::objects::Enemy part;
+        play::objects::Enemy part;
         part.work[0] = c.kind;
         if (c.stored_box) part.stored_box = combat::mapping::Box{0, 0, 8, 8};
         for (const std::uint8_t damage : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{4}}) EXPECT_EQ(puppet->hit_by(part, 0x78, damage), c.reaction) << c.kind;
@@ -85,9 +85,9 @@ TEST(Puppet, AnswersTheContractByKind) {
 
     support::enemies::CtxHarness harness;
     enemies::ctx::Ctx ctx = harness.ctx();
-    combat::objects::Enemy waiting;
-    puppet->activate(ctx, waiting, combat::spawns::Spawn{});
-    EXPECT_EQ(waiting.state, combat::objects::ACTIVE);
+    play::objects::Enemy waiting;
+    puppet->activate(ctx, waiting, play::spawns::Spawn{});
+    EXPECT_EQ(waiting.state, play::objects::ACTIVE);
 }
 
 // A part of `kind` whose parent is snapshot entry 0: a Hydra with its body at
@@ -96,11 +96,11 @@ struct PartRun {
     Puppet puppet = *Puppet::load(stage_image());
     support::enemies::CtxHarness harness;
     support::GridTerrain terrain{64, 64};
-    combat::objects::Enemy part;
+    play::objects::Enemy part;
     std::int32_t camera_x = 0, camera_y = 0;
 
     explicit PartRun(std::int32_t kind) {
-        part.state = combat::objects::ACTIVE;
+        part.state = play::objects::ACTIVE;
         part.work[0] = kind;
         part.parent = 0;
         enemies::ctx::SnapshotEntry hydra;
@@ -120,7 +120,7 @@ struct PartRun {
         c.current = 1;
         c.camera_x = camera_x;
         c.camera_y = camera_y;
-        puppet.update(c, part, combat::spawns::Spawn{}, terrain);
+        puppet.update(c, part, play::spawns::Spawn{}, terrain);
     }
 };
 
@@ -190,16 +190,16 @@ TEST(PuppetUpdate, AttachedPartsVanishWithTheirParent) {
         PartRun r(1);
         r.part.mapping = 5;
         r.part.vx = r.part.ay = 7;
-        r.part.hit_result = combat::objects::HIT_HURT;
+        r.part.hit_result = play::objects::HIT_HURT;
         c.change(r);
         r.tick();
-        EXPECT_EQ(r.part.state, combat::objects::DYING);
+        EXPECT_EQ(r.part.state, play::objects::DYING);
         EXPECT_EQ(r.part.lingering, 0);
         EXPECT_EQ(r.part.mapping, 0);
         EXPECT_EQ(r.part.vx, 0);
         EXPECT_EQ(r.part.ay, 0);
         // Gone before its strike is played: no spark, nothing else.
-        EXPECT_EQ(r.part.hit_result, combat::objects::HIT_HURT);
+        EXPECT_EQ(r.part.hit_result, play::objects::HIT_HURT);
         EXPECT_TRUE(r.harness.effects.empty());
     }
 }
@@ -226,7 +226,7 @@ TEST(PuppetUpdate, ThrownPiecesFlyHurtAndLoseTheirPriorityWithAge) {
     EXPECT_EQ(r.part.priority, 1);
     EXPECT_EQ(r.part.art_word, 0xA450);
     ASSERT_EQ(r.harness.projectiles.size(), 1u);
-    const combat::objects::Projectile& box = r.harness.projectiles[0];
+    const play::objects::Projectile& box = r.harness.projectiles[0];
     EXPECT_EQ(box.x, 99);
     EXPECT_EQ(box.y, 97);
     EXPECT_EQ(box.mapping, 0x1C2);
@@ -247,12 +247,12 @@ TEST(PuppetUpdate, ThrownPiecesFlyHurtAndLoseTheirPriorityWithAge) {
     EXPECT_EQ(r.part.art_word, 0x2450);
     ASSERT_EQ(r.harness.projectiles.size(), 3u);
     EXPECT_EQ(r.harness.projectiles[2].priority, 0);
-    EXPECT_EQ(r.part.state, combat::objects::ACTIVE);
+    EXPECT_EQ(r.part.state, play::objects::ACTIVE);
 
     // Struck, it is gone.
     r.part.struck = 1;
     r.tick();
-    EXPECT_EQ(r.part.state, combat::objects::DYING);
+    EXPECT_EQ(r.part.state, play::objects::DYING);
     EXPECT_EQ(r.part.lingering, 0);
     EXPECT_EQ(r.harness.projectiles.size(), 3u);
 }
@@ -271,7 +271,7 @@ TEST(PuppetUpdate, ThrownPiecesLeavingTheWindowVanish) {
         r.part.x = c.x;
         r.part.y = c.y;
         r.tick();
-        EXPECT_EQ(r.part.state == combat::objects::ACTIVE, c.stays) << c.x << "," << c.y;
+        EXPECT_EQ(r.part.state == play::objects::ACTIVE, c.stays) << c.x << "," << c.y;
         EXPECT_EQ(r.harness.projectiles.size(), c.stays ? 1u : 0u);
     }
 }

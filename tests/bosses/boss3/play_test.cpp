@@ -47,14 +47,14 @@ TEST(HydraPlay, TheFightOpensWithItsPartsAndTheKillEndsThePart) {
 
     // The kill: the body rises, drools, sinks and ends the part; its parts go
     // with it.
-    g.combat.lists.enemies[boss].hit_result = combat::objects::HIT_KILLED;
+    g.combat.lists.enemies[boss].hit_result = play::objects::HIT_KILLED;
     int ticks = 0;
     while ((g.flags & game::STAGE_CLEAR) == 0 && ticks < 600) {
         g.tick(0, 0);
         ++ticks;
     }
     EXPECT_LT(ticks, 600);
-    EXPECT_EQ(g.combat.lists.enemies[boss].state, combat::objects::DYING);
+    EXPECT_EQ(g.combat.lists.enemies[boss].state, play::objects::DYING);
     EXPECT_EQ(g.combat.lists.enemies[boss].lingering, 0);
     // The parts notice in the next tick.
     g.tick(0, 0);

@@ -16,11 +16,11 @@
 namespace {
 
 using bosses::boss4::Boss4;
-using combat::hits::PaletteOp;
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-namespace signals = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
+namespace signals = play::hits::signals;
 namespace work = bosses::boss4::work;
 using bosses::boss4::part_flash;
 using bosses::boss4::part_state;
@@ -48,14 +48,14 @@ const enemies::shared::Shared& shared() {
 }
 
 template <class P>
-std::vector<P> all(const std::vector<combat::hits::Signal>& list) {
+std::vector<P> all(const std::vector<play::hits::Signal>& list) {
     std::vector<P> out;
     for (const auto& s : list)
-        if (auto p = combat::hits::read<P>(s)) out.push_back(*p);
+        if (auto p = play::hits::read<P>(s)) out.push_back(*p);
     return out;
 }
 
-std::vector<PaletteOp> ops(const std::vector<combat::hits::Signal>& list) {
+std::vector<PaletteOp> ops(const std::vector<play::hits::Signal>& list) {
     std::vector<PaletteOp> out;
     for (const auto& p : all<signals::Palette>(list)) out.push_back(p.op);
     return out;
@@ -80,7 +80,7 @@ struct Fight {
     std::optional<combat::mapping::Box> player_box{};
 
     Fight() {
-        object.state = combat::objects::ACTIVE;
+        object.state = play::objects::ACTIVE;
         object.x = object.home_x = 300;
         object.y = object.home_y = 400;
         object.routine = 8;
@@ -113,7 +113,7 @@ struct Fight {
     }
     void tick() {
         enemies::ctx::Ctx c = ctx();
-        boss.update(c, object, combat::spawns::Spawn{}, terrain);
+        boss.update(c, object, play::spawns::Spawn{}, terrain);
     }
     void build(const std::vector<bosses::boss4::parts::Spec>& chain) {
         enemies::ctx::Ctx c = ctx();
@@ -311,7 +311,7 @@ TEST(Boss4Routines, DyingDriftsThenWaitsAndRequestsTheNextSubstage) {
     EXPECT_EQ(f.object.routine, 136);
     EXPECT_EQ(f.w(work::TIMER), 128);
     EXPECT_TRUE(has(ops(f.harness.signals), PaletteOp::fill_line(0x0EEE, 2)));
-    f.object.state = combat::objects::DYING;
+    f.object.state = play::objects::DYING;
     f.object.lingering = 1;
     f.object.vx = 5;
     int ticks = 0;
@@ -364,7 +364,7 @@ TEST(Boss4Hits, AFirstHullHitFlashesAndSpendsThePoolUntilTheHullSinks) {
     f.w(work::PHASE) = 0;
     f.w(work::POOL) = 5;
     f.object.health = 0x4000 - 3;
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.tick();
     EXPECT_EQ(f.w(work::POOL), 2);
     EXPECT_EQ(f.object.health, 0x4000);
@@ -374,7 +374,7 @@ TEST(Boss4Hits, AFirstHullHitFlashesAndSpendsThePoolUntilTheHullSinks) {
 
     f.clear_lists();
     f.object.health = 0x4000 - 3;
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.tick();
     EXPECT_EQ(f.w(work::POOL), -1);
     EXPECT_EQ(f.object.routine, 44);
@@ -407,7 +407,7 @@ TEST(Boss4Hits, ASecondHullHitStrikesTheTargetPart) {
         f.harness.projectiles.push_back(Projectile::enemy_shot());  // routine 52 waits
         f.harness.projectiles[0].hostile = 1;
         f.object.health = 0x4000 - 6;
-        f.object.hit_result = combat::objects::HIT_HURT;
+        f.object.hit_result = play::objects::HIT_HURT;
         f.tick();
         const Effect& p = *f.part(c.target);
         EXPECT_EQ(p.count, 14);
@@ -427,7 +427,7 @@ TEST(Boss4Hits, TheBodyBurnsItsPartsByThePoolsLowByte) {
     f.harness.projectiles.push_back(Projectile::enemy_shot());
     f.harness.projectiles[0].hostile = 1;
     f.object.health = 31 - 5;  // pool + 1 less the damage
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.tick();
     EXPECT_EQ(f.w(work::POOL), 25);
     EXPECT_EQ(f.object.health, 26);
@@ -436,7 +436,7 @@ TEST(Boss4Hits, TheBodyBurnsItsPartsByThePoolsLowByte) {
     // Burning already: no second signal.
     f.clear_lists();
     f.object.health = 26 - 1;
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.tick();
     EXPECT_EQ(f.w(work::POOL), 24);
     EXPECT_TRUE(all<signals::PlaneByteMap>(f.harness.signals).empty());
@@ -459,7 +459,7 @@ TEST(Boss4Hits, AKillRetiresSteeredMissilesWhileReleasedOnesFly) {
         f.harness.projectiles.push_back(p);
     }
     f.harness.projectiles[1].vy = -0x40000;
-    f.object.hit_result = combat::objects::HIT_KILLED;
+    f.object.hit_result = play::objects::HIT_KILLED;
     f.tick();
     EXPECT_EQ(f.object.routine, 132);
     EXPECT_EQ(f.w(work::DRIFT), 4);
@@ -933,7 +933,7 @@ TEST(Boss4Effects, TheHullInstallAndCellsAreTagFiveThenTagFour) {
     ASSERT_EQ(f.harness.signals.size(), 2u);
     EXPECT_EQ(f.harness.signals[0].tag(), 5);
     EXPECT_EQ(f.harness.signals[1].tag(), 4);
-    EXPECT_EQ(combat::hits::read<signals::PlaneLzMap>(f.harness.signals[1])->address, 0x2E20C);
+    EXPECT_EQ(play::hits::read<signals::PlaneLzMap>(f.harness.signals[1])->address, 0x2E20C);
 }
 
 TEST(Boss4Routines, ShellingFiresFromPartOneOnlyWhileItStands) {

@@ -12,7 +12,7 @@ namespace {
 
 using bosses::boss4::parts::Pair;
 using bosses::boss4::parts::Spec;
-using combat::objects::Effect;
+using play::objects::Effect;
 
 // A small image of big-endian words from address 0.
 std::vector<std::uint8_t> image_of(const std::vector<std::uint16_t>& words) {

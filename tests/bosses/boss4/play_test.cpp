@@ -55,9 +55,9 @@ TEST(Boss4Play, TheFirstHullReachesItsVolleyAndAKillThereEndsThePart) {
     ASSERT_EQ(g.combat.lists.enemies[boss].routine, 20) << ticks;
     ASSERT_GE(steered(g), 1u);
 
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
-    b.hit_result = combat::objects::HIT_KILLED;
-    b.state = combat::objects::DYING;
+    play::objects::Enemy& b = g.combat.lists.enemies[boss];
+    b.hit_result = play::objects::HIT_KILLED;
+    b.state = play::objects::DYING;
     b.lingering = 1;
     g.tick(0, 0);
     EXPECT_EQ(g.combat.lists.enemies[boss].routine, 132);
@@ -89,7 +89,7 @@ combat::Point touched_point(const game::Game& g) {
 // The first hull steaming in with its body box over `at` and its origin at
 // height `y`.
 void place_hull(game::Game& g, combat::Point at, std::int32_t y) {
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     b.x = at.x - gunboat(g).splits[0].b3;
     b.y = y;
 }
@@ -142,7 +142,7 @@ TEST(Boss4Play, TheHullsBodyHurtsAPlayerBesideItAndClashesWithOneAbove) {
 TEST(Boss4Play, ABombSplashDriftsWithTheWater) {
     game::Game g = steaming();
     const std::size_t boss = boss_index(g);
-    combat::objects::Projectile bomb = combat::objects::Projectile::enemy_shot();
+    play::objects::Projectile bomb = play::objects::Projectile::enemy_shot();
     bomb.owner = boss;
     bomb.kind = 1;
     bomb.x = 200;

@@ -18,10 +18,10 @@
 namespace {
 
 using bosses::boss5::Boss5;
-using combat::hits::PaletteOp;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-namespace signals = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::objects::Enemy;
+using play::objects::Projectile;
+namespace signals = play::hits::signals;
 namespace work = bosses::boss5::work;
 using Image = std::vector<std::uint8_t>;
 
@@ -46,7 +46,7 @@ struct Fight {
     std::uint8_t cue = 0, level = 0;
 
     Fight() {
-        object.state = combat::objects::ACTIVE;
+        object.state = play::objects::ACTIVE;
         object.health = 24;
     }
     std::int32_t& w(std::size_t word) { return object.work[word]; }
@@ -67,7 +67,7 @@ struct Fight {
     void tick() {
         ++object.age;
         enemies::ctx::Ctx c = ctx();
-        boss.update(c, object, combat::spawns::Spawn{}, terrain);
+        boss.update(c, object, play::spawns::Spawn{}, terrain);
     }
     // Starts the fight at routine `routine` of script `script`.
     void at_routine(std::uint16_t routine, std::int32_t script, std::int32_t index = 0) {
@@ -233,11 +233,11 @@ TEST(Boss5Tick, TheOpeningSpawnsBothPartsAndReportsTheBody) {
     }
     const auto& s = f.harness.signals;
     ASSERT_GE(s.size(), 5u);
-    EXPECT_TRUE(combat::hits::read<signals::FrontLayer>(s[0]));
-    EXPECT_EQ(combat::hits::read<signals::LimitPlayerX>(s[1])->value, 432);
-    EXPECT_EQ(combat::hits::read<signals::SectionLimit>(s[2])->value, 128);
-    EXPECT_EQ(combat::hits::read<signals::GameValue>(s[3])->value, 0);
-    EXPECT_EQ(combat::hits::read<signals::PlanePosition>(s.back()),
+    EXPECT_TRUE(play::hits::read<signals::FrontLayer>(s[0]));
+    EXPECT_EQ(play::hits::read<signals::LimitPlayerX>(s[1])->value, 432);
+    EXPECT_EQ(play::hits::read<signals::SectionLimit>(s[2])->value, 128);
+    EXPECT_EQ(play::hits::read<signals::GameValue>(s[3])->value, 0);
+    EXPECT_EQ(play::hits::read<signals::PlanePosition>(s.back()),
               (signals::PlanePosition{0, 200, 216}));
 }
 
@@ -310,7 +310,7 @@ TEST(Boss5Hits, AHurtFlashesRaisesTheHurtLevelAndCommandsTheLowerPart) {
     f.w(work::LOWER_COMMAND) = 0x21;
     f.object.health = 14;
     f.object.damage_taken = 2;
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.object.previous_routine = 32;
     f.tick();
     EXPECT_EQ(f.object.routine, 32);  // the hit routine is undone
@@ -328,7 +328,7 @@ TEST(Boss5Hits, AHurtFlashesRaisesTheHurtLevelAndCommandsTheLowerPart) {
     f.harness.projectiles.push_back(Projectile::enemy_shot());
     f.object.health = 15;
     f.object.damage_taken = 2;
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.tick();
     EXPECT_EQ(f.w(work::HURT_LEVEL), 1);
     EXPECT_EQ(f.w(work::LOWER_COMMAND), 0x31);
@@ -341,7 +341,7 @@ TEST(Boss5Hits, LowHealthInTheFirstPhaseChangesPhaseWithoutAFlash) {
         f.at_routine(68, script, 3);
         f.w(work::UPPER_COMMAND) = 0x12;
         f.object.health = 10;
-        f.object.hit_result = combat::objects::HIT_HURT;
+        f.object.hit_result = play::objects::HIT_HURT;
         f.object.previous_routine = 68;
         f.tick();
         const auto ops = palette_ops(f.harness.signals);
@@ -363,7 +363,7 @@ TEST(Boss5Hits, LowHealthInTheFirstPhaseChangesPhaseWithoutAFlash) {
 TEST(Boss5Hits, TheKillingHitStartsTheDeath) {
     Fight f;
     f.at_routine(40, 1, 0);
-    f.object.hit_result = combat::objects::HIT_KILLED;
+    f.object.hit_result = play::objects::HIT_KILLED;
     f.tick();
     EXPECT_EQ(f.object.routine, 116);
     EXPECT_EQ(f.w(work::STEP), 0x600);
@@ -528,7 +528,7 @@ TEST(Boss5Death, LastsThirtyAndOneHundredEightyTicksFadesTwentyThreeTimesAndEnds
     f.w(work::COUNT) = -1;
     std::vector<std::uint8_t> sounds;
     int fades = 0, ticks = 0, debris = 0;
-    while (f.object.state == combat::objects::ACTIVE && ticks < 400) {
+    while (f.object.state == play::objects::ACTIVE && ticks < 400) {
         f.clear();
         f.tick();
         ++ticks;
@@ -541,7 +541,7 @@ TEST(Boss5Death, LastsThirtyAndOneHundredEightyTicksFadesTwentyThreeTimesAndEnds
     EXPECT_EQ(ticks, 210);
     EXPECT_EQ(fades, 23);
     EXPECT_EQ(debris, 16 * 3);
-    EXPECT_EQ(f.object.state, combat::objects::DYING);
+    EXPECT_EQ(f.object.state, play::objects::DYING);
     EXPECT_EQ(f.object.lingering, 0);
     EXPECT_EQ(f.object.mapping, 0);
     const std::vector<std::uint8_t> expected = {f.boss.blast_sound, f.boss.blast_sound, f.boss.blast_sound,

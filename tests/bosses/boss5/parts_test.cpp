@@ -141,13 +141,13 @@ TEST(MechPart, AnswersTheContract) {
     EXPECT_TRUE(part->scores());
     EXPECT_FALSE(part->shocks());
     EXPECT_TRUE(part->touches_player());
-    combat::objects::Enemy object;
+    play::objects::Enemy object;
     for (const std::uint8_t damage : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{9}}) EXPECT_EQ(part->hit_by(object, 0x7C, damage), 0);
     EXPECT_EQ(part->hit(object), 0);
     support::enemies::CtxHarness harness;
     enemies::ctx::Ctx ctx = harness.ctx();
-    part->activate(ctx, object, combat::spawns::Spawn{});
-    EXPECT_EQ(object.state, combat::objects::ACTIVE);
+    part->activate(ctx, object, play::spawns::Spawn{});
+    EXPECT_EQ(object.state, play::objects::ACTIVE);
 }
 
 // One part under a parent at (300, 400) whose snapshot the test sets.
@@ -155,11 +155,11 @@ struct PartFixture {
     MechPart part = *MechPart::load(stage_image());
     support::enemies::CtxHarness harness;
     support::GridTerrain terrain{1024, 1024};
-    combat::objects::Enemy object;
+    play::objects::Enemy object;
     std::int32_t player_x = 0, player_y = 0;
 
     explicit PartFixture(std::uint16_t routine) {
-        object.state = combat::objects::ACTIVE;
+        object.state = play::objects::ACTIVE;
         object.routine = routine;
         object.parent = 0;
         enemies::ctx::SnapshotEntry parent;
@@ -176,12 +176,12 @@ struct PartFixture {
         ctx.current = 1;
         ctx.player_x = player_x;
         ctx.player_y = player_y;
-        part.update(ctx, object, combat::spawns::Spawn{}, terrain);
+        part.update(ctx, object, play::spawns::Spawn{}, terrain);
     }
 };
 
 namespace work = bosses::boss5::work;
-using combat::objects::Projectile;
+using play::objects::Projectile;
 
 TEST(MechPartTick, DiesQuietlyWithoutALiveParent) {
     struct Case {
@@ -201,7 +201,7 @@ TEST(MechPartTick, DiesQuietlyWithoutALiveParent) {
         f.object.vx = f.object.ay = 5;
         c.change(f);
         f.tick();
-        EXPECT_EQ(f.object.state, combat::objects::DYING);
+        EXPECT_EQ(f.object.state, play::objects::DYING);
         EXPECT_EQ(f.object.lingering, 0);
         EXPECT_EQ(f.object.mapping, 0);
         EXPECT_EQ((std::tuple{f.object.vx, f.object.vy, f.object.ax, f.object.ay}), (std::tuple{0, 0, 0, 0}));
@@ -309,7 +309,7 @@ TEST(MechPartTick, BeamsTakeTheirFramesByAgeAndBreakOnTheFloor) {
     EXPECT_EQ(p[2].alive, 0);
     EXPECT_EQ(p[3].alive, 1);
     ASSERT_EQ(f.harness.effects.size(), 1u);
-    const combat::objects::Effect& e = f.harness.effects[0];
+    const play::objects::Effect& e = f.harness.effects[0];
     EXPECT_EQ((std::tuple{e.x, e.y, e.vy, e.kind, e.count}), (std::tuple{120, 464, -0x4000, std::uint8_t{38}, 4}));
 }
 
@@ -332,7 +332,7 @@ TEST(MechPartTick, TheLowerPartHoldsThreeShotsAndGuardsBothSides) {
         EXPECT_EQ(p.owner, std::optional<std::size_t>{1});
         EXPECT_EQ(p.priority, 0);
     }
-    const auto hands = combat::hits::read<combat::hits::signals::MechHands>(f.harness.signals.back());
+    const auto hands = play::hits::read<play::hits::signals::MechHands>(f.harness.signals.back());
     ASSERT_TRUE(hands);
     EXPECT_EQ(hands->positions(), (std::optional{std::array<std::int32_t, 4>{228, 448, 356, 448}}));
 
@@ -340,7 +340,7 @@ TEST(MechPartTick, TheLowerPartHoldsThreeShotsAndGuardsBothSides) {
     f.parent().facing = 0;
     f.tick();
     EXPECT_EQ(f.harness.projectiles.size(), 3u);
-    EXPECT_EQ(combat::hits::read<combat::hits::signals::MechHands>(f.harness.signals.back())->positions(),
+    EXPECT_EQ(play::hits::read<play::hits::signals::MechHands>(f.harness.signals.back())->positions(),
               (std::optional{std::array<std::int32_t, 4>{372, 448, 244, 448}}));
     EXPECT_EQ(f.harness.projectiles[0].x, 298 - 16);
 }
@@ -401,7 +401,7 @@ TEST(MechPartTick, LaunchedShotsLeaveTrailsAndBreakAtTheArenaEdge) {
     f.harness.effects.clear();
     f.tick();
     ASSERT_EQ(f.harness.effects.size(), 1u);
-    const combat::objects::Effect& trail = f.harness.effects[0];
+    const play::objects::Effect& trail = f.harness.effects[0];
     EXPECT_EQ((std::tuple{trail.x, trail.mapping, trail.flags, trail.art_word}),
               (std::tuple{440, std::uint16_t{0x368}, std::uint16_t{1}, std::int16_t{-0x8000}}));
     EXPECT_EQ(trail.timers, (std::array<std::uint16_t, 2>{7, 0xFFFF}));

@@ -51,7 +51,7 @@ TEST(Boss5Play, TheFightOpensCommandsItsPartsAndEndsThePart) {
 
     // A hurt in the first phase, with no hostile shot about, commands the
     // lower part, which holds its three shots in the same tick.
-    g.combat.lists.enemies[boss].hit_result = combat::objects::HIT_HURT;
+    g.combat.lists.enemies[boss].hit_result = play::objects::HIT_HURT;
     g.tick(0, 0);
     EXPECT_EQ(g.combat.lists.enemies[boss].work[work::FLASH], 64);
     EXPECT_EQ(std::count_if(g.combat.lists.projectiles.begin(), g.combat.lists.projectiles.end(),
@@ -60,9 +60,9 @@ TEST(Boss5Play, TheFightOpensCommandsItsPartsAndEndsThePart) {
 
     // The killing blow: the death runs 30 + 180 ticks, then the part is clear and
     // the parts are gone.
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
-    b.hit_result = combat::objects::HIT_KILLED;
-    b.state = combat::objects::DYING;
+    play::objects::Enemy& b = g.combat.lists.enemies[boss];
+    b.hit_result = play::objects::HIT_KILLED;
+    b.state = play::objects::DYING;
     b.lingering = 1;
     int ticks = 0;
     while ((g.flags & game::STAGE_CLEAR) == 0 && ticks < 400) {
@@ -127,7 +127,7 @@ TEST(Boss5Play, TheFightsWaitLastsByTheGameOptionsLevel) {
         const std::uint8_t level = i == 0 ? 0 : 3;
         game::Game g = first_phase();
         g.game_options.level = level;
-        combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
+        play::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
         b.routine = 76;
         g.tick(0, 0);
         ASSERT_EQ(b.routine, 80);

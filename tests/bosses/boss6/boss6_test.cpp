@@ -13,8 +13,8 @@
 namespace {
 
 using bosses::boss6::Boss6;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using Image = std::vector<std::uint8_t>;
 
 const Image& boss_image() { return support::preset_image("boss6"); }
@@ -136,11 +136,11 @@ TEST(Boss6Load, RoundIndexFiveFightsWithTheDoorwayFigure) {
     EXPECT_EQ(b.initial_mapping(0x100), 0);
     EXPECT_EQ(b.ninjutsu_damage(0x100, 9), 9);
     Enemy e;
-    e.state = combat::objects::WAITING;
+    e.state = play::objects::WAITING;
     support::enemies::CtxHarness h;
     auto ctx = h.ctx();
-    b.activate(ctx, e, combat::spawns::Spawn{});
-    EXPECT_EQ(e.state, combat::objects::ACTIVE);
+    b.activate(ctx, e, play::spawns::Spawn{});
+    EXPECT_EQ(e.state, play::objects::ACTIVE);
 }
 
 TEST(Boss6Contract, HitAnswersByPhaseRoutineGuardAndMapping) {

@@ -75,9 +75,9 @@ TEST(Boss6Play, TheFigureRisesWithItsDecoyAndAFatalHitEndsThePart) {
 
     // A fatal hit: the blink, the interlude, the climb, the vanish, the move
     // to doorway 1, the appearance, the explosions and the crumbling.
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
-    b.hit_result = combat::objects::HIT_KILLED;
-    b.state = combat::objects::DYING;
+    play::objects::Enemy& b = g.combat.lists.enemies[boss];
+    b.hit_result = play::objects::HIT_KILLED;
+    b.state = play::objects::DYING;
     b.lingering = 1;
     ticks = 0;
     bool beaten_at_one = false;
@@ -100,7 +100,7 @@ TEST(Boss6Play, TheInterludeHoldsTheLivingPlayerButLeavesADyingOneAlone) {
     game::Game g = boss_game();
     const std::size_t boss = boss_index(g);
     while (g.combat.lists.enemies[boss].routine != bosses::boss6::STAND) g.tick(0, 0);
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss];
     b.routine = bosses::boss6::INTERLUDE;
     b.timer_b = 0;
     g.tick(0, 0);
@@ -108,7 +108,7 @@ TEST(Boss6Play, TheInterludeHoldsTheLivingPlayerButLeavesADyingOneAlone) {
 
     // A touch that takes all the player's health: the killed pose 41.
     g.combat.status.invulnerable_ticks = 0;
-    g.combat.pending.contact_result = combat::hits::HIT_NORMAL;
+    g.combat.pending.contact_result = play::hits::HIT_NORMAL;
     g.combat.pending.contact_damage = g.combat.status.health;
     for (int t = 0; t < 40; ++t) {
         g.tick(0, 0);
@@ -121,12 +121,12 @@ TEST(Boss6Play, TheInterludeHoldsTheLivingPlayerButLeavesADyingOneAlone) {
 
 // The fight played until the figure stands and the player is on the ground,
 // with the figure brought down beside the player, so that Attack swings.
-combat::objects::Enemy& standing_beside(game::Game& g) {
+play::objects::Enemy& standing_beside(game::Game& g) {
     const std::size_t boss = boss_index(g);
     g.game_options.invincible = true;
     while (g.combat.lists.enemies[boss].routine != bosses::boss6::STAND) g.tick(0, 0);
     while (g.player.grounded == 0) g.tick(0, 0);
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss];
     const auto [px, py] = g.player.position();
     b.x = px + 24;
     b.y = py;
@@ -136,7 +136,7 @@ combat::objects::Enemy& standing_beside(game::Game& g) {
 // Tick `t` of a swing started on tick 0: Attack again on tick 2 carries it
 // into its active window, and once it can strike the figure stands in front
 // of the blade.
-void swing_tick(game::Game& g, combat::objects::Enemy& b, int t, bool& placed) {
+void swing_tick(game::Game& g, play::objects::Enemy& b, int t, bool& placed) {
     const std::uint16_t press = t == 2 ? ATTACK : 0;
     g.tick(press, press);
     if (!placed && g.combat.weapons.sword_active) {
@@ -148,7 +148,7 @@ void swing_tick(game::Game& g, combat::objects::Enemy& b, int t, bool& placed) {
 
 TEST(Boss6Play, ASwingThatMeetsTheStandingFigureHoldsThePictureOnceAndStillStrikes) {
     game::Game g = boss_game_with_body();
-    combat::objects::Enemy& b = standing_beside(g);
+    play::objects::Enemy& b = standing_beside(g);
     const std::uint16_t health = b.health;
     g.tick(ATTACK, ATTACK);
     ASSERT_NE(g.combat.weapons.sword.state, combat::weapons::NO_SWING);
@@ -173,7 +173,7 @@ TEST(Boss6Play, AGuardedFigureStaysMetByTheSwingWhileTheSwingLives) {
     game::Game g = boss_game_with_body();
     // The figure stands guarded beside the player: a swing meets it but its
     // strike does not land, so the swing lives on past its active window.
-    combat::objects::Enemy& b = standing_beside(g);
+    play::objects::Enemy& b = standing_beside(g);
     b.work[work::GUARD] = 1000;
     b.work[work::COUNT] = 0;
     const std::uint16_t health = b.health;

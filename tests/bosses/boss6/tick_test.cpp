@@ -15,10 +15,10 @@
 namespace {
 
 using bosses::boss6::Boss6;
-using combat::hits::PaletteOp;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-namespace signals = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::objects::Enemy;
+using play::objects::Projectile;
+namespace signals = play::hits::signals;
 namespace work = bosses::boss6::work;
 
 constexpr std::int32_t CX = 1000, CY = 200;
@@ -50,7 +50,7 @@ struct Fight {
     bool integrate = false;
 
     Fight() {
-        object.state = combat::objects::ACTIVE;
+        object.state = play::objects::ACTIVE;
         harness.mappings[600].box_x = 4;
         harness.mappings[600].box_y = 40;
         harness.mappings[600].box_half_width = 12;
@@ -70,7 +70,7 @@ struct Fight {
         c.boss.action = action;
         c.boss.attack_box = attack_box;
         c.boss.forced_event = forced;
-        boss().update(c, object, combat::spawns::Spawn{}, terrain);
+        boss().update(c, object, play::spawns::Spawn{}, terrain);
         attack_met = c.boss.attack_met;
         attack_mark = c.boss.attack_mark;
         forced = c.boss.forced_event;
@@ -135,10 +135,10 @@ TEST(Boss6Tick, SetupPlacesTheBossAtDoorwayThreeBelowItsRiseAndTheDecoyAtFive) {
     EXPECT_EQ(d.no_contact, 1);
     // Closed: deflected, never shot down.
     EXPECT_EQ(d.bounced, 1);
-    EXPECT_EQ(d.break_effect.tag, combat::objects::BreakEffect::NONE);
+    EXPECT_EQ(d.break_effect.tag, play::objects::BreakEffect::NONE);
     EXPECT_EQ(d.hidden, 0);
     ASSERT_TRUE(d.frame_cycle);
-    for (const auto& frame : *d.frame_cycle) EXPECT_EQ(frame, (combat::objects::CycleFrame{600, 0, 0}));
+    for (const auto& frame : *d.frame_cycle) EXPECT_EQ(frame, (play::objects::CycleFrame{600, 0, 0}));
 }
 
 TEST(Boss6Tick, TheEntryRisesShowsTheSceneColoursAndPlaysTheRise) {
@@ -379,7 +379,7 @@ TEST(Boss6Tick, AStruckOpenDecoyFlickersAndVanishesOnTheTwentiethTick) {
     ASSERT_EQ(f.decoys().size(), 1u);
     EXPECT_EQ(f.w(work::DECOY_OPEN), 1);
     EXPECT_EQ(f.decoys()[0].bounced, 0);
-    EXPECT_EQ(f.decoys()[0].break_effect.tag, combat::objects::BreakEffect::PIECE);
+    EXPECT_EQ(f.decoys()[0].break_effect.tag, play::objects::BreakEffect::PIECE);
     // Shot down by the player.
     for (Projectile& p : f.harness.projectiles) p.alive = 0;
     std::vector<std::uint8_t> hidden;
@@ -419,7 +419,7 @@ TEST(Boss6Tick, OnlyAnOpenDecoyIsShotDownByThePlayersShots) {
         shot.x = decoys[0].x + decoys[0].box.x;
         shot.y = decoys[0].y + decoys[0].box.y;
         a.c.lists.projectiles = {decoys[0], shot};
-        combat::hits::CombatEvents events;
+        play::hits::CombatEvents events;
         a.c.shoot_down(events);
         EXPECT_EQ(a.c.lists.projectiles[0].alive, routine == 8 ? 0 : 1);
     }
@@ -511,7 +511,7 @@ TEST(Boss6Tick, ThrownRocksRiseOrStartStoppedAndTheCapEndsTheThrow) {
             EXPECT_EQ(p.mapping, 920);
             EXPECT_EQ(p.art_word, 0x4000);
             EXPECT_EQ(p.contact_damage, 4);
-            EXPECT_EQ(p.break_effect.tag, combat::objects::BreakEffect::NONE);
+            EXPECT_EQ(p.break_effect.tag, play::objects::BreakEffect::NONE);
         }
     }
 }
@@ -701,7 +701,7 @@ TEST(Boss6Tick, FloorSpikesLeaveTheShotPassAtTheirWaitCodes) {
             Projectile p = f.harness.projectiles[i];
             p.age = age;
             a.c.lists.projectiles = {p};
-            combat::hits::CombatEvents events;
+            play::hits::CombatEvents events;
             a.c.update_projectiles(true, {}, CX, CY, a.terrain, events);
             EXPECT_EQ(a.c.lists.projectiles.empty() || a.c.lists.projectiles[0].alive == 0, age == lives[i] - 1) << age;
         }
@@ -757,10 +757,10 @@ TEST(Boss6Tick, TheDeathExplodesCrumblesAndEndsThePart) {
     EXPECT_EQ(f.harness.effects[6].y, CY + 96 - 48 + 10);
     EXPECT_EQ(f.harness.sounds, std::vector<std::uint8_t>{0xFC});
     f.ticks(138);
-    EXPECT_EQ(f.object.state, combat::objects::ACTIVE);
+    EXPECT_EQ(f.object.state, play::objects::ACTIVE);
     f.tick();
     EXPECT_EQ(payloads<signals::NextSubstage>(f.harness.signals).size(), 1u);
-    EXPECT_EQ(f.object.state, combat::objects::DYING);
+    EXPECT_EQ(f.object.state, play::objects::DYING);
     EXPECT_EQ(f.object.lingering, 0);
 }
 
@@ -787,7 +787,7 @@ TEST(Boss6Tick, SecondPhaseDebrisFallsEveryThirtyTwoTicks) {
     f.tick();
     // Draws 1, 6, 31: r1 odd falls slowly, r2 = 6 across, r3 odd sets 0x40.
     ASSERT_EQ(f.harness.effects.size(), 1u);
-    const combat::objects::Effect& e = f.harness.effects[0];
+    const play::objects::Effect& e = f.harness.effects[0];
     EXPECT_EQ(e.kind, 19);
     EXPECT_EQ(e.x, CX + 6);
     EXPECT_EQ(e.y, CY);

@@ -11,10 +11,10 @@
 namespace {
 
 using namespace boss7_test;
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
-namespace signals = combat::hits::signals;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
+namespace signals = play::hits::signals;
 namespace flag = bosses::boss7::flag;
 namespace routine = bosses::boss7::routine;
 namespace work = bosses::boss7::work;

@@ -35,15 +35,15 @@ void set(Boss7& b, std::int32_t v) {
 }
 
 template <class P>
-std::vector<P> all(const std::vector<combat::hits::Signal>& list) {
+std::vector<P> all(const std::vector<play::hits::Signal>& list) {
     std::vector<P> out;
     for (const auto& s : list)
-        if (auto p = combat::hits::read<P>(s)) out.push_back(*p);
+        if (auto p = play::hits::read<P>(s)) out.push_back(*p);
     return out;
 }
 
-inline std::int32_t& word(combat::objects::Enemy& o, std::size_t w) { return o.work[w]; }
-inline std::uint32_t flags(const combat::objects::Enemy& o) {
+inline std::int32_t& word(play::objects::Enemy& o, std::size_t w) { return o.work[w]; }
+inline std::uint32_t flags(const play::objects::Enemy& o) {
     return static_cast<std::uint32_t>(o.work[bosses::boss7::work::FLAGS]);
 }
 
@@ -53,13 +53,13 @@ struct Fight {
     Boss7 boss = load();
     support::enemies::CtxHarness harness;
     support::GridTerrain terrain{1024, 512};
-    combat::objects::Enemy object;
+    play::objects::Enemy object;
     std::int32_t player_x = 200, player_y = 160;
     std::optional<std::size_t> pose;
 
     explicit Fight(std::uint16_t routine = bosses::boss7::routine::DECIDE) {
         terrain.fill(0, 160, 1024, 64, 1);
-        object.state = combat::objects::ACTIVE;
+        object.state = play::objects::ACTIVE;
         object.x = 160;
         object.y = 152;
         object.home_x = 32;
@@ -80,7 +80,7 @@ struct Fight {
     // One update; returns the context it ran with for its tick values.
     enemies::ctx::BossBlock tick() {
         enemies::ctx::Ctx c = ctx();
-        boss.update(c, object, combat::spawns::Spawn{}, terrain);
+        boss.update(c, object, play::spawns::Spawn{}, terrain);
         ++object.age;
         return c.boss;
     }

@@ -12,8 +12,8 @@ namespace {
 
 using namespace boss7_test;
 using bosses::boss7::Frame;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 namespace flag = bosses::boss7::flag;
 namespace work = bosses::boss7::work;
 

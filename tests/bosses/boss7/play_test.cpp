@@ -41,7 +41,7 @@ TEST(Boss7Play, TheSwordsmanDropsInShinesAndEndsThePart) {
     EXPECT_EQ(g.combat.loaded.roster.boss->label(0x100), "Boss7 $33102");
     const std::size_t boss = boss_index(g);
     g.tick(0, 0);
-    const combat::objects::Enemy& b = g.combat.lists.enemies[boss];
+    const play::objects::Enemy& b = g.combat.lists.enemies[boss];
     EXPECT_EQ(b.routine, routine::DROP_IN);
     EXPECT_EQ(b.health, 0x4000);
     EXPECT_EQ(b.work[work::STAMINA], 20);
@@ -54,7 +54,7 @@ TEST(Boss7Play, TheSwordsmanDropsInShinesAndEndsThePart) {
     EXPECT_EQ(g.combat.lists.enemies[boss].routine, routine::DECIDE) << ticks;
 
     // The end routine hands the part on 128 ticks after it starts.
-    combat::objects::Enemy& e = g.combat.lists.enemies[boss];
+    play::objects::Enemy& e = g.combat.lists.enemies[boss];
     e.routine = routine::END;
     e.work[work::TIMER] = 0;
     ticks = 0;
@@ -109,7 +109,7 @@ void start_swing(game::Game& g) {
 TEST(Boss7Play, TheGuardPushesThePlayerAwayOnTheSideItStands) {
     // The standing pose is one the guard answers.
     game::Game g = deciding(support::game_image(), [](Image& image) { image.at(REACTIONS + 1) = 1; });
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::GUARD_TIME] = 40;
     g.player.x = (b.x + 60) * 256;
@@ -131,7 +131,7 @@ TEST(Boss7Play, TheGuardCannotPushThePlayerIntoAWallBehindIt) {
         image.at(REACTIONS + 1) = 1;
         support::boss_play::raise_wall(image, 7, WALL_X / 16, 20);
     });
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::TIMER] = 1000;
     g.player.x = (WALL_X - 24) * 256;
@@ -150,7 +150,7 @@ TEST(Boss7Play, TheGuardCannotPushThePlayerIntoAWallBehindIt) {
 
 TEST(Boss7Play, AnArmedSwordsmanLungesAtAJumpingPlayer) {
     game::Game g = deciding(support::game_image());
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::FLAGS] |= static_cast<std::int32_t>(flag::ARMED);
     b.work[work::TIMER] = 1000;
@@ -184,7 +184,7 @@ TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
     });
     const std::uint8_t chain_damage = swordsman(g).chain_damage;
     const std::size_t boss = boss_index(g);
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss];
     // The rising slash, facing the player, throws the chain and its hook.
     b.x = 120;
     b.facing = 1;
@@ -194,7 +194,7 @@ TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
     b.work[work::ANIMATION] = swordsman(g).k<0x332EC>();
     b.work[work::FLAGS] = static_cast<std::int32_t>(flag::ARMED | flag::RESTART);
     g.player.x = (b.x + 100) * 256;
-    const auto hook = [&]() -> combat::objects::Projectile* {
+    const auto hook = [&]() -> play::objects::Projectile* {
         for (auto& p : g.combat.lists.projectiles)
             if (p.catches != 0) return &p;
         return nullptr;
@@ -229,7 +229,7 @@ TEST(Boss7Play, TheHookCatchesThePlayerAndReelsItIn) {
 
 TEST(Boss7Play, ARiposteFromTheDefaultParryCutsTheSwingShort) {
     game::Game g = deciding(support::game_image());
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     b.x = 120;
     b.work[work::TIMER] = 1000;
     // The player swings facing away, far out of the swordsman's reach.
@@ -260,7 +260,7 @@ TEST(Boss7Play, ASwingMeetingTheParryFrameIsParriedAndEnds) {
         support::boss_play::set_box(image, 925, 0, -24, 16, 24);
         support::boss_play::set_box(image, 210, 16, 31, 16, 12);
     });
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
     // Knocked back from its parry, the swordsman still shows the parry frame:
     // the sword's own strike passes through it, the swordsman parries.
     b.x = 120;
@@ -296,7 +296,7 @@ TEST(Boss7Play, AStruckBladeBreaksAndSpendsTheSwing) {
         support::boss_play::set_box(image, 210, 16, 31, 16, 12);
     });
     const std::size_t boss = boss_index(g);
-    combat::objects::Enemy& b = g.combat.lists.enemies[boss];
+    play::objects::Enemy& b = g.combat.lists.enemies[boss];
     const auto& strike = swordsman(g).animations.at(static_cast<std::size_t>(swordsman(g).k<0x33B42>() / 4) %
                                                     swordsman(g).animations.size());
     // The blade of the dash strike is out while the strike's last frame shows.
@@ -307,7 +307,7 @@ TEST(Boss7Play, AStruckBladeBreaksAndSpendsTheSwing) {
     g.player.x = (b.x - 20) * 256;
     // A six-button layout, whose Attack always swings.
     g.game_options.control = 4;
-    const auto blade = [&]() -> combat::objects::Projectile* {
+    const auto blade = [&]() -> play::objects::Projectile* {
         for (auto& p : g.combat.lists.projectiles)
             if (p.kind == 2 && p.owner == boss) return &p;
         return nullptr;

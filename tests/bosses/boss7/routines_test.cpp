@@ -10,20 +10,20 @@
 namespace {
 
 using namespace boss7_test;
-using combat::hits::PaletteOp;
-using combat::objects::Enemy;
-namespace signals = combat::hits::signals;
+using play::hits::PaletteOp;
+using play::objects::Enemy;
+namespace signals = play::hits::signals;
 namespace flag = bosses::boss7::flag;
 namespace routine = bosses::boss7::routine;
 namespace work = bosses::boss7::work;
 
-std::vector<PaletteOp> palette_ops(const std::vector<combat::hits::Signal>& list) {
+std::vector<PaletteOp> palette_ops(const std::vector<play::hits::Signal>& list) {
     std::vector<PaletteOp> out;
     for (const auto& p : all<signals::Palette>(list)) out.push_back(p.op);
     return out;
 }
 
-std::size_t count_op(const std::vector<combat::hits::Signal>& list, std::uint16_t number) {
+std::size_t count_op(const std::vector<play::hits::Signal>& list, std::uint16_t number) {
     const auto ops = palette_ops(list);
     return static_cast<std::size_t>(
         std::count_if(ops.begin(), ops.end(), [&](const PaletteOp& op) { return op.number == number; }));
@@ -201,7 +201,7 @@ TEST(Boss7Parry, TheSecondMarkedParryInARowTakesTheDefault) {
     f.pose = 40;
     const std::uint8_t clank = f.harness.shared.sound_table[f.boss.b<0x3439F>()];
     // First: the parry chosen by height (boss 152 − player 160 + 27 = 19, below 24).
-    f.object.hit_result = combat::objects::HIT_DEFLECTED;
+    f.object.hit_result = play::objects::HIT_DEFLECTED;
     f.tick();
     EXPECT_EQ(f.object.routine, routine::PARRY);
     EXPECT_EQ(f.object.work[work::ANIMATION] & 0xFF, 4 * 7);
@@ -212,14 +212,14 @@ TEST(Boss7Parry, TheSecondMarkedParryInARowTakesTheDefault) {
     EXPECT_EQ(f.harness.effects.size(), 1u);
     // Second, inside the clank cooldown: no spark, the default parry and its sound.
     f.harness.sounds.clear();
-    f.object.hit_result = combat::objects::HIT_DEFLECTED;
+    f.object.hit_result = play::objects::HIT_DEFLECTED;
     f.tick();
     EXPECT_EQ(f.object.work[work::ANIMATION] & 0xFF, 4 * 6);
     EXPECT_EQ(flags(f.object) & flag::DEFAULT_PARRY, flag::DEFAULT_PARRY);
     EXPECT_EQ(f.harness.sounds, (std::vector<std::uint8_t>{f.boss.sound_bytes[f.boss.b<0x342BB>()]}));
     EXPECT_EQ(f.harness.effects.size(), 1u);
     // A third while the default parry runs changes nothing.
-    f.object.hit_result = combat::objects::HIT_DEFLECTED;
+    f.object.hit_result = play::objects::HIT_DEFLECTED;
     f.tick();
     EXPECT_EQ(f.object.work[work::ANIMATION] & 0xFF, 4 * 6);
     EXPECT_EQ(f.object.work[work::COUNTERS] & 0xF, 2);
@@ -239,7 +239,7 @@ TEST(Boss7Parry, HeightAndUnmarkedPosesPickTheParry) {
         f.pose = c.pose;
         f.player_y = c.player_y;
         f.object.work[work::COUNTERS] = c.before;
-        f.object.hit_result = combat::objects::HIT_DEFLECTED;
+        f.object.hit_result = play::objects::HIT_DEFLECTED;
         f.tick();
         EXPECT_EQ(f.object.work[work::ANIMATION] & 0xFF, c.animation);
         EXPECT_EQ(f.object.work[work::COUNTERS] & 0xF, c.after);
@@ -252,10 +252,10 @@ TEST(Boss7Hit, ARealHitCostsStaminaAndAFastSeriesKnocksBack) {
     f.object.work[work::STAMINA] = 20;
     set<0x345B9>(f.boss, 2);
     f.object.health = 0x4000 - 5;
-    f.object.state = combat::objects::FLASHING;
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.state = play::objects::FLASHING;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.tick();
-    EXPECT_EQ(f.object.state, combat::objects::ACTIVE);
+    EXPECT_EQ(f.object.state, play::objects::ACTIVE);
     EXPECT_EQ(f.object.work[work::STAMINA], 15);
     // The invulnerability holds the guard time.
     EXPECT_EQ(f.object.work[work::GUARD_TIME], 15);
@@ -266,7 +266,7 @@ TEST(Boss7Hit, ARealHitCostsStaminaAndAFastSeriesKnocksBack) {
     f.object.routine = routine::ATTACK;
     f.object.mapping = f.boss.w<0x342FA>();
     f.object.health = 0x4000 - 1;
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.tick();
     EXPECT_EQ(f.object.cooldown, f.boss.w<0x34632>());
     EXPECT_EQ(f.object.routine, routine::KNOCKED_BACK);
@@ -283,7 +283,7 @@ TEST(Boss7Hit, InTheStaminaPhaseHealthIsKeptAndStaminaFollowsIt) {
     f.object.work[work::FLAGS] = static_cast<std::int32_t>(flag::STAMINA_PHASE);
     f.object.work[work::STAMINA] = 12;
     f.object.health = 10;
-    f.object.hit_result = combat::objects::HIT_HURT;
+    f.object.hit_result = play::objects::HIT_HURT;
     f.tick();
     EXPECT_EQ(f.object.health, 10);
     EXPECT_EQ(f.object.work[work::STAMINA], 9);
@@ -528,7 +528,7 @@ TEST(Boss7PhaseChange, RetreatsOnceThenFadesWhiteAndArmsItself) {
     EXPECT_NE(flags(f.object) & flag::ARMED, 0u);
     EXPECT_EQ(all<signals::BossArt>(f.harness.signals), (std::vector<signals::BossArt>{{8}}));
     EXPECT_GE(std::count_if(f.harness.effects.begin(), f.harness.effects.end(),
-                            [](const combat::objects::Effect& e) { return e.kind == 12; }),
+                            [](const play::objects::Effect& e) { return e.kind == 12; }),
               1);
 }
 

@@ -69,9 +69,9 @@ TEST(StageIdentity, Music) {
 
 TEST(StageIdentity, ModeFlagsOfAPart) {
     const auto& image = cs::default_build().image;
-    EXPECT_EQ(combat::spawns::mode_flags(image, {1, 3, 0}), cs::MODE_BOSS);
-    EXPECT_EQ(combat::spawns::mode_flags(image, {1, 2, 1}), cs::MODE_DOOR);
-    EXPECT_EQ(combat::spawns::mode_flags(image, {1, 2, 3}).error(), "1-2 part 3: combat part outside recovered sections");
+    EXPECT_EQ(play::spawns::mode_flags(image, {1, 3, 0}), cs::MODE_BOSS);
+    EXPECT_EQ(play::spawns::mode_flags(image, {1, 2, 1}), cs::MODE_DOOR);
+    EXPECT_EQ(play::spawns::mode_flags(image, {1, 2, 3}).error(), "1-2 part 3: combat part outside recovered sections");
 }
 
 TEST(Sections, ReadsEveryPart) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-using combat::hits::Signal;
+using play::hits::Signal;
 using namespace stage::planes;
 
 std::optional<std::uint16_t> at(const NameTable& t, std::size_t row, std::size_t col) { return t.cells[row * COLUMNS + col]; }

@@ -116,8 +116,8 @@ combat::Combat fresh_combat() {
     return std::move(*c);
 }
 
-std::vector<const combat::objects::Effect*> of_kind(const combat::Combat& c, std::uint8_t kind) {
-    std::vector<const combat::objects::Effect*> out;
+std::vector<const play::objects::Effect*> of_kind(const combat::Combat& c, std::uint8_t kind) {
+    std::vector<const play::objects::Effect*> out;
     for (const auto& e : c.lists.effects)
         if (e.kind == kind) out.push_back(&e);
     return out;
@@ -128,7 +128,7 @@ TEST(RidingCompanions, SlashBoardsFollowTheSlashOrVanish) {
     const SlashBoard board{63, 0x1A5};
     board.allocate(c, 10, 20);
     board.allocate(c, 11, 21);
-    c.lists.effects.push_back(combat::objects::Effect::pushed(5));
+    c.lists.effects.push_back(play::objects::Effect::pushed(5));
     ASSERT_EQ(of_kind(c, 28).size(), 2u);
     EXPECT_EQ(of_kind(c, 28)[0]->aside, 1);
     movement::player::Player p(100, 200);
@@ -171,7 +171,7 @@ TEST(RidingCompanions, TheThrownRiderWaitsHopsFallsAndSplashesOnce) {
     EXPECT_EQ(timer, rd::RIDER_START + 0x150);
 
     // Phase 0 winds the death back.
-    auto e = combat::objects::Effect::pushed(26);
+    auto e = play::objects::Effect::pushed(26);
     e.x = 40;
     e.y = -2000;  // far above the stage: it never lands
     e.mapping = 9;
@@ -223,7 +223,7 @@ TEST(RidingCompanions, TheHorseWreckDriftsAndBouncesOffTheGround) {
     ASSERT_TRUE(stage);
     auto wreck = *HorseWreck::load(image());
     wreck.vx = -3 * 32768;  // 1.5 pixels a tick to the left
-    auto e = combat::objects::Effect::pushed(27);
+    auto e = play::objects::Effect::pushed(27);
     e.x = 300;
     e.y = -50;
     c.lists.effects.push_back(e);

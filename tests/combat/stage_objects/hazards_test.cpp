@@ -130,7 +130,7 @@ TEST(Bombs, StruckFlashesOneTickAndTakesTheShotFromBoxes) {
                              .state = 3});
     w.boxed_mapping(456, 0, -8, 8, 8);
     w.record(8, 200, 150, 0x0002);
-    combat::objects::Projectile p;
+    play::objects::Projectile p;
     p.alive = 1;
     p.mapping = support::combat_part::BOXED;
     p.x = 200;

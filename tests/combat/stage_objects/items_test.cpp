@@ -10,7 +10,7 @@
 
 namespace {
 
-using stage_objects::pickups::Pickup;
+using play::pickups::Pickup;
 using support::objects_world::on;
 using support::objects_world::sound;
 using support::objects_world::World;
@@ -30,8 +30,8 @@ World with_box(std::uint16_t param) {
 }
 
 // A shuriken in flight whose box is centred on the box's target.
-combat::objects::Projectile shuriken(std::uint8_t priority = 0) {
-    combat::objects::Projectile p;
+play::objects::Projectile shuriken(std::uint8_t priority = 0) {
+    play::objects::Projectile p;
     p.alive = 1;
     p.mapping = support::combat_part::BOXED;  // box (0, -8, 8, 8)
     p.x = BOX_X - 2;

@@ -19,7 +19,7 @@ namespace {
 
 namespace laser = stage_objects::laser;
 namespace sc = support::combat;
-using combat::hits::PaletteOp;
+using play::hits::PaletteOp;
 using stage_objects::Sprite;
 using support::objects_world::sound;
 using support::objects_world::World;

@@ -299,12 +299,12 @@ TEST(StageObjectsTick, HiddenFarFromTheView) {
 TEST(StageObjectsTick, SpentShotsLeaveTheCombatState) {
     World w;
     auto& c = w.combat();
-    combat::objects::Projectile dead;
+    play::objects::Projectile dead;
     dead.alive = 0;
     dead.contact_armed = 1;
-    combat::objects::Projectile held = dead;
+    play::objects::Projectile held = dead;
     held.keep_contact = 1;
-    combat::objects::Projectile alive = dead;
+    play::objects::Projectile alive = dead;
     alive.alive = 1;
     c.lists.projectiles = {dead, held, alive};
     c.weapons.spread_shots.resize(3);

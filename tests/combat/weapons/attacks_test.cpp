@@ -285,7 +285,7 @@ TEST(SpendProjectileAttack, EndsTheAttackAndIgnoresBadIndexes) {
     a.c.weapons.mode = MODE_THROW;
     a.c.start_player_attack(0, 0, 0, false);
     a.c.weapons.spread_shots.resize(1);
-    combat::hits::CombatEvents events;
+    play::hits::CombatEvents events;
     a.c.spend_projectile_attack(at::SHURIKEN, 5, events);
     a.c.spend_projectile_attack(at::SPREAD, 1, events);
     a.c.spend_projectile_attack(at::SWORD, 0, events);
@@ -302,7 +302,7 @@ TEST(SpendProjectileAttack, EndsTheAttackAndIgnoresBadIndexes) {
         Armed s;
         s.c.weapons.sword = {combat::weapons::SWINGING, 0, 1, 3, static_cast<std::uint8_t>(kind)};
         s.c.weapons.sword_box = combat::mapping::Box{1, 2, 3, 4};
-        combat::hits::CombatEvents e;
+        play::hits::CombatEvents e;
         s.c.spend_projectile_attack(at::SWORD, 0, e);
         EXPECT_EQ(e.sounds, (std::vector<std::uint8_t>{sound(static_cast<std::uint8_t>(hit))})) << kind;
         EXPECT_EQ(e.recoil, recoil) << kind;

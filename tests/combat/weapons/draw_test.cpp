@@ -8,7 +8,7 @@
 
 namespace {
 
-using combat::objects::Projectile;
+using play::objects::Projectile;
 using support::player_combat::Armed;
 
 render::Lines lines() { return render::cram_lines(std::array<render::Palette, 4>{}); }

@@ -183,7 +183,7 @@ TEST(SpreadShots, SteerFlyAndStrike) {
     b.enemy(0x28, x, y + 8);
     b.kind(0x28);
     b.attacks();
-    EXPECT_EQ(b.c.weapons.spread_shots[0].turn, (combat::objects::Turn{1, 7, 1, 4}));
+    EXPECT_EQ(b.c.weapons.spread_shots[0].turn, (play::objects::Turn{1, 7, 1, 4}));
     ASSERT_TRUE(b.c.lists.enemies[1].pending_strike);
     EXPECT_EQ(b.c.weapons.spread_shots[0].strike, 1u);
     // Steering on odd old ages only.
@@ -254,8 +254,8 @@ TEST(SpentShurikens, TurnEveryFourTicksAndWrap) {
 TEST(UpdateAttacks, FrozenDoesNothing) {
     Armed a = swinging(0, 5);
     a.c.input.frozen = 1;
-    a.c.lists.effects.push_back(combat::objects::Effect::pushed(3));
-    EXPECT_EQ(a.attacks(), combat::hits::CombatEvents{});
+    a.c.lists.effects.push_back(play::objects::Effect::pushed(3));
+    EXPECT_EQ(a.attacks(), play::hits::CombatEvents{});
     EXPECT_EQ(a.c.weapons.sword.timer, 0);
 }
 

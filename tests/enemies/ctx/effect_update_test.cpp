@@ -8,7 +8,7 @@
 
 namespace {
 
-using combat::objects::Effect;
+using play::objects::Effect;
 using enemies::shared::Shared;
 
 constexpr std::int32_t CAMERA_X = 1000;

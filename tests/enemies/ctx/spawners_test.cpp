@@ -6,7 +6,7 @@
 
 namespace {
 
-using combat::objects::Effect;
+using play::objects::Effect;
 using enemies::shared::Shared;
 
 // The preset's shared data with the changes a case needs; angle 0 has sine 0
@@ -257,7 +257,7 @@ TEST_F(Spawners, SparksSitOnTheObjectsBox) {
     m.box_y = -20;
     h.mappings[700] = m;
     auto c = h.ctx();
-    combat::objects::Enemy e;
+    play::objects::Enemy e;
     e.x = 50;
     e.y = 80;
     c.spark(e, false);  // no mapping: 16 above
@@ -283,7 +283,7 @@ TEST_F(Spawners, AnEmptyFrameListGivesMappingZero) {
     support::enemies::CtxHarness h(data);
     auto c = h.ctx();
     c.burst(0, 0);
-    c.spark(combat::objects::Enemy{}, false);
+    c.spark(play::objects::Enemy{}, false);
     EXPECT_EQ(h.effects[0].mapping, 0);
     EXPECT_EQ(h.effects.back().mapping, 0);
 }

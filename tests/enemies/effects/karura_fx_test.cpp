@@ -64,8 +64,8 @@ Rules plain_rules() {
     return r;
 }
 
-combat::objects::Effect at_tick(std::uint8_t kind, std::uint16_t t) {
-    auto e = combat::objects::Effect::pushed(kind);
+play::objects::Effect at_tick(std::uint8_t kind, std::uint16_t t) {
+    auto e = play::objects::Effect::pushed(kind);
     e.ticks = static_cast<std::uint16_t>(t + 1);
     e.vx = 0x10000;
     e.vy = 0x20000;
@@ -129,7 +129,7 @@ TEST(KaruraRules, FeatherHeadings) {
         {0x100, -0x800, 29},        // slope index 128: 27 + 2
     };
     for (const Case& c : cases) {
-        auto e = combat::objects::Effect::pushed(15);
+        auto e = play::objects::Effect::pushed(15);
         e.vx = c.vx;
         e.vy = c.vy;
         std::uint16_t random = 0;
@@ -146,7 +146,7 @@ TEST(KaruraRules, AFastFallingFeatherCatchesTheAir) {
     const Rules r = plain_rules();
     const support::GridTerrain terrain(64, 64);
     for (const std::uint16_t seed : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{7}}) {
-        auto e = combat::objects::Effect::pushed(15);
+        auto e = play::objects::Effect::pushed(15);
         e.vx = 0x8000;
         e.vy = 0x41234;
         e.ay = 0x3000;
@@ -163,7 +163,7 @@ TEST(KaruraRules, AFastFallingFeatherCatchesTheAir) {
     // Rising, even through a wall, it keeps stage 0 and its gravity.
     support::GridTerrain solid(64, 64);
     solid.fill(0, 0, 64, 64, 1);
-    auto e = combat::objects::Effect::pushed(15);
+    auto e = play::objects::Effect::pushed(15);
     e.x = e.y = 20;
     e.vy = -0x80000;
     e.ay = 0x3000;
@@ -178,7 +178,7 @@ TEST(KaruraRules, AFeatherSwaysBackAtItsCountSpeed) {
     const Rules r = plain_rules();
     const support::GridTerrain terrain(64, 64);
     std::uint16_t random = 0;
-    auto e = combat::objects::Effect::pushed(15);
+    auto e = play::objects::Effect::pushed(15);
     e.stage = 1;
     e.count = 5;
     e.vx = 0x4FFFF;
@@ -205,7 +205,7 @@ TEST(KaruraRules, ALandedFeatherBlinksThenGoes) {
     support::GridTerrain terrain(64, 64);
     terrain.fill(0, 32, 64, 32, 1);
     std::uint16_t random = 0;
-    auto e = combat::objects::Effect::pushed(15);
+    auto e = play::objects::Effect::pushed(15);
     e.x = 20;
     e.y = 30;
     e.stage = 1;

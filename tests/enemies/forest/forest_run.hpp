@@ -30,14 +30,14 @@ struct ForestRun {
         o.x = o.home_x = x;
         o.y = o.home_y = y;
         o.health = 4;
-        o.state = combat::objects::ACTIVE;
+        o.state = play::objects::ACTIVE;
     }
 
     const enemies::forest::Forest* forest;
     support::enemies::CtxHarness h;
     support::GridTerrain terrain;
-    combat::spawns::Spawn spawn;
-    combat::objects::Enemy o;
+    play::spawns::Spawn spawn;
+    play::objects::Enemy o;
     std::int32_t player_x = 0;
     std::int32_t player_y = 0;
     std::int32_t camera_x = 0;
@@ -66,7 +66,7 @@ struct ForestRun {
         auto c = ctx();
         ++o.age;
         if (o.cooldown != 0) --o.cooldown;
-        if (o.state == combat::objects::DYING)
+        if (o.state == play::objects::DYING)
             forest->dying(c, o, spawn, terrain);
         else
             forest->update(c, o, spawn, terrain);
@@ -90,9 +90,9 @@ struct ForestRun {
 
     // Killed by a strike: dying from the next tick on.
     void kill() {
-        o.state = combat::objects::DYING;
+        o.state = play::objects::DYING;
         o.lingering = 1;
-        o.hit_result = combat::objects::HIT_KILLED;
+        o.hit_result = play::objects::HIT_KILLED;
     }
 };
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::Roster;
 using enemies::forest::Forest;
 namespace fr = enemies::forest;
@@ -50,7 +50,7 @@ TEST(ForestRegister, OneBehaviourUnderTheFiveCodesWithTheirLabelsAndMappings) {
     EXPECT_TRUE(forest->touches_player());
     EXPECT_FALSE(forest->shocks());
     EXPECT_EQ(forest->ninjutsu_damage(0x14, 9), 9);
-    EXPECT_TRUE(forest->approaching_drops(Enemy{}, combat::spawns::Spawn{}, 0, 0).empty());
+    EXPECT_TRUE(forest->approaching_drops(Enemy{}, play::spawns::Spawn{}, 0, 0).empty());
 }
 
 TEST(ForestRegister, HitAnswers) {
@@ -86,7 +86,7 @@ TEST(ForestRules, ValuesAsTheRoutinesUseThem) {
     EXPECT_EQ(r.ninja.throw_speed, 0x30000);
     EXPECT_EQ(r.ninja.random_jump, static_cast<std::int32_t>(0xFFFA0000u));
     EXPECT_EQ(r.ninja.origin.values, (std::array<std::int32_t, 6>{8, -20, -8, -20, -4, 6}));
-    EXPECT_EQ(r.ninja.launch, (combat::objects::Launch{0x18000, static_cast<std::int32_t>(0xFFFD0000u), 0x2000}));
+    EXPECT_EQ(r.ninja.launch, (play::objects::Launch{0x18000, static_cast<std::int32_t>(0xFFFD0000u), 0x2000}));
     EXPECT_EQ(r.komuso.step, 0x10000);
     EXPECT_EQ(r.komuso.shot_origin, (std::array<std::int32_t, 4>{-16, -10, 16, -6}));
     // Shot damage entries 39 and 50 of the table, counted in decimal.

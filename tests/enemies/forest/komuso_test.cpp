@@ -6,7 +6,7 @@
 
 namespace {
 
-using combat::objects::Projectile;
+using play::objects::Projectile;
 using forest_test::ForestRun;
 namespace fr = enemies::forest;
 

@@ -113,7 +113,7 @@ TEST(ForestLeaper, KnockedBackWithTheSharedLaunch) {
     r.o.state = 2;
     r.o.y = 192;
     r.player_x = 250;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     const auto& launch = r.h.shared.launch;
     EXPECT_EQ(r.o.state, 6);

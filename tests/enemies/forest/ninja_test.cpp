@@ -6,7 +6,7 @@
 
 namespace {
 
-using combat::objects::Projectile;
+using play::objects::Projectile;
 using forest_test::ForestRun;
 namespace fr = enemies::forest;
 
@@ -154,7 +154,7 @@ TEST(ForestNinja, HurtItIsKnockedBackAndLandsStanding) {
     NinjaRun r;
     r.o.state = 2;
     r.player_x = 250;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.state, 6);
     EXPECT_EQ(r.o.mapping, 805);

@@ -22,7 +22,7 @@ namespace {
 
 namespace fr = enemies::forest;
 using Image = std::vector<std::uint8_t>;
-using combat::objects::Projectile;
+using play::objects::Projectile;
 
 constexpr std::uint16_t RIGHT = 0x02;
 // The floor of 1-1 part 0, where the player stands.
@@ -233,13 +233,13 @@ TEST(ForestPlay, TheLeadersDeathEndsThePartOnceThePlayerMovesOn) {
     words.emplace_back(0x1C306, 0);
     Play play(forest_image({{200, FLOOR, 0, fr::LEADER}}, words));
     play.ticks(5);
-    combat::objects::Enemy* leader = nullptr;
+    play::objects::Enemy* leader = nullptr;
     for (auto& e : play.g.combat.lists.enemies)
         if (e.live() && play.g.combat.lists.spawns.at(e.spawn).code == fr::LEADER) leader = &e;
     ASSERT_NE(leader, nullptr);
-    leader->state = combat::objects::DYING;
+    leader->state = play::objects::DYING;
     leader->lingering = 1;
-    leader->hit_result = combat::objects::HIT_KILLED;
+    leader->hit_result = play::objects::HIT_KILLED;
     // Its death list, explosion and wait; then, while the player stands at
     // 48, it holds the part.
     play.ticks(100);

@@ -92,7 +92,7 @@ TEST(ForestProps, Failures) {
     }
 }
 
-using combat::objects::Effect;
+using play::objects::Effect;
 
 const Props& props() {
     static const Props p = *Props::load(image());
@@ -109,10 +109,10 @@ TEST(ForestProps, GatesWaitSlideAndShoveThePlayerOnContact) {
     gate.y = 100;
     gate.count = 2;
     gate.mapping = 654;
-    std::vector<combat::hits::Signal> signals;
-    const combat::hits::Signal shove = combat::hits::build(combat::hits::signals::ShovePlayer{3});
+    std::vector<play::hits::Signal> signals;
+    const play::hits::Signal shove = play::hits::build(play::hits::signals::ShovePlayer{3});
     props().gate(gate, mappings, 510, 100, signals);  // count 1: waiting, touching
-    EXPECT_EQ(signals, (std::vector<combat::hits::Signal>{shove}));
+    EXPECT_EQ(signals, (std::vector<play::hits::Signal>{shove}));
     signals.clear();
     props().gate(gate, mappings, 510, 100, signals);  // the slide starts: no contact this tick
     EXPECT_EQ(gate.stage, 1);
@@ -124,7 +124,7 @@ TEST(ForestProps, GatesWaitSlideAndShoveThePlayerOnContact) {
     EXPECT_TRUE(signals.empty());
     props().gate(gate, mappings, 515, 140, signals);
     EXPECT_EQ(gate.y, 132);
-    EXPECT_EQ(signals, (std::vector<combat::hits::Signal>{shove}));
+    EXPECT_EQ(signals, (std::vector<play::hits::Signal>{shove}));
     // Boxes only touching do not overlap, and a gate without a box never shoves.
     signals.clear();
     props().gate(gate, mappings, 516, 140, signals);

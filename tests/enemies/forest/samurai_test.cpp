@@ -7,12 +7,12 @@
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::objects::Effect;
-using combat::objects::Projectile;
+using play::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Projectile;
 using forest_test::ForestRun;
 namespace fr = enemies::forest;
-namespace sig = combat::hits::signals;
+namespace sig = play::hits::signals;
 
 // The preset's samurai: waits 30 ticks (sparkles below 12), attack frames of
 // durations 2, 4, 6, 8 firing on the third, 10 ticks' recovery; its table
@@ -30,7 +30,7 @@ struct SamuraiRun : ForestRun {
     std::vector<PaletteOp> palette_ops() const {
         std::vector<PaletteOp> out;
         for (const auto& s : h.signals)
-            if (auto p = combat::hits::read<sig::Palette>(s)) out.push_back(p->op);
+            if (auto p = play::hits::read<sig::Palette>(s)) out.push_back(p->op);
         return out;
     }
     std::size_t count(std::uint8_t tag) const {
@@ -57,7 +57,7 @@ TEST(ForestSamurai, ActivationShowsItsColoursAndHealthAndRaisesThePushBox) {
             << hp;
         ASSERT_EQ(r.count(sig::PushBox::TAG), 1u);
         // Facing 0 before its first update: the offsets as stored.
-        EXPECT_EQ(combat::hits::read<sig::PushBox>(r.h.signals.back()), (sig::PushBox{292, 176, 12, 20}));
+        EXPECT_EQ(play::hits::read<sig::PushBox>(r.h.signals.back()), (sig::PushBox{292, 176, 12, 20}));
     }
 }
 
@@ -70,12 +70,12 @@ TEST(ForestSamurai, ThePushBoxMirrorsWithFacingAndTheVerticalFlip) {
     r.o.art_word = 0x1000;
     r.player_x = 400;
     r.tick();
-    EXPECT_EQ(combat::hits::read<sig::PushBox>(r.h.signals.front()), (sig::PushBox{308, 224, 12, 20}));
+    EXPECT_EQ(play::hits::read<sig::PushBox>(r.h.signals.front()), (sig::PushBox{308, 224, 12, 20}));
     // A mapping without a box pushes the zero box.
     r.o.mapping = 5;
     r.h.signals.clear();
     r.tick();
-    EXPECT_EQ(combat::hits::read<sig::PushBox>(r.h.signals.front()), (sig::PushBox{}));
+    EXPECT_EQ(play::hits::read<sig::PushBox>(r.h.signals.front()), (sig::PushBox{}));
 }
 
 TEST(ForestSamurai, ChargesWithSparklesThenFiresOnTheThirdAttackFrame) {
@@ -127,7 +127,7 @@ TEST(ForestSamurai, HurtItFlashesAndCoolsDown) {
     r.player_x = 400;
     r.o.state = 3;
     r.o.spare_a = 1;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.state, 6);
     EXPECT_EQ(r.o.mapping, 832);
@@ -151,7 +151,7 @@ TEST(ForestSamurai, HurtItFlashesAndCoolsDown) {
 TEST(ForestSamurai, DeflectedStrikesRingAndSpark) {
     SamuraiRun r;
     r.o.flash_timer = 100;
-    r.o.hit_result = combat::objects::HIT_DEFLECTED;
+    r.o.hit_result = play::objects::HIT_DEFLECTED;
     r.tick();
     EXPECT_EQ(r.h.sounds, (std::vector<std::uint8_t>{r.h.shared.hit_sound}));
     ASSERT_EQ(r.h.effects.size(), 1u);
@@ -276,7 +276,7 @@ TEST(ForestLeader, ItsDeathEndsThePartOnceThePlayerHasMovedOn) {
         support::enemies::CtxHarness h(shared);
         r.camera_x = c.camera_x;
         r.o.x = c.camera_x + 150;
-        r.o.state = combat::objects::DYING;
+        r.o.state = play::objects::DYING;
         r.o.lingering = 1;
         r.o.sub_state = 1;
         r.o.flash_timer = 1;
@@ -302,7 +302,7 @@ TEST(ForestLeader, ItsDeathEndsThePartOnceThePlayerHasMovedOn) {
 
 TEST(ForestLeader, ItsExplosionAndDefeatSound) {
     SamuraiRun r(fr::LEADER);
-    r.o.state = combat::objects::DYING;
+    r.o.state = play::objects::DYING;
     r.o.lingering = 1;
     r.o.timer_b = 10;
     r.tick();

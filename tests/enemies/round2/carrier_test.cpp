@@ -7,7 +7,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round2::riders::Carrier;
 
 // The preset's kite: mapping 700, puffs of mapping 702 at (12, 6), jitter

@@ -13,7 +13,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round2::guard::Guard;
 using enemies::round2::guard::Spear;
 
@@ -25,7 +25,7 @@ const K& loaded() {
 const Guard& guard() { return loaded<Guard>(); }
 const Spear& spear() { return loaded<Spear>(); }
 
-std::size_t tagged(const std::vector<combat::hits::Signal>& signals, std::uint8_t tag) {
+std::size_t tagged(const std::vector<play::hits::Signal>& signals, std::uint8_t tag) {
     return static_cast<std::size_t>(
         std::count_if(signals.begin(), signals.end(), [&](const auto& s) { return s.tag() == tag; }));
 }
@@ -33,7 +33,7 @@ std::size_t tagged(const std::vector<combat::hits::Signal>& signals, std::uint8_
 struct GuardRun {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain{64, 64};
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     Enemy o;
     std::size_t live = 1;
     std::uint8_t marker = 0;
@@ -60,10 +60,10 @@ TEST(Round2Guard, EntersWithHisColoursAndMusicAndCallsHisKite) {
     EXPECT_EQ(r.o.routine, Guard::CALL_KITE);
     // The riding mode stops; seven colours go into line 1 from index 9.
     ASSERT_EQ(r.h.signals.size(), 8u);
-    EXPECT_EQ(r.h.signals[0].bytes, combat::hits::build(combat::hits::signals::RidingStop{}).bytes);
+    EXPECT_EQ(r.h.signals[0].bytes, play::hits::build(play::hits::signals::RidingStop{}).bytes);
     for (std::size_t i = 0; i < 7; ++i) {
-        const auto op = combat::hits::PaletteOp::set_colour(guard().colours[i], 1, static_cast<std::uint8_t>(9 + i));
-        EXPECT_EQ(r.h.signals[1 + i].bytes, combat::hits::build(combat::hits::signals::Palette{op}).bytes) << i;
+        const auto op = play::hits::PaletteOp::set_colour(guard().colours[i], 1, static_cast<std::uint8_t>(9 + i));
+        EXPECT_EQ(r.h.signals[1 + i].bytes, play::hits::build(play::hits::signals::Palette{op}).bytes) << i;
     }
     EXPECT_EQ(guard().colours[6], support::stage::default_stages().palette_halves[5][7]);
     EXPECT_EQ(r.h.sounds, (std::vector<std::uint8_t>{guard().entrance_music}));
@@ -192,7 +192,7 @@ TEST(Round2Guard, HisDeathEndsThePart) {
     r.o.routine = Guard::KILLED;
     r.o.x = 200;
     r.o.y = 150;
-    r.o.state = combat::objects::DYING;
+    r.o.state = play::objects::DYING;
     r.o.lingering = 1;
     std::size_t next_substage = 0, ticks = 0;
     bool jingle = false;
@@ -201,7 +201,7 @@ TEST(Round2Guard, HisDeathEndsThePart) {
         r.tick();
         ++ticks;
         EXPECT_EQ(r.marker, 6) << ticks;
-        next_substage += tagged(r.h.signals, combat::hits::signals::NextSubstage::TAG);
+        next_substage += tagged(r.h.signals, play::hits::signals::NextSubstage::TAG);
         jingle = jingle || r.h.sounds == std::vector<std::uint8_t>{guard().jingle};
     }
     EXPECT_EQ(r.o.mapping, 0);
@@ -219,7 +219,7 @@ TEST(Round2Spear, FallsBouncesAndBreaks) {
     EXPECT_EQ(r.o.routine, Spear::FALLING);
     EXPECT_EQ(r.o.kill_routine, 12);
     // Hurt: back to routine 0, still falling.
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick(&spear());
     EXPECT_EQ(r.o.routine, 0);
     r.tick(&spear());
@@ -232,13 +232,13 @@ TEST(Round2Spear, FallsBouncesAndBreaks) {
     EXPECT_EQ(r.o.vy, 0);
     EXPECT_EQ(spear().hit_by(r.o, 0x94, 1), 6);
     r.h.effects.clear();
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick(&spear());
     EXPECT_EQ(r.o.routine, 12);
     const std::size_t spark = r.h.effects.size();
     EXPECT_GT(spark, 0u);
     r.tick(&spear());
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
     // Two pieces and the smoke.
     ASSERT_EQ(r.h.effects.size(), spark + 3);
     EXPECT_EQ(r.h.effects[spark].mapping, 754);
@@ -257,7 +257,7 @@ TEST(Round2Spear, TheGuardsDeathBreaksEverySpear) {
     EXPECT_EQ(r.o.routine, Spear::BOUNCING);
     r.h.snapshot[1].work[3] = 1;
     r.tick(&spear());
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
     EXPECT_EQ(r.h.effects.size(), 3u);
     EXPECT_EQ(spear().hit_by(Enemy{}, 0x94, 1), 0);
 }

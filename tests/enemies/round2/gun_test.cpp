@@ -8,8 +8,8 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 
 // The soldier's rifle from the preset: muzzle (14, -20) / (-14, -20), pose
 // dy 0 / 10, casing (-2, -18) / (2, -18), casing dy 0 / 8, 4 px a tick,

@@ -9,7 +9,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round2::gunner::Gunner;
 
 // The preset's gunner: rests 20 ticks, bursts of 3 shots 5 ticks apart while
@@ -32,7 +32,7 @@ const Gunner& wrecked_gunner() {
 struct GunnerRun {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain{256, 256};
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     Enemy o;
     std::int32_t player_y = 100;
     const Gunner* kind = &wrecked_gunner();
@@ -41,7 +41,7 @@ struct GunnerRun {
         terrain.fill(96, 96, 16, 16, 1);
         o.x = 100;
         o.y = 100;
-        o.state = combat::objects::ACTIVE;
+        o.state = play::objects::ACTIVE;
     }
 
     void tick() {
@@ -74,10 +74,10 @@ TEST(Round2Gunner, KnockedOutOfHisSpot) {
     EXPECT_EQ(r.o.mapping, 792);
     EXPECT_EQ(r.h.effects.size(), 3u);
     for (int t = 0; t < 10; ++t) r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::ACTIVE);
+    EXPECT_EQ(r.o.state, play::objects::ACTIVE);
     r.o.off_screen = 1;
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
 }
 
 TEST(Round2Gunner, KilledHeIsFlungAndBursts) {
@@ -91,9 +91,9 @@ TEST(Round2Gunner, KilledHeIsFlungAndBursts) {
     const std::size_t wreckage = r.h.effects.size();
     EXPECT_EQ(wreckage, 3u);
     for (int t = 0; t < 23; ++t) r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::ACTIVE);
+    EXPECT_EQ(r.o.state, play::objects::ACTIVE);
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
     EXPECT_GT(r.h.effects.size(), wreckage);
 }
 

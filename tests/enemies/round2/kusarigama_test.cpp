@@ -9,8 +9,8 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::round2::kusarigama::Kusarigama;
 
 // The preset's fighter: idle 760, script 0 = 762, 763, 764 (throws), 765,
@@ -22,7 +22,7 @@ const Kusarigama& fighter() { return support::enemies::round2::preset_kind<Kusar
 struct FighterRun {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain{512, 256};
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     Enemy o;
     std::int32_t player_x = 120;
     std::int32_t camera_x = 0;
@@ -32,7 +32,7 @@ struct FighterRun {
     FighterRun() {
         o.x = 200;
         o.y = 150;
-        o.state = combat::objects::ACTIVE;
+        o.state = play::objects::ACTIVE;
     }
 
     void tick() {
@@ -173,7 +173,7 @@ TEST(Round2Kusarigama, KilledWithItsChainOut) {
     ASSERT_EQ(r.h.projectiles.size(), 1u);
     r.h.projectiles[0].x = 150;
     r.h.effects.clear();
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.o.sparks = 0;
     r.tick();
     EXPECT_EQ(r.o.routine, Kusarigama::FALLING);
@@ -194,10 +194,10 @@ TEST(Round2Kusarigama, KilledWithItsChainOut) {
     EXPECT_EQ(r.o.mapping, 761);
     // It falls until it meets solid ground.
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::ACTIVE);
+    EXPECT_EQ(r.o.state, play::objects::ACTIVE);
     r.terrain.fill(192, 144, 16, 16, 1);
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
 }
 
 TEST(Round2Kusarigama, OffScreenItIsInert) {
@@ -205,7 +205,7 @@ TEST(Round2Kusarigama, OffScreenItIsInert) {
     r.tick();
     r.o.off_screen = 1;
     r.o.mapping = 760;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.h.projectiles = {shuriken(170, 120)};
     const Enemy before = r.o;
     for (int t = 0; t < 20; ++t) r.tick();

@@ -10,7 +10,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round2::pickups::PickupScheduler;
 using enemies::round2::pickups::Scheduled;
 
@@ -19,8 +19,8 @@ using enemies::round2::pickups::Scheduled;
 // 0x200 (kind 1, y 110); lead 352, speed -2 px.
 const PickupScheduler& scheduler() { return support::enemies::round2::preset_kind<PickupScheduler>(); }
 
-combat::spawns::Spawn with_schedule(std::uint16_t index) {
-    combat::spawns::Spawn s;
+play::spawns::Spawn with_schedule(std::uint16_t index) {
+    play::spawns::Spawn s;
     s.flags = static_cast<std::uint16_t>(index << 2);
     return s;
 }
@@ -49,13 +49,13 @@ TEST(Round2Pickups, ReleasesOneATickOnceTheCameraHasPassed) {
     EXPECT_TRUE(h.signals.empty());
     tick(0x101);
     ASSERT_EQ(h.signals.size(), 1u);
-    combat::hits::signals::Pickup expected;
+    play::hits::signals::Pickup expected;
     expected.x = 0x100 + 352;
     expected.y = 120;
     expected.value = -0x20000;
     expected.type = 3;
     expected.flag = 0;
-    EXPECT_EQ(h.signals[0].bytes, combat::hits::build(expected).bytes);
+    EXPECT_EQ(h.signals[0].bytes, play::hits::build(expected).bytes);
     // Two entries at 0x180: two successive ticks.
     tick(0x200);
     ASSERT_EQ(h.signals.size(), 1u);
@@ -63,7 +63,7 @@ TEST(Round2Pickups, ReleasesOneATickOnceTheCameraHasPassed) {
     expected.y = 100;
     expected.type = 5;
     expected.flag = 1;
-    EXPECT_EQ(h.signals[0].bytes, combat::hits::build(expected).bytes);
+    EXPECT_EQ(h.signals[0].bytes, play::hits::build(expected).bytes);
     tick(0x200);
     ASSERT_EQ(h.signals.size(), 1u);
     EXPECT_EQ(o.work[1], 3);
@@ -71,10 +71,10 @@ TEST(Round2Pickups, ReleasesOneATickOnceTheCameraHasPassed) {
     EXPECT_TRUE(h.signals.empty());
     tick(0x301);
     EXPECT_EQ(h.signals.size(), 1u);
-    EXPECT_EQ(o.state, combat::objects::WAITING);
+    EXPECT_EQ(o.state, play::objects::WAITING);
     tick(0x400);  // exhausted
     EXPECT_TRUE(h.signals.empty());
-    EXPECT_EQ(o.state, combat::objects::DYING);
+    EXPECT_EQ(o.state, play::objects::DYING);
     EXPECT_EQ(o.lingering, 0);
 }
 
@@ -85,10 +85,10 @@ TEST(Round2Pickups, NoScheduleRemovesItAtOnce) {
         auto ctx = h.ctx();
         ctx.camera_x = 0x7000;
         Enemy o;
-        o.state = combat::objects::ACTIVE;
+        o.state = play::objects::ACTIVE;
         o.mapping = 9;
         scheduler().update(ctx, o, with_schedule(index), terrain);
-        EXPECT_EQ(o.state, combat::objects::DYING) << index;
+        EXPECT_EQ(o.state, play::objects::DYING) << index;
         EXPECT_EQ(o.mapping, 0);
         EXPECT_TRUE(h.signals.empty());
         EXPECT_TRUE(scheduler().approaching_drops(Enemy{}, with_schedule(index), 0, 256).empty()) << index;
@@ -100,7 +100,7 @@ TEST(Round2Pickups, NoScheduleRemovesItAtOnce) {
     auto ctx = h.ctx();
     Enemy o;
     empty.update(ctx, o, with_schedule(1), terrain);
-    EXPECT_EQ(o.state, combat::objects::DYING);
+    EXPECT_EQ(o.state, play::objects::DYING);
     EXPECT_TRUE(empty.approaching_drops(Enemy{}, with_schedule(1), 0, 256).empty());
 }
 

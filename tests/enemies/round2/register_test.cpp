@@ -69,7 +69,7 @@ TEST(Round2Register, StoresEveryKindWithItsLabel) {
         EXPECT_EQ(b->ninjutsu_damage(code, 17), 17);
         // Only the rider starts with a mapping: the word at $13364.
         EXPECT_EQ(b->initial_mapping(code), code == 0x0C ? 710 : 0) << code;
-        combat::objects::Enemy o;
+        play::objects::Enemy o;
         o.routine = 8;
         EXPECT_EQ(b->hit(o), b->hit_by(o, code, 3)) << code;
     }
@@ -90,7 +90,7 @@ TEST(Round2Register, ReactionsByRoutine) {
         {0xB0, 16, 3}, {0xB0, 20, 0}, {0xB0, 24, 0}, {0xB0, 28, 3}, {0xE0, 0, 0},  {0xE0, 4, 3},  {0xE0, 40, 3},
     };
     for (const Case& c : cases) {
-        combat::objects::Enemy o;
+        play::objects::Enemy o;
         o.routine = c.routine;
         EXPECT_EQ(roster.find(c.code)->hit_by(o, c.code, 2), c.answer) << c.code << " in routine " << c.routine;
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round2::riders::Rider;
 using enemies::round2::riders::Spawner;
 
@@ -21,7 +21,7 @@ const K& loaded() {
 struct SpawnerRun {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain{64, 64};
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     Enemy o;
     // The ticks on which a rider came, and the riders.
     std::vector<int> arrivals;
@@ -52,10 +52,10 @@ struct SpawnerRun {
 TEST(Round2Spawner, NoRidersAtTheEdgeIsGoneOnItsSecondUpdate) {
     SpawnerRun r(0x0000);
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::ACTIVE);
+    EXPECT_EQ(r.o.state, play::objects::ACTIVE);
     EXPECT_EQ(r.o.routine, 4);
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
     EXPECT_EQ(r.o.lingering, 0);
     EXPECT_TRUE(r.riders.empty());
 }
@@ -100,21 +100,21 @@ TEST(Round2Spawner, AKiteDropsNPlusOneRidersSixtyTicksApart) {
     }
     // The kite drops away and takes the spawner with it once off screen.
     for (int t = 0; t < 50; ++t) r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::ACTIVE);
+    EXPECT_EQ(r.o.state, play::objects::ACTIVE);
     EXPECT_EQ(r.o.work[3], enemies::round2::riders::Carrier::DROPPING);
     r.o.off_screen = 1;
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
 }
 
 struct RiderRun {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain{64, 64};
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     Enemy o;
     std::int32_t player_x = 200, player_y = 170;
 
-    RiderRun() { o.state = combat::objects::ACTIVE; }
+    RiderRun() { o.state = play::objects::ACTIVE; }
 
     void tick() {
         auto ctx = h.ctx();
@@ -190,10 +190,10 @@ TEST(Round2Rider, AfterTheSecondPassItRidesAwayAndIsGone) {
         EXPECT_EQ(r.o.mapping, 721);
         EXPECT_EQ(r.o.vx >> 16, -3);
         r.tick();
-        EXPECT_EQ(r.o.state, combat::objects::ACTIVE);
+        EXPECT_EQ(r.o.state, play::objects::ACTIVE);
         r.o.off_screen = 1;
         r.tick();
-        EXPECT_EQ(r.o.state, combat::objects::DYING);
+        EXPECT_EQ(r.o.state, play::objects::DYING);
     }
 }
 
@@ -205,9 +205,9 @@ TEST(Round2Rider, KilledItIsFlungAndExplodes) {
     EXPECT_EQ(r.o.mapping, 722);
     EXPECT_EQ(r.o.ay, 0x2800);
     for (int t = 0; t < 16; ++t) r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::ACTIVE);
+    EXPECT_EQ(r.o.state, play::objects::ACTIVE);
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
     EXPECT_FALSE(r.h.effects.empty());
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round2::soldier::Soldier;
 
 // The preset's soldier: walking mappings from 800 (3 frames), aiming 804
@@ -21,7 +21,7 @@ struct SoldierRun {
     support::enemies::CtxHarness h;
     // Ground from x 0 to 160, its top at y 96.
     support::GridTerrain terrain{512, 256};
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     Enemy o;
     std::int32_t player_x = 400;
 
@@ -29,7 +29,7 @@ struct SoldierRun {
         terrain.fill(0, 96, 160, 32, 1);
         o.x = 100;
         o.y = 100;
-        o.state = combat::objects::ACTIVE;
+        o.state = play::objects::ACTIVE;
     }
 
     void tick() {
@@ -81,7 +81,7 @@ TEST(Round2Soldier, StopsToFire) {
 
 TEST(Round2Soldier, ARefusedShotClicksInTheFiringPose) {
     SoldierRun r;
-    r.h.projectiles.assign(8, combat::objects::Projectile::enemy_shot());
+    r.h.projectiles.assign(8, play::objects::Projectile::enemy_shot());
     r.o.routine = Soldier::AIM;
     r.o.mapping = 804;
     r.tick();
@@ -123,10 +123,10 @@ TEST(Round2Soldier, FallsOffTheGroundAndIsGoneOffScreen) {
     EXPECT_EQ(r.o.vy >> 16, -2);
     EXPECT_EQ(r.o.vx, -0x8000);
     for (int t = 0; t < 20; ++t) r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::ACTIVE);
+    EXPECT_EQ(r.o.state, play::objects::ACTIVE);
     r.o.off_screen = 1;
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
 }
 
 TEST(Round2Soldier, KilledHeIsFlungAndExplodesOnLanding) {
@@ -140,7 +140,7 @@ TEST(Round2Soldier, KilledHeIsFlungAndExplodesOnLanding) {
     r.o.vy = 0x10000;
     r.o.ay = 0x1000;
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
     EXPECT_FALSE(r.h.effects.empty());
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round2::wall_gun::WallGun;
 
 // The preset's wall gun: waits 16 ticks, aims 6, player in range when
@@ -19,7 +19,7 @@ const WallGun& wall_gun() { return support::enemies::round2::preset_kind<WallGun
 struct WallGunRun {
     support::enemies::CtxHarness h;
     support::GridTerrain terrain{64, 64};
-    combat::spawns::Spawn spawn;
+    play::spawns::Spawn spawn;
     Enemy o;
     std::int32_t camera_x = 0;
     const WallGun* kind = &wall_gun();
@@ -27,7 +27,7 @@ struct WallGunRun {
     WallGunRun() {
         o.x = 100;
         o.y = 100;
-        o.state = combat::objects::ACTIVE;
+        o.state = play::objects::ACTIVE;
     }
 
     void tick() {
@@ -69,7 +69,7 @@ TEST(Round2WallGun, HurtItHoldsStillThenResumes) {
     r.tick();
     r.tick();
     const std::int32_t timer = r.o.work[1];
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.routine, WallGun::HURT_ROUTINE);
     for (int t = 0; t < 29; ++t) r.tick();
@@ -82,12 +82,12 @@ TEST(Round2WallGun, HurtItHoldsStillThenResumes) {
 TEST(Round2WallGun, KilledItBursts) {
     WallGunRun r;
     r.tick();
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
     EXPECT_EQ(r.o.routine, WallGun::KILLED);
     const std::size_t spark = r.h.effects.size();
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
     EXPECT_GT(r.h.effects.size(), spark);
 }
 

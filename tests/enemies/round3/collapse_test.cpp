@@ -11,10 +11,10 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round3::collapse::Collapse;
 using enemies::round3::tank::Tank;
-namespace signals = combat::hits::signals;
+namespace signals = play::hits::signals;
 
 const Collapse& collapse() { return support::enemies::round3::preset_kind<Collapse>(); }
 
@@ -28,7 +28,7 @@ struct CollapseRun : support::enemies::KindRun {
     template <class P>
     std::size_t count() const {
         std::size_t n = 0;
-        for (const auto& s : h.signals) n += combat::hits::read<P>(s).has_value();
+        for (const auto& s : h.signals) n += play::hits::read<P>(s).has_value();
         return n;
     }
 };
@@ -104,7 +104,7 @@ TEST(Round3Collapse, DropsCapsulesUntilAKillPassesTheRequiredCount) {
     ASSERT_EQ(r.h.signals.size(), 1u);
     signals::StageEvent flat;
     flat.values.fill(10);
-    EXPECT_EQ(combat::hits::read<signals::StageEvent>(r.h.signals[0]), flat);
+    EXPECT_EQ(play::hits::read<signals::StageEvent>(r.h.signals[0]), flat);
     EXPECT_EQ(r.h.sounds.back(), 0x86);
 }
 
@@ -119,7 +119,7 @@ TEST(Round3Collapse, ShakesSinksAndBreaksTheFloor) {
     r.tick();  // old tick count 0: no debris
     EXPECT_TRUE(r.h.effects.empty());
     ASSERT_EQ(r.h.signals.size(), 1u);
-    const auto wobble = combat::hits::read<signals::StageEvent>(r.h.signals[0]);
+    const auto wobble = play::hits::read<signals::StageEvent>(r.h.signals[0]);
     const std::int32_t c = r.h.shared.sine.values[272];
     const std::int32_t v1 = 10 + wrap::asr((c & ~3) + 16 * c, 16);
     for (std::size_t k = 0; k < 20; ++k) EXPECT_EQ(wobble->values[k], k == 13 ? v1 : 10) << k;
@@ -128,7 +128,7 @@ TEST(Round3Collapse, ShakesSinksAndBreaksTheFloor) {
     ASSERT_EQ(r.h.effects.size(), 1u);
     const std::uint16_t r1 = static_cast<std::uint16_t>(5 * 11 + 1), r2 = static_cast<std::uint16_t>(25 * 11 + 6);
     EXPECT_EQ(r.h.random, r2);
-    const combat::objects::Effect& e = r.h.effects[0];
+    const play::objects::Effect& e = r.h.effects[0];
     EXPECT_EQ(e.x, 0x100 + (0x7F & r1) - 0x40);
     EXPECT_EQ(e.y, 0x80);
     EXPECT_EQ(e.vy, 0x8000);
@@ -147,10 +147,10 @@ TEST(Round3Collapse, ShakesSinksAndBreaksTheFloor) {
     EXPECT_EQ(r.o.work[3], -2);
     EXPECT_EQ(r.count<signals::CellChange>(), 8u);
     const std::size_t n = r.h.signals.size();
-    EXPECT_EQ(combat::hits::read<signals::CellChange>(r.h.signals[n - 9]), (signals::CellChange{0x120, 0x140, 0}));
-    EXPECT_EQ(combat::hits::read<signals::CellChange>(r.h.signals[n - 8]), (signals::CellChange{0x120, 0x150, 0}));
-    EXPECT_EQ(combat::hits::read<signals::CellChange>(r.h.signals[n - 2]), (signals::CellChange{0x150, 0x150, 0}));
-    EXPECT_EQ(combat::hits::read<signals::Mark>(r.h.signals[n - 1]), (signals::Mark{0x1234, 0x5678}));
+    EXPECT_EQ(play::hits::read<signals::CellChange>(r.h.signals[n - 9]), (signals::CellChange{0x120, 0x140, 0}));
+    EXPECT_EQ(play::hits::read<signals::CellChange>(r.h.signals[n - 8]), (signals::CellChange{0x120, 0x150, 0}));
+    EXPECT_EQ(play::hits::read<signals::CellChange>(r.h.signals[n - 2]), (signals::CellChange{0x150, 0x150, 0}));
+    EXPECT_EQ(play::hits::read<signals::Mark>(r.h.signals[n - 1]), (signals::Mark{0x1234, 0x5678}));
     EXPECT_EQ(r.h.sounds.back(), 0x88);
     EXPECT_EQ(r.o.routine, Collapse::FALL_1);
 }
@@ -178,7 +178,7 @@ TEST(Round3Collapse, ThePartEndsOnlyWhenThePlayerPassedBothFallLines) {
     s.player_y = 0x200;
     s.tick();
     EXPECT_EQ(s.count<signals::NextSubstage>(), 1u);
-    EXPECT_EQ(s.o.state, combat::objects::DYING);
+    EXPECT_EQ(s.o.state, play::objects::DYING);
     EXPECT_EQ(s.o.lingering, 0);
 }
 
@@ -186,9 +186,9 @@ TEST(Round3Collapse, NeverHit) {
     CollapseRun r;
     r.o.routine = Collapse::WAIT_MUTANTS;
     r.h.mutant_counts.live = 1;
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
-    EXPECT_EQ(r.o.hit_result, combat::objects::HIT_KILLED);
+    EXPECT_EQ(r.o.hit_result, play::objects::HIT_KILLED);
     EXPECT_EQ(r.o.routine, Collapse::WAIT_MUTANTS);
     EXPECT_EQ(collapse().hit_by(r.o, 0xC0, 3), 0);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round3::crawler::Crawler;
 
 const Crawler& crawler() { return support::enemies::round3::preset_kind<Crawler>(); }
@@ -134,25 +134,25 @@ TEST(Round3Crawler, DiesBlinking) {
         support::enemies::CtxHarness h;
         support::GridTerrain terrain{64, 64};
         Enemy o;
-        o.state = combat::objects::ACTIVE;
+        o.state = play::objects::ACTIVE;
         o.routine = Crawler::LEFT;
         o.kill_routine = Crawler::DEATH;
-        o.hit_result = combat::objects::HIT_KILLED;
+        o.hit_result = play::objects::HIT_KILLED;
         o.vx = -0x10000;
         auto ctx = h.ctx();
-        c.update(ctx, o, combat::spawns::Spawn{}, terrain);
+        c.update(ctx, o, play::spawns::Spawn{}, terrain);
         EXPECT_EQ(o.ay, blink == 1 ? 0 : 0x1800);
         EXPECT_EQ(o.vx, 0);
         if (blink == 1) {
-            EXPECT_EQ(o.state, combat::objects::DYING);
+            EXPECT_EQ(o.state, play::objects::DYING);
             EXPECT_EQ(o.lingering, 0);
             continue;
         }
-        o.state = combat::objects::DYING;
+        o.state = play::objects::DYING;
         o.lingering = 1;
         std::vector<std::uint16_t> mappings;
         for (int t = 0; t < 5; ++t) {
-            c.update(ctx, o, combat::spawns::Spawn{}, terrain);
+            c.update(ctx, o, play::spawns::Spawn{}, terrain);
             mappings.push_back(o.mapping);
         }
         EXPECT_EQ(mappings, (std::vector<std::uint16_t>{890, 0, 890, 0, 0}));
@@ -166,7 +166,7 @@ TEST(Round3Crawler, AHurtCrawlerStartsAgain) {
     r.o.x = 50;
     r.o.y = 63;
     r.o.routine = Crawler::LEFT;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.routine, Crawler::RIGHT);
     EXPECT_EQ(r.o.y, 64);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round3::flier::Flier;
 
 // The preset's flier: wakes within 96 px, leashed at 160, returns within 64;
@@ -103,7 +103,7 @@ TEST(Round3Flier, KilledItDropsAndBlasts) {
     FlierRun r;
     r.player_x = 220;
     r.ticks(3);
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.o.ax = 0x1234;
     r.tick();
     EXPECT_EQ(r.o.routine, Flier::FALL);

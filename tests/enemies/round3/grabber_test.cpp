@@ -11,9 +11,9 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round3::grabber::Grabber;
-namespace signals = combat::hits::signals;
+namespace signals = play::hits::signals;
 
 // The preset's grabber: home 32 px below its top, grabs within 16 x 24 px of
 // the top, escape count 4.
@@ -29,7 +29,7 @@ struct GrabberRun : support::enemies::KindRun {
     }
     std::size_t placements() const {
         std::size_t n = 0;
-        for (const auto& s : h.signals) n += combat::hits::read<signals::PlacePlayer>(s).has_value();
+        for (const auto& s : h.signals) n += play::hits::read<signals::PlacePlayer>(s).has_value();
         return n;
     }
 };
@@ -160,7 +160,7 @@ TEST(Round3Grabber, PullMovesThePlayerBoxWithThePlayer) {
     EXPECT_EQ(ctx.player_box->x, 96);
     EXPECT_EQ(ctx.player_box->y, 158);
     ASSERT_EQ(h.signals.size(), 1u);
-    EXPECT_EQ(combat::hits::read<signals::PlacePlayer>(h.signals[0]), (signals::PlacePlayer{98, 168}));
+    EXPECT_EQ(play::hits::read<signals::PlacePlayer>(h.signals[0]), (signals::PlacePlayer{98, 168}));
 }
 
 TEST(Round3Grabber, SinksBackNoLowerThanHome) {
@@ -187,17 +187,17 @@ TEST(Round3Grabber, HurtLosesATickAndKilledBursts) {
     r.player_y = 0;
     r.ticks(3);
     ASSERT_EQ(r.o.routine, Grabber::RISING);
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.routine, 0x28);
     r.tick();
     EXPECT_EQ(r.o.routine, Grabber::RISING);
 
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.h.effects.clear();
     r.h.sounds.clear();
     r.tick();
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
     EXPECT_EQ(r.o.lingering, 0);
     EXPECT_EQ(r.o.mapping, 0);
     EXPECT_EQ(r.h.effects.size(), 1u + 7u);  // the kill's spark, the burst's four blasts and three fragments

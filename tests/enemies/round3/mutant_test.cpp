@@ -8,7 +8,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round3::mutant::Mutant;
 
 // The preset's mutant: leaps at 1.5 px a tick, two hops, walks 40 ticks;
@@ -81,7 +81,7 @@ TEST(Round3Mutant, KilledItIsFlungAndBurstsOnLanding) {
     r.o.routine = Mutant::WALKING;
     r.o.kill_routine = 0x1C;
     r.o.y = 208;
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
     EXPECT_EQ(r.o.routine, 0x20);
     EXPECT_EQ(r.o.art_word, 0x3340);  // upside down

@@ -18,7 +18,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::Roster;
 namespace r3 = enemies::round3;
 
@@ -53,7 +53,7 @@ TEST(Round3Register, EveryKindUnderItsCodeWithItsLabelAndAnswers) {
         EXPECT_TRUE(b->touches_player()) << k.label;
         EXPECT_EQ(b->initial_mapping(k.code), 0) << k.label;
         EXPECT_EQ(b->ninjutsu_damage(k.code, 9), 9) << k.label;
-        EXPECT_TRUE(b->approaching_drops(Enemy{}, combat::spawns::Spawn{}, 0, 0).empty()) << k.label;
+        EXPECT_TRUE(b->approaching_drops(Enemy{}, play::spawns::Spawn{}, 0, 0).empty()) << k.label;
     }
     for (std::size_t slot = 0; slot < Roster::SLOTS; ++slot) {
         const auto code = static_cast<std::uint16_t>(4 * slot);
@@ -84,7 +84,7 @@ TEST(Round3Register, HitAnswersByRoutineAndVariant) {
     };
     for (const Case& c : cases) {
         Enemy o;
-        o.state = combat::objects::ACTIVE;
+        o.state = play::objects::ACTIVE;
         o.routine = c.routine;
         o.work[0] = c.work0;
         const enemies::Behavior* b = roster.find(c.code);
@@ -101,10 +101,10 @@ TEST(Round3Register, ActivationTakesTheSpawnFlagBit) {
             support::enemies::CtxHarness h;
             auto ctx = h.ctx();
             Enemy o;
-            combat::spawns::Spawn spawn;
+            play::spawns::Spawn spawn;
             spawn.flags = flags;
             roster.find(code)->activate(ctx, o, spawn);
-            EXPECT_EQ(o.state, combat::objects::ACTIVE);
+            EXPECT_EQ(o.state, play::objects::ACTIVE);
             EXPECT_EQ(o.work[static_cast<std::size_t>(word)], flags & 1) << code;
         }
     }

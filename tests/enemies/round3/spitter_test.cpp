@@ -10,7 +10,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round3::spitter::Spitter;
 
 // The preset's spitter: wakes within 128 px, lunges at 1.5 px a tick slowing
@@ -65,7 +65,7 @@ TEST(Round3Spitter, TheBlob) {
         r.o.work[1] = 2;
         r.tick();
         ASSERT_EQ(r.h.projectiles.size(), 1u);
-        const combat::objects::Projectile& p = r.h.projectiles[0];
+        const play::objects::Projectile& p = r.h.projectiles[0];
         const bool right = player_x >= 200;
         EXPECT_EQ(p.x, right ? 212 : 188);
         EXPECT_EQ(p.y, right ? 94 : 96);
@@ -83,7 +83,7 @@ TEST(Round3Spitter, TheBlob) {
     }
     // No more than eight enemy shots.
     SpitterRun r;
-    for (int k = 0; k < 8; ++k) r.h.projectiles.push_back(combat::objects::Projectile::enemy_shot());
+    for (int k = 0; k < 8; ++k) r.h.projectiles.push_back(play::objects::Projectile::enemy_shot());
     r.o.routine = Spitter::SPIT;
     r.tick();
     EXPECT_EQ(r.h.projectiles.size(), 8u);
@@ -96,10 +96,10 @@ TEST(Round3Spitter, HitsLandOnlyWhileItSpits) {
         r.o.hit_routine = 0x24;
         r.o.previous_routine = 0x04;
         r.o.work[2] = 5;
-        r.o.hit_result = combat::objects::HIT_HURT;
+        r.o.hit_result = play::objects::HIT_HURT;
         r.tick();
         const bool taken = routine == Spitter::WIND_UP;
-        EXPECT_EQ(r.o.hit_result, taken ? combat::objects::HIT_NONE : combat::objects::HIT_HURT) << routine;
+        EXPECT_EQ(r.o.hit_result, taken ? play::objects::HIT_NONE : play::objects::HIT_HURT) << routine;
         EXPECT_EQ(r.o.routine, taken ? 0x24 : r.o.routine) << routine;
         if (taken) {
             EXPECT_EQ(r.o.work[2], 5);  // nothing else that tick
@@ -127,7 +127,7 @@ TEST(Round3Spitter, Bubbles) {
     ASSERT_EQ(h.effects.size(), 3u);
     const auto s1 = static_cast<std::uint16_t>(5 * 9 + 1), s2 = static_cast<std::uint16_t>(25 * 9 + 6);
     const auto s3 = static_cast<std::uint16_t>(125 * 9 + 31);
-    const combat::objects::Effect& e = h.effects[0];
+    const play::objects::Effect& e = h.effects[0];
     EXPECT_EQ(e.x, 100 + (0xF & s1) - 8);
     EXPECT_EQ(e.y, 50 - (7 & s2));
     const std::uint32_t a = (0x7F & s3) + 0x2C0u;

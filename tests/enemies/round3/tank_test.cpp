@@ -10,9 +10,9 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round3::tank::Tank;
-namespace signals = combat::hits::signals;
+namespace signals = play::hits::signals;
 
 // The preset's tank: pods at (-32, -16), (0, -16), (32, -16) bursting within
 // 24 x 48 px; three metatile records, 8 px lower; mutant limit 3.
@@ -27,7 +27,7 @@ struct TankRun : support::enemies::KindRun {
     std::vector<signals::CellChange> cells() const {
         std::vector<signals::CellChange> out;
         for (const auto& s : h.signals)
-            if (auto c = combat::hits::read<signals::CellChange>(s)) out.push_back(*c);
+            if (auto c = play::hits::read<signals::CellChange>(s)) out.push_back(*c);
         return out;
     }
 };
@@ -74,12 +74,12 @@ TEST(Round3Tank, TheIncubatorReleasesWhileThePlayerIsNearAndShattersWhenDestroye
     r.ticks(64);
     EXPECT_EQ(r.h.children.size(), 2u);
 
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.routine, Tank::INCUBATING);
     r.h.sounds.clear();
     r.h.effects.clear();
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
     EXPECT_FALSE(r.o.live());
     EXPECT_EQ(r.h.sounds.size(), 2u);
@@ -147,7 +147,7 @@ TEST(Round3Tank, MutantAllowance) {
             r.h.snapshot[1].work[2] = c.live;
         }
         for (std::size_t k = 0; k < c.queued; ++k) r.h.children.push_back({Enemy{}, 0xFC});
-        r.o.hit_result = combat::objects::HIT_KILLED;
+        r.o.hit_result = play::objects::HIT_KILLED;
         r.tick();
         EXPECT_FALSE(r.o.live());
         EXPECT_EQ(r.h.children.size(), c.queued + (c.mutant ? 1 : 0)) << int{c.limit} << " " << c.live;
@@ -188,7 +188,7 @@ TEST(Round3Tank, ShardPairsShareOneRandomGravity) {
         EXPECT_EQ(h.effects[k + 1].mapping, 881);
     }
     EXPECT_EQ(h.random, r);
-    const combat::objects::Effect& e = h.effects[2];  // angle 0x100, shift (2 + 1)
+    const play::objects::Effect& e = h.effects[2];  // angle 0x100, shift (2 + 1)
     EXPECT_EQ(e.x, 108);
     EXPECT_EQ(e.y, 46);
     const std::int32_t c = h.shared.sine.values[0x200], s = h.shared.sine.values[0x100];

@@ -8,7 +8,7 @@
 
 namespace {
 
-using combat::objects::Projectile;
+using play::objects::Projectile;
 using enemies::round4::circler::Circler;
 
 // The preset's circler: flaps 1000..1002, waits as 1004 until the player is
@@ -93,7 +93,7 @@ TEST(Round4Circler, AimedStepsFollowTheLongerAxis) {
                           Case{40, 0, 0x30000, 0}, Case{-20, -20, -0x30000, -0x30000}}) {
         support::enemies::CtxHarness h;
         auto ctx = h.ctx();
-        combat::objects::Enemy o;
+        play::objects::Enemy o;
         o.x = 300;
         o.y = 100;
         o.work[3] = 0x100;
@@ -102,7 +102,7 @@ TEST(Round4Circler, AimedStepsFollowTheLongerAxis) {
         o.work[4] = 10;
         ctx.player_x = 300 + c.dx;
         ctx.player_y = 100 + c.dy;
-        circler().update(ctx, o, combat::spawns::Spawn{}, support::GridTerrain(16, 16));
+        circler().update(ctx, o, play::spawns::Spawn{}, support::GridTerrain(16, 16));
         ASSERT_EQ(h.projectiles.size(), 1u) << c.dx << "," << c.dy;
         EXPECT_EQ(h.projectiles[0].vx, c.vx) << c.dx << "," << c.dy;
         EXPECT_EQ(h.projectiles[0].vy, c.vy) << c.dx << "," << c.dy;
@@ -119,7 +119,7 @@ TEST(Round4Circler, KilledItLandsAndExplodesOrInRoundSixFallsAway) {
         r.spawn.address = falls ? 0x5000 : 0x5004;
         r.player_x = 200;
         r.tick();
-        r.o.hit_result = combat::objects::HIT_KILLED;
+        r.o.hit_result = play::objects::HIT_KILLED;
         r.o.sparks = 0;
         r.tick();
         EXPECT_EQ(r.o.routine, falls ? Circler::FALLING : Circler::FLUNG);

@@ -11,8 +11,8 @@
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Projectile;
 using enemies::round4::Mines;
 using enemies::round4::flotsam::Flotsam;
 using enemies::round4::jets::Squadron;

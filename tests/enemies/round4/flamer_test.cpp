@@ -8,7 +8,7 @@
 
 namespace {
 
-using combat::objects::Projectile;
+using play::objects::Projectile;
 using enemies::round4::flamer::Flamer;
 
 // The preset's flamer: idles as 994 for 11-tick periods, charges as 995 for
@@ -79,7 +79,7 @@ TEST(Round4Flamer, FarFromThePlayerItOnlyIdlesAndKilledItExplodes) {
     EXPECT_EQ(r.o.facing, 0);
     EXPECT_TRUE(r.h.projectiles.empty());
     EXPECT_EQ(flamer().hit_by(r.o, 0x30, 1), 3);
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.o.sparks = 0;
     r.tick();
     EXPECT_FALSE(r.o.live());

@@ -11,14 +11,14 @@
 
 namespace {
 
-using combat::hits::PaletteOp;
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::hits::PaletteOp;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::round4::Mines;
 using enemies::round4::escort::Escort;
 using enemies::round4::guard::Guard;
-namespace signals = combat::hits::signals;
+namespace signals = play::hits::signals;
 
 const Mines& mines() {
     static const Mines m = *Mines::load(support::preset_image("enemy-data"));
@@ -61,7 +61,7 @@ struct GuardRun : support::enemies::KindRun {
     std::vector<PaletteOp> palette() const {
         std::vector<PaletteOp> out;
         for (const auto& s : h.signals)
-            if (const auto p = combat::hits::read<signals::Palette>(s)) out.push_back(p->op);
+            if (const auto p = play::hits::read<signals::Palette>(s)) out.push_back(p->op);
         return out;
     }
     std::size_t count(std::uint8_t tag) const {
@@ -145,7 +145,7 @@ TEST(Round4Guard, DropsInGlidesWithItsRiderAndSettlesOnTheWater) {
 TEST(Round4Guard, AHitFlashesLineOneThenShowsTheDamageColours) {
     GuardRun r;
     r.afloat(Guard::LEAVE);
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.o.sparks = 0;
     r.tick();
     EXPECT_EQ(r.o.routine, Guard::LEAVE);
@@ -319,9 +319,9 @@ TEST(Round4Guard, KilledItsMinesGoItSinksInBlastsAndEndsThePart) {
         return p;
     };
     r.h.projectiles = {shot(983, 0), shot(984, 0), shot(940, 0), shot(941, 0), shot(983, 5)};
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.o.sparks = 0;
-    r.o.state = combat::objects::DYING;
+    r.o.state = play::objects::DYING;
     r.o.lingering = 1;
     r.tick();
     EXPECT_EQ(r.marker, 6);

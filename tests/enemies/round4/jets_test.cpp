@@ -8,9 +8,9 @@
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::round4::Mines;
 using enemies::round4::jets::Jet;
 
@@ -144,7 +144,7 @@ TEST(Round4Jets, AHitStopsTheTicksWaveAndShot) {
     JetRun r(1);
     r.attacking(150, 100);
     r.o.flash_timer = 7;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.o.sparks = 0;
     r.tick();
     EXPECT_TRUE(r.h.projectiles.empty());
@@ -219,7 +219,7 @@ TEST(Round4Jets, AWreckSmokesFallsAndBurstsIntoFourPieces) {
         JetRun r(variant);
         r.attacking(150, 100);
         r.o.art_word = std::uint16_t{0x8345};
-        r.o.hit_result = combat::objects::HIT_KILLED;
+        r.o.hit_result = play::objects::HIT_KILLED;
         r.o.sparks = 0;
         r.tick();
         r.h.effects.clear();

@@ -9,8 +9,8 @@
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Projectile;
 using enemies::round4::MineMotion;
 using enemies::round4::Mines;
 

@@ -18,7 +18,7 @@ using stage::id::StageId;
 // and a flamer by the player.
 std::vector<std::uint8_t> round4_image() {
     std::vector<std::uint8_t> image = support::preset_image("combat-ready");
-    const auto list = static_cast<std::uint32_t>(*combat::spawns::object_selection(image, StageId{4, 1, 0}));
+    const auto list = static_cast<std::uint32_t>(*play::spawns::object_selection(image, StageId{4, 1, 0}));
     const std::array<std::array<std::uint16_t, 4>, 2> spawns{{{0x00E0, 0x00C0, 0, 0x00E4}, {0x0110, 0x0080, 0, 0x0030}}};
     for (std::uint32_t i = 0; i < spawns.size(); ++i)
         for (std::uint32_t w = 0; w < 4; ++w) support::put_word(image, list + 32 + 8 * i + 2 * w, spawns[i][w]);

@@ -20,7 +20,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::Roster;
 namespace r4 = enemies::round4;
 
@@ -50,7 +50,7 @@ TEST(Round4Register, EveryKindUnderItsCodeWithItsLabelAndDefaults) {
         EXPECT_TRUE(b->touches_player()) << labels[k];
         EXPECT_EQ(b->initial_mapping(CODES[k]), 0) << labels[k];
         EXPECT_EQ(b->ninjutsu_damage(CODES[k], 9), 9) << labels[k];
-        EXPECT_TRUE(b->approaching_drops(Enemy{}, combat::spawns::Spawn{}, 0, 0).empty()) << labels[k];
+        EXPECT_TRUE(b->approaching_drops(Enemy{}, play::spawns::Spawn{}, 0, 0).empty()) << labels[k];
     }
     std::size_t filled = 0;
     for (const auto& slot : roster.slots) filled += slot != nullptr;
@@ -67,10 +67,10 @@ TEST(Round4Register, ActivationKeepsTheSpawnFlagsWhereTheKindReadsThem) {
         support::enemies::CtxHarness h;
         auto ctx = h.ctx();
         Enemy o;
-        combat::spawns::Spawn spawn;
+        play::spawns::Spawn spawn;
         spawn.flags = 0x4013;
         roster.find(c.code)->activate(ctx, o, spawn);
-        EXPECT_EQ(o.state, combat::objects::ACTIVE) << c.code;
+        EXPECT_EQ(o.state, play::objects::ACTIVE) << c.code;
         for (std::size_t w = 0; w < o.work.size(); ++w) EXPECT_EQ(o.work[w], w == c.word ? 0xC013 : 0) << c.code << " " << w;
     }
 }

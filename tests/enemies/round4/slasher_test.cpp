@@ -8,8 +8,8 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::round4::slasher::Slasher;
 
 // The preset's slasher: stands as 1085, wakes within 120 px, attacks within
@@ -103,7 +103,7 @@ TEST(Round4Slasher, KilledItFliesAndExplodesWhereItLands) {
         SlasherRun r;
         r.player_x = 200;
         r.tick();
-        r.o.hit_result = combat::objects::HIT_KILLED;
+        r.o.hit_result = play::objects::HIT_KILLED;
         r.o.sparks = 0;
         r.tick();
         EXPECT_EQ(r.o.routine, Slasher::FLUNG);

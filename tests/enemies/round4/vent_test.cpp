@@ -9,8 +9,8 @@
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Projectile;
 using enemies::round4::vent::Vent;
 
 // The preset's vent: direction 0 blows up from 16 px above it around angle
@@ -83,7 +83,8 @@ TEST(Round4Vent, PuffsFollowTheHarmPattern) {
     EXPECT_EQ(p.mapping, 1070);
     EXPECT_EQ(p.contact_damage, 2);
     EXPECT_EQ(p.pass_through, 1);
-    // Step 2 is harmless: an effect the vent animates.
+    // The puff at position 2 of the harm pattern (work word 3) is harmless:
+    // an effect the vent animates.
     r.ticks(4);
     ASSERT_EQ(r.h.effects.size(), 1u);
     const Effect& e = r.h.effects[0];
@@ -131,14 +132,14 @@ TEST(Round4Vent, DestroyedItChangesItsMetatilesAndBursts) {
         r.spawn.address = ours ? 0x4242 : 0x4444;
         r.tick();
         EXPECT_EQ(r.o.mapping, ours ? 1051 : 1061);
-        r.o.hit_result = combat::objects::HIT_KILLED;
+        r.o.hit_result = play::objects::HIT_KILLED;
         r.o.sparks = 0;
         r.tick();
         EXPECT_FALSE(r.o.live());
-        std::vector<combat::hits::signals::CellChange> cells;
+        std::vector<play::hits::signals::CellChange> cells;
         for (const auto& s : r.h.signals)
-            if (const auto c = combat::hits::read<combat::hits::signals::CellChange>(s)) cells.push_back(*c);
-        using Cell = combat::hits::signals::CellChange;
+            if (const auto c = play::hits::read<play::hits::signals::CellChange>(s)) cells.push_back(*c);
+        using Cell = play::hits::signals::CellChange;
         const std::vector<Cell> expected = ours ? std::vector<Cell>{{316, 150, 6}, {300 + 0xFFF0, 150, 7}}
                                                 : std::vector<Cell>{{300, 150, 8}};
         EXPECT_EQ(cells, expected);

@@ -12,9 +12,9 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round5::commando::Commando;
-namespace signals = combat::hits::signals;
+namespace signals = play::hits::signals;
 
 // The preset's commando: enters 280 px right of the camera at y 150; waits
 // 10 ticks, dashes at 4 px a tick; hurt and killed routines 52 and 56;
@@ -35,14 +35,14 @@ struct CommandoRun : support::enemies::KindRun {
         ctx.camera_x = camera_x;
         ctx.player_x = player_x;
         ctx.game_flags = game_flags;
-        kind->update(ctx, o, combat::spawns::Spawn{}, terrain);
+        kind->update(ctx, o, play::spawns::Spawn{}, terrain);
         marker = ctx.marker;
         if (o.live()) support::enemies::move(o);
     }
-    std::vector<combat::hits::PaletteOp> colours() const {
-        std::vector<combat::hits::PaletteOp> out;
+    std::vector<play::hits::PaletteOp> colours() const {
+        std::vector<play::hits::PaletteOp> out;
         for (const auto& s : h.signals)
-            if (auto p = combat::hits::read<signals::Palette>(s)) out.push_back(p->op);
+            if (auto p = play::hits::read<signals::Palette>(s)) out.push_back(p->op);
         return out;
     }
 };
@@ -92,7 +92,7 @@ TEST(Round5Commando, DashesLeavingAfterimages) {
     EXPECT_EQ(r.o.routine, Commando::DASHING);
     EXPECT_EQ(r.o.vx >> 16, 4);
     ASSERT_EQ(r.h.effects.size(), 1u);
-    const combat::objects::Effect& e = r.h.effects[0];
+    const play::objects::Effect& e = r.h.effects[0];
     EXPECT_EQ(e.kind, 12);
     EXPECT_EQ(e.count, 240);  // no slowing down
     EXPECT_EQ(e.art_word, 0x2500);
@@ -103,7 +103,7 @@ TEST(Round5Commando, DashesLeavingAfterimages) {
     Enemy sliding;
     sliding.vx = 0x30000;
     sliding.ax = -0x1000;
-    std::vector<combat::objects::Effect> effects;
+    std::vector<play::objects::Effect> effects;
     Commando::afterimage(0, {}, effects, sliding);
     EXPECT_EQ(effects[0].count, 48);
     EXPECT_EQ(effects[0].art_word, 0x2300);
@@ -111,7 +111,7 @@ TEST(Round5Commando, DashesLeavingAfterimages) {
 
 TEST(Round5Commando, AVolleyShotRefusedStillSounds) {
     CommandoRun r;
-    for (int k = 0; k < 8; ++k) r.h.projectiles.push_back(combat::objects::Projectile::enemy_shot());
+    for (int k = 0; k < 8; ++k) r.h.projectiles.push_back(play::objects::Projectile::enemy_shot());
     r.o.routine = Commando::FIRE;
     r.tick_with_flags();
     EXPECT_EQ(r.h.projectiles.size(), 8u);
@@ -123,7 +123,7 @@ TEST(Round5Commando, AVolleyShotRefusedStillSounds) {
     s.o.routine = Commando::FIRE;
     s.tick_with_flags();
     ASSERT_EQ(s.h.projectiles.size(), 1u);
-    const combat::objects::Projectile& p = s.h.projectiles[0];
+    const play::objects::Projectile& p = s.h.projectiles[0];
     EXPECT_EQ(p.x, 500 - 16);
     EXPECT_EQ(p.vx, -0x30000);
     EXPECT_EQ(p.ax, -0x800);
@@ -143,20 +143,20 @@ TEST(Round5Commando, HurtItFlashesThenTakesItsHealthBand) {
         r.o.work[0] = 100;
         r.o.hit_routine = 52;
         r.o.health = c.health;
-        r.o.hit_result = combat::objects::HIT_HURT;
+        r.o.hit_result = play::objects::HIT_HURT;
         // The hurt routine runs in the same tick and hands back the routine.
         for (int t = 0; t < 6; ++t) {
             r.tick_with_flags();
             EXPECT_EQ(r.o.routine, Commando::RECOVER);
             const auto ops = r.colours();
             ASSERT_EQ(ops.size(), 7u);
-            EXPECT_EQ(ops[0], combat::hits::PaletteOp::set_colour(0x0EEE, 1, 2));
+            EXPECT_EQ(ops[0], play::hits::PaletteOp::set_colour(0x0EEE, 1, 2));
             EXPECT_EQ(ops[6].index, 8);
         }
         r.tick_with_flags();
         const auto ops = r.colours();
         ASSERT_EQ(ops.size(), 6u) << c.health;
-        EXPECT_EQ(ops[0], combat::hits::PaletteOp::set_colour(static_cast<std::uint16_t>(0x100 * c.band), 1, 2)) << c.health;
+        EXPECT_EQ(ops[0], play::hits::PaletteOp::set_colour(static_cast<std::uint16_t>(0x100 * c.band), 1, 2)) << c.health;
         EXPECT_EQ(ops[5].index, 7);
         r.tick_with_flags();
         EXPECT_TRUE(r.colours().empty());
@@ -179,7 +179,7 @@ TEST(Round5Commando, KilledItSmokesExplodesPlaysTheJingleAndEndsThePart) {
     r.o.routine = Commando::RECOVER;
     r.o.kill_routine = 56;
     r.o.vx = 0x40000;
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick_with_flags();
     EXPECT_EQ(r.o.routine, Commando::PUFFING);
     EXPECT_EQ(r.o.vx, 0x10000);
@@ -188,7 +188,7 @@ TEST(Round5Commando, KilledItSmokesExplodesPlaysTheJingleAndEndsThePart) {
     while (r.o.live() && t++ < 200) {
         r.tick_with_flags();
         EXPECT_EQ(r.marker, 6);
-        for (const auto& s : r.h.signals) ended |= combat::hits::read<signals::NextSubstage>(s).has_value();
+        for (const auto& s : r.h.signals) ended |= play::hits::read<signals::NextSubstage>(s).has_value();
     }
     EXPECT_TRUE(ended);
     EXPECT_FALSE(r.o.live());

@@ -8,8 +8,8 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::round5::grenadier::Grenadier;
 
 // The preset's grenadier: ready on ticks that are multiples of 8, throws 12
@@ -61,12 +61,12 @@ TEST(Round5Grenadier, TracksItsGrenadeAndItsFuse) {
     EXPECT_EQ(r.h.sounds, (std::vector<std::uint8_t>{r.h.shared.sound_table[27]}));
     // Off screen it neither throws nor takes hits, but still watches.
     r.o.off_screen = 1;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.grenade().x = 350;
     r.ticks(100);
     EXPECT_EQ(r.o.work[3], 350);
     EXPECT_EQ(r.h.projectiles.size(), 1u);
-    EXPECT_EQ(r.o.hit_result, combat::objects::HIT_HURT);
+    EXPECT_EQ(r.o.hit_result, play::objects::HIT_HURT);
     EXPECT_EQ(grenadier().hit_by(r.o, 0x28, 1), 0);
 }
 
@@ -108,7 +108,7 @@ TEST(Round5Grenadier, KilledItIsFlungScattersWreckageAndBursts) {
     GrenadierRun r;
     r.player_x = 250;
     r.tick();
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
     EXPECT_EQ(r.o.routine, Grenadier::FLUNG);
     EXPECT_EQ(r.o.mapping, 932);

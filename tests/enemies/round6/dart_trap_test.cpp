@@ -8,7 +8,7 @@
 
 namespace {
 
-using combat::objects::Projectile;
+using play::objects::Projectile;
 using enemies::round6::dart_trap::DartTrap;
 
 // The preset's trap: darts of mapping 1140 flying 4 px a tick, damage 3,

@@ -16,8 +16,8 @@
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Enemy;
+using play::objects::Effect;
+using play::objects::Enemy;
 using enemies::round6::karura::Karura;
 using enemies::round6::karura::Turn;
 using Image = std::vector<std::uint8_t>;
@@ -398,7 +398,8 @@ TEST(Karura, DescendsShowsItselfAndShedsFourFeathers) {
 
 TEST(Karura, HoversDriftingToAnEdgeThenTurnsAndDivesAtThePlayer) {
     BirdRun r;
-    // Drifting left from 97 at step 10: stops at 96 (under 96 is the edge).
+    // Drifting left from 97 at hover-cycle position 10: stops at 96 (under 96
+    // is the edge).
     r.hovering(97, 10, 0);
     r.step();
     EXPECT_EQ(r.o.x, 1096);
@@ -468,7 +469,7 @@ TEST(Karura, AHurtWhileSwoopingRestoresHealthAndVanishes) {
     r.steps(10);
     r.h.sounds.clear();
     r.h.effects.clear();
-    r.hit(combat::objects::HIT_HURT, 3);
+    r.hit(play::objects::HIT_HURT, 3);
     EXPECT_EQ(r.o.health, 24);
     EXPECT_EQ(r.o.routine, Karura::VANISH);
     EXPECT_EQ(r.o.work[0], 1);
@@ -495,7 +496,7 @@ TEST(Karura, AHurtWhileSwoopingRestoresHealthAndVanishes) {
     k.step();
     k.o.work[0] = 175;
     k.step();
-    k.hit(combat::objects::HIT_KILLED, 24);
+    k.hit(play::objects::HIT_KILLED, 24);
     EXPECT_EQ(k.o.routine, Karura::RECOIL);
     EXPECT_EQ(k.o.work[3] & Karura::KILLED, Karura::KILLED);
 }
@@ -505,7 +506,7 @@ TEST(Karura, SixDamageSinceTheLastReactionMakesItRecoil) {
     r.hovering(150, 0, 0);
     r.o.x = 1150;
     r.h.effects.clear();
-    r.hit(combat::objects::HIT_HURT, 3);
+    r.hit(play::objects::HIT_HURT, 3);
     EXPECT_EQ(r.o.routine, Karura::HOVER);
     EXPECT_EQ(r.o.work[1], 20);
     EXPECT_EQ(r.o.work[9] & 0xFFFF, 8);
@@ -520,7 +521,7 @@ TEST(Karura, SixDamageSinceTheLastReactionMakesItRecoil) {
     r.h.effects.clear();
     r.h.random = 0;
     r.o.x = 1100;  // left of the player
-    r.hit(combat::objects::HIT_HURT, 3);
+    r.hit(play::objects::HIT_HURT, 3);
     EXPECT_EQ(r.o.routine, Karura::RECOIL);
     EXPECT_EQ(r.o.work[0], 1);
     EXPECT_EQ(r.o.work[2] & 0xFFFF, 18);
@@ -548,7 +549,7 @@ TEST(Karura, AHurtRecoilGlidesBackToTheCentreAndReappears) {
     r.hovering(100, 0, 0);
     r.o.health = 10;
     r.o.work[2] = (312 << 16) | 16;
-    r.hit(combat::objects::HIT_HURT, 0);
+    r.hit(play::objects::HIT_HURT, 0);
     ASSERT_EQ(r.o.routine, Karura::RECOIL);
     r.h.sounds.clear();
     std::vector<std::uint16_t> mappings;
@@ -574,7 +575,7 @@ TEST(Karura, AKilledBirdShuddersBurstsFallsAndEndsThePart) {
     r.hovering(100, 0, 0);
     r.o.x = 1100;
     r.o.health = 0;
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.step();
     ASSERT_EQ(r.o.routine, Karura::RECOIL);
     EXPECT_EQ(r.o.work[3] & 16, 16);
@@ -612,7 +613,7 @@ TEST(Karura, AKilledBirdShuddersBurstsFallsAndEndsThePart) {
     EXPECT_TRUE(r.h.signals.empty());
     r.step();  // F = 266
     EXPECT_FALSE(r.o.live());
-    EXPECT_EQ(r.o.state, combat::objects::DYING);
+    EXPECT_EQ(r.o.state, play::objects::DYING);
     EXPECT_EQ(r.h.signals.size(), 1u);
     // One puff a tick from G = 10 on, following the bird when stage 1.
     EXPECT_EQ(r.count(16), 256u);
@@ -666,7 +667,7 @@ TEST(Karura, TheFlashAlternatesThenShowsTheSegmentsColours) {
     BirdRun r;
     r.hovering(150, 0, 0);
     r.h.signals.clear();
-    r.hit(combat::objects::HIT_HURT, 2);
+    r.hit(play::objects::HIT_HURT, 2);
     std::size_t ticks = 1;
     while (r.o.work[9] != 0 && ticks < 20) {
         r.step();

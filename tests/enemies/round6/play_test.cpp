@@ -19,7 +19,7 @@ using stage::id::StageId;
 // and a dart trap laying a dart every 7 ticks toward the right.
 std::vector<std::uint8_t> round6_image() {
     std::vector<std::uint8_t> image = support::preset_image("combat-ready");
-    const auto list = static_cast<std::uint32_t>(*combat::spawns::object_selection(image, StageId{6, 1, 0}));
+    const auto list = static_cast<std::uint32_t>(*play::spawns::object_selection(image, StageId{6, 1, 0}));
     const std::array<std::array<std::uint16_t, 4>, 2> spawns{{{0x00E0, 0x00C0, 0x0010, 0x008C}, {0x0110, 0x0080, 0x0102, 0x00C8}}};
     for (std::uint32_t i = 0; i < spawns.size(); ++i)
         for (std::uint32_t w = 0; w < 4; ++w) support::put_word(image, list + 32 + 8 * i + 2 * w, spawns[i][w]);
@@ -37,7 +37,7 @@ TEST(Round6Play, TheSpikeShootsOutAndTheTrapsDartsFly) {
     for (int t = 0; t < 120; ++t) {
         c.update_objects(100, 150, false, 0, 0, terrain);
         c.update_attacks(100, 150, false, 0, 0, terrain);
-        if (c.lists.enemies.empty() || c.lists.enemies[0].state == combat::objects::WAITING) continue;
+        if (c.lists.enemies.empty() || c.lists.enemies[0].state == play::objects::WAITING) continue;
         const std::int32_t y = c.lists.enemies[0].y;
         spike_low = spike_low == 0 ? y : std::max(spike_low, y);
         spike_high = spike_high == 0 ? y : std::min(spike_high, y);
@@ -53,7 +53,7 @@ TEST(Round6Play, TheSpikeShootsOutAndTheTrapsDartsFly) {
 // The 6-1 part with its first spawn replaced by the Karura.
 std::vector<std::uint8_t> karura_image() {
     std::vector<std::uint8_t> image = support::preset_image("combat-ready");
-    const auto list = static_cast<std::uint32_t>(*combat::spawns::object_selection(image, StageId{6, 1, 0}));
+    const auto list = static_cast<std::uint32_t>(*play::spawns::object_selection(image, StageId{6, 1, 0}));
     const std::array<std::uint16_t, 4> spawn{0x00C0, 0x0080, 0x0000, 0x00F8};
     for (std::uint32_t w = 0; w < 4; ++w) support::put_word(image, list + 32 + 2 * w, spawn[w]);
     return image;
@@ -65,7 +65,7 @@ TEST(Round6Play, TheKaruraAppearsInItsRingThenSwoops) {
     ASSERT_TRUE(loaded) << loaded.error();
     combat::Combat c = std::move(*loaded);
     support::GridTerrain terrain(1024, 512);
-    const auto bird = [&]() -> const combat::objects::Enemy* {
+    const auto bird = [&]() -> const play::objects::Enemy* {
         for (const auto& e : c.lists.enemies)
             if (e.live() && c.lists.spawns[e.spawn].code == 0xF8) return &e;
         return nullptr;
@@ -77,7 +77,7 @@ TEST(Round6Play, TheKaruraAppearsInItsRingThenSwoops) {
         auto events = c.update_objects(100, 150, false, 0, 0, terrain);
         c.update_attacks(100, 150, false, 0, 0, terrain);
         appear_sound = appear_sound || std::ranges::find(events.sounds, 0xD2) != events.sounds.end();
-        const combat::objects::Enemy* b = bird();
+        const play::objects::Enemy* b = bird();
         if (b == nullptr) continue;
         if (first < 0) {
             first = t;
@@ -96,7 +96,7 @@ TEST(Round6Play, TheKaruraAppearsInItsRingThenSwoops) {
     EXPECT_TRUE(appear_sound);
     EXPECT_EQ(ring, 16u);
     EXPECT_EQ(swooping - first, 176);
-    const combat::objects::Enemy* b = bird();
+    const play::objects::Enemy* b = bird();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(c.loaded.roster.hit(0xF8, *b), 3);
     const std::int32_t x = b->x;

@@ -15,7 +15,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::Roster;
 namespace r6 = enemies::round6;
 
@@ -46,8 +46,8 @@ TEST(Round6Register, EveryKindUnderItsCodeWithItsLabelAndAnswers) {
         Enemy o;
         support::enemies::CtxHarness h;
         auto ctx = h.ctx();
-        b->activate(ctx, o, combat::spawns::Spawn{});
-        EXPECT_EQ(o.state, combat::objects::ACTIVE) << k.label;
+        b->activate(ctx, o, play::spawns::Spawn{});
+        EXPECT_EQ(o.state, play::objects::ACTIVE) << k.label;
         EXPECT_EQ(b->hit_by(o, k.code, 1), k.first) << k.label;
         o.routine = 8;
         EXPECT_EQ(b->hit_by(o, k.code, 1), k.later) << k.label;

@@ -8,8 +8,8 @@
 
 namespace {
 
-using combat::objects::Enemy;
-using combat::objects::Projectile;
+using play::objects::Enemy;
+using play::objects::Projectile;
 using enemies::round6::runner::Runner;
 
 // The preset's runner: runs at 2 px a tick (run cycle 1110..1115), enters at
@@ -154,11 +154,11 @@ TEST(Round6Runner, LooksAroundWhenThePlayerIsOnAnotherLevel) {
 TEST(Round6Runner, AHitSendsItBackToTheStartAndAKillThrowsItUp) {
     RunnerRun r;
     r.tick();
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.o.sparks = 0;
     r.tick();
     EXPECT_EQ(r.o.routine, Runner::RUN);  // routine 0 ran again
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
     EXPECT_EQ(r.o.routine, 68);
     EXPECT_EQ(r.o.mapping, 1132);

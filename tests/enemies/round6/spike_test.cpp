@@ -94,7 +94,7 @@ TEST(Round6Spike, AKillNeverInterruptsIt) {
     r.ticks(3);
     const std::uint16_t routine = r.o.routine;
     EXPECT_EQ(spike(Spike::FLOOR).hit_by(r.o, 0x8C, 4), 1);
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
     EXPECT_EQ(r.o.kill_routine, r.o.routine);
     EXPECT_EQ(r.o.routine, routine);

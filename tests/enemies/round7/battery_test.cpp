@@ -7,8 +7,8 @@
 
 namespace {
 
-using combat::objects::Projectile;
-using combat::objects::TrailPiece;
+using play::objects::Projectile;
+using play::objects::TrailPiece;
 using enemies::round7::battery::Battery;
 
 // The preset's battery: muzzles (-8, -4), (-4, -8), (4, -8), (8, -4); shots
@@ -111,10 +111,10 @@ TEST(Round7Battery, OffScreenItNeitherCountsNorFires) {
     BatteryRun r;
     r.tick();
     r.o.off_screen = 1;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     EXPECT_TRUE(r.shot_ticks(30).empty());
     EXPECT_EQ(r.o.routine, 4);
-    EXPECT_EQ(r.o.hit_result, combat::objects::HIT_HURT);
+    EXPECT_EQ(r.o.hit_result, play::objects::HIT_HURT);
 }
 
 TEST(Round7Battery, AHurtDuringAPauseResumesItWhereItStopped) {
@@ -122,7 +122,7 @@ TEST(Round7Battery, AHurtDuringAPauseResumesItWhereItStopped) {
     r.shot_ticks(15);
     ASSERT_EQ(r.o.routine, 16);
     const std::int32_t left = r.o.work[0];
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.routine, 28);
     EXPECT_EQ(r.o.work[5], 7);
@@ -137,7 +137,7 @@ TEST(Round7Battery, KilledItExplodesAtOnce) {
     BatteryRun r;
     r.tick();
     r.o.sparks = 0;
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     support::enemies::CtxHarness expected;
     expected.random = r.h.random;
     auto ctx = expected.ctx();

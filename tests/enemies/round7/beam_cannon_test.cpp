@@ -14,8 +14,8 @@ namespace {
 using round7_sounds::heard;
 using round7_sounds::until_sound;
 
-using combat::objects::Effect;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Projectile;
 using enemies::round7::beam_cannon::BeamCannon;
 
 // The preset's cannon: mapping 1310, charge frames 1311 + i for 4 steps then
@@ -146,7 +146,7 @@ TEST(Round7BeamCannon, AHurtPausesFourteenTicksAndResumesTheCountdown) {
     r.tick();
     r.ticks(10);
     EXPECT_EQ(r.o.work[0], 30);
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.routine, 24);
     EXPECT_EQ(r.o.cooldown, 14);
@@ -164,7 +164,7 @@ TEST(Round7BeamCannon, KilledWhileHoldingTheBeamClosesItThenSmouldersAndBursts) 
     r.firing(2);
     r.tick();
     EXPECT_EQ(r.segment_mapping(), 1303 + (r.o.work[7] & 1));
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
     EXPECT_EQ(r.o.routine, 32);
     EXPECT_EQ(r.segment_mapping(), 1305);

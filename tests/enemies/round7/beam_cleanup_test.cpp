@@ -4,7 +4,7 @@
 
 namespace {
 
-using combat::objects::Projectile;
+using play::objects::Projectile;
 
 Projectile shot(std::optional<std::size_t> owner, std::uint16_t lifetime, std::int32_t x) {
     Projectile p;

@@ -6,7 +6,7 @@
 
 namespace {
 
-using combat::objects::Effect;
+using play::objects::Effect;
 using enemies::round7::Frame;
 using enemies::round7::Frames;
 
@@ -31,7 +31,7 @@ TEST(Round7Bursts, TwoFragmentsAndFourRandomSteps) {
     support::enemies::CtxHarness h;
     h.random = 0x1234;
     auto ctx = h.ctx();
-    combat::objects::Enemy o;
+    play::objects::Enemy o;
     o.x = 500;
     o.y = 300;
     enemies::round7::bursts(ctx, o, 10, -20);

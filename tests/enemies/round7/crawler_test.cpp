@@ -7,7 +7,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::round7::crawler::Crawler;
 
 // The preset's crawler: mapping 1200, climbing at -1 px a tick, waits of 30 +
@@ -141,7 +141,7 @@ TEST(Round7Crawler, KilledItFallsBlinkingThenIsGone) {
         CrawlerRun r;
         r.kind = c.kind;
         r.tick();
-        r.o.hit_result = combat::objects::HIT_KILLED;
+        r.o.hit_result = play::objects::HIT_KILLED;
         r.tick();
         EXPECT_EQ(r.o.routine, 4);
         EXPECT_EQ(r.o.ay, c.blinks == 0 ? 0 : 0x3000);
@@ -165,7 +165,7 @@ TEST(Round7Crawler, AHurtStartsItAgainFromWhereItIs) {
     r.tick();
     r.ticks(3);
     const std::int32_t y = r.o.y;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.routine, 1);
     EXPECT_EQ(r.o.x, 96);  // nudged a second time

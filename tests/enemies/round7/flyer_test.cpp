@@ -9,8 +9,8 @@
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Projectile;
 using enemies::round7::flyer::Flyer;
 
 // The preset's flyer: mapping 1360, wreck 1362; held 32 above the view,
@@ -202,7 +202,7 @@ TEST(Round7Flyer, AWreckSwaysSinksSmokesAndBlowsUpAfterLanding) {
     r.o.y = 100;
     r.tick();
     r.o.sparks = 0;
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
     EXPECT_EQ(r.o.routine, 36);
     EXPECT_EQ(r.o.mapping, 1362);
@@ -250,7 +250,7 @@ TEST(Round7Flyer, AHurtSendsItBackAboveTheView) {
     r.o.work[0] = 10;
     r.o.y = 150;
     r.player_x = 900;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.routine, 4);
     EXPECT_EQ(r.updated_y, -32);

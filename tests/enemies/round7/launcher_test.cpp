@@ -13,8 +13,8 @@ namespace {
 using round7_sounds::heard;
 using round7_sounds::until_sound;
 
-using combat::objects::BreakEffect;
-using combat::objects::Projectile;
+using play::objects::BreakEffect;
+using play::objects::Projectile;
 using enemies::round7::launcher::Launcher;
 
 // The preset's launcher: acts while camera_x < x <= camera_x + 288; mapping
@@ -141,7 +141,7 @@ TEST(Round7Launcher, AHurtPausesItAndResumesTheRoutine) {
     r.tick();
     r.ticks(2);
     const std::int32_t left = r.o.work[0];
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.tick();
     EXPECT_EQ(r.o.routine, 28);
     r.ticks(7);
@@ -155,7 +155,7 @@ TEST(Round7Launcher, KilledItIsFlungThenBurstsAndExplodesOnTheGround) {
     LauncherRun r;
     r.tick();
     r.o.sparks = 0;
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.tick();
     EXPECT_EQ(r.o.routine, 36);
     EXPECT_EQ(r.o.ay, 0x4000);

@@ -18,7 +18,7 @@ using stage::id::StageId;
 // battery with spawn flags 0 and a wall crawler beside a wall.
 std::vector<std::uint8_t> round7_image() {
     std::vector<std::uint8_t> image = support::preset_image("combat-ready");
-    const auto list = static_cast<std::uint32_t>(*combat::spawns::object_selection(image, StageId{7, 1, 0}));
+    const auto list = static_cast<std::uint32_t>(*play::spawns::object_selection(image, StageId{7, 1, 0}));
     const std::array<std::array<std::uint16_t, 4>, 2> spawns{{{0x00E0, 0x00C0, 0x0000, 0x00F0}, {0x0110, 0x0080, 0x0000, 0x00C4}}};
     for (std::uint32_t i = 0; i < spawns.size(); ++i)
         for (std::uint32_t w = 0; w < 4; ++w) support::put_word(image, list + 32 + 8 * i + 2 * w, spawns[i][w]);

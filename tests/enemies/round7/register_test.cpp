@@ -16,7 +16,7 @@
 
 namespace {
 
-using combat::objects::Enemy;
+using play::objects::Enemy;
 using enemies::Roster;
 namespace r7 = enemies::round7;
 
@@ -47,10 +47,10 @@ TEST(Round7Register, EveryKindUnderItsCodeWithItsLabelAndAnswers) {
         Enemy o;
         support::enemies::CtxHarness h;
         auto ctx = h.ctx();
-        b->activate(ctx, o, combat::spawns::Spawn{});
-        EXPECT_EQ(o.state, combat::objects::ACTIVE) << k.label;
+        b->activate(ctx, o, play::spawns::Spawn{});
+        EXPECT_EQ(o.state, play::objects::ACTIVE) << k.label;
         EXPECT_EQ(o.routine, 0) << k.label;
-        EXPECT_TRUE(b->approaching_drops(o, combat::spawns::Spawn{}, 0, 0).empty());
+        EXPECT_TRUE(b->approaching_drops(o, play::spawns::Spawn{}, 0, 0).empty());
         for (const int word : {0, 1, 3, 4, 16, 19, 20, 23, 24, 31, 32, 40}) {
             const auto routine = static_cast<std::uint16_t>(word);
             o.routine = routine;

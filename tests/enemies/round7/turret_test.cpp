@@ -7,8 +7,8 @@
 
 namespace {
 
-using combat::objects::Effect;
-using combat::objects::Projectile;
+using play::objects::Effect;
+using play::objects::Projectile;
 using enemies::round7::turret::Turret;
 
 // The preset's turret: directions[i] = 3 i / 4, angles[d] = 43 d; mappings
@@ -175,16 +175,16 @@ TEST(Round7Turret, DeeperThanItsLimitItOnlyShowsItsBarrel) {
     TurretRun r(-60, 0);
     r.tick();
     r.camera_y = 150 - 201;
-    r.o.hit_result = combat::objects::HIT_HURT;
+    r.o.hit_result = play::objects::HIT_HURT;
     r.h.effects.clear();
     r.ticks(5);
     EXPECT_EQ(r.o.routine, 8);
     EXPECT_EQ(r.o.work[0], 20);
-    EXPECT_EQ(r.o.hit_result, combat::objects::HIT_HURT);
+    EXPECT_EQ(r.o.hit_result, play::objects::HIT_HURT);
     EXPECT_EQ(r.barrels().size(), 5u);
     r.camera_y = 150 - 200;
     r.tick();
-    EXPECT_EQ(r.o.hit_result, combat::objects::HIT_NONE);
+    EXPECT_EQ(r.o.hit_result, play::objects::HIT_NONE);
     // A hurting hit goes straight back to the routine it interrupted.
     EXPECT_EQ(r.o.routine, 8);
     EXPECT_EQ(r.o.previous_routine, 8);
@@ -197,7 +197,7 @@ TEST(Round7Turret, KilledItFliesFromTheRecoiledPlaceTumblingAndBlowsUpOnTheGroun
     r.o.work[3] = 2;
     r.o.routine = 16;
     r.o.work[0] = 10;
-    r.o.hit_result = combat::objects::HIT_KILLED;
+    r.o.hit_result = play::objects::HIT_KILLED;
     r.h.effects.clear();
     r.tick();
     EXPECT_EQ(r.o.routine, 32);

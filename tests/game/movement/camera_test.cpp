@@ -66,7 +66,7 @@ TEST(FollowCamera, OneStepByBandAndLimit) {
         {.what = "short hold with the lead keeps the free band", .h = 150, .v = 96, .held = mp::RIGHT,
          .lead_right = 1, .h_hold = 3, .prev_h = 1},
         {.what = "grounded anchor 96", .h = 140, .v = 100, .held = 0, .dy = 2},
-        {.what = "grounded anchor step 3 is 144", .h = 140, .v = 140, .held = 0, .flags = 0x3000, .dy = -2},
+        {.what = "grounded anchor 144 from the camera flags' bits 12..14 = 3", .h = 140, .v = 140, .held = 0, .flags = 0x3000, .dy = -2},
         {.what = "airborne band 96..208", .h = 140, .v = 150, .held = 0, .grounded = 0},
         {.what = "airborne below 208", .h = 140, .v = 210, .held = 0, .grounded = 0, .dy = 2},
         {.what = "above line 88 catches up at once", .h = 140, .v = 40, .held = 0, .dy = -48},

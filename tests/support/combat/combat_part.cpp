@@ -29,7 +29,7 @@ support::enemies::ScriptedBehavior& Part::kind(std::uint16_t code) {
 
 std::size_t Part::add(std::uint16_t code, std::int32_t x, std::int32_t y, std::uint16_t flags,
                       std::uint8_t contact_damage) {
-    ::combat::spawns::Spawn s;
+    ::play::spawns::Spawn s;
     s.address = 0x10000 + 8 * c.lists.spawns.size();
     s.handler = 0x20000;
     s.x = x;
@@ -38,18 +38,18 @@ std::size_t Part::add(std::uint16_t code, std::int32_t x, std::int32_t y, std::u
     s.code = code;
     s.contact_damage = contact_damage;
     c.lists.spawns.push_back(s);
-    c.lists.enemies.push_back(::combat::objects::Enemy::from_spawn(c.lists.spawns.size() - 1, s));
+    c.lists.enemies.push_back(::play::objects::Enemy::from_spawn(c.lists.spawns.size() - 1, s));
     return c.lists.enemies.size() - 1;
 }
 
 std::size_t Part::add_active(std::uint16_t code, std::int32_t x, std::int32_t y, std::uint8_t contact_damage) {
     const std::size_t i = add(code, x, y, 0x8000, contact_damage);
-    c.lists.enemies[i].state = ::combat::objects::ACTIVE;
+    c.lists.enemies[i].state = ::play::objects::ACTIVE;
     c.lists.enemies[i].mapping = BOXED;
     return i;
 }
 
-::combat::hits::CombatEvents Part::tick(std::int32_t x, std::int32_t y, bool left) {
+::play::hits::CombatEvents Part::tick(std::int32_t x, std::int32_t y, bool left) {
     return c.update_objects(x, y, left, 0, 0, terrain);
 }
 

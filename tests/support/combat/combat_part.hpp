@@ -35,7 +35,7 @@ struct Part {
     // The same, already active with the boxed mapping.
     std::size_t add_active(std::uint16_t code, std::int32_t x, std::int32_t y, std::uint8_t contact_damage = 1);
     // One enemy update with the player at (x, y) and the camera at the origin.
-    ::combat::hits::CombatEvents tick(std::int32_t x = 160, std::int32_t y = 120, bool left = false);
+    ::play::hits::CombatEvents tick(std::int32_t x = 160, std::int32_t y = 120, bool left = false);
 };
 
 }  // namespace support::combat_part

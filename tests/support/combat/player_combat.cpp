@@ -35,7 +35,7 @@ std::size_t Armed::enemy(std::uint16_t code, std::int32_t x, std::int32_t y, std
     return i;
 }
 
-::combat::hits::CombatEvents Armed::attacks(std::int32_t x, std::int32_t y, bool left) {
+::play::hits::CombatEvents Armed::attacks(std::int32_t x, std::int32_t y, bool left) {
     return c.update_attacks(x, y, left, 0, 0, terrain);
 }
 

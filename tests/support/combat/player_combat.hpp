@@ -26,7 +26,7 @@ struct Armed : support::combat_part::Part {
     // given health; its index.
     std::size_t enemy(std::uint16_t code, std::int32_t x, std::int32_t y, std::uint16_t health = 3);
     // One tick of the player's attacks with the player at (x, y).
-    ::combat::hits::CombatEvents attacks(std::int32_t x = 160, std::int32_t y = 120, bool left = false);
+    ::play::hits::CombatEvents attacks(std::int32_t x = 160, std::int32_t y = 120, bool left = false);
 };
 
 }  // namespace support::player_combat

@@ -37,17 +37,17 @@ const ::enemies::shared::Shared& preset_shared() {
     };
 }
 
-void move(::combat::objects::Enemy& o) {
-    o.vx = ::combat::objects::accelerate(o.vx, o.ax);
-    o.vy = ::combat::objects::accelerate(o.vy, o.ay);
-    ::combat::objects::advance(o.x, o.x_fraction, o.vx);
-    ::combat::objects::advance(o.y, o.y_fraction, o.vy);
+void move(::play::objects::Enemy& o) {
+    o.vx = ::play::objects::accelerate(o.vx, o.ax);
+    o.vy = ::play::objects::accelerate(o.vy, o.ay);
+    ::play::objects::advance(o.x, o.x_fraction, o.vx);
+    ::play::objects::advance(o.y, o.y_fraction, o.vy);
 }
 
 std::string ScriptedBehavior::label(std::uint16_t code) const { return fmt::format("Enemy{:02X} $00000 (scripted)", code); }
 
-void ScriptedBehavior::activate(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object,
-                                const ::combat::spawns::Spawn& spawn) const {
+void ScriptedBehavior::activate(::enemies::ctx::Ctx& ctx, ::play::objects::Enemy& object,
+                                const ::play::spawns::Spawn& spawn) const {
     calls.emplace_back("activate");
     if (on_activate)
         on_activate(ctx, object);
@@ -55,14 +55,14 @@ void ScriptedBehavior::activate(::enemies::ctx::Ctx& ctx, ::combat::objects::Ene
         Behavior::activate(ctx, object, spawn);
 }
 
-void ScriptedBehavior::update(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object, const ::combat::spawns::Spawn&,
+void ScriptedBehavior::update(::enemies::ctx::Ctx& ctx, ::play::objects::Enemy& object, const ::play::spawns::Spawn&,
                               const ::game::terrain::Terrain&) const {
     calls.emplace_back("update");
     if (on_update) on_update(ctx, object);
 }
 
-void ScriptedBehavior::dying(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object,
-                             const ::combat::spawns::Spawn& spawn, const ::game::terrain::Terrain& terrain) const {
+void ScriptedBehavior::dying(::enemies::ctx::Ctx& ctx, ::play::objects::Enemy& object,
+                             const ::play::spawns::Spawn& spawn, const ::game::terrain::Terrain& terrain) const {
     if (!on_dying) {
         Behavior::dying(ctx, object, spawn, terrain);  // records "update"
         return;

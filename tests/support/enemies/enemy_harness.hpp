@@ -23,13 +23,13 @@ struct CtxHarness {
     const ::enemies::shared::Shared& shared;
     std::vector<::enemies::Child> children;
     std::vector<::enemies::ctx::SnapshotEntry> snapshot;
-    std::vector<::combat::hits::Signal> signals;
+    std::vector<::play::hits::Signal> signals;
     std::vector<::enemies::ctx::ShotPoint> shot_points;
     std::vector<::combat::WeaponContact> weapon_parts;
     ::combat::mapping::Mappings mappings;
     ::enemies::ctx::GraphicsBases graphics_bases;
-    std::vector<::combat::objects::Effect> effects;
-    std::vector<::combat::objects::Projectile> projectiles;
+    std::vector<::play::objects::Effect> effects;
+    std::vector<::play::objects::Projectile> projectiles;
     std::vector<std::uint16_t> free_tiles;
     std::uint16_t random = 0;
     std::vector<std::uint8_t> sounds;
@@ -41,13 +41,13 @@ struct CtxHarness {
 };
 
 // The motion `enemies::run` gives an integrated kind after its update.
-void move(::combat::objects::Enemy& object);
+void move(::play::objects::Enemy& object);
 
 // A behaviour that records its calls and does what the test gives it. An
 // unset step keeps the contract's default (`update` does nothing).
 class ScriptedBehavior final : public ::enemies::Behavior {
 public:
-    using Step = std::function<void(::enemies::ctx::Ctx&, ::combat::objects::Enemy&)>;
+    using Step = std::function<void(::enemies::ctx::Ctx&, ::play::objects::Enemy&)>;
 
     Step on_activate;
     Step on_update;
@@ -60,14 +60,14 @@ public:
     mutable std::vector<std::string> calls;
 
     std::string label(std::uint16_t code) const override;
-    void activate(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object,
-                  const ::combat::spawns::Spawn& spawn) const override;
-    void update(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object, const ::combat::spawns::Spawn& spawn,
+    void activate(::enemies::ctx::Ctx& ctx, ::play::objects::Enemy& object,
+                  const ::play::spawns::Spawn& spawn) const override;
+    void update(::enemies::ctx::Ctx& ctx, ::play::objects::Enemy& object, const ::play::spawns::Spawn& spawn,
                 const ::game::terrain::Terrain& terrain) const override;
-    void dying(::enemies::ctx::Ctx& ctx, ::combat::objects::Enemy& object, const ::combat::spawns::Spawn& spawn,
+    void dying(::enemies::ctx::Ctx& ctx, ::play::objects::Enemy& object, const ::play::spawns::Spawn& spawn,
                const ::game::terrain::Terrain& terrain) const override;
-    std::uint8_t hit(const ::combat::objects::Enemy&) const override { return 0; }
-    std::uint8_t hit_by(const ::combat::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return reaction; }
+    std::uint8_t hit(const ::play::objects::Enemy&) const override { return 0; }
+    std::uint8_t hit_by(const ::play::objects::Enemy&, std::uint16_t, std::uint8_t) const override { return reaction; }
     bool integrates() const override { return integrate; }
     bool scores() const override { return score; }
     bool shocks() const override { return shock; }

@@ -7,7 +7,7 @@ KindRun::KindRun(const ::enemies::Behavior& behaviour, std::int32_t x, std::int3
     : kind(&behaviour), terrain(width, height) {
     o.x = x;
     o.y = y;
-    o.state = ::combat::objects::ACTIVE;
+    o.state = ::play::objects::ACTIVE;
 }
 
 void KindRun::tick() {

@@ -24,7 +24,7 @@ struct KindRun {
     const ::enemies::Behavior* kind;
     CtxHarness h;
     GridTerrain terrain;
-    ::combat::objects::Enemy o;
+    ::play::objects::Enemy o;
     std::int32_t player_x = 0;
     std::int32_t player_y = 0;
     std::int32_t camera_x = 0;
@@ -34,7 +34,7 @@ struct KindRun {
     std::uint32_t buttons = 0;
     std::uint8_t marker = 0;
     // The object's spawn record; its flags are the context's spawn flags.
-    ::combat::spawns::Spawn spawn;
+    ::play::spawns::Spawn spawn;
     // Where the update left the object, before the move.
     std::int32_t updated_y = 0;
 
