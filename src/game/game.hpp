@@ -273,19 +273,6 @@ private:
     void apply_plane_signal(const play::hits::Signal& s);
     // Signal 11: the boss art of round `round` into the working tiles.
     void load_boss_art(std::uint8_t round);
-    std::uint64_t animation_frame() const;
-    void draw_player(render::Frame& frame, const render::Lines& palettes, std::int32_t sprite_camera_y) const;
-    void draw_ghost(render::Frame& frame, std::int32_t sprite_camera_y) const;
-    void draw_player_effects(render::Frame& frame, const render::Lines& palettes, std::uint8_t layer,
-                             std::int32_t sprite_camera_y) const;
-    void draw_layer(render::Frame& frame, const render::Lines& palettes, std::uint8_t layer,
-                    std::int32_t sprite_camera_y) const;
-    void draw_drops(render::Frame& frame, const render::Lines& palettes, std::int32_t sprite_camera_y) const;
-    void draw_approaching_objects(render::Frame& frame, const render::Lines& palettes,
-                                  std::int32_t sprite_camera_y) const;
-    void draw_mapping(render::Frame& frame, const render::Lines& palettes, std::uint16_t mapping, std::int32_t x,
-                      std::int32_t y, std::uint16_t base, bool mirror) const;
-    void draw_practice(render::Frame& frame) const;
 };
 
 }  // namespace game

@@ -20,6 +20,18 @@ bool blinking(const movement::player::Player& player, const combat::Combat& comb
            pose != 29 && pose != 50 && pose != 54 && pose != 62 && !(pose >= 40 && pose <= 47);
 }
 
+// The frame of the stage's first tile animation this tick: 0 without one, and
+// for a channel that follows the scenery's phase.
+std::uint64_t animation_frame(const Game& game) {
+    const auto& animation = game.assets().effects.tile_animation;
+    if (!animation || animation->channels.empty()) return 0;
+    const auto& channel = animation->channels.front();
+    const std::size_t clock = game.viewer.state.tile_animation.clock;
+    // A phase-driven channel loops with the scenery, not with the clock.
+    if (channel.phase_driven || channel.frames.empty() || clock < channel.start) return 0;
+    return channel.frame_number(clock, 0) % channel.frames.size();
+}
+
 }  // namespace
 
 movement::player::HitReport hit_report(const play::hits::CombatEvents& events,
@@ -88,16 +100,6 @@ void Game::update_attacks() {
                                   viewer.state.terrain()));
 }
 
-std::uint64_t Game::animation_frame() const {
-    const auto& animation = assets().effects.tile_animation;
-    if (!animation || animation->channels.empty()) return 0;
-    const auto& channel = animation->channels.front();
-    const std::size_t clock = viewer.state.tile_animation.clock;
-    // A phase-driven channel loops with the scenery, not with the clock.
-    if (channel.phase_driven || channel.frames.empty() || clock < channel.start) return 0;
-    return channel.frame_number(clock, 0) % channel.frames.size();
-}
-
 void Game::tick_objects(std::uint32_t standing) {
     using namespace play::hits;
     std::vector<Signal> kept;
@@ -124,7 +126,8 @@ void Game::tick_objects(std::uint32_t standing) {
 
     const auto [camera_x, camera_y] = std::pair{player.camera_x, player.camera_y};
     const auto terrain = viewer.state.terrain();
-    const stage_objects::TickContext context{combat, player, terrain, camera_x, camera_y, animation_frame(), standing};
+    const stage_objects::TickContext context{combat,   player,   terrain, camera_x, camera_y, animation_frame(*this),
+                                             standing};
     const auto events = stage_objects.tick(context);
     apply_object_events(events, kept);
 }

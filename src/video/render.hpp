@@ -127,8 +127,11 @@ class PlaneLine {
 public:
     // `count` pixels of a tile row word (`Tile::row_word`) from its pixel
     // `first` (first + count <= 8) at screen X `x`, as colour indices of
-    // `slot`, clipped to the frame.
+    // `slot`, clipped to the frame. Defined in render/row.hpp.
     void cell(std::int64_t x, std::uint64_t row, unsigned first, unsigned count, Slot slot);
+    // `cell` for pixels already clipped to the frame: the `count` (at most 8)
+    // low bytes of `row` at frame column `column`. Defined in render/row.hpp.
+    void clipped(std::size_t column, std::uint64_t row, unsigned count, Slot slot);
 
 private:
     friend class Frame;
@@ -392,28 +395,9 @@ private:
     // Entries `base | index` for the non-zero indices among the first `count`
     // (at most 8) of a row word from `dst` on, as `put_native` writes them
     // before the line clip: pixels whose mark is set are skipped when
-    // `behind`, and written ones take `mark`.
+    // `behind`, and written ones take `mark`. Defined in render/row.hpp.
     static void write_row(std::uint32_t* dst, std::uint8_t* high, std::uint64_t word, std::size_t count,
-                          std::uint32_t base, bool behind, std::uint8_t mark) {
-        if (count < 8) word &= (std::uint64_t{1} << (8 * count)) - 1;
-        if (word == 0) return;
-        // 0x01 in each byte whose index is not 0.
-        std::uint64_t shown = word | word >> 1;
-        shown = (shown | shown >> 2) & 0x0101'0101'0101'0101ull;
-        if (!behind && shown == 0x0101'0101'0101'0101ull) {
-            // An opaque row of eight: written through.
-            for (std::size_t k = 0; k < 8; ++k) dst[k] = base | static_cast<std::uint32_t>(word >> (8 * k) & 0xFF);
-            std::fill_n(high, 8, mark);
-            return;
-        }
-        // Selects rather than branches: the compiler keeps them branch-free.
-        for (std::size_t k = 0; k < count; ++k) {
-            const auto index = static_cast<std::uint32_t>(word >> (8 * k) & 0xFF);
-            const bool write = index != 0 && !(behind && high[k] != 0);
-            dst[k] = write ? (base | index) : dst[k];
-            high[k] = write ? mark : high[k];
-        }
-    }
+                          std::uint32_t base, bool behind, std::uint8_t mark);
     // `put_native` for the non-zero indices of a run of `count` pixels from
     // `start`, all on one line; index 0 leaves the pixel below.
     void put_native_indices(std::size_t start, const std::uint8_t* indices, std::size_t count, std::uint32_t base) {
@@ -515,21 +499,5 @@ private:
     std::size_t art_cache_bytes_ = 0;
     bool art_cache_dirty_ = false;
 };
-
-inline void PlaneLine::cell(std::int64_t x, std::uint64_t row, unsigned first, unsigned count, Slot slot) {
-    std::int64_t column = x + origin_;
-    if (column < 0) {
-        if (-column >= count) return;
-        first += static_cast<unsigned>(-column);
-        count -= static_cast<unsigned>(-column);
-        column = 0;
-    }
-    if (column + count > width_) {
-        if (column >= width_) return;
-        count = static_cast<unsigned>(width_ - column);
-    }
-    const auto at = static_cast<std::size_t>(column);
-    Frame::write_row(pixels_ + at, high_ + at, row >> (8 * first), count, slot << 4, behind_, mark_);
-}
 
 }  // namespace render

@@ -3,6 +3,7 @@
 
 #include "video/render.hpp"
 #include "video/render/entry.hpp"
+#include "video/render/row.hpp"
 
 #include <array>
 #include <algorithm>

@@ -14,6 +14,7 @@
 
 #include "video/render.hpp"
 #include "video/render/hd_span.hpp"
+#include "video/render/row.hpp"
 #include "video/viewer/hd_scratch.hpp"
 #include "cart/rom.hpp"
 #include "cart/stage/scroll.hpp"
@@ -108,11 +109,12 @@ void for_each_run(const render::Frame& frame, const Layer& layer, std::int32_t y
 inline std::optional<std::uint16_t> word_of(std::uint16_t word) { return word; }
 inline std::optional<std::uint16_t> word_of(std::optional<std::uint16_t> word) { return word; }
 
-// One admitted cell of a line of whole-pixel offset: its screen X, the pixels
-// of its tile row that show there, and the vertical value of its column.
-// Left uninitialised until gathered: a layer call's list is not cleared.
+// One admitted cell of a line of whole-pixel offset: its frame column and
+// the pixels of its tile row that show there, both clipped to the frame, and
+// the vertical value of its column. Left uninitialised until gathered: a
+// layer call's list is not cleared.
 struct LineCell {
-    std::int64_t x;
+    std::size_t at;
     const render::Tile* tile;
     render::Slot slot;
     std::int32_t column;
@@ -181,11 +183,12 @@ void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::
                  LineCells& cells) {
     auto line = frame.plane_line(y);
     if (!line) return;
-    const auto draw = [&](const render::Tile& tile, std::uint16_t word, std::int64_t x, unsigned first,
-                          unsigned count, std::int32_t column, render::Slot slot) {
+    const auto row_of = [&](const render::Tile& tile, std::uint16_t word, std::int32_t column) {
         const auto ty = static_cast<unsigned>((std::int64_t{y} + column) & 7);
-        line->cell(x, tile.row_word((word & 0x1000u) ? 7 - ty : ty, (word & 0x0800u) != 0), first, count, slot);
+        return tile.row_word((word & 0x1000u) ? 7 - ty : ty, (word & 0x0800u) != 0);
     };
+    const std::int64_t origin = frame.origin_x();
+    const auto width = static_cast<std::int64_t>(frame.width());
     if (!holds(cells, y, offset)) {
         cells.valid = true;
         cells.offset = offset;
@@ -199,26 +202,31 @@ void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::
         }
         line_runs(frame, layer, y, offset, source,
                   [&](std::uint16_t word, std::int64_t x, unsigned px, unsigned run, std::int32_t column) {
+                      // The run clipped to the frame's columns.
+                      const std::int64_t left = std::max<std::int64_t>(x + origin, 0);
+                      const std::int64_t right = std::min<std::int64_t>(x + origin + run, width);
+                      if (left >= right) return;
                       if (cells.count == LineCells::CAPACITY) {
                           cells.valid = false;
                           return;
                       }
-                      cells.cells[cells.count++] = LineCell{x, &tile_of(layer, word), slot_of(layer, word), column, word,
-                                                            static_cast<std::uint8_t>(px),
-                                                            static_cast<std::uint8_t>(run)};
+                      cells.cells[cells.count++] =
+                          LineCell{static_cast<std::size_t>(left), &tile_of(layer, word), slot_of(layer, word), column,
+                                   word, static_cast<std::uint8_t>(px + static_cast<unsigned>(left - x - origin)),
+                                   static_cast<std::uint8_t>(right - left)};
                   });
         if (!cells.valid) {
             // Too many cells to keep: this line is drawn as it is walked.
             line_runs(frame, layer, y, offset, source,
                       [&](std::uint16_t word, std::int64_t x, unsigned px, unsigned run, std::int32_t column) {
-                          draw(tile_of(layer, word), word, x, px, run, column, slot_of(layer, word));
+                          line->cell(x, row_of(tile_of(layer, word), word, column), px, run, slot_of(layer, word));
                       });
             return;
         }
     }
     for (std::size_t i = 0; i < cells.count; ++i) {
         const LineCell& c = cells.cells[i];
-        draw(*c.tile, c.word, c.x, c.first, c.count, c.column, c.slot);
+        line->clipped(c.at, row_of(*c.tile, c.word, c.column) >> (8 * c.first), c.count, c.slot);
     }
 }
 
