@@ -242,6 +242,9 @@ void wizard_key(LoopState& state, const SDL_KeyboardEvent& key) {
 
 }  // namespace
 
+// Kept whole: the keys every flow takes come first, then a capture, the panel
+// and the menu's pointer, then one short case per kind of event; that order
+// decides who takes a key.
 Result<void> handle_event(LoopState& state, const SDL_Event& e) {
     state.had_event = true;
     if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {

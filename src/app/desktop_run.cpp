@@ -544,7 +544,10 @@ Result<void> Loop::present(Steady::time_point now, bool ticked) {
     return {};
 }
 
-// One pass; false when the loop ends.
+// One pass; false when the loop ends. Kept whole: the order of its parts
+// (events, settings, ticks, the screen's display changes, a renderer reset,
+// the fit, the upload, the present, the wait) is the order the desktop
+// relies on, and each part is a few lines or a named helper.
 Result<bool> Loop::pass() {
     LoopState& st = state;
     performance::Performance& perf = st.performance;

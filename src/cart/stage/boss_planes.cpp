@@ -175,6 +175,7 @@ Result<BossPlane*> BossRaster::table(std::uint32_t address) {
     return &*plane;
 }
 
+// Kept whole: one short case per signal tag, in the tags' order.
 Result<void> BossRaster::apply(rom::Image rom, const play::hits::Signal& signal) {
     switch (signal.tag()) {
     case 0: {  // a kabuki door opens or closes

@@ -178,6 +178,8 @@ void OptionsScreen::draw_display(render::Frame& frame) const {
     paint.text(HELP_X, STATUS_Y, display::help(state_.display_row, s, context), DIM);
 }
 
+// Kept whole: one row loop with one short case per GAME row, in the rows'
+// order on the screen.
 void OptionsScreen::draw_game(render::Frame& frame) const {
     const Painter paint(frame, screen_.front.font);
     const auto rom = image();

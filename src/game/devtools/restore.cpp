@@ -40,7 +40,8 @@ Result<std::unique_ptr<modes::Mode>> first_mode(const History& h, const Image& i
     return std::unique_ptr<modes::Mode>(std::move(g));
 }
 
-// Applies the events in order; the mode stack as they leave it.
+// Applies the events in order; the mode stack as they leave it. Kept whole:
+// one short handler per kind of event, side by side.
 Result<void> replay_events(modes::Modes& modes, DevTools& tools, const Log& events) {
     std::optional<std::size_t> width;
     for (const Event& e : events) {
