@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/cart/boss_presets/bosses.hpp"
+#include "support/cart/words.hpp"
 
 namespace support::boss1 {
 
@@ -10,7 +11,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint8_t u8(std::int8_t v) { return static_cast<std::uint8_t>(v); }
 
 void weapon(Cartridge& cart, std::uint32_t c, std::uint32_t f, const WeaponDef& w) {
     cart.byte(c + 1, u8(w.x)).byte(c + 7, u8(w.y)).byte(c + 13, u8(w.half_width)).byte(c + 19, u8(w.half_height));

@@ -1,6 +1,7 @@
 #include "support/cart/enemy_presets/enemies.hpp"
 
 #include "support/cart/addresses.hpp"
+#include "support/cart/words.hpp"
 
 namespace support::enemies {
 
@@ -17,7 +18,6 @@ constexpr std::uint32_t MINE_DAMAGE = address::SHOT_DAMAGE + 0x2C;
 // palette a is the first half of the $F8 line, the stage preset's.
 constexpr std::uint32_t PALETTE_B = 0x42FF2;
 
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
 // The words, then an end word with bit 15.
 void frames(Cartridge& cart, std::uint32_t at, const std::vector<std::uint16_t>& words) {

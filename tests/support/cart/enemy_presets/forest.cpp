@@ -2,6 +2,7 @@
 
 #include "support/cart/addresses.hpp"
 #include "support/cart/enemy_presets/enemies.hpp"
+#include "support/cart/words.hpp"
 
 namespace support::enemies::forest {
 
@@ -10,8 +11,6 @@ namespace {
 constexpr std::uint32_t MAPPING_TABLE = 0x1BA1E;
 constexpr std::size_t MAX_PAIRS = 16;
 
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
-std::uint8_t u8(std::int8_t v) { return static_cast<std::uint8_t>(v); }
 
 void frame_pairs(Cartridge& cart, std::uint32_t at, const FramePairs& pairs) {
     std::vector<std::uint8_t> bytes;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/cart/presets/stage.hpp"
+#include "support/cart/words.hpp"
 
 namespace support::enemies::round2 {
 
@@ -14,7 +15,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t GUARD_COLOURS = 0x42DF4;
 
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
 void push_word(Bytes& b, std::uint16_t w) {
     b.push_back(static_cast<std::uint8_t>(w >> 8));

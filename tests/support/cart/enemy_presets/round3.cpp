@@ -2,6 +2,7 @@
 
 #include "support/cart/addresses.hpp"
 #include "support/cart/enemy_presets/enemies.hpp"
+#include "support/cart/words.hpp"
 
 namespace support::enemies::round3 {
 
@@ -9,8 +10,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
-std::uint8_t u8(std::int8_t v) { return static_cast<std::uint8_t>(v); }
 
 void push_word(Bytes& b, std::uint16_t w) {
     b.push_back(static_cast<std::uint8_t>(w >> 8));

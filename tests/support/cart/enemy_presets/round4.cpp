@@ -2,18 +2,11 @@
 
 #include "support/cart/addresses.hpp"
 #include "support/cart/enemy_presets/enemies.hpp"
+#include "support/cart/words.hpp"
 
 namespace support::enemies::round4 {
 
 namespace {
-
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
-
-void sequence(Cartridge& cart, std::uint32_t at, const std::vector<std::uint16_t>& words) {
-    std::vector<std::uint16_t> all = words;
-    all.push_back(0xFFFF);
-    cart.words(at, all);
-}
 
 void write_mines(Cartridge& cart, const MinesDef& m) {
     cart.word(0x1773E, m.mapping).word(0x177BA, m.line).byte(0x17815, m.splash_life);

@@ -1,19 +1,11 @@
 #include "support/cart/enemy_presets/round5.hpp"
 
 #include "support/cart/addresses.hpp"
+#include "support/cart/words.hpp"
 
 namespace support::enemies::round5 {
 
 namespace {
-
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
-
-// The words, then an end word with bit 15.
-void sequence(Cartridge& cart, std::uint32_t at, const std::vector<std::uint16_t>& words) {
-    std::vector<std::uint16_t> all = words;
-    all.push_back(0xFFFF);
-    cart.words(at, all);
-}
 
 void write_commando(Cartridge& cart, const CommandoDef& c) {
     cart.bytes(0x13762, c.health_palette);

@@ -2,6 +2,7 @@
 
 #include "support/cart/addresses.hpp"
 #include "support/cart/enemy_presets/enemies.hpp"
+#include "support/cart/words.hpp"
 
 namespace support::enemies::round6 {
 
@@ -10,7 +11,6 @@ namespace {
 constexpr std::uint32_t FLOOR = 0x17E02;
 constexpr std::uint32_t WAITING = 0x17F28;
 
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
 void write_spike(Cartridge& cart, std::uint32_t r, const SpikeDef& s, std::uint32_t hold, std::uint32_t sound) {
     cart.word(r - 2, s.mapping).word(r + 110, s.rest_base).word(r + 118, u16(s.start_offset));

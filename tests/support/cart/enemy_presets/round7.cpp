@@ -2,6 +2,7 @@
 
 #include "support/cart/addresses.hpp"
 #include "support/cart/enemy_presets/enemies.hpp"
+#include "support/cart/words.hpp"
 
 namespace support::enemies::round7 {
 
@@ -9,8 +10,6 @@ namespace {
 
 constexpr std::uint16_t END = 0xFFFF;
 
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
-std::uint8_t u8(std::int8_t v) { return static_cast<std::uint8_t>(v); }
 
 void ended(Cartridge& cart, std::uint32_t at, std::vector<std::uint16_t> words) {
     words.push_back(END);

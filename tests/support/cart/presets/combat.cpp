@@ -2,6 +2,7 @@
 
 #include "support/cart/addresses.hpp"
 #include "support/cart/presets/effects.hpp"
+#include "support/cart/words.hpp"
 
 #include <algorithm>
 #include <tuple>
@@ -18,18 +19,10 @@ constexpr std::uint32_t FLAMMABLE_INDEX = 0x374BB;
 constexpr std::uint32_t FLAMMABLE_LISTS = 0x374A6;
 constexpr std::uint32_t ROUTES = 0x291FC;
 
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
 template <std::size_t N>
 void signed_words(Cartridge& cart, std::uint32_t at, const std::array<std::int16_t, N>& values) {
     for (std::size_t i = 0; i < N; ++i) cart.word(static_cast<std::uint32_t>(at + 2 * i), u16(values[i]));
-}
-
-// The words, then an end word with bit 15.
-void sequence(Cartridge& cart, std::uint32_t at, const std::vector<std::uint16_t>& words) {
-    std::vector<std::uint16_t> all = words;
-    all.push_back(0xFFFF);
-    cart.words(at, all);
 }
 
 bool ported(std::uint16_t code) {
