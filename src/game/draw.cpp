@@ -151,10 +151,7 @@ void Game::draw(render::Frame& frame) const {
     frame.end_sprite_table();
     frame.draw_sprite_table(0, n);
     frame.behind_high_sprites(true);
-    if (viewer.effects.priority) {
-        if (viewer.layer != 1) viewer.plane_b_layer(frame, 0, static_cast<std::int32_t>(render::HEIGHT), 1);
-        if (viewer.layer != 2) viewer.plane_a_layer(frame, 0, static_cast<std::int32_t>(render::HEIGHT), 1);
-    }
+    if (viewer.effects.priority) viewer.planes(frame, 0, static_cast<std::int32_t>(render::HEIGHT), 1);
     frame.behind_high_sprites(false);
     frame.draw_sprite_table(n, frame.sprite_count());
 

@@ -132,6 +132,12 @@ public:
     // `cell` for pixels already clipped to the frame: the `count` (at most 8)
     // low bytes of `row` at frame column `column`. Defined in render/row.hpp.
     void clipped(std::size_t column, std::uint64_t row, unsigned count, Slot slot);
+    // A line composed elsewhere: `entries` holds one entry for each of the
+    // frame's columns, an entry whose colour index is 0 leaving the pixel
+    // below, written as `clipped` writes. False, writing nothing, while
+    // written pixels take a mark that later writes of the same line would
+    // have to go behind. Defined in render/row.hpp.
+    bool entries(const std::uint32_t* entries);
 
 private:
     friend class Frame;

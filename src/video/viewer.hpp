@@ -116,6 +116,10 @@ public:
     // with the low pass (or every cell with the priority effect off).
     void scene_viewport(render::Frame& frame, std::int32_t first, std::int32_t count,
                         std::optional<std::size_t> cut_line) const;
+    // Plane B then plane A (as `layer` selects) on display lines first..first
+    // + count − 1 with the cells of `pass`; a line the frame draws plainly is
+    // composed once from both planes' cells.
+    void planes(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const;
     // pass: 0 low-priority cells, 1 high-priority cells, 2 every cell.
     void plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const;
     void plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const;
@@ -155,8 +159,21 @@ private:
     stage::scroll::ColumnInputs column_inputs() const;
     // The world span (left, right) the camera may show, before clamping left.
     std::pair<std::int32_t, std::int32_t> world_span() const;
+    // Each plane's layer, source of name-table words and line offsets for
+    // `pass`, handed to `use(layer, source, offset, first, count)` with the
+    // display lines the plane covers; plane A with an art pack may draw
+    // whole tiles itself instead.
+    template <class Use>
+    void with_plane_a(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass, Use&& use) const;
+    template <class Use>
+    void with_plane_b(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass, Use&& use) const;
+    template <class Use>
+    void with_boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
+                         const stage::planes::BossPlane& plane, unsigned pass, Use&& use) const;
+    // Plane A's fast path for one offset on every line; false when it does not apply.
+    template <class Use>
     bool plane_a_fast_path(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass,
-                           const Columns& columns) const;
+                           const Columns& columns, Use&& use) const;
     void draw_scene_page(render::Frame& frame) const;
     void draw_tile_page(render::Frame& frame) const;
     void draw_metatile_page(render::Frame& frame) const;

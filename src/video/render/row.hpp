@@ -96,4 +96,24 @@ inline void PlaneLine::clipped(std::size_t column, std::uint64_t row, unsigned c
     Frame::write_row(pixels_ + column, high_ + column, row, count, slot << 4, behind_, mark_);
 }
 
+inline bool PlaneLine::entries(const std::uint32_t* entries) {
+    if (behind_ && mark_ != 0) return false;
+    const auto width = static_cast<std::size_t>(width_);
+    // Locals, so the writes through the byte pointer need not reload them.
+    std::uint32_t* const dst = pixels_;
+    std::uint8_t* const high = high_;
+    if (behind_) {
+        // Written pixels were unmarked and take no mark: the marks stay.
+        for (std::size_t k = 0; k < width; ++k) {
+            const bool write = (entries[k] & 15u) != 0 && high[k] == 0;
+            dst[k] = write ? entries[k] : dst[k];
+        }
+        return true;
+    }
+    for (std::size_t k = 0; k < width; ++k) dst[k] = (entries[k] & 15u) != 0 ? entries[k] : dst[k];
+    const std::uint8_t mark = mark_;
+    for (std::size_t k = 0; k < width; ++k) high[k] = (entries[k] & 15u) != 0 ? mark : high[k];
+    return true;
+}
+
 }  // namespace render

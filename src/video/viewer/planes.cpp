@@ -53,6 +53,13 @@ FloatColumns to_float(const Columns& columns) {
     return out;
 }
 
+// A layer's lines drawn one plane at a time.
+auto draw_plane(render::Frame& frame) {
+    return [&frame](const scene::Layer& layer, auto&& source, auto&& offset, std::int32_t first, std::int32_t count) {
+        scene::plane(frame, layer, first, count, source, offset);
+    };
+}
+
 bool vertical(const assets::StageState& s) { return s.data().orientation == stage::data::Orientation::Vertical; }
 
 // The metatile at cell (mx, my) of the running layout, none outside the
@@ -78,20 +85,16 @@ const stage::data::Metatile* metatile_at(const assets::StageState& s, std::int64
 
 void Viewer::scene_viewport(render::Frame& frame, std::int32_t first, std::int32_t count,
                             std::optional<std::size_t> cut_line) const {
-    const unsigned pass = effects.priority ? 0 : 2;
-    if (layer == 1) {
-        plane_a_layer(frame, first, count, pass);
-        return;
-    }
-    plane_b_layer(frame, first, count, pass);
-    if (layer != 2) plane_a_layer(frame, first, count, pass);
+    planes(frame, first, count, effects.priority ? 0 : 2);
+    if (layer == 1) return;
     frame.clip_lines(cut_line);
     scenery(frame);
     frame.clip_lines(std::nullopt);
 }
 
+template <class Use>
 bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass,
-                               const Columns& columns) const {
+                               const Columns& columns, Use&& use) const {
     if (!std::all_of(columns.begin(), columns.end(), [&](std::int32_t c) { return c == columns[0]; })) return false;
     if (frame.smooth_wave_effects && (assets().data.scroll_routine == 0x207C || line_wave)) return false;
     const std::int32_t offset = plane_a_offset_at(first, camera.first);
@@ -150,20 +153,20 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
         if (m == nullptr) return std::nullopt;
         return (*m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
     };
-    scene::LineCells cells;
-    for (std::int64_t sy = top; sy < bottom; ++sy) {
-        scene::native_line(frame, lines, static_cast<std::int32_t>(sy), cx, source, cells);
-    }
+    use(lines, source, [&](std::int32_t) { return static_cast<double>(cx); }, static_cast<std::int32_t>(top),
+        static_cast<std::int32_t>(bottom - top));
     return true;
 }
 
-void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {
+template <class Use>
+void Viewer::with_plane_a(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass,
+                          Use&& use) const {
     if (boss_raster && boss_raster->plane_a) {
-        boss_plane(frame, first, count, *boss_raster->plane_a, pass);
+        with_boss_plane(frame, first, count, *boss_raster->plane_a, pass, use);
         return;
     }
     const Columns columns = plane_a_columns();
-    if (!assets().data.plane_a && plane_a_fast_path(frame, first, count, pass, columns)) return;
+    if (!assets().data.plane_a && plane_a_fast_path(frame, first, count, pass, columns, use)) return;
     scene::Layer pass_layer = layer_for(frame, state, pass, hd_scratch_);
     pass_layer.columns = columns;
     if (assets().data.plane_a && boss_scroll && boss_scroll->kind == 7 && frame.smooth_wave_effects) {
@@ -175,19 +178,21 @@ void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_
         return static_cast<double>(plane_a_sample(line, add32(camera.first, d), smooth)) - d;
     };
     if (assets().data.plane_a) {
-        scene::plane(frame, pass_layer, first, count, NameTableSource{*assets().data.plane_a}, offset);
+        use(pass_layer, NameTableSource{*assets().data.plane_a}, offset, first, count);
         return;
     }
     const auto foreground = [&](std::int64_t tx, std::int64_t ty) -> std::uint16_t {
         const stage::data::Metatile* m = metatile_at(state, floor_div(tx, 2), floor_div(ty, 2));
         return m == nullptr ? 0 : (*m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
     };
-    scene::plane(frame, pass_layer, first, count, foreground, offset);
+    use(pass_layer, foreground, offset, first, count);
 }
 
-void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {
+template <class Use>
+void Viewer::with_plane_b(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass,
+                          Use&& use) const {
     if (boss_raster && boss_raster->plane_b) {
-        boss_plane(frame, first, count, *boss_raster->plane_b, pass);
+        with_boss_plane(frame, first, count, *boss_raster->plane_b, pass, use);
         return;
     }
     scene::Layer pass_layer = layer_for(frame, state, pass, hd_scratch_);
@@ -205,14 +210,15 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
             const std::int64_t r = mod(ty, 64);
             return r >= 25 ? 0 : event->tiles[static_cast<std::size_t>(mod(tx, 16) + 16 * r)];
         };
-        scene::plane(frame, pass_layer, first, count, background, offset);
+        use(pass_layer, background, offset, first, count);
         return;
     }
-    scene::plane(frame, pass_layer, first, count, NameTableSource{assets().data.plane_b.table}, offset);
+    use(pass_layer, NameTableSource{assets().data.plane_b.table}, offset, first, count);
 }
 
-void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
-                        const stage::planes::BossPlane& plane, unsigned pass) const {
+template <class Use>
+void Viewer::with_boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
+                             const stage::planes::BossPlane& plane, unsigned pass, Use&& use) const {
     scene::Layer pass_layer = layer_for(frame, state, pass, hd_scratch_);
     const bool flag = plane.raster_active;
     const bool mech = assets().data.boss_planes &&
@@ -243,7 +249,44 @@ void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t c
         const std::int32_t h = y >= 0 && y < 224 ? plane.lines[static_cast<std::size_t>(y)] : 0;
         return static_cast<double>(std::int64_t{camera.first} - plane.x - h);
     };
-    scene::plane(frame, pass_layer, first, count, NameTableSource{plane.cells}, offset);
+    use(pass_layer, NameTableSource{plane.cells}, offset, first, count);
+}
+
+void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {
+    with_plane_a(frame, first, count, pass, draw_plane(frame));
+}
+
+void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {
+    with_plane_b(frame, first, count, pass, draw_plane(frame));
+}
+
+void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
+                        const stage::planes::BossPlane& plane, unsigned pass) const {
+    with_boss_plane(frame, first, count, plane, pass, draw_plane(frame));
+}
+
+void Viewer::planes(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {
+    if (layer == 1) {
+        plane_a_layer(frame, first, count, pass);
+        return;
+    }
+    // Interning both planes' colour lines may not bake the frame between
+    // them, as drawing plane B first would have let it.
+    if (layer == 2 || frame.art_pack() || frame.smooth_wave_effects || frame.slot_count() + 8 > render::SLOT_LIMIT) {
+        plane_b_layer(frame, first, count, pass);
+        if (layer != 2) plane_a_layer(frame, first, count, pass);
+        return;
+    }
+    // Both planes line by line: plane B's cells of a line, then plane A's
+    // over them, written to the frame once.
+    with_plane_b(frame, first, count, pass, [&](const scene::Layer& b_layer, auto&& b_source, auto&& b_offset,
+                                                std::int32_t b_first, std::int32_t b_count) {
+        with_plane_a(frame, first, count, pass, [&](const scene::Layer& a_layer, auto&& a_source, auto&& a_offset,
+                                                    std::int32_t a_first, std::int32_t a_count) {
+            scene::compose(frame, first, count, scene::PlaneLines(b_layer, b_source, b_offset, b_first, b_count),
+                           scene::PlaneLines(a_layer, a_source, a_offset, a_first, a_count));
+        });
+    });
 }
 
 }  // namespace viewer

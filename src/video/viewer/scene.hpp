@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "video/render.hpp"
@@ -175,6 +176,48 @@ inline bool holds(const LineCells& cells, std::int32_t y, std::int64_t offset) {
     return true;
 }
 
+// Line y's tile row of an admitted cell, as a row word of eight pixels.
+inline std::uint64_t cell_row(const LineCell& c, std::int32_t y) {
+    const auto ty = static_cast<unsigned>((std::int64_t{y} + c.column) & 7);
+    return c.tile->row_word((c.word & 0x1000u) ? 7 - ty : ty, (c.word & 0x0800u) != 0);
+}
+
+// Gathers line y's admitted cells at `offset` into `cells`, unless it holds
+// them already. False when the line has more cells than `cells` keeps.
+template <typename Source>
+bool gather(const render::Frame& frame, const Layer& layer, std::int32_t y, std::int64_t offset, Source&& source,
+            LineCells& cells) {
+    if (holds(cells, y, offset)) return true;
+    const std::int64_t origin = frame.origin_x();
+    const auto width = static_cast<std::int64_t>(frame.width());
+    cells.valid = true;
+    cells.offset = offset;
+    cells.count = 0;
+    cells.stretches = 0;
+    for (std::size_t c = 0; c < 20; ++c) {
+        if (c > 0 && layer.columns[c] == layer.columns[c - 1]) continue;
+        cells.columns[cells.stretches] = layer.columns[c];
+        cells.tile_rows[cells.stretches] = (std::int64_t{y} + layer.columns[c]) >> 3;
+        ++cells.stretches;
+    }
+    line_runs(frame, layer, y, offset, source,
+              [&](std::uint16_t word, std::int64_t x, unsigned px, unsigned run, std::int32_t column) {
+                  // The run clipped to the frame's columns.
+                  const std::int64_t left = std::max<std::int64_t>(x + origin, 0);
+                  const std::int64_t right = std::min<std::int64_t>(x + origin + run, width);
+                  if (left >= right) return;
+                  if (cells.count == LineCells::CAPACITY) {
+                      cells.valid = false;
+                      return;
+                  }
+                  cells.cells[cells.count++] =
+                      LineCell{static_cast<std::size_t>(left), &tile_of(layer, word), slot_of(layer, word), column,
+                               word, static_cast<std::uint8_t>(px + static_cast<unsigned>(left - x - origin)),
+                               static_cast<std::uint8_t>(right - left)};
+              });
+    return cells.valid;
+}
+
 // One line of whole-pixel offset, each admitted cell's row of eight pixels
 // taken whole: the picture is the one `for_each_run`'s runs would draw. The
 // cells are looked up once for the lines that share them.
@@ -183,50 +226,18 @@ void native_line(render::Frame& frame, const Layer& layer, std::int32_t y, std::
                  LineCells& cells) {
     auto line = frame.plane_line(y);
     if (!line) return;
-    const auto row_of = [&](const render::Tile& tile, std::uint16_t word, std::int32_t column) {
-        const auto ty = static_cast<unsigned>((std::int64_t{y} + column) & 7);
-        return tile.row_word((word & 0x1000u) ? 7 - ty : ty, (word & 0x0800u) != 0);
-    };
-    const std::int64_t origin = frame.origin_x();
-    const auto width = static_cast<std::int64_t>(frame.width());
-    if (!holds(cells, y, offset)) {
-        cells.valid = true;
-        cells.offset = offset;
-        cells.count = 0;
-        cells.stretches = 0;
-        for (std::size_t c = 0; c < 20; ++c) {
-            if (c > 0 && layer.columns[c] == layer.columns[c - 1]) continue;
-            cells.columns[cells.stretches] = layer.columns[c];
-            cells.tile_rows[cells.stretches] = (std::int64_t{y} + layer.columns[c]) >> 3;
-            ++cells.stretches;
-        }
+    if (!gather(frame, layer, y, offset, source, cells)) {
+        // Too many cells to keep: this line is drawn as it is walked.
         line_runs(frame, layer, y, offset, source,
                   [&](std::uint16_t word, std::int64_t x, unsigned px, unsigned run, std::int32_t column) {
-                      // The run clipped to the frame's columns.
-                      const std::int64_t left = std::max<std::int64_t>(x + origin, 0);
-                      const std::int64_t right = std::min<std::int64_t>(x + origin + run, width);
-                      if (left >= right) return;
-                      if (cells.count == LineCells::CAPACITY) {
-                          cells.valid = false;
-                          return;
-                      }
-                      cells.cells[cells.count++] =
-                          LineCell{static_cast<std::size_t>(left), &tile_of(layer, word), slot_of(layer, word), column,
-                                   word, static_cast<std::uint8_t>(px + static_cast<unsigned>(left - x - origin)),
-                                   static_cast<std::uint8_t>(right - left)};
+                      const LineCell c{0, &tile_of(layer, word), 0, column, word, 0, 0};
+                      line->cell(x, cell_row(c, y), px, run, slot_of(layer, word));
                   });
-        if (!cells.valid) {
-            // Too many cells to keep: this line is drawn as it is walked.
-            line_runs(frame, layer, y, offset, source,
-                      [&](std::uint16_t word, std::int64_t x, unsigned px, unsigned run, std::int32_t column) {
-                          line->cell(x, row_of(tile_of(layer, word), word, column), px, run, slot_of(layer, word));
-                      });
-            return;
-        }
+        return;
     }
     for (std::size_t i = 0; i < cells.count; ++i) {
         const LineCell& c = cells.cells[i];
-        line->clipped(c.at, row_of(*c.tile, c.word, c.column) >> (8 * c.first), c.count, c.slot);
+        line->clipped(c.at, cell_row(c, y) >> (8 * c.first), c.count, c.slot);
     }
 }
 
@@ -393,20 +404,17 @@ void hd_span_line(render::Frame& frame, const Layer& layer, std::int32_t y, floa
     }
 }
 
-// Display lines first..first + count − 1 (never past line 223); `offset(y)` is
-// the plane's world X at screen X 0 of line y.
-template <typename Source, typename Offset>
-void plane(render::Frame& frame, const Layer& layer, std::int32_t first, std::int32_t count, Source&& source,
-           Offset&& offset) {
-    const std::int64_t last = std::min<std::int64_t>(std::int64_t{first} + count, render::HEIGHT);
-    const bool hd = frame.art_pack() != nullptr;
-    HdScratch own;
-    HdScratch& scratch = layer.hd ? *layer.hd : own;
-    LineCells cells;
-    if (hd) prepare_hd_columns(frame, layer, scratch);
-    for (std::int64_t line = std::max<std::int64_t>(first, 0); line < last; ++line) {
-        const auto y = static_cast<std::int32_t>(line);
-        const double o = offset(y);
+// One display line of a plane at world X `o` of screen X 0, by the writer
+// the frame and the offset call for.
+template <typename Source>
+void plane_line(render::Frame& frame, const Layer& layer, std::int32_t y, double o, Source&& source,
+                HdScratch& scratch, LineCells& cells) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Source&, std::int64_t, std::int64_t>,
+                                 std::optional<std::uint16_t>>) {
+        // A source that leaves cells out is only drawn at whole offsets.
+        native_line(frame, layer, y, static_cast<std::int64_t>(o), source, cells);
+    } else {
+        const bool hd = frame.art_pack() != nullptr;
         const bool whole = o == std::floor(o);
         if (hd && (layer.smooth || !whole)) {
             hd_span_line(frame, layer, y, static_cast<float>(o), source, scratch);
@@ -419,6 +427,106 @@ void plane(render::Frame& frame, const Layer& layer, std::int32_t first, std::in
         } else {
             native_line(frame, layer, y, static_cast<std::int64_t>(o), source, cells);
         }
+    }
+}
+
+// Display lines first..first + count − 1 (never past line 223); `offset(y)` is
+// the plane's world X at screen X 0 of line y.
+template <typename Source, typename Offset>
+void plane(render::Frame& frame, const Layer& layer, std::int32_t first, std::int32_t count, Source&& source,
+           Offset&& offset) {
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t{first} + count, render::HEIGHT);
+    HdScratch own;
+    HdScratch& scratch = layer.hd ? *layer.hd : own;
+    LineCells cells;
+    if (frame.art_pack() != nullptr) prepare_hd_columns(frame, layer, scratch);
+    for (std::int64_t line = std::max<std::int64_t>(first, 0); line < last; ++line) {
+        const auto y = static_cast<std::int32_t>(line);
+        plane_line(frame, layer, y, offset(y), source, scratch, cells);
+    }
+}
+
+// One plane as `compose` walks it: its layer, source and offsets, the
+// display lines it covers and the cells of the line last gathered.
+template <typename Source, typename Offset>
+struct PlaneLines {
+    PlaneLines(const Layer& l, const Source& s, const Offset& o, std::int32_t from, std::int32_t count)
+        : layer(l), source(s), offset(o), first(from),
+          last(std::min<std::int64_t>(std::int64_t{from} + count, render::HEIGHT)) {}
+
+    const Layer& layer;
+    const Source& source;
+    const Offset& offset;
+    std::int64_t first;
+    std::int64_t last;
+    LineCells cells;
+    HdScratch scratch;
+
+    bool covers(std::int32_t y) const { return y >= first && y < last; }
+};
+
+// Line y of `plane`: its offset, and whether its admitted cells are in
+// `plane.cells` (false when the line needs another writer).
+template <typename Lines>
+bool gathered(const render::Frame& frame, Lines& plane, std::int32_t y, double o) {
+    if (plane.layer.smooth || o != std::floor(o)) return false;
+    return gather(frame, plane.layer, y, static_cast<std::int64_t>(o), plane.source, plane.cells);
+}
+
+// Writes a line's cells into `out` (one entry a frame column, plus eight
+// columns of spill): the first plane's rows whole, where cells never
+// overlap and the spill of a short cell is transparent, the second's over
+// them where their colour index is not 0.
+template <bool Over>
+void put_cells(const LineCells& cells, std::int32_t y, std::uint32_t* out) {
+    for (std::size_t i = 0; i < cells.count; ++i) {
+        const LineCell& c = cells.cells[i];
+        std::uint64_t word = cell_row(c, y) >> (8 * c.first);
+        if (c.count < 8) word &= (std::uint64_t{1} << (8 * c.count)) - 1;
+        const std::array<std::uint8_t, 8> indices = render::row::bytes(word);
+        const std::uint32_t base = c.slot << 4;
+        std::uint32_t* dst = out + c.at;
+        for (std::size_t k = 0; k < 8; ++k) {
+            if constexpr (Over) {
+                dst[k] = indices[k] != 0 ? (base | indices[k]) : dst[k];
+            } else {
+                dst[k] = base | indices[k];
+            }
+        }
+    }
+}
+
+// The widest frame `compose` composes.
+inline constexpr std::size_t COMPOSED_WIDTH = 4096;
+
+// Plane B then plane A over display lines first..first + count − 1, each
+// line the planes draw with whole-pixel offsets composed once and written
+// to the frame in one pass; any other line, and every line of a frame wider
+// than COMPOSED_WIDTH, is drawn plane by plane.
+template <typename B, typename A>
+void compose(render::Frame& frame, std::int32_t first, std::int32_t count, B&& b, A&& a) {
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t{first} + count, render::HEIGHT);
+    // One entry a column and the spill of the last cell.
+    std::array<std::uint32_t, COMPOSED_WIDTH + 8> entries;
+    const std::span<std::uint32_t> line(entries.data(), std::min(frame.width(), COMPOSED_WIDTH) + 8);
+    const bool fits = frame.width() <= COMPOSED_WIDTH;
+    for (std::int64_t l = std::max<std::int64_t>(first, 0); l < last; ++l) {
+        const auto y = static_cast<std::int32_t>(l);
+        const bool has_b = b.covers(y);
+        const bool has_a = a.covers(y);
+        if (!has_b && !has_a) continue;
+        const double ob = has_b ? b.offset(y) : 0.0;
+        const double oa = has_a ? a.offset(y) : 0.0;
+        const bool composed = fits && (!has_b || gathered(frame, b, y, ob)) && (!has_a || gathered(frame, a, y, oa));
+        if (composed) {
+            std::fill(line.begin(), line.end(), 0u);
+            if (has_b) put_cells<false>(b.cells, y, line.data());
+            if (has_a) put_cells<true>(a.cells, y, line.data());
+            auto writer = frame.plane_line(y);
+            if (!writer || writer->entries(line.data())) continue;
+        }
+        if (has_b) plane_line(frame, b.layer, y, ob, b.source, b.scratch, b.cells);
+        if (has_a) plane_line(frame, a.layer, y, oa, a.source, a.scratch, a.cells);
     }
 }
 
