@@ -60,8 +60,7 @@ void draw_scene(const ::viewer::Viewer& v, render::Frame& frame) {
     frame.clear(render::Color{});
     frame.align_world(v.camera.first, 4096);
     v.scene_viewport(frame, 0, 224, std::nullopt);
-    v.plane_b_layer(frame, 0, 224, 1);
-    v.plane_a_layer(frame, 0, 224, 1);
+    v.planes(frame, 0, 224, 1);
     v.clear_world_padding(frame);
 }
 

@@ -296,6 +296,82 @@ TEST(ViewerPlanes, BossPlanesReplaceTheirPlane) {
     EXPECT_EQ(at(g, 0, 223), colour(2, 8));
 }
 
+// Both planes composed line by line draw what plane B then plane A draw one
+// at a time: name tables and the layout's fast path, boss planes, wide and
+// too-wide frames, every pass, and lines behind marked pixels, with and
+// without marking the pixels written.
+TEST(ViewerPlanes, ComposedLinesMatchThePlanesDrawnOneAtATime) {
+    enum class Source { NameTables, Layout, BossPlane };
+    struct Case {
+        const char* name;
+        Source source;
+        std::size_t width;
+        bool behind;
+        bool marking;
+    };
+    const Case cases[] = {
+        {"name tables", Source::NameTables, render::WIDTH, false, false},
+        {"layout fast path", Source::Layout, render::WIDTH, false, false},
+        {"boss plane A", Source::BossPlane, render::WIDTH, false, false},
+        {"widescreen", Source::NameTables, render::WIDE_WIDTH, false, false},
+        {"wider than composed", Source::Layout, 4100, false, false},
+        {"behind marks", Source::NameTables, render::WIDTH, true, false},
+        {"behind marks while marking", Source::Layout, render::WIDTH, true, true},
+        {"marking", Source::NameTables, render::WIDTH, false, true},
+    };
+    for (const Case& c : cases) {
+        Viewer v = support::stage_viewer({1, 1, 0});
+        auto changed = std::make_shared<assets::StageAssets>(v.assets());
+        support::pattern_cells(v.state.tiles, changed->data.plane_b.table, 37);
+        if (c.source == Source::Layout) {
+            changed->data.plane_a.reset();
+        } else {
+            changed->data.plane_a = stage::planes::NameTable(stage::planes::PLANE_A);
+            support::pattern_cells(v.state.tiles, *changed->data.plane_a, 53);
+        }
+        v.state.assets = std::move(changed);
+        if (c.source == Source::BossPlane) {
+            stage::planes::NameTable table(stage::planes::PLANE_B);
+            support::pattern_cells(v.state.tiles, table, 41);
+            stage::planes::BossRaster raster;
+            raster.plane_a = stage::planes::BossPlane(table);
+            raster.plane_a->raster_active = true;
+            for (std::size_t i = 0; i < raster.plane_a->raster_rows.size(); ++i) {
+                raster.plane_a->raster_rows[i] = static_cast<std::int16_t>(5 * i * i % 97) - 40;
+            }
+            v.boss_raster = raster;
+        }
+        v.camera = {150, 20};
+        for (const unsigned pass : {0u, 1u, 2u}) {
+            render::Palette fills{};
+            fills[1] = Color{255, 0, 0};
+            fills[2] = Color{0, 255, 0};
+            const auto picture = [&](bool composed) {
+                render::Frame f(c.width);
+                f.align_world(v.camera.first, 4096);
+                // Marked pixels on every third line, then the planes.
+                f.mark_high_sprites(true);
+                for (std::int32_t y = 0; y < 224; y += 3) f.index_fill(0, y, 100, f.slot(fills), 1);
+                f.mark_high_sprites(c.marking);
+                f.behind_high_sprites(c.behind);
+                if (composed) {
+                    v.planes(f, 0, 224, pass);
+                } else {
+                    v.plane_b_layer(f, 0, 224, pass);
+                    v.plane_a_layer(f, 0, 224, pass);
+                }
+                const std::uint64_t drawn = f.checksum();
+                // The marks left: a fill drawn behind them shows where they are.
+                f.mark_high_sprites(false);
+                f.behind_high_sprites(true);
+                for (std::int32_t y = 0; y < 224; ++y) f.index_fill(-200, y, 1000, f.slot(fills), 2);
+                return std::pair{drawn, f.checksum()};
+            };
+            EXPECT_EQ(picture(true), picture(false)) << c.name << ", pass " << pass;
+        }
+    }
+}
+
 TEST(ViewerPlanes, WorldPaddingFillsWhatLiesOutsideTheStage) {
     const Viewer v = plain_viewer([](assets::StageAssets& a) { a.data.bounds.x = {0, 0}; });
     for (const std::size_t width : {render::WIDTH, render::WIDE_WIDTH}) {
@@ -322,8 +398,7 @@ TEST(ViewerPlanes, LaterFramesAllocateNothing) {
         const auto picture = [&] {
             f.clear(BLACK);
             v.scene_viewport(f, 0, 224, std::nullopt);
-            v.plane_b_layer(f, 0, 224, 1);
-            v.plane_a_layer(f, 0, 224, 1);
+            v.planes(f, 0, 224, 1);
             v.clear_world_padding(f);
             return f.rgb().size();
         };
