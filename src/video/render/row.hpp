@@ -105,7 +105,7 @@ inline bool PlaneLine::entries(const std::uint32_t* entries) {
     if (behind_) {
         // Written pixels were unmarked and take no mark: the marks stay.
         for (std::size_t k = 0; k < width; ++k) {
-            const bool write = (entries[k] & 15u) != 0 && high[k] == 0;
+            const bool write = ((entries[k] & 15u) != 0) & (high[k] == 0);
             dst[k] = write ? entries[k] : dst[k];
         }
         return true;

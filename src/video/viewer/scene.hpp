@@ -13,6 +13,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "video/render.hpp"
 #include "video/render/hd_span.hpp"
 #include "video/render/row.hpp"
@@ -473,6 +477,36 @@ bool gathered(const render::Frame& frame, Lines& plane, std::int32_t y, double o
     return gather(frame, plane.layer, y, static_cast<std::int64_t>(o), plane.source, plane.cells);
 }
 
+// Eight pixels' entries `base | index`, kept where `Over` and the index is 0.
+template <bool Over>
+inline void put_row(std::uint32_t* dst, std::uint64_t word, std::uint32_t base) {
+#if defined(__SSE2__)
+    // The row word's bytes are the pixels in order, each widened to a lane.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero);
+    const __m128i low = _mm_unpacklo_epi16(words, zero);
+    const __m128i high = _mm_unpackhi_epi16(words, zero);
+    const __m128i b = _mm_set1_epi32(static_cast<int>(base));
+    __m128i out_low = _mm_or_si128(low, b);
+    __m128i out_high = _mm_or_si128(high, b);
+    auto* at = reinterpret_cast<__m128i*>(dst);
+    if constexpr (Over) {
+        const __m128i keep_low = _mm_cmpeq_epi32(low, zero);
+        const __m128i keep_high = _mm_cmpeq_epi32(high, zero);
+        out_low = _mm_or_si128(_mm_and_si128(keep_low, _mm_loadu_si128(at)), _mm_andnot_si128(keep_low, out_low));
+        out_high =
+            _mm_or_si128(_mm_and_si128(keep_high, _mm_loadu_si128(at + 1)), _mm_andnot_si128(keep_high, out_high));
+    }
+    _mm_storeu_si128(at, out_low);
+    _mm_storeu_si128(at + 1, out_high);
+#else
+    const std::array<std::uint8_t, 8> indices = render::row::bytes(word);
+    for (std::size_t k = 0; k < 8; ++k) {
+        if (!Over || indices[k] != 0) dst[k] = base | indices[k];
+    }
+#endif
+}
+
 // Writes a line's cells into `out` (one entry a frame column, plus eight
 // columns of spill): the first plane's rows whole, where cells never
 // overlap and the spill of a short cell is transparent, the second's over
@@ -483,16 +517,7 @@ void put_cells(const LineCells& cells, std::int32_t y, std::uint32_t* out) {
         const LineCell& c = cells.cells[i];
         std::uint64_t word = cell_row(c, y) >> (8 * c.first);
         if (c.count < 8) word &= (std::uint64_t{1} << (8 * c.count)) - 1;
-        const std::array<std::uint8_t, 8> indices = render::row::bytes(word);
-        const std::uint32_t base = c.slot << 4;
-        std::uint32_t* dst = out + c.at;
-        for (std::size_t k = 0; k < 8; ++k) {
-            if constexpr (Over) {
-                dst[k] = indices[k] != 0 ? (base | indices[k]) : dst[k];
-            } else {
-                dst[k] = base | indices[k];
-            }
-        }
+        put_row<Over>(out + c.at, word, c.slot << 4);
     }
 }
 
@@ -519,6 +544,8 @@ void compose(render::Frame& frame, std::int32_t first, std::int32_t count, B&& b
         const double oa = has_a ? a.offset(y) : 0.0;
         const bool composed = fits && (!has_b || gathered(frame, b, y, ob)) && (!has_a || gathered(frame, a, y, oa));
         if (composed) {
+            // A line without cells draws nothing.
+            if ((!has_b || b.cells.count == 0) && (!has_a || a.cells.count == 0)) continue;
             std::fill(line.begin(), line.end(), 0u);
             if (has_b) put_cells<false>(b.cells, y, line.data());
             if (has_a) put_cells<true>(a.cells, y, line.data());
