@@ -138,6 +138,12 @@ public:
     // written pixels take a mark that later writes of the same line would
     // have to go behind. Defined in render/row.hpp.
     bool entries(const std::uint32_t* entries);
+    // The line's entries for a writer that composes in place, one a frame
+    // column: none unless no pixel of the line is marked and written pixels
+    // take no mark, so that writes need neither look at nor change the
+    // marks. Defined in render/row.hpp.
+    std::uint32_t* unmarked();
+    std::size_t width() const { return static_cast<std::size_t>(width_); }
 
 private:
     friend class Frame;

@@ -96,6 +96,16 @@ inline void PlaneLine::clipped(std::size_t column, std::uint64_t row, unsigned c
     Frame::write_row(pixels_ + column, high_ + column, row, count, slot << 4, behind_, mark_);
 }
 
+inline std::uint32_t* PlaneLine::unmarked() {
+    if (mark_ != 0) return nullptr;
+    const auto width = static_cast<std::size_t>(width_);
+    std::uint64_t marks = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= width; k += 8) marks |= row::load_bytes(high_ + k);
+    for (; k < width; ++k) marks |= high_[k];
+    return marks == 0 ? pixels_ : nullptr;
+}
+
 inline bool PlaneLine::entries(const std::uint32_t* entries) {
     if (behind_ && mark_ != 0) return false;
     const auto width = static_cast<std::size_t>(width_);

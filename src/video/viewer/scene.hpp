@@ -507,17 +507,25 @@ inline void put_row(std::uint32_t* dst, std::uint64_t word, std::uint32_t base) 
 #endif
 }
 
-// Writes a line's cells into `out` (one entry a frame column, plus eight
-// columns of spill): the first plane's rows whole, where cells never
-// overlap and the spill of a short cell is transparent, the second's over
-// them where their colour index is not 0.
+// Writes a line's cells into `out`, one entry a frame column: without
+// `Over` the rows whole, where cells never overlap and the spill of a short
+// cell is transparent (`out` holds eight columns more); with `Over` only the
+// pixels whose colour index is not 0, eight at a time where the line has
+// room for them (`out` holds `width` columns).
 template <bool Over>
-void put_cells(const LineCells& cells, std::int32_t y, std::uint32_t* out) {
+void put_cells(const LineCells& cells, std::int32_t y, std::uint32_t* out, std::size_t width) {
     for (std::size_t i = 0; i < cells.count; ++i) {
         const LineCell& c = cells.cells[i];
         std::uint64_t word = cell_row(c, y) >> (8 * c.first);
         if (c.count < 8) word &= (std::uint64_t{1} << (8 * c.count)) - 1;
-        put_row<Over>(out + c.at, word, c.slot << 4);
+        if (!Over || c.at + 8 <= width) {
+            put_row<Over>(out + c.at, word, c.slot << 4);
+            continue;
+        }
+        for (std::size_t k = 0; k < c.count; ++k) {
+            const auto index = static_cast<std::uint32_t>(word >> (8 * k) & 0xFF);
+            if (index != 0) out[c.at + k] = c.slot << 4 | index;
+        }
     }
 }
 
@@ -546,11 +554,18 @@ void compose(render::Frame& frame, std::int32_t first, std::int32_t count, B&& b
         if (composed) {
             // A line without cells draws nothing.
             if ((!has_b || b.cells.count == 0) && (!has_a || a.cells.count == 0)) continue;
-            std::fill(line.begin(), line.end(), 0u);
-            if (has_b) put_cells<false>(b.cells, y, line.data());
-            if (has_a) put_cells<true>(a.cells, y, line.data());
             auto writer = frame.plane_line(y);
-            if (!writer || writer->entries(line.data())) continue;
+            if (!writer) continue;
+            if (std::uint32_t* pixels = writer->unmarked()) {
+                // The marks play no part: both planes straight into the frame.
+                if (has_b) put_cells<true>(b.cells, y, pixels, writer->width());
+                if (has_a) put_cells<true>(a.cells, y, pixels, writer->width());
+                continue;
+            }
+            std::fill(line.begin(), line.end(), 0u);
+            if (has_b) put_cells<false>(b.cells, y, line.data(), line.size());
+            if (has_a) put_cells<true>(a.cells, y, line.data(), line.size());
+            if (writer->entries(line.data())) continue;
         }
         if (has_b) plane_line(frame, b.layer, y, ob, b.source, b.scratch, b.cells);
         if (has_a) plane_line(frame, a.layer, y, oa, a.source, a.scratch, a.cells);
