@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <variant>
 
 #include "video/viewer.hpp"
@@ -27,6 +28,24 @@ struct NameTableSource {
         return table.cells[at].value_or(0);
     }
 };
+
+// The lines a plane's call draws: none when no cell of its source is drawn
+// in `pass`, as `shows` tells.
+std::int32_t lines_shown(bool shows, std::int32_t count) { return shows ? count : 0; }
+
+bool shows(const stage::planes::NameTable& table, unsigned pass) {
+    return std::any_of(table.cells.begin(), table.cells.end(),
+                       [&](const std::optional<std::uint16_t>& c) { return scene::admits(c.value_or(0), pass); });
+}
+
+bool shows(std::span<const std::uint16_t> words, unsigned pass) {
+    return std::any_of(words.begin(), words.end(), [&](std::uint16_t w) { return scene::admits(w, pass); });
+}
+
+bool shows(const std::vector<stage::data::Metatile>& metatiles, unsigned pass) {
+    return std::any_of(metatiles.begin(), metatiles.end(),
+                       [&](const stage::data::Metatile& m) { return shows(std::span<const std::uint16_t>(m), pass); });
+}
 
 scene::Layer layer_for(render::Frame& frame, const assets::StageState& state, unsigned pass,
                        scene::HdScratch& scratch) {
@@ -145,16 +164,23 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
     if (top >= bottom || shift != static_cast<std::int32_t>(shift)) return true;
     scene::Layer lines = pass_layer;
     lines.columns.fill(static_cast<std::int32_t>(shift));
+    // The last metatile looked up: a line asks for each one's two cells in turn.
+    struct Last {
+        std::int64_t c = 0;
+        std::int64_t r = 0;
+        const stage::data::Metatile* m = nullptr;
+        bool valid = false;
+    } last;
     const auto source = [&](std::int64_t tx, std::int64_t ty) -> std::optional<std::uint16_t> {
         const std::int64_t r = floor_div(ty, 2);
         const std::int64_t c = floor_div(tx, 2);
         if (r < row_begin || r > row_end || c < col_begin || c > col_end) return std::nullopt;
-        const stage::data::Metatile* m = metatile_at(state, c, r);
-        if (m == nullptr) return std::nullopt;
-        return (*m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
+        if (!last.valid || last.c != c || last.r != r) last = Last{c, r, metatile_at(state, c, r), true};
+        if (last.m == nullptr) return std::nullopt;
+        return (*last.m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
     };
     use(lines, source, [&](std::int32_t) { return static_cast<double>(cx); }, static_cast<std::int32_t>(top),
-        static_cast<std::int32_t>(bottom - top));
+        lines_shown(shows(state.data().metatiles, pass), static_cast<std::int32_t>(bottom - top)));
     return true;
 }
 
@@ -178,14 +204,17 @@ void Viewer::with_plane_a(render::Frame& frame, std::int32_t first, std::int32_t
         return static_cast<double>(plane_a_sample(line, add32(camera.first, d), smooth)) - d;
     };
     if (assets().data.plane_a) {
-        use(pass_layer, NameTableSource{*assets().data.plane_a}, offset, first, count);
+        const auto& table = *assets().data.plane_a;
+        use(pass_layer, NameTableSource{table}, offset, first, lines_shown(shows(table, pass), count));
         return;
     }
     const auto foreground = [&](std::int64_t tx, std::int64_t ty) -> std::uint16_t {
         const stage::data::Metatile* m = metatile_at(state, floor_div(tx, 2), floor_div(ty, 2));
         return m == nullptr ? 0 : (*m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
     };
-    use(pass_layer, foreground, offset, first, count);
+    // Cells outside the layout read 0.
+    use(pass_layer, foreground, offset, first,
+        lines_shown(scene::admits(0, pass) || shows(state.data().metatiles, pass), count));
 }
 
 template <class Use>
@@ -210,10 +239,13 @@ void Viewer::with_plane_b(render::Frame& frame, std::int32_t first, std::int32_t
             const std::int64_t r = mod(ty, 64);
             return r >= 25 ? 0 : event->tiles[static_cast<std::size_t>(mod(tx, 16) + 16 * r)];
         };
-        use(pass_layer, background, offset, first, count);
+        // Rows from 25 on read 0.
+        use(pass_layer, background, offset, first,
+            lines_shown(scene::admits(0, pass) || shows(std::span<const std::uint16_t>(event->tiles), pass), count));
         return;
     }
-    use(pass_layer, NameTableSource{assets().data.plane_b.table}, offset, first, count);
+    const auto& table = assets().data.plane_b.table;
+    use(pass_layer, NameTableSource{table}, offset, first, lines_shown(shows(table, pass), count));
 }
 
 template <class Use>
@@ -249,7 +281,7 @@ void Viewer::with_boss_plane(render::Frame& frame, std::int32_t first, std::int3
         const std::int32_t h = y >= 0 && y < 224 ? plane.lines[static_cast<std::size_t>(y)] : 0;
         return static_cast<double>(std::int64_t{camera.first} - plane.x - h);
     };
-    use(pass_layer, NameTableSource{plane.cells}, offset, first, count);
+    use(pass_layer, NameTableSource{plane.cells}, offset, first, lines_shown(shows(plane.cells, pass), count));
 }
 
 void Viewer::plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -477,13 +479,35 @@ bool gathered(const render::Frame& frame, Lines& plane, std::int32_t y, double o
     return gather(frame, plane.layer, y, static_cast<std::int64_t>(o), plane.source, plane.cells);
 }
 
-// Eight pixels' entries `base | index`, kept where `Over` and the index is 0.
-template <bool Over>
-inline void put_row(std::uint32_t* dst, std::uint64_t word, std::uint32_t base) {
 #if defined(__SSE2__)
-    // The row word's bytes are the pixels in order, each widened to a lane.
+// Cell c's pixels on line y as bytes 0..7 of a vector, pixel k in byte k:
+// its tile row (`cell_row`), clipped to the columns it shows (pixels from
+// `first` on, those past `count` 0).
+inline __m128i cell_pixels(const LineCell& c, std::int32_t y) {
+    const auto ty = static_cast<unsigned>((std::int64_t{y} + c.column) & 7);
+    const unsigned r = (c.word & 0x1000u) ? 7 - ty : ty;
+    std::uint32_t bytes;
+    std::memcpy(&bytes, c.tile->bytes.data() + 4 * r, 4);
+    const bool flip = (c.word & 0x0800u) != 0;
+    // Each byte holds two pixels, the left one in its high nibble; mirrored,
+    // the bytes come in reverse order and each byte's right pixel first.
+    const __m128i row = _mm_cvtsi32_si128(static_cast<int>(flip ? std::byteswap(bytes) : bytes));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i left = _mm_and_si128(_mm_srli_epi16(row, 4), nibble);
+    const __m128i right = _mm_and_si128(row, nibble);
+    const __m128i pixels = flip ? _mm_unpacklo_epi8(right, left) : _mm_unpacklo_epi8(left, right);
+    if (c.first == 0 && c.count == 8) return pixels;
+    std::uint64_t word = static_cast<std::uint64_t>(_mm_cvtsi128_si64(pixels)) >> (8 * c.first);
+    word &= c.count < 8 ? (std::uint64_t{1} << (8 * c.count)) - 1 : ~std::uint64_t{0};
+    return _mm_cvtsi64_si128(static_cast<long long>(word));
+}
+
+// Eight pixels' entries `base | index` from `dst` on, kept where `Over`
+// and the index is 0.
+template <bool Over>
+inline void put_row(std::uint32_t* dst, __m128i pixels, std::uint32_t base) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero);
+    const __m128i words = _mm_unpacklo_epi8(pixels, zero);
     const __m128i low = _mm_unpacklo_epi16(words, zero);
     const __m128i high = _mm_unpackhi_epi16(words, zero);
     const __m128i b = _mm_set1_epi32(static_cast<int>(base));
@@ -499,13 +523,8 @@ inline void put_row(std::uint32_t* dst, std::uint64_t word, std::uint32_t base) 
     }
     _mm_storeu_si128(at, out_low);
     _mm_storeu_si128(at + 1, out_high);
-#else
-    const std::array<std::uint8_t, 8> indices = render::row::bytes(word);
-    for (std::size_t k = 0; k < 8; ++k) {
-        if (!Over || indices[k] != 0) dst[k] = base | indices[k];
-    }
-#endif
 }
+#endif
 
 // Writes a line's cells into `out`, one entry a frame column: without
 // `Over` the rows whole, where cells never overlap and the spill of a short
@@ -516,15 +535,16 @@ template <bool Over>
 void put_cells(const LineCells& cells, std::int32_t y, std::uint32_t* out, std::size_t width) {
     for (std::size_t i = 0; i < cells.count; ++i) {
         const LineCell& c = cells.cells[i];
-        std::uint64_t word = cell_row(c, y) >> (8 * c.first);
-        if (c.count < 8) word &= (std::uint64_t{1} << (8 * c.count)) - 1;
+#if defined(__SSE2__)
         if (!Over || c.at + 8 <= width) {
-            put_row<Over>(out + c.at, word, c.slot << 4);
+            put_row<Over>(out + c.at, cell_pixels(c, y), c.slot << 4);
             continue;
         }
+#endif
+        const std::uint64_t word = cell_row(c, y) >> (8 * c.first);
         for (std::size_t k = 0; k < c.count; ++k) {
             const auto index = static_cast<std::uint32_t>(word >> (8 * k) & 0xFF);
-            if (index != 0) out[c.at + k] = c.slot << 4 | index;
+            if (!Over || index != 0) out[c.at + k] = c.slot << 4 | index;
         }
     }
 }

@@ -252,6 +252,56 @@ TEST(ViewerPlanes, LayoutSourceShowsRewrittenCells) {
     }
 }
 
+// A high cell is drawn by the high pass whatever its plane's source, alone
+// among cells that pass leaves out, and with the other plane as well.
+TEST(ViewerPlanes, TheHighPassFindsAHighCellInEverySource) {
+    enum class Source { NameTable, LayoutFastPath, Layout, Event, BossPlane };
+    const Source cases[] = {Source::NameTable, Source::LayoutFastPath, Source::Layout, Source::Event,
+                            Source::BossPlane};
+    for (const Source source : cases) {
+        const stage::id::StageId id = source == Source::Event ? stage::id::StageId{1, 1, 1} : stage::id::StageId{7, 1, 0};
+        Viewer v = plain_viewer(
+            [&](assets::StageAssets& a) {
+                if (source == Source::NameTable) a.data.plane_a->cells[0] = 0x8001;
+                if (source == Source::LayoutFastPath || source == Source::Layout) {
+                    a.data.plane_a.reset();
+                    a.data.metatiles = {{0x0001, 0, 0, 0}, {0x8001, 0x0002, 0x0002, 0x0002}};
+                    std::fill(a.data.layout.begin(), a.data.layout.end(), std::uint8_t{0});
+                    a.data.layout[0] = 1;
+                }
+                if (source == Source::Event) {
+                    a.effects.forest_event->tiles.fill(0x0002);
+                    a.effects.forest_event->tiles[0] = 0x8001;
+                }
+            },
+            id);
+        if (source == Source::Layout) {
+            // Unequal column values take the layout off its fast path.
+            viewer::Columns columns{};
+            columns[19] = 1;
+            v.column_override = columns;
+        }
+        if (source == Source::Event) v.forest_event = 2;
+        if (source == Source::BossPlane) {
+            stage::planes::NameTable table(stage::planes::PLANE_B);
+            for (auto& c : table.cells) c = 0x0002;
+            table.cells[0] = 0x8001;
+            stage::planes::BossRaster raster;
+            raster.plane_a = stage::planes::BossPlane(table);
+            v.boss_raster = raster;
+        }
+        for (const std::uint8_t layer : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+            v.layer = layer;
+            const bool on_b = source == Source::Event;
+            const bool drawn = layer == 0 || (layer == 1) != on_b;
+            render::Frame f;
+            v.planes(f, 0, 224, 1);
+            EXPECT_EQ(at(f, 0, 0), drawn ? colour(0, 5) : BLACK) << static_cast<int>(source) << ", layer " << int{layer};
+            EXPECT_EQ(at(f, 9, 1), BLACK) << static_cast<int>(source) << ", layer " << int{layer};
+        }
+    }
+}
+
 TEST(ViewerPlanes, EventBackgroundEndsAfter25Rows) {
     for (const auto& [top, drawn] : {std::pair{0, true}, {199, true}, {200, false}, {511, false}, {512, true}}) {
         Viewer v = plain_viewer(
