@@ -479,6 +479,14 @@ bool gathered(const render::Frame& frame, Lines& plane, std::int32_t y, double o
     return gather(frame, plane.layer, y, static_cast<std::int64_t>(o), plane.source, plane.cells);
 }
 
+// Whether the composed lines are written with the SSE2 routines below, or
+// a pixel at a time.
+#if defined(__SSE2__)
+inline constexpr bool VECTOR = true;
+#else
+inline constexpr bool VECTOR = false;
+#endif
+
 #if defined(__SSE2__)
 // Cell c's pixels on line y as bytes 0..7 of a vector, pixel k in byte k:
 // its tile row (`cell_row`), clipped to the columns it shows (pixels from
@@ -502,51 +510,72 @@ inline __m128i cell_pixels(const LineCell& c, std::int32_t y) {
     return _mm_cvtsi64_si128(static_cast<long long>(word));
 }
 
+// A composed line keeps entries in 16 bits: a frame's slots stay below
+// SLOT_LIMIT.
+static_assert(render::SLOT_LIMIT << 4 <= 0x10000);
+
 // Eight pixels' entries `base | index` from `dst` on, kept where `Over`
 // and the index is 0.
 template <bool Over>
-inline void put_row(std::uint32_t* dst, __m128i pixels, std::uint32_t base) {
+inline void put_row(std::uint16_t* dst, __m128i pixels, std::uint16_t base) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i words = _mm_unpacklo_epi8(pixels, zero);
-    const __m128i low = _mm_unpacklo_epi16(words, zero);
-    const __m128i high = _mm_unpackhi_epi16(words, zero);
-    const __m128i b = _mm_set1_epi32(static_cast<int>(base));
-    __m128i out_low = _mm_or_si128(low, b);
-    __m128i out_high = _mm_or_si128(high, b);
+    const __m128i indices = _mm_unpacklo_epi8(pixels, zero);
+    __m128i out = _mm_or_si128(indices, _mm_set1_epi16(static_cast<short>(base)));
     auto* at = reinterpret_cast<__m128i*>(dst);
     if constexpr (Over) {
-        const __m128i keep_low = _mm_cmpeq_epi32(low, zero);
-        const __m128i keep_high = _mm_cmpeq_epi32(high, zero);
-        out_low = _mm_or_si128(_mm_and_si128(keep_low, _mm_loadu_si128(at)), _mm_andnot_si128(keep_low, out_low));
-        out_high =
-            _mm_or_si128(_mm_and_si128(keep_high, _mm_loadu_si128(at + 1)), _mm_andnot_si128(keep_high, out_high));
+        const __m128i keep = _mm_cmpeq_epi16(indices, zero);
+        out = _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, out));
     }
-    _mm_storeu_si128(at, out_low);
-    _mm_storeu_si128(at + 1, out_high);
+    _mm_storeu_si128(at, out);
 }
 #endif
 
-// Writes a line's cells into `out`, one entry a frame column: without
-// `Over` the rows whole, where cells never overlap and the spill of a short
-// cell is transparent (`out` holds eight columns more); with `Over` only the
-// pixels whose colour index is not 0, eight at a time where the line has
-// room for them (`out` holds `width` columns).
-template <bool Over>
-void put_cells(const LineCells& cells, std::int32_t y, std::uint32_t* out, std::size_t width) {
+// Writes a line's cells into `out`, one 16-bit entry a frame column plus
+// eight columns of spill: without `Over` the rows whole, where cells never
+// overlap and the spill of a short cell is transparent; with `Over` only the
+// pixels whose colour index is not 0.
+template <bool Over, bool Vector = VECTOR>
+void put_cells(const LineCells& cells, std::int32_t y, std::uint16_t* out) {
     for (std::size_t i = 0; i < cells.count; ++i) {
         const LineCell& c = cells.cells[i];
+        const auto base = static_cast<std::uint16_t>(c.slot << 4);
 #if defined(__SSE2__)
-        if (!Over || c.at + 8 <= width) {
-            put_row<Over>(out + c.at, cell_pixels(c, y), c.slot << 4);
+        if constexpr (Vector) {
+            put_row<Over>(out + c.at, cell_pixels(c, y), base);
             continue;
         }
 #endif
         const std::uint64_t word = cell_row(c, y) >> (8 * c.first);
         for (std::size_t k = 0; k < c.count; ++k) {
-            const auto index = static_cast<std::uint32_t>(word >> (8 * k) & 0xFF);
-            if (!Over || index != 0) out[c.at + k] = c.slot << 4 | index;
+            const auto index = static_cast<std::uint16_t>(word >> (8 * k) & 0xFF);
+            if (!Over || index != 0) out[c.at + k] = static_cast<std::uint16_t>(base | index);
         }
+        if (!Over) std::fill(out + c.at + c.count, out + c.at + 8, base);
     }
+}
+
+// A composed line over a frame line's entries: the `width` entries of
+// `line` whose colour index is not 0 replace those of `dst`.
+template <bool Vector = VECTOR>
+void put_line(std::uint32_t* dst, const std::uint16_t* line, std::size_t width) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i index = _mm_set1_epi16(15);
+    for (; Vector && k + 8 <= width; k += 8) {
+        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+        const __m128i keep = _mm_cmpeq_epi16(_mm_and_si128(entries, index), zero);
+        if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+        auto* at = reinterpret_cast<__m128i*>(dst + k);
+        const __m128i keep_low = _mm_unpacklo_epi16(keep, keep);
+        const __m128i keep_high = _mm_unpackhi_epi16(keep, keep);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep_low, _mm_loadu_si128(at)),
+                                          _mm_andnot_si128(keep_low, _mm_unpacklo_epi16(entries, zero))));
+        _mm_storeu_si128(at + 1, _mm_or_si128(_mm_and_si128(keep_high, _mm_loadu_si128(at + 1)),
+                                              _mm_andnot_si128(keep_high, _mm_unpackhi_epi16(entries, zero))));
+    }
+#endif
+    for (; k < width; ++k) dst[k] = (line[k] & 15u) != 0 ? line[k] : dst[k];
 }
 
 // The widest frame `compose` composes.
@@ -559,10 +588,12 @@ inline constexpr std::size_t COMPOSED_WIDTH = 4096;
 template <typename B, typename A>
 void compose(render::Frame& frame, std::int32_t first, std::int32_t count, B&& b, A&& a) {
     const std::int64_t last = std::min<std::int64_t>(std::int64_t{first} + count, render::HEIGHT);
-    // One entry a column and the spill of the last cell.
-    std::array<std::uint32_t, COMPOSED_WIDTH + 8> entries;
-    const std::span<std::uint32_t> line(entries.data(), std::min(frame.width(), COMPOSED_WIDTH) + 8);
     const bool fits = frame.width() <= COMPOSED_WIDTH;
+    const std::size_t width = std::min(frame.width(), COMPOSED_WIDTH);
+    // One entry a column and the spill of the last cell.
+    std::array<std::uint16_t, COMPOSED_WIDTH + 8> line;
+    // The line widened for a frame line with marks.
+    std::array<std::uint32_t, COMPOSED_WIDTH> wide;
     for (std::int64_t l = std::max<std::int64_t>(first, 0); l < last; ++l) {
         const auto y = static_cast<std::int32_t>(l);
         const bool has_b = b.covers(y);
@@ -576,16 +607,16 @@ void compose(render::Frame& frame, std::int32_t first, std::int32_t count, B&& b
             if ((!has_b || b.cells.count == 0) && (!has_a || a.cells.count == 0)) continue;
             auto writer = frame.plane_line(y);
             if (!writer) continue;
+            std::fill_n(line.begin(), width + 8, std::uint16_t{0});
+            if (has_b) put_cells<false>(b.cells, y, line.data());
+            if (has_a) put_cells<true>(a.cells, y, line.data());
             if (std::uint32_t* pixels = writer->unmarked()) {
-                // The marks play no part: both planes straight into the frame.
-                if (has_b) put_cells<true>(b.cells, y, pixels, writer->width());
-                if (has_a) put_cells<true>(a.cells, y, pixels, writer->width());
+                // The marks play no part: the line straight into the frame.
+                put_line(pixels, line.data(), width);
                 continue;
             }
-            std::fill(line.begin(), line.end(), 0u);
-            if (has_b) put_cells<false>(b.cells, y, line.data(), line.size());
-            if (has_a) put_cells<true>(a.cells, y, line.data(), line.size());
-            if (writer->entries(line.data())) continue;
+            std::copy_n(line.begin(), width, wide.begin());
+            if (writer->entries(wide.data())) continue;
         }
         if (has_b) plane_line(frame, b.layer, y, ob, b.source, b.scratch, b.cells);
         if (has_a) plane_line(frame, a.layer, y, oa, a.source, a.scratch, a.cells);

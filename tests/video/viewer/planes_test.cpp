@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "support/common/alloc_count.hpp"
 #include "support/video/viewer_fixture.hpp"
@@ -419,6 +421,59 @@ TEST(ViewerPlanes, ComposedLinesMatchThePlanesDrawnOneAtATime) {
             };
             EXPECT_EQ(picture(true), picture(false)) << c.name << ", pass " << pass;
         }
+    }
+}
+
+// The composed line's writers give the same entries four or eight pixels at
+// a time as a pixel at a time (machines without SSE2 use the latter): every
+// flip, clipped cells at both ends and in between, any slot.
+TEST(ViewerPlanes, ComposedLineWritersAgreeWithTheirPixelByPixelForm) {
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    std::vector<render::Tile> tiles(8);
+    for (auto& t : tiles) {
+        for (auto& b : t.bytes) b = static_cast<std::uint8_t>(next() % 3 == 0 ? 0 : next());
+    }
+    auto cells = std::make_unique<viewer::scene::LineCells>();
+    // Cells side by side from column 3: a clipped first cell, then whole ones
+    // and clipped ones between them.
+    std::size_t at = 3;
+    for (std::size_t i = 0; i < 40; ++i) {
+        const auto count = static_cast<std::uint8_t>(i % 5 == 0 ? 1 + next() % 7 : 8);
+        const auto first = static_cast<std::uint8_t>(count < 8 ? next() % (9 - count) : 0);
+        cells->cells[i] = viewer::scene::LineCell{at, &tiles[next() % tiles.size()], next() % 256,
+                                                  static_cast<std::int32_t>(next() % 16), static_cast<std::uint16_t>(next()),
+                                                  first, count};
+        at += count;
+    }
+    cells->count = 40;
+    const std::size_t width = at;
+    for (std::int32_t y = 0; y < 8; ++y) {
+        std::vector<std::uint16_t> below(width + 8);
+        for (auto& e : below) e = static_cast<std::uint16_t>(next() & 0x0FFF);
+        for (const bool over : {false, true}) {
+            auto vector = below;
+            auto scalar = below;
+            if (over) {
+                viewer::scene::put_cells<true, true>(*cells, y, vector.data());
+                viewer::scene::put_cells<true, false>(*cells, y, scalar.data());
+            } else {
+                viewer::scene::put_cells<false, true>(*cells, y, vector.data());
+                viewer::scene::put_cells<false, false>(*cells, y, scalar.data());
+            }
+            ASSERT_EQ(vector, scalar) << "line " << y << (over ? ", over" : "");
+        }
+        std::vector<std::uint32_t> frame_line(width);
+        for (auto& e : frame_line) e = next();
+        auto vector = frame_line;
+        auto scalar = frame_line;
+        viewer::scene::put_line<true>(vector.data(), below.data(), width);
+        viewer::scene::put_line<false>(scalar.data(), below.data(), width);
+        ASSERT_EQ(vector, scalar) << "line " << y;
+        ASSERT_NE(vector, frame_line);
     }
 }
 
