@@ -514,43 +514,53 @@ inline __m128i cell_pixels(const LineCell& c, std::int32_t y) {
 // SLOT_LIMIT.
 static_assert(render::SLOT_LIMIT << 4 <= 0x10000);
 
-// Eight pixels' entries `base | index` from `dst` on, kept where `Over`
-// and the index is 0.
-template <bool Over>
-inline void put_row(std::uint16_t* dst, __m128i pixels, std::uint16_t base) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i indices = _mm_unpacklo_epi8(pixels, zero);
-    __m128i out = _mm_or_si128(indices, _mm_set1_epi16(static_cast<short>(base)));
-    auto* at = reinterpret_cast<__m128i*>(dst);
-    if constexpr (Over) {
-        const __m128i keep = _mm_cmpeq_epi16(indices, zero);
-        out = _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, out));
-    }
-    _mm_storeu_si128(at, out);
-}
 #endif
 
+// How `put_cells` writes a cell's eight entries: all of them (cells never
+// overlap, and the spill of a short cell is transparent), only those whose
+// colour index is not 0 (over what the line holds), or only where the line
+// holds a transparent entry (under it).
+enum class Put : std::uint8_t { Whole, Over, Under };
+
 // Writes a line's cells into `out`, one 16-bit entry a frame column plus
-// eight columns of spill: without `Over` the rows whole, where cells never
-// overlap and the spill of a short cell is transparent; with `Over` only the
-// pixels whose colour index is not 0.
-template <bool Over, bool Vector = VECTOR>
+// eight columns of spill, as `put` says.
+template <Put put, bool Vector = VECTOR>
 void put_cells(const LineCells& cells, std::int32_t y, std::uint16_t* out) {
     for (std::size_t i = 0; i < cells.count; ++i) {
         const LineCell& c = cells.cells[i];
         const auto base = static_cast<std::uint16_t>(c.slot << 4);
+        std::uint16_t* const dst = out + c.at;
 #if defined(__SSE2__)
         if constexpr (Vector) {
-            put_row<Over>(out + c.at, cell_pixels(c, y), base);
+            const __m128i zero = _mm_setzero_si128();
+            auto* at = reinterpret_cast<__m128i*>(dst);
+            __m128i below{};
+            __m128i open{};
+            if constexpr (put == Put::Under) {
+                // Eight opaque entries hide the cell: its row is not even read.
+                below = _mm_loadu_si128(at);
+                open = _mm_cmpeq_epi16(_mm_and_si128(below, _mm_set1_epi16(15)), zero);
+                if (_mm_movemask_epi8(open) == 0) continue;
+            }
+            const __m128i indices = _mm_unpacklo_epi8(cell_pixels(c, y), zero);
+            const __m128i entries = _mm_or_si128(indices, _mm_set1_epi16(static_cast<short>(base)));
+            if constexpr (put == Put::Whole) {
+                _mm_storeu_si128(at, entries);
+            } else if constexpr (put == Put::Over) {
+                const __m128i keep = _mm_cmpeq_epi16(indices, zero);
+                _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, entries)));
+            } else {
+                _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(open, below), _mm_and_si128(open, entries)));
+            }
             continue;
         }
 #endif
         const std::uint64_t word = cell_row(c, y) >> (8 * c.first);
-        for (std::size_t k = 0; k < c.count; ++k) {
-            const auto index = static_cast<std::uint16_t>(word >> (8 * k) & 0xFF);
-            if (!Over || index != 0) out[c.at + k] = static_cast<std::uint16_t>(base | index);
+        for (std::size_t k = 0; k < 8; ++k) {
+            const auto index = static_cast<std::uint16_t>(k < c.count ? word >> (8 * k) & 0xFF : 0);
+            const bool write = put == Put::Whole || (put == Put::Over ? index != 0 : (dst[k] & 15u) == 0);
+            if (write) dst[k] = static_cast<std::uint16_t>(base | index);
         }
-        if (!Over) std::fill(out + c.at + c.count, out + c.at + 8, base);
     }
 }
 
@@ -608,8 +618,9 @@ void compose(render::Frame& frame, std::int32_t first, std::int32_t count, B&& b
             auto writer = frame.plane_line(y);
             if (!writer) continue;
             std::fill_n(line.begin(), width + 8, std::uint16_t{0});
-            if (has_b) put_cells<false>(b.cells, y, line.data());
-            if (has_a) put_cells<true>(a.cells, y, line.data());
+            // Plane A first, then plane B where plane A leaves the line transparent.
+            if (has_a) put_cells<Put::Whole>(a.cells, y, line.data());
+            if (has_b) put_cells<Put::Under>(b.cells, y, line.data());
             if (std::uint32_t* pixels = writer->unmarked()) {
                 // The marks play no part: the line straight into the frame.
                 put_line(pixels, line.data(), width);

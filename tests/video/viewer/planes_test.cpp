@@ -452,20 +452,24 @@ TEST(ViewerPlanes, ComposedLineWritersAgreeWithTheirPixelByPixelForm) {
     cells->count = 40;
     const std::size_t width = at;
     for (std::int32_t y = 0; y < 8; ++y) {
+        // Opaque and transparent entries at random, some runs of eight opaque.
         std::vector<std::uint16_t> below(width + 8);
-        for (auto& e : below) e = static_cast<std::uint16_t>(next() & 0x0FFF);
-        for (const bool over : {false, true}) {
+        for (std::size_t k = 0; k < below.size(); ++k) {
+            below[k] = static_cast<std::uint16_t>(next() & 0x0FFF);
+            if ((k / 16) % 3 == 1) below[k] |= 1;
+        }
+        using viewer::scene::Put;
+        const auto both = [&]<Put put>(const char* name) {
             auto vector = below;
             auto scalar = below;
-            if (over) {
-                viewer::scene::put_cells<true, true>(*cells, y, vector.data());
-                viewer::scene::put_cells<true, false>(*cells, y, scalar.data());
-            } else {
-                viewer::scene::put_cells<false, true>(*cells, y, vector.data());
-                viewer::scene::put_cells<false, false>(*cells, y, scalar.data());
-            }
-            ASSERT_EQ(vector, scalar) << "line " << y << (over ? ", over" : "");
-        }
+            viewer::scene::put_cells<put, true>(*cells, y, vector.data());
+            viewer::scene::put_cells<put, false>(*cells, y, scalar.data());
+            EXPECT_EQ(vector, scalar) << "line " << y << ", " << name;
+            EXPECT_NE(vector, below) << "line " << y << ", " << name;
+        };
+        both.operator()<Put::Whole>("whole");
+        both.operator()<Put::Over>("over");
+        both.operator()<Put::Under>("under");
         std::vector<std::uint32_t> frame_line(width);
         for (auto& e : frame_line) e = next();
         auto vector = frame_line;
