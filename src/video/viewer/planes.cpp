@@ -309,8 +309,7 @@ void Viewer::planes(render::Frame& frame, std::int32_t first, std::int32_t count
         if (layer != 2) plane_a_layer(frame, first, count, pass);
         return;
     }
-    // Both planes line by line: plane B's cells of a line, then plane A's
-    // over them, written to the frame once.
+    // Both planes line by line, each line's picture written to the frame once.
     with_plane_b(frame, first, count, pass, [&](const scene::Layer& b_layer, auto&& b_source, auto&& b_offset,
                                                 std::int32_t b_first, std::int32_t b_count) {
         with_plane_a(frame, first, count, pass, [&](const scene::Layer& a_layer, auto&& a_source, auto&& a_offset,

@@ -471,8 +471,8 @@ struct PlaneLines {
     bool covers(std::int32_t y) const { return y >= first && y < last; }
 };
 
-// Line y of `plane`: its offset, and whether its admitted cells are in
-// `plane.cells` (false when the line needs another writer).
+// Whether line y of `plane`, at world X `o` of screen X 0, has its admitted
+// cells in `plane.cells` (false when the line needs another writer).
 template <typename Lines>
 bool gathered(const render::Frame& frame, Lines& plane, std::int32_t y, double o) {
     if (plane.layer.smooth || o != std::floor(o)) return false;
@@ -517,10 +517,9 @@ static_assert(render::SLOT_LIMIT << 4 <= 0x10000);
 #endif
 
 // How `put_cells` writes a cell's eight entries: all of them (cells never
-// overlap, and the spill of a short cell is transparent), only those whose
-// colour index is not 0 (over what the line holds), or only where the line
-// holds a transparent entry (under it).
-enum class Put : std::uint8_t { Whole, Over, Under };
+// overlap, and the spill of a short cell is transparent), or only where the
+// line holds a transparent entry (under what it holds).
+enum class Put : std::uint8_t { Whole, Under };
 
 // Writes a line's cells into `out`, one 16-bit entry a frame column plus
 // eight columns of spill, as `put` says.
@@ -546,9 +545,6 @@ void put_cells(const LineCells& cells, std::int32_t y, std::uint16_t* out) {
             const __m128i entries = _mm_or_si128(indices, _mm_set1_epi16(static_cast<short>(base)));
             if constexpr (put == Put::Whole) {
                 _mm_storeu_si128(at, entries);
-            } else if constexpr (put == Put::Over) {
-                const __m128i keep = _mm_cmpeq_epi16(indices, zero);
-                _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, entries)));
             } else {
                 _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(open, below), _mm_and_si128(open, entries)));
             }
@@ -558,7 +554,7 @@ void put_cells(const LineCells& cells, std::int32_t y, std::uint16_t* out) {
         const std::uint64_t word = cell_row(c, y) >> (8 * c.first);
         for (std::size_t k = 0; k < 8; ++k) {
             const auto index = static_cast<std::uint16_t>(k < c.count ? word >> (8 * k) & 0xFF : 0);
-            const bool write = put == Put::Whole || (put == Put::Over ? index != 0 : (dst[k] & 15u) == 0);
+            const bool write = put == Put::Whole || (dst[k] & 15u) == 0;
             if (write) dst[k] = static_cast<std::uint16_t>(base | index);
         }
     }

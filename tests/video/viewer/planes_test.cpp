@@ -425,8 +425,9 @@ TEST(ViewerPlanes, ComposedLinesMatchThePlanesDrawnOneAtATime) {
 }
 
 // The composed line's writers give the same entries four or eight pixels at
-// a time as a pixel at a time (machines without SSE2 use the latter): every
-// flip, clipped cells at both ends and in between, any slot.
+// a time as a pixel at a time (machines without SSE2 use the latter): whole
+// and under writes, every flip, clipped cells at both ends and in between,
+// any slot.
 TEST(ViewerPlanes, ComposedLineWritersAgreeWithTheirPixelByPixelForm) {
     std::uint32_t seed = 12345;
     const auto next = [&] {
@@ -468,7 +469,6 @@ TEST(ViewerPlanes, ComposedLineWritersAgreeWithTheirPixelByPixelForm) {
             EXPECT_NE(vector, below) << "line " << y << ", " << name;
         };
         both.operator()<Put::Whole>("whole");
-        both.operator()<Put::Over>("over");
         both.operator()<Put::Under>("under");
         std::vector<std::uint32_t> frame_line(width);
         for (auto& e : frame_line) e = next();
