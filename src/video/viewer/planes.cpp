@@ -171,13 +171,13 @@ bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::in
         const stage::data::Metatile* m = nullptr;
         bool valid = false;
     } last;
-    const auto source = [&](std::int64_t tx, std::int64_t ty) -> std::optional<std::uint16_t> {
+    const auto source = [&](std::int64_t tx, std::int64_t ty) -> scene::CellWord {
         const std::int64_t r = floor_div(ty, 2);
         const std::int64_t c = floor_div(tx, 2);
-        if (r < row_begin || r > row_end || c < col_begin || c > col_end) return std::nullopt;
+        if (r < row_begin || r > row_end || c < col_begin || c > col_end) return {};
         if (!last.valid || last.c != c || last.r != r) last = Last{c, r, metatile_at(state, c, r), true};
-        if (last.m == nullptr) return std::nullopt;
-        return (*last.m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))];
+        if (last.m == nullptr) return {};
+        return {scene::word_of((*last.m)[static_cast<std::size_t>(mod(ty, 2) * 2 + mod(tx, 2))])};
     };
     use(lines, source, [&](std::int32_t) { return static_cast<double>(cx); }, static_cast<std::int32_t>(top),
         lines_shown(shows(state.data().metatiles, pass), static_cast<std::int32_t>(bottom - top)));

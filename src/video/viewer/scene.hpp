@@ -111,10 +111,18 @@ void for_each_run(const render::Frame& frame, const Layer& layer, std::int32_t y
     }
 }
 
-// A source's word at a cell, or none where the source leaves the cell out
-// (the plane-A fast path beyond its metatiles).
-inline std::optional<std::uint16_t> word_of(std::uint16_t word) { return word; }
-inline std::optional<std::uint16_t> word_of(std::optional<std::uint16_t> word) { return word; }
+// What a source that leaves cells out (the plane-A fast path beyond its
+// metatiles) gives for a cell: bit 16 set and the word in bits 0..15, or 0
+// for a cell left out. A plain integer rather than an optional: the walks
+// below would keep an optional in memory, stored by parts and read whole,
+// and the read waits for the stores.
+struct CellWord {
+    std::uint32_t bits = 0;
+};
+inline constexpr std::uint32_t WORD_PRESENT = 0x10000;
+// A source's word at a cell as a CellWord's bits.
+inline std::uint32_t word_of(std::uint16_t word) { return WORD_PRESENT | word; }
+inline std::uint32_t word_of(CellWord word) { return word.bits; }
 
 // One admitted cell of a line of whole-pixel offset: its frame column and
 // the pixels of its tile row that show there, both clipped to the frame, and
@@ -166,8 +174,9 @@ void line_runs(const render::Frame& frame, const Layer& layer, std::int32_t y, s
             const std::int64_t wx = x + offset;
             const auto px = static_cast<unsigned>(wx & 7);
             const auto run = static_cast<unsigned>(std::min<std::int64_t>(8 - px, stretch - x));
-            const std::optional<std::uint16_t> word = word_of(source(wx >> 3, tile_y));
-            if (word && admits(*word, layer.pass)) visit(*word, x, px, run, layer.columns[column]);
+            const std::uint32_t bits = word_of(source(wx >> 3, tile_y));
+            const auto word = static_cast<std::uint16_t>(bits);
+            if ((bits & WORD_PRESENT) != 0 && admits(word, layer.pass)) visit(word, x, px, run, layer.columns[column]);
             x += run;
         }
     }
@@ -206,22 +215,28 @@ bool gather(const render::Frame& frame, const Layer& layer, std::int32_t y, std:
         cells.tile_rows[cells.stretches] = (std::int64_t{y} + layer.columns[c]) >> 3;
         ++cells.stretches;
     }
+    // The count kept in a local while the walk fills the list.
+    LineCell* const out = cells.cells.data();
+    std::size_t count = 0;
+    bool fits = true;
     line_runs(frame, layer, y, offset, source,
               [&](std::uint16_t word, std::int64_t x, unsigned px, unsigned run, std::int32_t column) {
                   // The run clipped to the frame's columns.
                   const std::int64_t left = std::max<std::int64_t>(x + origin, 0);
                   const std::int64_t right = std::min<std::int64_t>(x + origin + run, width);
                   if (left >= right) return;
-                  if (cells.count == LineCells::CAPACITY) {
-                      cells.valid = false;
+                  if (count == LineCells::CAPACITY) {
+                      fits = false;
                       return;
                   }
-                  cells.cells[cells.count++] =
-                      LineCell{static_cast<std::size_t>(left), &tile_of(layer, word), slot_of(layer, word), column,
-                               word, static_cast<std::uint8_t>(px + static_cast<unsigned>(left - x - origin)),
-                               static_cast<std::uint8_t>(right - left)};
+                  out[count++] = LineCell{static_cast<std::size_t>(left), &tile_of(layer, word), slot_of(layer, word),
+                                          column, word,
+                                          static_cast<std::uint8_t>(px + static_cast<unsigned>(left - x - origin)),
+                                          static_cast<std::uint8_t>(right - left)};
               });
-    return cells.valid;
+    cells.count = count;
+    cells.valid = fits;
+    return fits;
 }
 
 // One line of whole-pixel offset, each admitted cell's row of eight pixels
@@ -415,8 +430,7 @@ void hd_span_line(render::Frame& frame, const Layer& layer, std::int32_t y, floa
 template <typename Source>
 void plane_line(render::Frame& frame, const Layer& layer, std::int32_t y, double o, Source&& source,
                 HdScratch& scratch, LineCells& cells) {
-    if constexpr (std::is_same_v<std::invoke_result_t<Source&, std::int64_t, std::int64_t>,
-                                 std::optional<std::uint16_t>>) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Source&, std::int64_t, std::int64_t>, CellWord>) {
         // A source that leaves cells out is only drawn at whole offsets.
         native_line(frame, layer, y, static_cast<std::int64_t>(o), source, cells);
     } else {
