@@ -368,8 +368,8 @@ Result<ScrollModel> ScrollModel::for_routine(std::uint16_t routine, std::uint8_t
     return m;
 }
 
-std::optional<std::int64_t> ScrollModel::offset(const std::vector<Band>& bands, std::uint32_t line,
-                                                std::int64_t camera_x, std::uint64_t frame) {
+bool ScrollModel::band_offset(const std::vector<Band>& bands, std::uint32_t line, std::int64_t camera_x,
+                              std::uint64_t frame, std::int64_t& out) {
     std::uint32_t row = line >> 3;
     const Band* band = nullptr;
     for (const Band& b : bands) {
@@ -379,7 +379,7 @@ std::optional<std::int64_t> ScrollModel::offset(const std::vector<Band>& bands, 
         }
         row -= b.rows;
     }
-    if (band == nullptr) return std::nullopt;
+    if (band == nullptr) return false;
 
     std::int64_t v = 0;  // 16.16
     switch (band->kind) {
@@ -394,16 +394,17 @@ std::optional<std::int64_t> ScrollModel::offset(const std::vector<Band>& bands, 
         v = 0;
         break;
     default:
-        return std::nullopt;
+        return false;
     }
 
-    if (band->round_up == 0)
-        return static_cast<std::int64_t>(div_euclid(static_cast<__int128>(asr(v, 16)) * band->num, band->den));
+    if (band->round_up == 0) {
+        out = static_cast<std::int64_t>(div_euclid(static_cast<__int128>(asr(v, 16)) * band->num, band->den));
+        return true;
+    }
     const __int128 abs_num = band->num < 0 ? -static_cast<__int128>(band->num) : band->num;
     const __int128 m = div_euclid(-(static_cast<__int128>(v) * abs_num), static_cast<__int128>(band->den) * FP_ONE);
-    if (band->num > 0) return static_cast<std::int64_t>(-m);
-    if (band->num < 0) return static_cast<std::int64_t>(m);
-    return 0;
+    out = band->num > 0 ? static_cast<std::int64_t>(-m) : band->num < 0 ? static_cast<std::int64_t>(m) : 0;
+    return true;
 }
 
 Columns ScrollModel::columns(const ColumnMode& mode, const ColumnInputs& in) {

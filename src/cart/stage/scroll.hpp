@@ -109,7 +109,17 @@ struct ScrollModel {
     // Horizontal offset of screen line `line`, or none where no band covers it
     // or the band's routine does not write it.
     static std::optional<std::int64_t> offset(const std::vector<Band>& bands, std::uint32_t line,
-                                              std::int64_t camera_x, std::uint64_t frame);
+                                              std::int64_t camera_x, std::uint64_t frame) {
+        // Built here, where the caller keeps it in registers: returned from
+        // the function that computes it, the optional would go through
+        // memory, stored by parts and read back whole.
+        std::int64_t value = 0;
+        if (!band_offset(bands, line, camera_x, frame, value)) return std::nullopt;
+        return value;
+    }
+    // `offset` as a flag, the offset written to `out` when true.
+    static bool band_offset(const std::vector<Band>& bands, std::uint32_t line, std::int64_t camera_x,
+                            std::uint64_t frame, std::int64_t& out);
     static Columns columns(const ColumnMode& mode, const ColumnInputs& inputs);
 
     // The final boss arena's wobble ($FF005F = 7), plane A then plane B.
