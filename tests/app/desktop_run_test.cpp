@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -28,15 +29,37 @@ Uint32 push_quit(Uint32, void*) {
     return 0;
 }
 
-Uint32 push_escape(Uint32, void*) {
-    if (SDL_GetKeyboardFocus() == nullptr) return 20;
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    e.key.state = SDL_PRESSED;
-    SDL_PushEvent(&e);
-    return 0;
+// Escape pressed and released every 100 ms once SDL gives the window
+// keyboard focus, until the test removes the timer: the loop takes keys only
+// while it knows itself focused, and a press landing between a focus loss
+// and the regain (the window's focus may come and go as it is first shown)
+// is dropped as a player's would be. After 30 s, a quit ends the run instead
+// (the loop would otherwise run on), and `gave_up` tells the test when the
+// window had no focus then.
+struct EscapePresses {
+    std::atomic<unsigned> waited_ms{0};
+    std::atomic<bool> gave_up{false};
+};
+
+Uint32 push_escape(Uint32, void* param) {
+    auto& presses = *static_cast<EscapePresses*>(param);
+    const bool focused = SDL_GetKeyboardFocus() != nullptr;
+    const Uint32 interval = focused ? 100 : 20;
+    if (presses.waited_ms.fetch_add(interval) >= 30'000) {
+        presses.gave_up = !focused;
+        push_quit(0, nullptr);
+        return 0;
+    }
+    if (!focused) return interval;
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+    return interval;
 }
 
 // Once the loop has taken the tap's keys off the queue, a quit a little
@@ -83,6 +106,9 @@ protected:
     }
 
     support::Xvfb xvfb_;
+    // A member, so that it outlives a timer callback still running when
+    // the test removes its timer: TearDown stops the timer thread.
+    EscapePresses escape_presses_;
     support::TempDir config_;
     support::ScopedEnv env_{{{"TAVREL_CONFIG", (config_ / "settings.ini").string()}, {"SDL_AUDIODRIVER", "dummy"}}};
     render::Frame frame_;
@@ -190,9 +216,10 @@ TEST_F(DesktopRun, RendererResetRebuildsTheTexturesAndPlayGoesOn) {
 
 TEST_F(DesktopRun, EscapeOutsideAGameEndsTheLoop) {
     support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
-    const SDL_TimerID timer = SDL_AddTimer(300, push_escape, nullptr);
+    const SDL_TimerID timer = SDL_AddTimer(300, push_escape, &escape_presses_);
     auto ticks = run_demo(Options{});
     SDL_RemoveTimer(timer);
+    ASSERT_FALSE(escape_presses_.gave_up) << "the window had no keyboard focus after 30 s";
     // Without the Escape the loop would run on: no frame limit is set. (How
     // many ticks ran first depends on when the window got focus.)
     ASSERT_TRUE(ticks.has_value()) << ticks.error();
