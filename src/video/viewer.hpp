@@ -130,7 +130,13 @@ public:
     std::int32_t plane_a_offset_at(std::int32_t line, std::int32_t camera_x) const;
     std::int32_t plane_b_offset_at(std::int32_t line, std::int32_t camera_x) const;
     float plane_a_sample(std::int32_t line, std::int32_t camera_x, bool smooth) const;
-    std::optional<float> final_boss_sample(std::int32_t line, Plane plane, bool smooth) const;
+    // The final boss arena's own offset of `line`, none without a boss
+    // scroll. The check is made here, inline, so that a stage without one
+    // neither makes the call nor takes an optional back through memory.
+    std::optional<float> final_boss_sample(std::int32_t line, Plane plane, bool smooth) const {
+        if (!boss_scroll) return std::nullopt;
+        return boss_scroll_sample(line, plane, smooth);
+    }
     // Plane A's and plane B's 20 integer column values.
     Columns plane_a_columns() const;
     Columns plane_b_columns() const;
@@ -150,6 +156,8 @@ public:
     void draw(render::Frame& frame) const;
 
 private:
+    // `final_boss_sample` with the boss scroll present.
+    float boss_scroll_sample(std::int32_t line, Plane plane, bool smooth) const;
     // Reused by the high-resolution plane lines.
     mutable scene::HdScratch hd_scratch_;
 

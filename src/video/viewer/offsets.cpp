@@ -119,8 +119,7 @@ std::int32_t Viewer::plane_b_offset_at(std::int32_t line, std::int32_t camera_x)
     return 0;
 }
 
-std::optional<float> Viewer::final_boss_sample(std::int32_t line, Plane plane, bool smooth) const {
-    if (!boss_scroll) return std::nullopt;
+float Viewer::boss_scroll_sample(std::int32_t line, Plane plane, bool smooth) const {
     const rom::Sine& sine = assets().effects.sine;
     if (!smooth) {
         if (boss_scroll->kind == 3) {
@@ -144,10 +143,7 @@ std::optional<float> Viewer::final_boss_sample(std::int32_t line, Plane plane, b
 }
 
 float Viewer::plane_a_sample(std::int32_t line, std::int32_t camera_x, bool smooth) const {
-    // Only a boss scroll has samples of its own; the call is skipped without one.
-    if (boss_scroll) {
-        if (auto f = final_boss_sample(line, Plane::A, smooth)) return *f;
-    }
+    if (auto f = final_boss_sample(line, Plane::A, smooth)) return *f;
     if (!smooth) return static_cast<float>(plane_a_offset_at(line, camera_x));
     const rom::Sine& sine = assets().effects.sine;
     float base = static_cast<float>(camera_x);

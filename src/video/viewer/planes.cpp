@@ -229,9 +229,7 @@ void Viewer::with_plane_b(render::Frame& frame, std::int32_t first, std::int32_t
     const std::int32_t d = frame.world_camera_delta();
     const bool smooth = frame.smooth_wave_effects;
     const auto offset = [&](std::int32_t line) {
-        // Only a boss scroll has samples of its own; the call is skipped
-        // without one.
-        const auto boss = boss_scroll ? final_boss_sample(line, Plane::B, smooth) : std::nullopt;
+        const auto boss = final_boss_sample(line, Plane::B, smooth);
         const double o = boss ? static_cast<double>(*boss) : plane_b_offset_at(line, add32(camera.first, d));
         return o - d;
     };
