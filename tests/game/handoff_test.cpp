@@ -31,6 +31,8 @@ TEST(SeamlessHandOff, TheNextPartTakesOverWhereThePlayerStands) {
     g.combat.status.health = 7;
     g.combat.status.lives = 2;
     g.combat.status.shurikens = 33;
+    // Hurt a moment ago: the player stays out of harm in the next part.
+    g.combat.status.invulnerable_ticks = 50;
     const std::int32_t shift = g.viewer.plane_b_shift;
     g.tick(0, 0);
 
@@ -51,7 +53,13 @@ TEST(SeamlessHandOff, TheNextPartTakesOverWhereThePlayerStands) {
     EXPECT_EQ(g.combat.status.health, 7);
     EXPECT_EQ(g.combat.status.lives, 2);
     EXPECT_EQ(g.combat.status.shurikens, 33);
+    EXPECT_EQ(g.combat.status.invulnerable_ticks, 49) << "the player check counted one tick down before the exit";
     EXPECT_EQ(g.flags & (game::STAGE_CLEAR | game::ENTER_PART), 0);
+    // A touch in the new part does no harm yet.
+    g.combat.pending.contact_result = play::hits::HIT_NORMAL;
+    g.combat.pending.contact_damage = 1;
+    g.tick(0, 0);
+    EXPECT_EQ(g.combat.status.health, 7);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The player's attacks and the hits on the player inside a whole game tick,
 // on a part of the combat-ready image: a shuriken thrown from the tape's
 // Attack press flies, strikes an enemy and lands on the next tick; an enemy
-// shot that reaches the player hurts it and makes it invulnerable; the
-// six-button layouts pick the attack; a grabber's hold is broken by presses.
+// shot that reaches the player hurts it and makes it invulnerable, and a
+// knockdown or a throw keeps it so while it lasts; the six-button layouts
+// pick the attack; a grabber's hold is broken by presses.
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,49 @@ TEST(PlayerCombat, AnEnemyShotHurtsThePlayer) {
     EXPECT_EQ(g.combat.status.player_hurt, 1);
     EXPECT_EQ(g.combat.status.invulnerable_ticks, 80);
     EXPECT_TRUE(g.combat.lists.projectiles.empty());
+}
+
+TEST(PlayerCombat, AKnockdownOrAThrowKeepsThePlayerFromHarmWhileItLasts) {
+    // A touch of 1 hurts with the check's own 80 ticks; a touch of 2 knocks
+    // the player down and a touch that comes with the throw event throws it,
+    // and those poses ask for their own hurt timer every tick they last. A
+    // second touch while the pose lasts does no harm.
+    struct Case {
+        const char* name;
+        std::uint8_t damage;
+        std::uint8_t event;
+        std::uint32_t pose;
+        std::uint16_t timer;
+        bool held;
+    };
+    const game::Game settled = [] {
+        game::Game g = combat_ready_game();
+        for (int t = 0; t < 30; ++t) g.tick(0, 0);
+        return g;
+    }();
+    for (const Case& c : {Case{"hurt", 1, 0, 40, 80, false}, Case{"knockdown", 2, 0, 44, 64, true},
+                          Case{"thrown", 1, 1, 45, 96, true}}) {
+        game::Game g = settled;
+        const auto touch = [&](std::uint8_t damage, std::uint8_t event) {
+            g.combat.pending.contact_result = play::hits::HIT_NORMAL;
+            g.combat.pending.contact_damage = damage;
+            g.combat.pending.forced_event = event;
+            g.tick(0, 0);
+        };
+        touch(c.damage, c.event);
+        ASSERT_EQ(g.player.animator.pose, c.pose) << c.name;
+        EXPECT_EQ(g.combat.status.invulnerable_ticks, c.timer) << c.name;
+        const std::uint8_t health = g.combat.status.health;
+        int t = 1;
+        for (; t < 8; ++t) {
+            g.tick(0, 0);
+            if (g.player.animator.pose != c.pose) break;
+            EXPECT_EQ(g.combat.status.invulnerable_ticks, c.held ? c.timer : c.timer - t) << c.name << " " << t;
+        }
+        EXPECT_GE(t, 3) << c.name << ": the pose ended at once";
+        touch(1, 0);
+        EXPECT_EQ(g.combat.status.health, health) << c.name;
+    }
 }
 
 TEST(PlayerCombat, TheSixButtonLayoutsChooseBetweenSwordAndShuriken) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "game/modes.hpp"
 #include "game/scripted.hpp"
 #include "sound/sound_events.hpp"
+#include "support/bosses/boss_play.hpp"
 #include "support/common/alloc_count.hpp"
+#include "support/enemies/enemy_harness.hpp"
 #include "support/game/game_fixture.hpp"
 
 namespace {
@@ -388,6 +391,75 @@ TEST(GameSignals, PlayerSignalsMoveThePlayer) {
     const auto facing = g.player.facing;
     g.apply_signals(std::vector<Signal>{play::hits::build(sig::Toggle33{})});
     EXPECT_NE(g.player.facing, facing);
+}
+
+TEST(GameSignals, ABossesPlaneInstructionsReachTheBossPlanesAndTheOthersTheirOwnPaths) {
+    // On the 3-3 boss part (the corridor on plane A, the head on plane B) the
+    // boss pushes one signal on its first update. Tags 0 to 8 draw into the
+    // boss planes; 9 to 12 leave them alone and set the line wave, drop it,
+    // load boss art or set the boss scroll.
+    using stage::planes::PLANE_A;
+    const game::Game loaded = support::fresh_game(support::boss_play::boss_part(3));
+    ASSERT_TRUE(loaded.viewer.boss_raster);
+    ASSERT_TRUE(loaded.viewer.boss_raster->plane_a && loaded.viewer.boss_raster->plane_b);
+    const auto cell = [](const game::Game& g, std::uint32_t vram) {
+        const auto& table = g.viewer.boss_raster->plane_a->cells;
+        return table.cells.at(*table.cell_index(vram));
+    };
+    struct Case {
+        const char* name;
+        Signal signal;
+        bool draws;
+        std::function<void(const game::Game&, const game::Game&)> check;
+    };
+    const std::vector<Case> cases{
+        {"fill", play::hits::build(sig::PlaneFill{2, 1, PLANE_A + 0x102, 0x1234}), true,
+         [&](const game::Game& g, const game::Game&) {
+             EXPECT_EQ(cell(g, PLANE_A + 0x102), 0x1234);
+             EXPECT_EQ(cell(g, PLANE_A + 0x104), 0x1234);
+         }},
+        {"position", play::hits::build(sig::PlanePosition{0, 100, 20}), true,
+         [](const game::Game& g, const game::Game&) {
+             EXPECT_EQ(g.viewer.boss_raster->plane_b->x, 100 - 84);
+             EXPECT_EQ(g.viewer.boss_raster->plane_b->y, 20 + 304);
+         }},
+        {"line wave", play::hits::build(sig::PlaneOffset{300, 40}), false,
+         [](const game::Game& g, const game::Game&) {
+             ASSERT_TRUE(g.viewer.line_wave);
+             EXPECT_EQ(g.viewer.line_wave->amplitude, 300);
+             EXPECT_EQ(g.viewer.line_wave->phase, 40);
+         }},
+        {"line wave off", play::hits::build(sig::PlaneOffsetOff{}), false,
+         [](const game::Game& g, const game::Game&) { EXPECT_FALSE(g.viewer.line_wave); }},
+        {"boss art", play::hits::build(sig::BossArt{7}), false,
+         [](const game::Game& g, const game::Game& before) {
+             EXPECT_GT(g.assets().data.uploads.size(), before.assets().data.uploads.size());
+         }},
+        {"boss scroll", play::hits::build(sig::PlaneWindow{3, 256, 32}), false,
+         [](const game::Game& g, const game::Game&) {
+             ASSERT_TRUE(g.viewer.boss_scroll);
+             EXPECT_EQ(g.viewer.boss_scroll->kind, 3);
+             EXPECT_EQ(g.viewer.boss_scroll->amplitude, 256);
+             EXPECT_EQ(g.viewer.boss_scroll->phase, 32);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Game g = loaded;
+        g.viewer.line_wave = viewer::LineWave{5, 6};
+        auto boss = std::make_shared<support::enemies::ScriptedBehavior>();
+        bool pushed = false;
+        boss->on_update = [&](enemies::ctx::Ctx& ctx, play::objects::Enemy&) {
+            if (!pushed) ctx.signals.push_back(c.signal);
+            pushed = true;
+        };
+        g.combat.loaded.roster.boss = boss;
+        const game::Game before = g;
+        for (int t = 0; t < 4 && !pushed; ++t) g.tick(0, 0);
+        ASSERT_TRUE(pushed);
+        c.check(g, before);
+        EXPECT_EQ(*g.viewer.boss_raster != *before.viewer.boss_raster, c.draws);
+    }
 }
 
 TEST(Ninjutsu, MijinCostsALifeOrKills) {

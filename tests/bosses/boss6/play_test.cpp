@@ -183,8 +183,10 @@ TEST(Boss6Play, AGuardedFigureStaysMetByTheSwingWhileTheSwingLives) {
     const std::uint64_t swing = sword.swing_id;
     bool placed = false, met = false;
     int after_window = 0;
+    int frozen = 0;
     for (int t = 1; t < 20 && sword.state != combat::weapons::NO_SWING; ++t) {
         swing_tick(g, b, t, placed);
+        if (g.freeze != 0) ++frozen;
         met = met || g.combat.pending.boss_results.attack_met != 0;
         // Past the window the figure has no attack box to meet; the swing's
         // meeting is kept for it.
@@ -197,7 +199,40 @@ TEST(Boss6Play, AGuardedFigureStaysMetByTheSwingWhileTheSwingLives) {
     }
     ASSERT_TRUE(met) << "the swing never met the figure";
     EXPECT_GT(after_window, 0) << "the swing did not outlive its window";
+    EXPECT_EQ(frozen, 1) << "one hit-stop for the swing, however long it stays met";
     EXPECT_EQ(b.health, health) << "a guarded figure is not struck";
+}
+
+TEST(Boss6Play, OnlyTheSwingsActiveWindowMeetsTheFigure) {
+    game::Game g = boss_game_with_body();
+    // The guarded figure stands on the blade's box from the swing's first
+    // tick. Before the window the box is mapping 0's, placed where the blade
+    // will be: it meets nothing.
+    ASSERT_TRUE(g.combat.loaded.mappings.contains(0));
+    play::objects::Enemy& b = standing_beside(g);
+    b.work[work::GUARD] = 1000;
+    b.work[work::COUNT] = 0;
+    g.tick(ATTACK, ATTACK);
+    const combat::weapons::PlayerWeapons& weapons = g.combat.weapons;
+    ASSERT_NE(weapons.sword.state, combat::weapons::NO_SWING);
+    int outside = 0;
+    int met_at = -1;
+    for (int t = 1; t < 20 && met_at < 0; ++t) {
+        // The figure meets the box the last attack update left.
+        ASSERT_TRUE(weapons.sword_box.has_value()) << t;
+        b.x = weapons.sword_box->x + 10;
+        b.y = weapons.sword_box->y + 5;
+        const bool active = weapons.sword_active;
+        if (!active) ++outside;
+        const std::uint16_t press = t == 2 ? ATTACK : 0;
+        g.tick(press, press);
+        if (g.combat.pending.boss_results.attack_met != 0) {
+            met_at = t;
+            EXPECT_TRUE(active) << "met by the box of a swing outside its window, tick " << t;
+        }
+    }
+    EXPECT_GT(outside, 0) << "the swing began inside its window";
+    EXPECT_GT(met_at, 0) << "the swing never met the figure";
 }
 
 }  // namespace

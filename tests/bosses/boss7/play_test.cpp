@@ -108,18 +108,25 @@ void start_swing(game::Game& g) {
 
 TEST(Boss7Play, TheGuardPushesThePlayerAwayOnTheSideItStands) {
     // The standing pose is one the guard answers.
-    game::Game g = deciding(support::game_image(), [](Image& image) { image.at(REACTIONS + 1) = 1; });
-    play::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
-    b.x = 120;
-    b.work[work::GUARD_TIME] = 40;
-    g.player.x = (b.x + 60) * 256;
-    ASSERT_EQ(g.player.animator.pose, 1u);
-    std::int32_t x = g.player.position().first;
-    for (int t = 0; t < 8; ++t) {
-        g.tick(0, 0);
-        const std::int32_t now = g.player.position().first;
-        EXPECT_EQ(now, x + 2) << t;
-        x = now;
+    const game::Game deciding_game = deciding(support::game_image(), [](Image& image) { image.at(REACTIONS + 1) = 1; });
+    struct Case {
+        std::int32_t from_boss;
+        std::int32_t push;
+    };
+    for (const Case& c : {Case{60, 2}, Case{-60, -2}}) {
+        game::Game g = deciding_game;
+        play::objects::Enemy& b = g.combat.lists.enemies[boss_index(g)];
+        b.x = 160;
+        b.work[work::GUARD_TIME] = 40;
+        g.player.x = (b.x + c.from_boss) * 256;
+        ASSERT_EQ(g.player.animator.pose, 1u);
+        std::int32_t x = g.player.position().first;
+        for (int t = 0; t < 8; ++t) {
+            g.tick(0, 0);
+            const std::int32_t now = g.player.position().first;
+            EXPECT_EQ(now, x + c.push) << c.from_boss << " px from the swordsman, tick " << t;
+            x = now;
+        }
     }
 }
 
