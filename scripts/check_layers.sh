@@ -3,14 +3,15 @@
 # high (a file's rank is that of the first pattern it matches below; equal
 # ranks may include each other):
 #   base < video/render, input < cart < video, sound, art_pack
-#        < settings < movement < play, enemies < bosses < combat < game < front
-#        < desktop < app
+#        < settings < movement < play < enemies < bosses < combat < game
+#        < front < desktop < app
 # input holds the pad's buttons every screen and the asset viewer take;
 # video/mapping the sprite mappings the scene's scenery is drawn with. Inside
 # play, settings are the plain records the front end edits; movement is the
 # player's record, which the game owns and combat's riding mode and stage
-# objects move; play is the object model and hit signals every behaviour
-# shares, ranked with enemies, whose behaviour contract it belongs to; the
+# objects move; the play folder is what every behaviour shares and the spawn
+# reader asks, below the enemies: the object model, the hit signals, the
+# random step and the list of object codes with a native behaviour. The
 # roster takes the bosses' behaviours from a registration the caller passes,
 # and combat reaches the player through its record. The game's per-tick
 # movement (game/movement) reaches combat through the game's hooks. The mode
@@ -41,13 +42,14 @@ function rank(f) {
     if (f ~ /^(video|sound|art_pack)\//) return 3
     if (f ~ /^settings\//) return 4
     if (f ~ /^movement\//) return 5
-    if (f ~ /^(play|enemies)\//) return 6
-    if (f ~ /^bosses\//) return 7
-    if (f ~ /^combat\//) return 8
-    if (f ~ /^game\//) return 9
-    if (f ~ /^front\//) return 10
-    if (f ~ /^desktop\//) return 11
-    if (f ~ /^app\//) return 12
+    if (f ~ /^play\//) return 6
+    if (f ~ /^enemies\//) return 7
+    if (f ~ /^bosses\//) return 8
+    if (f ~ /^combat\//) return 9
+    if (f ~ /^game\//) return 10
+    if (f ~ /^front\//) return 11
+    if (f ~ /^desktop\//) return 12
+    if (f ~ /^app\//) return 13
     return -1
 }
 # s without its leading blanks and whole /* */ comments.

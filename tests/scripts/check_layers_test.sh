@@ -58,6 +58,8 @@ check "combat includes the game" 1 "combat/special.cpp includes game/game.hpp fr
     "combat/special.cpp:game/game.hpp"
 check "the player's record includes combat" 1 "movement/player.hpp includes combat/combat.hpp from a higher layer" \
     "movement/player.hpp:combat/combat.hpp"
+check "play includes the enemies" 1 "play/ambient.cpp includes enemies/kind.hpp from a higher layer" \
+    "play/ambient.cpp:enemies/kind.hpp"
 check "play includes bosses" 1 "play/spawns.cpp includes bosses/bosses.hpp from a higher layer" \
     "play/spawns.cpp:bosses/bosses.hpp"
 check "settings include the game" 1 "settings/bindings.hpp includes game/game.hpp from a higher layer" \
