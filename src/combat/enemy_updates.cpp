@@ -8,8 +8,8 @@
 
 #include "base/wrap.hpp"
 #include "combat/combat.hpp"
-#include "enemies/ported.hpp"
 #include "enemies/run.hpp"
+#include "play/ported.hpp"
 
 namespace combat {
 

@@ -12,7 +12,7 @@
 #include "enemies/behavior.hpp"
 #include "enemies/ctx.hpp"
 #include "enemies/idioms.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace front_end {
 

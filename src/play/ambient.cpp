@@ -6,7 +6,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace play::ambient {
 
@@ -134,11 +134,11 @@ void drip_step(const Rules& rules, DripState& state, std::uint16_t& random, std:
         const unsigned halve = state.count & 1u;
         if (front_drips(effects) > DRIP_CAP) return;
         const std::uint16_t r = random;
-        random = enemies::random::after(r, 3);
+        random = play::random::after(r, 3);
         objects::Effect e = objects::Effect::pushed(18);
         e.x = add(rules.drip1_x, camera_x);
-        e.y = add(add(rules.drip1_y, camera_y), enemies::random::after(r) & rules.drip1_y_mask);
-        const auto speed = static_cast<std::int32_t>(static_cast<std::uint32_t>(rules.drip1_speed) - enemies::random::after(r, 2));
+        e.y = add(add(rules.drip1_y, camera_y), play::random::after(r) & rules.drip1_y_mask);
+        const auto speed = static_cast<std::int32_t>(static_cast<std::uint32_t>(rules.drip1_speed) - play::random::after(r, 2));
         e.vx = wrap::asr(speed, halve);
         e.ay = wrap::signed16(static_cast<std::uint16_t>(rules.drip1_fall - (random & rules.drip1_fall_mask)));
         e.ax = wrap::asr(e.ay, halve);
@@ -150,10 +150,10 @@ void drip_step(const Rules& rules, DripState& state, std::uint16_t& random, std:
     case 2: {
         state.timer = static_cast<std::int16_t>(state.timer - 1);
         if (state.timer >= 0) return;
-        random = enemies::random::after(random);
+        random = play::random::after(random);
         state.timer = wrap::signed16(static_cast<std::uint16_t>((random & rules.drip2_timer_mask) + rules.drip2_timer_base));
         if (front_drips(effects) > DRIP_CAP) return;
-        random = enemies::random::after(random);
+        random = play::random::after(random);
         objects::Effect e = objects::Effect::pushed(20);
         e.x = add(add(rules.drip2_x, camera_x), random & rules.drip2_x_mask);
         e.y = add(static_cast<std::int32_t>(static_cast<std::uint32_t>(camera_y) & ~15u), -8);
@@ -165,15 +165,15 @@ void drip_step(const Rules& rules, DripState& state, std::uint16_t& random, std:
     case 3: {
         state.timer = static_cast<std::int16_t>(state.timer - 1);
         if (state.timer >= 0) return;
-        const std::uint16_t r1 = random = enemies::random::after(random);
+        const std::uint16_t r1 = random = play::random::after(random);
         state.timer = wrap::signed16(static_cast<std::uint16_t>((r1 & rules.drip3_timer_mask) + rules.drip3_timer_base));
         if (aside_drips(effects) > DRIP_CAP) return;
-        random = enemies::random::after(r1, 3);
+        random = play::random::after(r1, 3);
         const Art& art = rules.drip3_frames[random & 3u];
-        const std::uint16_t t = enemies::random::after(r1, 2);
+        const std::uint16_t t = play::random::after(r1, 2);
         const std::uint32_t j = t & 3u;
         objects::Effect e = objects::Effect::pushed(21);
-        e.x = add(add(rules.drip3_x, camera_x), enemies::random::after(r1) & rules.drip3_x_mask);
+        e.x = add(add(rules.drip3_x, camera_x), play::random::after(r1) & rules.drip3_x_mask);
         e.y = add(rules.drip3_y, camera_y);
         // Whole part -j, fraction t.
         e.vy = static_cast<std::int32_t>(t - (j << 16));

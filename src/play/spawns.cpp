@@ -6,8 +6,8 @@
 
 #include "base/try.hpp"
 #include "cart/stage/sections.hpp"
+#include "play/ported.hpp"
 #include "video/mapping.hpp"
-#include "enemies/ported.hpp"
 
 namespace play::spawns {
 

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "base/wrap.hpp"
-#include "enemies/random.hpp"
 #include "play/hits.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss1::routines {
 

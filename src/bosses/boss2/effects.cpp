@@ -7,9 +7,9 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss2/boss2.hpp"
-#include "enemies/random.hpp"
 #include "play/enemy_hitbox.hpp"
 #include "play/hits.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss2 {
 

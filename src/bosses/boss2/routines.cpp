@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/wrap.hpp"
-#include "enemies/random.hpp"
 #include "play/hits.hpp"
 #include "bosses/contact.hpp"
 #include "play/hits.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss2 {
 

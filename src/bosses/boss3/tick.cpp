@@ -8,7 +8,7 @@
 
 #include "base/wrap.hpp"
 #include "enemies/ctx.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss3 {
 

@@ -6,8 +6,8 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss4/boss4.hpp"
-#include "enemies/random.hpp"
 #include "enemies/shared.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss4 {
 

@@ -7,7 +7,7 @@
 
 #include "base/wrap.hpp"
 #include "bosses/boss4/boss4.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss4 {
 

@@ -5,7 +5,7 @@
 #include "bosses/boss5/boss5.hpp"
 #include "bosses/boss5/state.hpp"
 #include "enemies/ctx.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss5 {
 

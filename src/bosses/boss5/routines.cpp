@@ -10,7 +10,7 @@
 #include "enemies/palette.hpp"
 #include "enemies/palette.hpp"
 #include "enemies/ctx.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss5 {
 

@@ -6,7 +6,7 @@
 #include "base/wrap.hpp"
 #include "bosses/boss5/state.hpp"
 #include "enemies/ctx.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss5 {
 

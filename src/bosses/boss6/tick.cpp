@@ -10,11 +10,11 @@
 #include "base/wrap.hpp"
 #include "bosses/boss6/boss6.hpp"
 #include "bosses/boss6/state.hpp"
-#include "enemies/random.hpp"
 #include "play/enemy_hitbox.hpp"
 #include "play/hits.hpp"
 #include "play/enemy_hitbox.hpp"
 #include "play/hits.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss6 {
 

@@ -5,7 +5,7 @@
 #include "bosses/boss7/effects.hpp"
 #include "bosses/boss7/state.hpp"
 #include "enemies/ctx.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss7 {
 

@@ -11,8 +11,8 @@
 #include "enemies/palette.hpp"
 #include "enemies/palette.hpp"
 #include "enemies/ctx.hpp"
-#include "enemies/random.hpp"
 #include "enemies/round7/beam_cleanup.hpp"
+#include "play/random.hpp"
 
 namespace bosses::boss7 {
 

@@ -3,7 +3,7 @@
 
 #include "base/wrap.hpp"
 #include "combat/ninjutsu_fx.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace ninjutsu_fx {
 

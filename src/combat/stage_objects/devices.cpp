@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "combat/stage_objects/pass.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace stage_objects::pass {
 

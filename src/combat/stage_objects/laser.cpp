@@ -9,7 +9,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace stage_objects::laser {
 

@@ -5,8 +5,8 @@
 
 #include "base/wrap.hpp"
 #include "play/enemy_hitbox.hpp"
-#include "enemies/random.hpp"
 #include "play/enemy_hitbox.hpp"
+#include "play/random.hpp"
 
 namespace enemies::ctx {
 

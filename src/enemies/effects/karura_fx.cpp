@@ -2,7 +2,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies::karura_fx {
 

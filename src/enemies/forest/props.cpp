@@ -3,8 +3,8 @@
 #include "base/try.hpp"
 #include "base/wrap.hpp"
 #include "play/hits.hpp"
-#include "enemies/random.hpp"
 #include "play/hits.hpp"
+#include "play/random.hpp"
 
 namespace enemies::forest::props {
 

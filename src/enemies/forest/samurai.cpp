@@ -11,7 +11,7 @@
 #include "base/wrap.hpp"
 #include "enemies/forest/forest.hpp"
 #include "enemies/kind.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies::forest {
 

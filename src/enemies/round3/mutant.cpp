@@ -1,7 +1,7 @@
 #include "enemies/round3/mutant.hpp"
 
 #include "base/try.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round3::mutant {
 

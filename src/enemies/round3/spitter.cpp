@@ -1,8 +1,8 @@
 #include "enemies/round3/spitter.hpp"
 
 #include "base/try.hpp"
-#include "enemies/random.hpp"
 #include "enemies/shared.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round3::spitter {
 

@@ -1,7 +1,7 @@
 #include "enemies/round4/flotsam.hpp"
 
 #include "base/try.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round4::flotsam {
 

@@ -4,8 +4,8 @@
 
 #include "base/try.hpp"
 #include "play/hits.hpp"
-#include "enemies/random.hpp"
 #include "play/hits.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round4::guard {
 

@@ -4,9 +4,9 @@
 
 #include "base/try.hpp"
 #include "play/hits.hpp"
-#include "enemies/random.hpp"
 #include "play/hits.hpp"
 #include "enemies/round4/sources.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round4::vent {
 

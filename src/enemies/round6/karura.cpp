@@ -4,7 +4,7 @@
 
 #include "base/try.hpp"
 #include "base/wrap.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round6::karura {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "base/try.hpp"
-#include "enemies/random.hpp"
 #include "enemies/round6/contact.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round6::runner {
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "base/try.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round7::beam_cannon {
 

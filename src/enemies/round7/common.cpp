@@ -2,7 +2,7 @@
 
 #include "base/wrap.hpp"
 #include "enemies/kind.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round7 {
 

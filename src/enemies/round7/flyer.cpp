@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/try.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round7::flyer {
 

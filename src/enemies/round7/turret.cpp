@@ -1,7 +1,7 @@
 #include "enemies/round7/turret.hpp"
 
 #include "base/try.hpp"
-#include "enemies/random.hpp"
+#include "play/random.hpp"
 
 namespace enemies::round7::turret {
 

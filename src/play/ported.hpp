@@ -2,7 +2,7 @@
 
 // Which object codes have a native behaviour. A fixed list: the spawn reader
 // asks it before any roster exists, to decide whether an object needs a
-// placeholder mapping.
+// placeholder mapping, so it sits below the enemies it names.
 
 #include <cstdint>
 

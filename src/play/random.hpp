@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace enemies::random {
+namespace play::random {
 
 // The value `n` steps after `x`.
 constexpr std::uint16_t after(std::uint16_t x, unsigned n = 1) {
@@ -18,4 +18,9 @@ constexpr std::uint16_t after(std::uint16_t x, unsigned n = 1) {
 // Steps the state once; the new value.
 inline std::uint16_t next(std::uint16_t& state) { return state = after(state); }
 
-}  // namespace enemies::random
+}  // namespace play::random
+
+// The name the behaviours, the stage objects and the boot logo know it by.
+namespace enemies {
+namespace random = play::random;
+}  // namespace enemies

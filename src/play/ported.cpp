@@ -1,4 +1,4 @@
-#include "enemies/ported.hpp"
+#include "play/ported.hpp"
 
 #include <algorithm>
 #include <array>
