@@ -1,10 +1,12 @@
 // Damaged builder images as a user runs them: tavrel-native --headless
 // --play. A stage a hand-over cannot load ends the run with the loader's
 // message (never as the game's end, never with an abort), and what the boss
-// fight reads later is refused when the stage loads.
+// fight reads later, or a layout with no line of terrain, is refused when the
+// stage loads.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -80,6 +82,41 @@ TEST(DamagedImage, AHandOverThatCannotLoadEndsTheRunWithItsMessage) {
         // The run stopped at the title, not at the ending.
         const std::string row = last_row(support::read_file(trace));
         EXPECT_TRUE(row.ends_with(",,,,,,,,false,,,,,")) << row;
+    }
+}
+
+TEST(DamagedImage, ALayoutOfNoLinesIsRefusedAtLoad) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> stream;  // written over the start of 1-1 part 0's layout
+        int status;
+        std::string expected;  // the end of stderr, or the start of stdout
+    };
+    const Case cases[] = {
+        {"no lines", {0xFF, 0xFF}, 1, "error: 1-1 part 0: empty layout\n"},
+        // The narrowest part loads: 16 pixels across, the player held 8 pixels
+        // in from both edges as it steps sideways.
+        {"one line", {0x1F, 0x00, 0xFF, 0xFF}, 0, "Game: round=1-1 part=0 ticks=1 frame="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir dir;
+        Image image = support::game_image();
+        const auto sections = stage::sections::sections(image, 0, 0);
+        ASSERT_TRUE(sections.has_value()) << sections.error();
+        std::copy(c.stream.begin(), c.stream.end(), image.begin() + sections->front().part_table);
+        support::force_release_crc(image);
+        const std::string rom = (dir / "game.bin").string();
+        support::write_file(rom, std::string(image.begin(), image.end()));
+        const auto r = support::run_native({"--headless", "--play", "--rom", rom, "--frames", "1"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0) {
+            EXPECT_TRUE(r.out.starts_with(c.expected)) << r.out;
+            EXPECT_NE(r.out.find(" position=(8, "), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(r.err.ends_with(c.expected)) << r.err;
+        }
     }
 }
 

@@ -117,6 +117,9 @@ Result<StageData> StageData::load(rom::Image rom, id::StageId stage) {
         d.layout_source = Rle{d.section.part_table, rle.end, rle.truncated};
     }
     if (d.layout.size() % LAYOUT_ROW != 0) return fail(fmt::format("{}: incomplete layout line", stage));
+    // A stream that ends before its first line leaves a part no pixels
+    // across, where the player's limits, 8 pixels in from each edge, cross.
+    if (d.layout.empty()) return fail(fmt::format("{}: empty layout", stage));
 
     const std::uint32_t pair = TRY(rom::pointer(rom, METATILE_TABLES + 16u * r + 4u * s));
     const std::uint32_t start = TRY(rom::pointer(rom, pair));

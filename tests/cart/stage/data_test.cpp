@@ -44,6 +44,12 @@ TEST(StageDataLoad, BadPartsEndInTheirMessage) {
          "short layout pattern"},
         {"layout of 2049 bytes", {1, 1, 0}, [&](Image& b, const cs::Written& w) { ++b[layout_end(w) - 4]; },  // the last run one longer
          "1-1 part 0: incomplete layout line"},
+        // A stream whose first pair is the end marker: no line at all, in a
+        // horizontal part and a vertical one.
+        {"layout of no lines", {1, 1, 0}, [](Image& b, const cs::Written& w) { put_word(b, w.layouts.at({1, 1, 0}), 0xFFFF); },
+         "1-1 part 0: empty layout"},
+        {"vertical layout of no lines", {1, 2, 0},
+         [](Image& b, const cs::Written& w) { put_word(b, w.layouts.at({1, 2, 0}), 0xFFFF); }, "1-2 part 0: empty layout"},
         {"metatile end before start", {1, 1, 0},
          [](Image& b, const cs::Written& w) { put_long(b, metatile_pair(b) + 4, w.metatile_tables.at({1, 1}).first - 8); },
          "1-1 part 0: invalid metatile table"},

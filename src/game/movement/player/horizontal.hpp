@@ -141,6 +141,9 @@ template <class T>
         probe_wall(p, t, probes, xe, column);
     }
     std::int64_t target = std::int64_t{p.x} + t.speed;
+    // The player keeps 8 pixels from either edge. A loaded part is at least
+    // 16 pixels across (its layout holds a line or more), so these limits
+    // never cross.
     if (t.action != PlayerEvent::WalkRight) {
         target = std::clamp<std::int64_t>(target, std::int64_t{8} * 256, (std::int64_t{terrain.width()} - 8) * 256);
     }
