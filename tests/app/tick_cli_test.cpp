@@ -15,10 +15,12 @@
 #include "play/spawns.hpp"
 #include "game/game.hpp"
 #include "input/input.hpp"
+#include "sound/sound.hpp"
 #include "support/cart/addresses.hpp"
 #include "support/cart/cartridge.hpp"
 #include "support/cart/presets/combat.hpp"
 #include "support/cart/presets/game.hpp"
+#include "support/cart/presets/sound.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
 
@@ -249,6 +251,63 @@ TEST(TickCommandLine, FramesBeyondTheTapeRunWithoutButtons) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("ticks=30 "), std::string::npos) << r.out;
     EXPECT_EQ(lines(support::read_file(run.trace("long"))).size(), 31u);
+}
+
+// The stage's music keeps its header's tempo in play: a sine note of 2 ticks
+// and a rest of 2 ticks, heard tick by tick in the WAV of a run without
+// input. A tempo modifier t delays every t-th driver tick of the music, which
+// then takes none of a note's time: note and rest last 3 ticks each with
+// t = 3 and 4 with t = 2. With t = 1 every tick is delayed and the music
+// never reads its first note.
+TEST(TickCommandLine, TheStageMusicPlaysAtItsHeadersTempo) {
+    using namespace support::sound;
+    const auto music = stage::id::stage_music(support::game_image(), {1, 1, 0});
+    ASSERT_TRUE(music) << music.error();
+    struct Case {
+        std::uint8_t tempo;
+        std::size_t run;  // ticks of each note and each rest; 0: silent
+    };
+    for (const Case c : {Case{0, 2}, Case{3, 3}, Case{2, 4}, Case{1, 0}}) {
+        Sound sound = default_sound();
+        Music m;
+        m.voices = {sine_voice()};
+        m.tempo = c.tempo;
+        m.fm = {{Seq{0xF2}}, {Seq{0xEF, 0x00, A4, 2, 0x80, 2}.jump(2)}};
+        sound.music[*music] = m;
+        const TapeRun run(support::without_enemies(image_with_presets(sound, {"game"}), {{1, 1, 0}}));
+        const std::string wav = (run.dir / "w.wav").string();
+        const auto r = run.play("0 * 120\n", {"--wav", wav});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string bytes = support::read_file(wav);
+        ASSERT_EQ(bytes.size(), 44 + 120 * TICK_SAMPLES * 2);
+
+        // Each tick sounding or silent, judged on its second half (after a
+        // key-off's release); runs of equal ticks from the first sound on.
+        std::vector<std::size_t> runs;
+        bool sounding = false;
+        for (std::size_t t = 0; t < 120; ++t) {
+            int peak = 0;
+            for (std::size_t i = TICK_SAMPLES / 2; i < TICK_SAMPLES; ++i) {
+                const std::size_t at = 44 + 2 * (t * TICK_SAMPLES + i);
+                const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                                         static_cast<unsigned char>(bytes[at + 1]) << 8);
+                peak = std::max(peak, std::abs(int{v}));
+            }
+            ASSERT_TRUE(peak > 1000 || peak < 50) << "tempo " << int{c.tempo} << " tick " << t << " peak " << peak;
+            const bool now = peak > 1000;
+            if (runs.empty() && !now) continue;
+            if (runs.empty() || now != sounding) runs.push_back(0);
+            ++runs.back();
+            sounding = now;
+        }
+        if (c.run == 0) {
+            EXPECT_TRUE(runs.empty()) << "tempo 1";
+            continue;
+        }
+        ASSERT_GT(runs.size(), 10u) << "tempo " << int{c.tempo};
+        runs.pop_back();  // cut by the end of the run
+        EXPECT_EQ(runs, std::vector<std::size_t>(runs.size(), c.run)) << "tempo " << int{c.tempo};
+    }
 }
 
 // The enemy of the part's spawn record `code`.
