@@ -588,7 +588,7 @@ TEST(SoundPlayerDriver, AVolumeChangeRaisesEveryMusicTracksAttenuationOnce) {
         EXPECT_EQ(tracks[3].attenuation, changed ? 5 : 2) << t;
     }
     // Ticks 5..10 at full level, 12 on at half.
-    ASSERT_GT(levels[5], 1000.0);
+    ASSERT_GT(levels[4], 1000.0);
     for (int t = 6; t <= 10; ++t) EXPECT_NEAR(levels[static_cast<std::size_t>(t - 1)] / levels[4], 1.0, 0.02) << t;
     for (int t = 12; t <= 16; ++t) EXPECT_NEAR(levels[static_cast<std::size_t>(t - 1)] / levels[4], 0.5, 0.02) << t;
 }
