@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <sstream>
 #include <optional>
 #include <stdexcept>
@@ -15,10 +18,12 @@
 #include "play/spawns.hpp"
 #include "game/game.hpp"
 #include "input/input.hpp"
+#include "sound/sound.hpp"
 #include "support/cart/addresses.hpp"
 #include "support/cart/cartridge.hpp"
 #include "support/cart/presets/combat.hpp"
 #include "support/cart/presets/game.hpp"
+#include "support/cart/presets/sound.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
 
@@ -249,6 +254,139 @@ TEST(TickCommandLine, FramesBeyondTheTapeRunWithoutButtons) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("ticks=30 "), std::string::npos) << r.out;
     EXPECT_EQ(lines(support::read_file(run.trace("long"))).size(), 31u);
+}
+
+// The WAV of a run of `ticks` ticks without input on `image`.
+std::string stage_wav(const std::vector<std::uint8_t>& image, std::size_t ticks) {
+    const TapeRun run(image);
+    const std::string wav = (run.dir / "w.wav").string();
+    const auto r = run.play("0 * " + std::to_string(ticks) + "\n", {"--wav", wav});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string bytes = support::read_file(wav);
+    EXPECT_EQ(bytes.size(), 44 + ticks * TICK_SAMPLES * 2);
+    bytes.resize(44 + ticks * TICK_SAMPLES * 2);
+    return bytes;
+}
+
+// The image of the stage game whose stage music (1-1 part 0, its enemies
+// left out) has one FM track playing `sequence` with a sine voice at `tempo`.
+std::vector<std::uint8_t> stage_music_image(const support::sound::Seq& sequence, std::uint8_t tempo = 0) {
+    using namespace support::sound;
+    const auto music = stage::id::stage_music(support::game_image(), {1, 1, 0});
+    EXPECT_TRUE(music) << music.error();
+    Sound sound = default_sound();
+    Music m;
+    m.voices = {sine_voice()};
+    m.tempo = tempo;
+    m.fm = {{Seq{0xF2}}, {sequence}};
+    sound.music[music.value_or(0x81)] = m;
+    return support::without_enemies(image_with_presets(sound, {"game"}), {{1, 1, 0}});
+}
+
+// Sample i of tick t of a WAV.
+int wav_sample(const std::string& bytes, std::size_t t, std::size_t i) {
+    const std::size_t at = 44 + 2 * (t * TICK_SAMPLES + i);
+    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+// Each tick of a WAV sounding or silent, judged on its second half (after a
+// key-off's release), as the runs of equal ticks from the first sound on.
+// Every tick must be clearly one or the other.
+std::vector<std::size_t> sounding_runs(const std::string& bytes) {
+    const std::size_t ticks = (bytes.size() - 44) / (2 * TICK_SAMPLES);
+    std::vector<std::size_t> runs;
+    bool sounding = false;
+    for (std::size_t t = 0; t < ticks; ++t) {
+        int peak = 0;
+        for (std::size_t i = TICK_SAMPLES / 2; i < TICK_SAMPLES; ++i) peak = std::max(peak, std::abs(wav_sample(bytes, t, i)));
+        EXPECT_TRUE(peak > 1000 || peak < 50) << "tick " << t << " peak " << peak;
+        const bool now = peak > 1000;
+        if (runs.empty() && !now) continue;
+        if (runs.empty() || now != sounding) runs.push_back(0);
+        ++runs.back();
+        sounding = now;
+    }
+    return runs;
+}
+
+// The stage's music keeps its header's tempo in play: a sine note of 2 ticks
+// and a rest of 2 ticks, heard tick by tick in the WAV of a run without
+// input. A tempo modifier t delays every t-th driver tick of the music, which
+// then takes none of a note's time: note and rest last 3 ticks each with
+// t = 3 and 4 with t = 2. With t = 1 every tick is delayed and the music
+// never reads its first note.
+TEST(TickCommandLine, TheStageMusicPlaysAtItsHeadersTempo) {
+    using namespace support::sound;
+    struct Case {
+        std::uint8_t tempo;
+        std::size_t run;  // ticks of each note and each rest; 0: silent
+    };
+    for (const Case c : {Case{0, 2}, Case{3, 3}, Case{2, 4}, Case{1, 0}}) {
+        const std::string bytes = stage_wav(stage_music_image(Seq{0xEF, 0x00, A4, 2, 0x80, 2}.jump(2), c.tempo), 120);
+        std::vector<std::size_t> runs = sounding_runs(bytes);
+        if (c.run == 0) {
+            EXPECT_TRUE(runs.empty()) << "tempo 1";
+            continue;
+        }
+        ASSERT_GT(runs.size(), 10u) << "tempo " << int{c.tempo};
+        runs.pop_back();  // cut by the end of the run
+        EXPECT_EQ(runs, std::vector<std::size_t>(runs.size(), c.run)) << "tempo " << int{c.tempo};
+    }
+}
+
+// What the stage music's sequence asks of the driver takes effect in play.
+// $EB leaves effect $9D (a sine blip of 16 ticks) pending while the music
+// rests: it starts on the next tick. $FF $02 3 after a note and a rest of 2
+// ticks, read with the note after them: that note keeps its 2 ticks, every
+// note and rest after it lasts 6.
+TEST(TickCommandLine, ThePendingCommandAndTempoChangeOfTheStageMusicTakeEffect) {
+    using namespace support::sound;
+    struct Case {
+        const char* name;
+        Seq sequence;
+        std::vector<std::size_t> runs;  // from the first sound
+        std::size_t then;               // the length of every run after them, to the end; 0: silence to the end
+    };
+    Seq tempo_change{0xEF, 0x00, A4, 2, 0x80, 2, 0xFF, 0x02, 0x03};
+    const std::size_t top = tempo_change.here();
+    tempo_change({A4, 2, 0x80, 2}).jump(top);
+    const Case cases[] = {
+        {"pending effect", Seq{0xEF, 0x00, A4, 2, 0x80, 2, 0xEB, 0x9D, 0x80, 0x7F}, {2, 3, 16}, 0},
+        {"tempo change", tempo_change, {2, 2, 2}, 6},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> runs = sounding_runs(stage_wav(stage_music_image(c.sequence), 100));
+        ASSERT_GT(runs.size(), c.runs.size()) << c.name;
+        runs.pop_back();  // cut by the end of the run
+        std::vector<std::size_t> expected = c.runs;
+        if (c.then != 0) {
+            ASSERT_GE(runs.size(), c.runs.size() + 8) << c.name;
+            expected.resize(runs.size(), c.then);
+        }
+        EXPECT_EQ(runs, expected) << c.name;
+    }
+}
+
+// $FF $03 8 3 read with a tied note after a note of 10 ticks: from the tick
+// after, the note sounds at half its level (8 steps of the carrier's
+// attenuation), and stays there.
+TEST(TickCommandLine, AVolumeChangeOfTheStageMusicHalvesItsLevel) {
+    using namespace support::sound;
+    const std::string bytes =
+        stage_wav(stage_music_image(Seq{0xEF, 0x00, A4, 10, 0xFF, 0x03, 0x08, 0x03, 0xE7, A4, 0x7F}), 60);
+    const std::size_t ticks = (bytes.size() - 44) / (2 * TICK_SAMPLES);
+    std::vector<double> levels;
+    for (std::size_t t = 0; t < ticks; ++t) {
+        double sum = 0;
+        for (std::size_t i = 0; i < TICK_SAMPLES; ++i) sum += std::pow(wav_sample(bytes, t, i), 2.0);
+        levels.push_back(std::sqrt(sum / static_cast<double>(TICK_SAMPLES)));
+    }
+    const auto first = std::ranges::find_if(levels, [](double l) { return l > 1000.0; });
+    ASSERT_LT(first + 40, levels.end());
+    const double full = first[4];
+    // Ticks 5..10 of the first note at full level, 12..40 at half.
+    for (std::ptrdiff_t t = 5; t <= 10; ++t) EXPECT_NEAR(first[t - 1] / full, 1.0, 0.02) << t;
+    for (std::ptrdiff_t t = 12; t <= 40; ++t) EXPECT_NEAR(first[t - 1] / full, 0.5, 0.02) << t;
 }
 
 // The enemy of the part's spawn record `code`.

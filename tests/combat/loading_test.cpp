@@ -119,6 +119,36 @@ TEST(LoadStage, TileStores) {
     EXPECT_FALSE(boss.loaded.resident_tiles.contains(0x480));
 }
 
+// Mode bit 13 without bit 12, on a part that is no boss part: the alternate
+// art goes to its own store only, while the part keeps its spawns and every
+// other block as the plain part loads them.
+TEST(LoadStage, ModeBit13AloneKeepsTheAlternateArtOutOfTheResidentStore) {
+    const StageId id{1, 1, 0};
+    Image image = ready();
+    const auto sections = stage::sections::sections(image, 0, 0);
+    ASSERT_TRUE(sections);
+    ASSERT_EQ((*sections)[0].mode, 0);
+    support::put_word(image, (*sections)[0].address + 2 * 7, 0x2000);
+    const auto plain = load(ready(), id);
+    const auto c = load(image, id);
+
+    expect_block(c.loaded.alternate_tiles, cr::RESIDENT[7], "alternate");
+    EXPECT_EQ(c.loaded.alternate_tiles, plain.loaded.alternate_tiles);
+    // The alternate block's first tile (its second is a later block's in
+    // both parts) is missing from the resident store, and only that.
+    ASSERT_TRUE(plain.loaded.resident_tiles.contains(0x480));
+    EXPECT_FALSE(c.loaded.resident_tiles.contains(0x480));
+    combat::TileStore resident = plain.loaded.resident_tiles;
+    resident.erase(0x480);
+    EXPECT_EQ(c.loaded.resident_tiles, resident);
+    EXPECT_EQ(c.loaded.powered_tiles, plain.loaded.powered_tiles);
+
+    ASSERT_FALSE(plain.lists.spawns.empty());
+    EXPECT_EQ(c.lists.spawns, plain.lists.spawns);
+    EXPECT_EQ(c.lists.enemies.size(), plain.lists.spawns.size());
+    EXPECT_EQ(c.front_layer, plain.front_layer);
+}
+
 TEST(LoadStage, WeaponsShieldAndPartValues) {
     const auto c = load(ready(), {1, 1, 0});
     for (std::size_t i = 0; i < 8; ++i) {

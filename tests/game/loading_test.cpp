@@ -13,8 +13,10 @@
 #include "play/spawns.hpp"
 #include "game/game.hpp"
 #include "game/scripted.hpp"
+#include "input/input.hpp"
 #include "sound/sound_events.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat_ready.hpp"
 #include "support/cart/presets/game.hpp"
 #include "support/game/game_fixture.hpp"
 #include "video/render.hpp"
@@ -168,6 +170,42 @@ TEST(GameLoading, ACopyPlaysOnAsTheOriginalDoes) {
     g.draw(a);
     copy.draw(b);
     EXPECT_EQ(b.checksum(), a.checksum());
+}
+
+// A part whose mode word has bit 13 alone, entered by walking into it from
+// the part before: the game plays it with the alternate object art in its
+// own store only, the rest of the art as the plain part has it.
+TEST(GameLoading, APartWithModeBit13AloneKeepsItsAlternateArtOutOfTheResidentStore) {
+    std::vector<std::uint8_t> image = support::game_image();
+    const auto sections = stage::sections::sections(image, 0, 0);
+    ASSERT_TRUE(sections);
+    const auto& part1 = (*sections)[1];
+    ASSERT_EQ(part1.mode & 0x3000, 0);
+    support::put_word(image, part1.address + 2 * 7, static_cast<std::uint16_t>(part1.mode | 0x2000));
+    image = support::without_enemies(std::move(image), {{1, 1, 0}, {1, 1, 1}});
+    auto loaded = game::Game::load_stage(image, {1, 1, 0});
+    ASSERT_TRUE(loaded) << loaded.error();
+    game::Game& g = *loaded;
+
+    const auto& alternate = support::combat_ready::RESIDENT[7];
+    // Part 0 is a plain part: the alternate block is resident as well.
+    EXPECT_TRUE(g.combat.loaded.resident_tiles.contains(alternate.first));
+    const input::Input right{input::mask(input::Button::Right), 0};
+    for (std::uint64_t t = 0; t < 1200 && g.stage.part == 0; ++t) g.tick(right);
+    ASSERT_EQ(g.stage, (StageId{1, 1, 1}));
+    for (int t = 0; t < 10; ++t) g.tick(right);
+
+    const game::Game plain = support::fresh_game({1, 1, 1});
+    const auto& loaded_art = g.combat.loaded;
+    ASSERT_TRUE(plain.combat.loaded.resident_tiles.contains(alternate.first));
+    EXPECT_FALSE(loaded_art.resident_tiles.contains(alternate.first));
+    EXPECT_EQ(loaded_art.alternate_tiles, plain.combat.loaded.alternate_tiles);
+    ASSERT_TRUE(loaded_art.alternate_tiles.contains(alternate.first));
+    EXPECT_EQ(loaded_art.alternate_tiles.at(alternate.first).bytes,
+              plain.combat.loaded.resident_tiles.at(alternate.first).bytes);
+    combat::TileStore resident = plain.combat.loaded.resident_tiles;
+    resident.erase(alternate.first);
+    EXPECT_EQ(loaded_art.resident_tiles, resident);
 }
 
 TEST(GameLoading, PartAndRoundOutsideTheSubstageAreRefused) {

@@ -436,6 +436,163 @@ TEST(SoundPlayerCommunication, SequencesRaiseTheByte) {
     EXPECT_EQ(p.communication(), 0);
 }
 
+// The driver ticks, counted from the one that processes the music command
+// (tick 0), on which music track `slot` reads a new note. The sequences read
+// a different note each time, so a read is a change of the track's note.
+std::vector<int> note_reads(SoundPlayer& p, std::size_t slot, int ticks) {
+    std::vector<int> reads;
+    for (int t = 1; t <= ticks; ++t) {
+        const std::uint8_t before = p.music_tracks()[slot].note;
+        tick(p);
+        if (p.music_tracks()[slot].note != before) reads.push_back(t);
+    }
+    return reads;
+}
+
+// Notes from `first` upward, each lasting `duration`, then the end.
+Seq scale(std::uint8_t first, std::uint8_t duration, std::uint8_t count) {
+    Seq seq{0xEF, 0x00};
+    for (std::uint8_t k = 0; k < count; ++k) seq({static_cast<std::uint8_t>(first + k), duration});
+    return seq({0xF2});
+}
+
+double rms(const std::vector<std::int16_t>& samples) {
+    double sum = 0;
+    for (auto v : samples) sum += static_cast<double>(v) * v;
+    return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+// The header's tempo modifier t counts driver ticks down from t; the tick on
+// which the count was 1 is delayed: before the music tracks tick, each one's
+// duration counter becomes its low 8 bits plus 1, so that tick takes none of
+// a note's time. Notes of 2 ticks are then read every 3 ticks with t = 3 and
+// every 4 with t = 2; with t = 1 every tick is delayed and the music never
+// reads past its first duration. A note of 256 ticks (duration byte 0) has
+// low bits 0, so a delayed tick right after it reads the next note at once.
+TEST(SoundPlayerDriver, TheTempoModifierDelaysEveryNthTickOfTheMusic) {
+    struct Case {
+        std::uint8_t tempo;
+        std::uint8_t duration;
+        std::vector<int> reads;
+    };
+    const Case cases[] = {
+        {0, 2, {1, 3, 5, 7, 9, 11}},
+        {3, 2, {1, 4, 7, 10}},
+        {2, 2, {1, 5, 9}},
+        {1, 2, {}},
+        {2, 0, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        Sound s = default_sound();
+        Music m;
+        m.voices = {sine_voice()};
+        m.tempo = c.tempo;
+        m.fm = {{Seq{0xF2}}, {scale(A4, c.duration, 8)}};
+        s.music[0x85] = m;
+        SoundPlayer p = make_player(s);
+        p.play_command(0x85);
+        tick(p);
+        EXPECT_EQ(p.flags().tempo_modifier, c.tempo);
+        EXPECT_EQ(p.flags().tempo_counter, c.tempo);
+        EXPECT_EQ(note_reads(p, 1, 12), c.reads) << "tempo " << int{c.tempo} << ", duration " << int{c.duration};
+    }
+}
+
+// $EB in a music sequence leaves a command pending; the next driver tick
+// whose queue is empty runs it, once. A queued command is taken instead, and
+// the pending one is lost.
+TEST(SoundPlayerDriver, ACommandLeftPendingByTheMusicRunsOnTheNextTick) {
+    Sound s = default_sound();
+    Music m;
+    m.voices = {sine_voice()};
+    m.fm = {{Seq{0xF2}}, {Seq{0xEF, 0x00, 0xEB, 0x9D, A4, 0x7F}.jump(4)}};
+    s.music[0x85] = m;
+    for (const bool queued : {false, true}) {
+        SoundPlayer p = make_player(s);
+        p.play_command(0x85);
+        tick(p);
+        tick(p);
+        EXPECT_EQ(p.flags().pending_command_present, 1);
+        EXPECT_EQ(p.flags().pending_command, 0x9D);
+        EXPECT_TRUE(p.effect_tracks().empty());
+        if (queued) p.play_command(0x00);
+        tick(p);
+        EXPECT_EQ(p.flags().pending_command_present, 0) << queued;
+        if (queued) {
+            tick(p);
+            EXPECT_TRUE(p.effect_tracks().empty()) << "the pending command is lost";
+            continue;
+        }
+        // Effect $9D started on this tick: its first note lasts 8 ticks, and
+        // it is not started again on the ticks after.
+        ASSERT_EQ(p.effect_tracks().size(), 1u);
+        EXPECT_EQ(p.effect_tracks()[0].note, A4);
+        for (int t = 0; t < 8; ++t) tick(p);
+        EXPECT_EQ(p.effect_tracks()[0].note, A4 + 7);
+    }
+}
+
+// $FF $02 asks for a new dividing timing; it reaches every music track at
+// the end of the driver tick, after all of them have read their notes of the
+// tick with the old one, and no effect track.
+TEST(SoundPlayerDriver, ATempoChangeReachesEveryMusicTrackAtTheEndOfTheTick) {
+    Sound s = default_sound();
+    Music m;
+    m.voices = {sine_voice()};
+    Seq first{0xEF, 0x00, 0xFF, 0x02, 0x03};
+    for (std::uint8_t k = 0; k < 4; ++k) first({static_cast<std::uint8_t>(A4 + k), 2});
+    m.fm = {{Seq{0xF2}}, {first}, {scale(A4 - 8, 2, 4)}};
+    s.music[0x85] = m;
+    SoundPlayer p = make_player(s);
+    p.play_command(0x85);
+    p.play_command(0x9D);
+    tick(p);
+    tick(p);
+    for (std::size_t slot = 1; slot < 3; ++slot) {
+        EXPECT_EQ(p.music_tracks()[slot].dividing_timing, 3) << slot;
+        EXPECT_EQ(p.music_tracks()[slot].duration, 2) << slot << ": read with the old timing";
+    }
+    ASSERT_EQ(p.effect_tracks().size(), 1u);
+    EXPECT_EQ(p.effect_tracks()[0].dividing_timing, 1);
+    // Notes read from then on last 2 x 3 ticks.
+    SoundPlayer again = make_player(s);
+    again.play_command(0x85);
+    tick(again);
+    EXPECT_EQ(note_reads(again, 1, 12), (std::vector<int>{1, 3, 9}));
+}
+
+// $FF $03 f p raises every music track's attenuation at the end of the
+// driver tick, by f (FM and DAC tracks) or p (PSG tracks), up to 255, once.
+// 8 steps of a carrier's attenuation halve an FM voice's level.
+TEST(SoundPlayerDriver, AVolumeChangeRaisesEveryMusicTracksAttenuationOnce) {
+    Sound s = default_sound();
+    Music m;
+    m.voices = {sine_voice()};
+    m.fm = {{Seq{0x80, 0x7F}}, {Seq{0xEF, 0x00, A4, 10, 0xFF, 0x03, 0x08, 0x03, 0xE7, A4, 0x7F}, 0, 0},
+            {Seq{0xEF, 0x00, A4, 0x7F}, 0, 0xFA}};
+    m.psg = {{Seq{A4, 0x7F}, 0, 2}};
+    s.music[0x85] = m;
+    SoundPlayer p = make_player(s);
+    p.set_stem(sound::STEM_FM);
+    p.play_command(0x85);
+    tick(p);
+    std::vector<double> levels;
+    for (int t = 1; t <= 16; ++t) {
+        levels.push_back(rms(tick(p)));
+        const bool changed = t >= 11;
+        const auto tracks = p.music_tracks();
+        ASSERT_EQ(tracks.size(), 4u);
+        EXPECT_EQ(tracks[0].attenuation, changed ? 8 : 0) << t;
+        EXPECT_EQ(tracks[1].attenuation, changed ? 8 : 0) << t;
+        EXPECT_EQ(tracks[2].attenuation, changed ? 255 : 0xFA) << t;
+        EXPECT_EQ(tracks[3].attenuation, changed ? 5 : 2) << t;
+    }
+    // Ticks 5..10 at full level, 12 on at half.
+    ASSERT_GT(levels[4], 1000.0);
+    for (int t = 6; t <= 10; ++t) EXPECT_NEAR(levels[static_cast<std::size_t>(t - 1)] / levels[4], 1.0, 0.02) << t;
+    for (int t = 12; t <= 16; ++t) EXPECT_NEAR(levels[static_cast<std::size_t>(t - 1)] / levels[4], 0.5, 0.02) << t;
+}
+
 TEST(SoundPlayerMemory, RenderingAndStartingCuesAllocateNothing) {
     SoundPlayer p = make_player(default_sound());
     std::vector<std::int16_t> buffer(TICK_SAMPLES);

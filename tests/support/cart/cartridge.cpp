@@ -166,20 +166,34 @@ Cartridge& Cartridge::preset(std::string_view name) {
     const PresetInfo* p = find_preset(name);
     if (!p) throw std::invalid_argument(fmt::format("unknown cartridge preset: {}", name));
     if (applied_.contains(p->name)) return *this;
-    applied_.insert(p->name);
+    apply(p->name, p->apply);
+    return *this;
+}
+
+Cartridge& Cartridge::preset_as(std::string_view name, const std::function<void(Cartridge&)>& write) {
+    const PresetInfo* p = find_preset(name);
+    if (!p) throw std::invalid_argument(fmt::format("unknown cartridge preset: {}", name));
+    if (applied_.contains(p->name)) {
+        throw std::logic_error(fmt::format("cartridge builder: preset \"{}\" is applied already", p->name));
+    }
+    apply(p->name, write);
+    return *this;
+}
+
+void Cartridge::apply(const std::string& name, const std::function<void(Cartridge&)>& write) {
+    applied_.insert(name);
     ++nesting_;
     try {
-        p->apply(*this);
+        write(*this);
     } catch (const std::logic_error& e) {
         if (--nesting_ > 0) throw;
         // The outermost preset names itself and those before it, so a clash
         // between two presets reads as one.
         std::string before;
         for (const auto& done : order_) before += fmt::format("{}\"{}\"", before.empty() ? " after " : ", ", done);
-        throw std::logic_error(fmt::format("{} (preset \"{}\"{})", e.what(), p->name, before));
+        throw std::logic_error(fmt::format("{} (preset \"{}\"{})", e.what(), name, before));
     }
-    if (--nesting_ == 0) order_.push_back(p->name);
-    return *this;
+    if (--nesting_ == 0) order_.push_back(name);
 }
 
 std::vector<std::uint8_t> Cartridge::image(Release release) const {

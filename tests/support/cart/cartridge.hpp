@@ -85,6 +85,12 @@ public:
     // Applies a registered preset unless this cartridge has it already;
     // throws std::invalid_argument for an unknown name.
     Cartridge& preset(std::string_view name);
+    // Applies `write` as the registered preset `name`, which presets applied
+    // later then find applied: a test's own variant of one subsystem's
+    // tables (a sound of its own) under the presets that build on them.
+    // Throws std::invalid_argument for an unknown name and std::logic_error
+    // when the preset was applied already.
+    Cartridge& preset_as(std::string_view name, const std::function<void(Cartridge&)>& write);
 
     // Colour line `id` at $42062 + 32 id. A preset that writes the whole
     // table (the stage's lines 0..105) gives defaults; a line a preset needs
@@ -127,6 +133,8 @@ private:
         std::map<std::uint32_t, std::uint32_t> targets;  // by offset
     };
 
+    // Runs `write` as the preset `name`, naming the presets before it in a clash.
+    void apply(const std::string& name, const std::function<void(Cartridge&)>& write);
     void claim(std::uint32_t addr, std::size_t n);
     // The lowest claimed address in [addr, addr + n), if any.
     std::optional<std::uint32_t> first_claimed(std::uint32_t addr, std::size_t n) const;

@@ -17,6 +17,7 @@
 #include "cart/stage/id.hpp"
 #include "sound/dac.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/sound.hpp"
 #include "support/cart/presets/stage.hpp"
 #include "support/cart/presets/video.hpp"
 #include "video/front_vdp.hpp"
@@ -122,6 +123,31 @@ TEST(Presets, SharedTablesMergeAndStillRefuseClashes) {
             EXPECT_EQ(std::string(e.what()), c.message) << c.what;
         }
     }
+}
+
+// A test's own variant of a preset stands in for it under the presets that
+// apply it by name ("game" applies "sound" through several of its own).
+TEST(Presets, AVariantAppliedAsAPresetStandsInForIt) {
+    support::sound::Sound sound = support::sound::default_sound();
+    sound.music[0x82].timing = 7;
+    const auto variant = [&](Cartridge& c) { support::sound::write_sound(c, sound); };
+    Cartridge cart;
+    cart.preset_as("sound", variant);
+    EXPECT_NO_THROW(cart.preset("game"));
+    const Image raw = cart.raw();
+    EXPECT_NO_THROW(cart.preset("sound"));
+    EXPECT_EQ(cart.raw(), raw) << "the preset counts as applied";
+    const std::uint32_t header = support::stage::long_at(raw, 0x6CE3C + 4);
+    EXPECT_EQ(raw[header + 4], 7);
+    EXPECT_EQ(support::sound::image_with_presets(sound, {"game"}), cart.image());
+
+    try {
+        cart.preset_as("sound", variant);
+        ADD_FAILURE() << "a second variant";
+    } catch (const std::logic_error& e) {
+        EXPECT_EQ(std::string(e.what()), "cartridge builder: preset \"sound\" is applied already");
+    }
+    EXPECT_THROW(Cartridge{}.preset_as("no such preset", variant), std::invalid_argument);
 }
 
 // Colour line `id` as the combined image holds it: the font's palettes 0..7,

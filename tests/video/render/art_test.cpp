@@ -3,7 +3,9 @@
 // plane span writer against pixel-by-pixel sampling.
 
 #include "video/render.hpp"
+#include "video/render/entry.hpp"
 #include "video/render/hd_span.hpp"
+#include "video/render/row.hpp"
 
 #include "support/video/frame_probe.hpp"
 #include "support/video/tile_art.hpp"
@@ -244,6 +246,71 @@ TEST(HdFrame, AFadeRecoloursTheArtAndDropsItsCacheAtTheNextClear) {
     f.tile(solid(5), PaletteRef::Cram(0, pal), 0, 0);
     EXPECT_EQ(hd_at(f, 0, 0), pal[5]);
     EXPECT_EQ(f.art_cache_bytes(), ONE);
+}
+
+// A tint names the slot of the palette colour its texel was matched to, and
+// tints outlive the picture they were made in, with the encoded art. A later
+// picture may hold fewer slots: a tint whose slot it lacks resolves against
+// black, every channel 0, whether or not its reference has that channel.
+TEST(HdFrame, ATintWhoseSlotThePictureLacksResolvesToBlack) {
+    const Palette pal = spread();
+    // Near colour 5 (no reference channel 0) and near colour 0 (reference red 0).
+    const Color near5{static_cast<std::uint8_t>(pal[5].r + 3), static_cast<std::uint8_t>(pal[5].g - 2),
+                      static_cast<std::uint8_t>(pal[5].b + 1)};
+    const Color near0{static_cast<std::uint8_t>(pal[0].r + 2), static_cast<std::uint8_t>(pal[0].g - 1),
+                      static_cast<std::uint8_t>(pal[0].b - 2)};
+    ASSERT_EQ(pal[0].r, 0);
+    auto art = std::make_shared<support::TileArt>(2);
+    art->add(solid(5), 0, support::painted(2, pal, [&](std::size_t x, std::size_t) { return rgba(x < 8 ? near5 : near0); }));
+    const auto other = [&](std::uint8_t k) {
+        Palette p = pal;
+        p[5] = Color{k, k, k};
+        return PaletteRef::Cram(1, p);
+    };
+    // The art's two tints, first seen left to right, written straight into
+    // native line 100 at columns 0 and 1 as the plane line writer takes entries.
+    const auto show_tints = [](Frame& f) {
+        auto line = f.plane_line(100);
+        ASSERT_TRUE(line);
+        std::uint32_t* pixels = line->unmarked();
+        ASSERT_NE(pixels, nullptr);
+        pixels[0] = render::entry::TINT | 0;
+        pixels[1] = render::entry::TINT | 1;
+    };
+
+    Frame f;
+    f.set_art_pack(art);
+    f.clear(GREY);
+    for (std::uint8_t k = 0; k < 3; ++k) f.slot(other(k));
+    f.tile(solid(5), PaletteRef::Cram(0, pal), 0, 0);
+    ASSERT_EQ(f.slot_count(), 4u);
+    EXPECT_EQ(hd_at(f, 0, 0), near5);
+    EXPECT_EQ(hd_at(f, 15, 0), near0);
+    // While slot 3 holds the colours they were matched to, both tints show
+    // their texels' own colours.
+    show_tints(f);
+    EXPECT_EQ(at(f, 0, 100), near5);
+    EXPECT_EQ(at(f, 1, 100), near0);
+    const std::size_t cached = f.art_cache_bytes();
+
+    // The next picture keeps the art and its tints but interns one slot.
+    f.clear(GREY);
+    EXPECT_EQ(f.art_cache_bytes(), cached);
+    f.slot(PaletteRef::Cram(0, pal));
+    ASSERT_EQ(f.slot_count(), 1u);
+    show_tints(f);
+    EXPECT_EQ(at(f, 0, 100), BLACK);
+    EXPECT_EQ(at(f, 1, 100), BLACK);
+
+    // Once the picture holds a slot 3 again, the tints follow its colours.
+    for (std::uint8_t k = 0; k < 2; ++k) f.slot(other(k));
+    Palette brighter = pal;
+    brighter[5] = Color{static_cast<std::uint8_t>(2 * pal[5].r), pal[5].g, pal[5].b};
+    f.slot(PaletteRef::Cram(0, brighter));
+    ASSERT_EQ(f.slot_count(), 4u);
+    show_tints(f);
+    EXPECT_EQ(at(f, 0, 100), (Color{static_cast<std::uint8_t>(2 * near5.r), near5.g, near5.b}));
+    EXPECT_EQ(at(f, 1, 100), near0);
 }
 
 TEST(HdFrame, TheArtCacheOutlivesPicturesUntilItsBudgetIsSpent) {

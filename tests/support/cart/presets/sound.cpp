@@ -306,6 +306,13 @@ std::vector<std::uint8_t> image_with(const Sound& sound, const std::function<voi
     return cart.image(Release::us);
 }
 
+std::vector<std::uint8_t> image_with_presets(const Sound& sound, std::initializer_list<std::string_view> presets) {
+    Cartridge cart;
+    cart.preset_as("sound", [&](Cartridge& c) { write_sound(c, sound); });
+    for (const std::string_view name : presets) cart.preset(name);
+    return cart.image(Release::us);
+}
+
 void sound_preset(Cartridge& cart) { write_sound(cart, default_sound()); }
 SUPPORT_CARTRIDGE_PRESET("sound", "music and effect headers, sequences, voices, envelopes, DAC samples, sound-test rows",
                          sound_preset);

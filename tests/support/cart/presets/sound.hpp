@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/cart/cartridge.hpp"
@@ -127,5 +128,8 @@ void write_sound(Cartridge& cart, const Sound& sound);
 std::vector<std::uint8_t> image_with(const Sound& sound);
 // The same, with `extra` writing further bytes before the image is taken.
 std::vector<std::uint8_t> image_with(const Sound& sound, const std::function<void(Cartridge&)>& extra);
+// A cartridge with `sound` written as the "sound" preset, then the presets
+// named (a game run with a sound of the test's own), and the North-American CRC.
+std::vector<std::uint8_t> image_with_presets(const Sound& sound, std::initializer_list<std::string_view> presets);
 
 }  // namespace support::sound
