@@ -357,8 +357,21 @@ struct Boss4 final : enemies::Behavior {
     void restore_hit_palette(enemies::ctx::Ctx& ctx) const;
 
 private:
+    // The tick (tick.cpp): the prologue's steps, the routine's step, then the
+    // epilogue's, in the order they run.
+    void reload_colours(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
     void hits(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void body_contact(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    // Whether the epilogue runs: not for an object that is waiting or dying
+    // unless it lingers.
+    static bool epilogue_runs(const play::objects::Enemy& object);
     void epilogue(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void body_flash(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    static void sway_body(const enemies::ctx::Ctx& ctx, play::objects::Enemy& object);
+    void drop_pickup(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void scroll_hull(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void carry_bow_wave(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    static void mark_off_screen(const enemies::ctx::Ctx& ctx, play::objects::Enemy& object);
     void hit_mode_step(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     void register_boxes(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
 };
