@@ -34,6 +34,21 @@ inline constexpr std::uint32_t JAPANESE_GLYPHS = 0x13ABDA;
 
 // The sine table: one turn in 1024 steps.
 inline constexpr std::uint32_t SINE = 0x9748;
+// 65 pairs of signed words, the cosine and sine of i/128 of a turn in units
+// of 1/4096: the bosses' half turn of directions, the Karura's turns and the
+// flyer's sway.
+inline constexpr std::uint32_t HALF_TURN = 0x34A00;
+
+// The per-stage scroll routine words, 8 bytes per round, 2 per substage; the
+// rebuilt Japanese image translates the first of them after the others.
+inline constexpr std::uint32_t SCROLL_ROUTINES = 0x1D5A;
+// Scroll routines whose planes the viewer moves by itself: plane A's rows
+// ripple ($207C), plane B's columns drift in parallax ($261C), plane B's even
+// and odd lines drift apart ($2710), and the counter with a sine bob ($27AA).
+inline constexpr std::uint16_t RIPPLE_SCROLL = 0x207C;
+inline constexpr std::uint16_t PARALLAX_SCROLL = 0x261C;
+inline constexpr std::uint16_t LINE_SCROLL = 0x2710;
+inline constexpr std::uint16_t SWAY_SCROLL = 0x27AA;
 
 // Combat: the frame list the impacts and the stage objects' smoke step
 // through, and the damage bytes of shots by object code (the combat state's
@@ -46,9 +61,30 @@ inline constexpr std::uint32_t POSE_PUSHES = 0x344EC;
 
 // The player's frame table.
 inline constexpr std::uint32_t PLAYER_FRAMES = 0x23ADE;
+// The speed word the horse's wreck and a spear that struck the floor are
+// thrown back at.
+inline constexpr std::uint32_t THROWN_BACK_SPEED = 0x1ED6;
+
+// HUD: its art block (a resident block of the combat's art) and its colour
+// line, which the gunboat's hit flash restores.
+inline constexpr std::uint32_t HUD_ART = 0x3BFFA;
+inline constexpr std::uint32_t HUD_PALETTE = 0x42122;
+
+// Bosses whose planes the stage draws: the Hydra's resting x and the y it
+// rises to (16.16 longs, the corridor takes their high words), the routine
+// that lays out the gunboat's first hull, and the mech's hurt and charge
+// colour lines (the palettes after its fade).
+inline constexpr std::uint32_t HYDRA_REST_X = 0x2C1FA;
+inline constexpr std::uint32_t HYDRA_RISE_Y = 0x2C302;
+inline constexpr std::uint32_t GUNBOAT_HULL = 0x2DC18;
+inline constexpr std::uint32_t MECH_HURT_PALETTE = 0x427C2;
+inline constexpr std::uint32_t MECH_CHARGE_PALETTE = 0x428C2;
 
 // The colour lines palette loads copy from.
 inline constexpr std::uint32_t COLOUR_LINES = 0x42062;
+// The colour line an object art list's entry $F8 loads; the forest's enemies
+// take its first eight colours.
+inline constexpr std::uint32_t OBJECT_F8_LINE = 0x43012;
 
 // The art bank pointers: resident art at $80000, the object art lists at
 // $80008, a stage's foreground and background art lists at $80010 and $80014,

@@ -240,7 +240,7 @@ Result<Shared> Shared::load(rom::Image image) {
     TRY(read_leaves(image, s));
     s.hit_sound = TRY(sound_events::Table::command_at(EFFECTS, image, 0x368ED));
     s.flash_colour = TRY(rom::word(image, 0x1BF26));
-    s.palette_a = TRY(rom::words<8>(image, 0x43012));
+    s.palette_a = TRY(rom::words<8>(image, rom::address::OBJECT_F8_LINE));
     s.palette_b = TRY(rom::words<8>(image, 0x42FF2));
     s.small_blast = TRY(SmallBlast::load(image));
     s.cues = TRY(sound_events::Cues::load(image));

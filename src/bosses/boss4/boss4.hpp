@@ -202,6 +202,12 @@ inline constexpr std::array<std::array<std::uint32_t, 3>, 3> MISSILES = {{{0x2DE
 inline constexpr std::array<std::uint32_t, 11> SOUNDS = {0x2DD9B, 0x2F0FB, 0x2E667, 0x2E91D, 0x2FB91, 0x2EC97,
                                                          0x2EB2D, 0x2E2D9, 0x2ED77, 0x2DE41, 0x2DF69};
 inline constexpr std::uint32_t PALETTES = rom::address::COLOUR_LINES;
+// The routines that lay out the first and the second hull on plane A; the
+// hull offsets are read from their code.
+inline constexpr std::uint32_t HULL_A = rom::address::GUNBOAT_HULL;
+inline constexpr std::uint32_t HULL_B = 0x2E20C;
+// The HUD's colours, which the hit palette puts back on line 0.
+inline constexpr std::uint32_t HUD_COLOURS = rom::address::HUD_PALETTE;
 inline constexpr std::uint32_t PALETTE_INDEX = 0x4320F;
 
 // Missile ids the boss still steers.

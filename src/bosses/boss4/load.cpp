@@ -351,16 +351,16 @@ Result<Boss4> Boss4::load(rom::Image image) {
     // The rising part's hit points and sound, the pickups' place and type,
     // the charge's end and the constants read between them.
     b.intro_hand_over = TRY(rom::signed_word(image, 0x2E4E8));
-    b.bytes[4] = TRY(rom::byte(image, 0x2E4FF));
-    b.words[0] = TRY(rom::word(image, 0x2DDDA));
+    b.bytes[4] = TRY(rom::byte(image, BYTES[4]));
+    b.words[0] = TRY(rom::word(image, WORDS[0]));
     b.negated[0] = -TRY(rom::signed_word(image, 0x2DDEA));
     b.negated[1] = -TRY(rom::signed_word(image, 0x2DDF6));
-    b.bytes[0] = TRY(rom::byte(image, 0x2EF51));
+    b.bytes[0] = TRY(rom::byte(image, BYTES[0]));
     for (std::size_t k = 10; k < SIGNED.size(); ++k) b.signed_words[k] = TRY(rom::signed_word(image, SIGNED[k]));
     b.charge_end = TRY(rom::byte(image, 0x2E059));
     // The mid-frame colour reload, then the boss's own palette.
     b.cram = TRY(cram_reload(image));
-    b.words_42122 = TRY(rom::words<12>(image, 0x42122));
+    b.words_42122 = TRY(rom::words<12>(image, HUD_COLOURS));
     const std::uint8_t palette = TRY(rom::byte(image, PALETTE_INDEX));
     b.palette = TRY(rom::words<16>(image, PALETTES + 32 * std::size_t{palette}));
     // The water effects and the sinking hull's smoke and debris.
@@ -373,8 +373,8 @@ Result<Boss4> Boss4::load(rom::Image image) {
     b.splits[1] = TRY(split(image, 0x2E252));
     b.damage_2f22f = TRY(rom::byte(image, 0x2F22F));
     b.damage_2f237 = TRY(rom::byte(image, 0x2F237));
-    b.hull_offsets[0] = TRY(read_hull_offsets(image, 0x2DC18));
-    b.hull_offsets[1] = TRY(read_hull_offsets(image, 0x2E20C));
+    b.hull_offsets[0] = TRY(read_hull_offsets(image, HULL_A));
+    b.hull_offsets[1] = TRY(read_hull_offsets(image, HULL_B));
     for (std::size_t k = 0; k < 10; ++k) b.signed_words[k] = TRY(rom::signed_word(image, SIGNED[k]));
     b.negated[2] = -TRY(rom::signed_word(image, 0x2FA1E));
     for (std::size_t k = 1; k < WORDS.size(); ++k) b.words[k] = TRY(rom::word(image, WORDS[k]));
