@@ -18,6 +18,17 @@ inline constexpr std::uint32_t EFFECT_HEADERS = 0x6CF2C;
 inline constexpr std::uint32_t HIGH_SAMPLES = 0x78D86;
 // The voice rows, laid out like the music and effect rows.
 inline constexpr std::uint32_t VOICE_ROWS = 0x5F76;
+// Row bytes read in place: the title's music (music row 13), the music the
+// game resumes when the driver reports (music row 16), the selection and
+// counting cue (effect row 11: the pause's ninjutsu change, the tallies, the
+// Mode button, the riding mode's warning), the pause's cue (effect row 14,
+// also the invincible option's) and the resume cue (effect row 64, also the
+// end of the four-strike ninjutsu's wait).
+inline constexpr std::uint32_t TITLE_MUSIC = 0x5A56;
+inline constexpr std::uint32_t RESUMED_MUSIC = 0x5A86;
+inline constexpr std::uint32_t SELECT_CUE = 0x5C06;
+inline constexpr std::uint32_t PAUSE_CUE = 0x5C36;
+inline constexpr std::uint32_t RESUME_CUE = 0x5F56;
 
 // The option tables: per level the lives and health bytes, and the eight
 // starting shuriken counts.
@@ -58,6 +69,38 @@ inline constexpr std::uint32_t SHOT_DAMAGE = 0x1FBF6;
 // One byte per player pose, 74 of them: boss 1 reads them as pushes, boss 7
 // as the poses it reacts to.
 inline constexpr std::uint32_t POSE_PUSHES = 0x344EC;
+
+// Enemy data several kinds read: the defeat jingle's music row byte and the
+// wait after it (the round-2 guard, the commando), the hit flash's length
+// (the round-4 guard, the commando), the launch a kill knocks a forest ninja
+// and the circler away with (vertical speed long, gravity word, horizontal
+// speed long), the chain-sickle's slash and the slasher's blade mapping, the
+// hurt countdown of the round-7 battery and launcher, the six offsets shots
+// leave from (the forest's ninjas, the riders, the circler), and the byte
+// naming the effect row of the second shared explosion's sound (also the
+// round-2 guard's and the commando's).
+inline constexpr std::uint32_t JINGLE_WAIT = 0x13B2E;
+inline constexpr std::uint32_t JINGLE = 0x13B37;
+inline constexpr std::uint32_t HIT_FLASH_TIME = 0x13B5C;
+inline constexpr std::uint32_t KNOCK_VY = 0x14D5A;
+inline constexpr std::uint32_t KNOCK_GRAVITY = 0x14D62;
+inline constexpr std::uint32_t KNOCK_VX = 0x14D68;
+inline constexpr std::uint32_t BLADE_MAPPING = 0x1AC56;
+inline constexpr std::uint32_t DEVICE_HURT_TICKS = 0x1B388;
+inline constexpr std::uint32_t SHOT_OFFSETS = 0x1D1CE;
+inline constexpr std::uint32_t EXPLOSION_B_SOUND = 0x36D97;
+// Fragments: the frame list, the three launch angles, the rise and the
+// gravity of the stage objects' flames and the grenadier's fragments.
+inline constexpr std::uint32_t FRAGMENT_FRAMES = 0x1D0D4;
+inline constexpr std::uint32_t FRAGMENT_ANGLES = 0x1D0E2;
+inline constexpr std::uint32_t FRAGMENT_RISE = 0x1D10E;
+inline constexpr std::uint32_t FRAGMENT_GRAVITY = 0x1D170;
+// The life and mapping of the sparks the laser room's emitters orbit and the
+// brain boss drops.
+inline constexpr std::uint32_t SPARK_LIFE = 0x262C8;
+inline constexpr std::uint32_t SPARK_MAPPING = 0x262CE;
+// The pickups' drift speed word (the round-2 pickups, the gunboat's).
+inline constexpr std::uint32_t PICKUP_SPEED = 0x36208;
 
 // The player's frame table.
 inline constexpr std::uint32_t PLAYER_FRAMES = 0x23ADE;

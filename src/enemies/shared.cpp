@@ -231,7 +231,7 @@ Result<Shared> Shared::load(rom::Image image) {
     TRY(read_bursts(image, s));
     s.launch = TRY(play::objects::Launch::read(image, 0x12E1A, 0x12E22, 0x12E28));
     s.explosion = TRY(ExplosionSpec::read(image, 0x36DAF, 0x36DB1, 0x36DB5));
-    s.explosion_b = TRY(ExplosionSpec::read(image, 0x36D91, 0x36D93, 0x36D97));
+    s.explosion_b = TRY(ExplosionSpec::read(image, 0x36D91, 0x36D93, rom::address::EXPLOSION_B_SOUND));
     s.explosion_c = TRY(ExplosionSpec::read(image, 0x36D9B, 0x36D9D, 0x36DA1));
     s.casings[0] = TRY(Casing::read(image, 0x369C8, 0x369E0, 0x369EC, 0x3699A, 0x36A00));
     s.casings[1] = TRY(Casing::read(image, 0x36D2E, 0x36D46, 0x36D52, 0x36D02, 0x36D66));

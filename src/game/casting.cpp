@@ -12,8 +12,8 @@ namespace game {
 
 namespace {
 
-// $5F56: the cue when the wait of the kind-1 cast runs out.
-constexpr std::uint32_t WAIT_END_CUE = 0x5F56;
+// The cue when the wait of the kind-1 cast runs out.
+constexpr std::uint32_t WAIT_END_CUE = rom::address::RESUME_CUE;
 
 enum Op : std::uint8_t { CUE = 0, SHIELD = 1, STRIKE = 2, MIJIN = 3, WAIT = 4, HIT_STOP = 5 };
 

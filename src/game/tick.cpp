@@ -17,8 +17,8 @@ namespace {
 
 using movement::player::pixel;
 
-// $5C06: the cue of the Mode button cycling the selector.
-constexpr std::uint32_t SELECTOR_CUE = 0x5C06;
+// The cue of the Mode button cycling the selector.
+constexpr std::uint32_t SELECTOR_CUE = rom::address::SELECT_CUE;
 constexpr std::uint16_t START_MASK = input::mask(input::Button::Start);
 constexpr std::uint16_t MODE_MASK = input::mask(input::Button::Mode);
 constexpr std::uint16_t SELECTOR_BUTTONS = static_cast<std::uint16_t>(

@@ -75,9 +75,9 @@ constexpr std::uint32_t row_address(Binding b) {
     const std::uint32_t base = b.table == M ? MUSIC_ROWS : b.table == E ? EFFECT_ROWS : VOICE_ROWS;
     return base + ROW_SIZE * b.row;
 }
-static_assert(row_address(BINDINGS[SoundEvent::SELECT]) == 0x5C06);
-static_assert(row_address(BINDINGS[SoundEvent::RESUME]) == 0x5F56);
-static_assert(row_address(BINDINGS[SoundEvent::RESUMED_MUSIC]) == 0x5A86);
+static_assert(row_address(BINDINGS[SoundEvent::SELECT]) == rom::address::SELECT_CUE);
+static_assert(row_address(BINDINGS[SoundEvent::RESUME]) == rom::address::RESUME_CUE);
+static_assert(row_address(BINDINGS[SoundEvent::RESUMED_MUSIC]) == rom::address::RESUMED_MUSIC);
 }  // namespace
 
 std::optional<std::uint32_t> Table::address() const {

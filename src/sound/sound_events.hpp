@@ -89,8 +89,9 @@ struct SoundEvent {
     static constexpr std::uint8_t DEATH_JINGLE = 25;
     static constexpr std::uint8_t FADE_OUT = 26;
     static constexpr std::uint8_t ROUND_2_1_MUSIC = 27;
-    // The rows the menus' selection cue ($5C06), the resume cue ($5F56) and
-    // the music the game resumes after the driver reports ($5A86) read.
+    // The rows of the selection cue, the resume cue and the resumed music,
+    // which other modules read in place (rom::address::SELECT_CUE,
+    // RESUME_CUE, RESUMED_MUSIC).
     static constexpr std::uint8_t SELECT = 7;
     static constexpr std::uint8_t RESUME = 11;
     static constexpr std::uint8_t RESUMED_MUSIC = 28;

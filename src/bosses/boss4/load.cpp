@@ -182,7 +182,7 @@ Result<Parts> Parts::load(rom::Image image) {
     for (std::size_t k = 0; k < QUICKS.size(); ++k) p.quicks[k] = TRY(read::quick(image, QUICKS[k]));
     for (std::size_t k = 0; k < MOVEQ_BYTES.size(); ++k)
         p.moveq_bytes[k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(TRY(read::moveq(image, MOVEQ_BYTES[k]))) & 0xFF);
-    p.shifted_36208 = static_cast<std::int32_t>(static_cast<std::uint32_t>(TRY(rom::signed_word(image, 0x36208))) << 16);
+    p.shifted_36208 = static_cast<std::int32_t>(static_cast<std::uint32_t>(TRY(rom::signed_word(image, rom::address::PICKUP_SPEED))) << 16);
     p.words = TRY(words_at(image, WORDS));
     const std::uint16_t head_box = TRY(rom::word(image, 0x2FFCA));
     p.head_half_width = static_cast<std::uint8_t>(head_box >> 8);
