@@ -459,7 +459,7 @@ Result<void> run(std::span<const std::string> args) {
         if (!created) return fail(created.error());
         soundtrack.emplace(std::move(*created));
         if (o.sound && !o.play) {
-            if (auto started = soundtrack->play_music(0x93); !started) return fail(started.error());
+            if (auto started = soundtrack->play_music(DEMO_MUSIC); !started) return fail(started.error());
         }
     }
 

@@ -122,10 +122,10 @@ Result<bool> render_sound_tick(sound::SoundPlayer* soundtrack, Scene& scene, con
     // Outside play, Start restarts the demo music.
     if (!scene.is_play() && input.newly(input::Button::Start)) {
         soundtrack->stop();
-        if (auto started = soundtrack->play_music(0x93); !started) return fail(started.error());
+        if (auto started = soundtrack->play_music(DEMO_MUSIC); !started) return fail(started.error());
     }
     if (sound_demo && input.newly(input::Button::Attack)) {
-        if (auto started = soundtrack->play_sfx(0x9D); !started) return fail(started.error());
+        if (auto started = soundtrack->play_sfx(DEMO_EFFECT); !started) return fail(started.error());
     }
     auto* play = std::get_if<Scene::Play>(&scene.value);
     if (play) {

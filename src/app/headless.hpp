@@ -18,6 +18,9 @@
 
 // The rate of every sound player and WAV file the entry makes.
 inline constexpr std::uint32_t OUTPUT_RATE = 48000;
+// The sound demo's music, which Start restarts, and the effect Attack plays.
+inline constexpr std::uint8_t DEMO_MUSIC = 0x93;
+inline constexpr std::uint8_t DEMO_EFFECT = 0x9D;
 
 inline constexpr std::string_view TRACE_HEADER =
     "tick,part,x_fixed,y_fixed,vy,camera_x,camera_y,grounded,complete,round,substage,health,score,lives\n";

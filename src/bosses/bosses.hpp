@@ -52,7 +52,7 @@ inline constexpr std::size_t ROUND_INDEXES = 8;
 // Shared tables: 64 slope bytes, 64 pairs of signed words (a half turn of
 // directions) and 13 pairs of signed bytes (where a blast's pieces start).
 inline constexpr std::uint32_t SLOPES = 0x1F68E;
-inline constexpr std::uint32_t HALF_TURN = 0x34A00;
+inline constexpr std::uint32_t HALF_TURN = rom::address::HALF_TURN;
 inline constexpr std::uint32_t BLAST_OFFSETS = 0x34B56;
 inline constexpr std::size_t SLOPE_COUNT = 64;
 inline constexpr std::size_t HALF_TURN_COUNT = 64;

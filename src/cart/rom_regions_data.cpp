@@ -11,6 +11,8 @@
 
 #include <array>
 
+#include "cart/addresses.hpp"
+
 namespace rom::regions {
 namespace {
 
@@ -31,7 +33,7 @@ constexpr std::array<Relocation, 10> RELOCATIONS{{
 constexpr std::array<std::uint32_t, 0> WORD_FIXUPS{};
 
 // Two more places, patched after the main list.
-constexpr std::array<std::uint32_t, 2> EXTRA_WORD_FIXUPS{0x1D5A, 0xA5D8};
+constexpr std::array<std::uint32_t, 2> EXTRA_WORD_FIXUPS{rom::address::SCROLL_ROUTINES, 0xA5D8};
 
 constexpr Tables TABLES{RELOCATIONS, WORD_FIXUPS, EXTRA_WORD_FIXUPS};
 

@@ -26,6 +26,7 @@
 #include "play/enemy_hitbox.hpp"
 #include "play/hits.hpp"
 #include "video/mapping.hpp"
+#include "combat/invulnerability.hpp"
 #include "combat/ninjutsu_fx/art.hpp"
 #include "play/objects.hpp"
 #include "play/spawns.hpp"
@@ -200,8 +201,9 @@ struct PlayerStatus {
     std::uint8_t health = 0;
     std::uint8_t full_health = 0;
     std::uint8_t lives = 0;
-    // The hurt timer: while it runs the player cannot be hurt, and from 5 up
-    // it blinks. Hits, the game's hurt requests and a cast's hold set it.
+    // The hurt timer: while it runs the player cannot be hurt, and from
+    // INVULNERABILITY_BLINK_FROM up it blinks. Hits, the game's hurt requests
+    // and a cast's hold set it (combat/invulnerability.hpp).
     std::uint16_t invulnerable_ticks = 0;
     std::uint8_t player_dead = 0;
     std::uint8_t player_hurt = 0;
@@ -244,7 +246,7 @@ struct Loaded {
     TileStore powered_tiles;
     std::uint8_t shot_damage = 0;
     std::uint8_t sound_a = 0;  // the shuriken throw
-    std::uint8_t sound_b = 0;
+    std::uint8_t sound_b = 0;  // the forest ninjas' star throw, handed to the behaviours
     std::uint8_t sound_c = 0;  // the player's hurt sound
     std::uint8_t no_score = 0;
     std::uint8_t context_flag = 0;

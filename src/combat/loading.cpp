@@ -22,10 +22,6 @@ namespace {
 constexpr std::uint32_t DEFAULT_LIVES = rom::address::LIVES_HEALTH;
 constexpr std::uint32_t DEFAULT_HEALTH = rom::address::LIVES_HEALTH + 1;
 constexpr std::uint32_t DEFAULT_SHURIKENS = rom::address::START_SHURIKENS;
-// Sound events of the shuriken throw, the behaviours' context and the hurt sound.
-constexpr std::uint8_t THROW_EVENT = 2;
-constexpr std::uint8_t CONTEXT_EVENT = 16;
-constexpr std::uint8_t HURT_EVENT = 31;
 // Section word 14 selects the ambient drips.
 constexpr std::size_t DRIP_WORD = 14;
 constexpr std::uint16_t MODE_LAST_BLOCK = 0x0080;
@@ -46,7 +42,7 @@ constexpr std::uint16_t GROUP_END = 0xFFFF;
 constexpr std::uint32_t ROOT_BLOCKS = rom::address::ART_BANKS;
 constexpr std::uint32_t RESIDENT_BLOCKS = rom::address::RESIDENT_BLOCKS;
 constexpr std::size_t RESIDENT_TABLE_BLOCKS = 8;
-constexpr std::uint32_t FIXED_BLOCKS[] = {0x3BFFA, 0x3C422, 0x3C4B8, 0x3C4EC};
+constexpr std::uint32_t FIXED_BLOCKS[] = {rom::address::HUD_ART, 0x3C422, 0x3C4B8, 0x3C4EC};
 constexpr std::uint32_t LAST_BLOCK = 0x3C570;
 constexpr std::uint32_t LAST_BLOCK_ALTERNATIVE = 0x3C646;
 constexpr std::size_t VRAM_TILES = 2048;
@@ -192,9 +188,10 @@ Result<Combat> Combat::load_stage(rom::Image image, stage::id::StageId stage) {
     if (in_sections) c.front_layer = static_cast<std::uint8_t>((sections[stage.part].mode >> 8) & 1u);
     if (image.size() <= SHOT_DAMAGE) return fail("missing projectile damage");
     c.loaded.shot_damage = image[SHOT_DAMAGE];
-    c.loaded.sound_a = TRY(sound_events::SoundEvent::command(THROW_EVENT, image));
-    c.loaded.sound_b = TRY(sound_events::SoundEvent::command(CONTEXT_EVENT, image));
-    c.loaded.sound_c = TRY(sound_events::SoundEvent::command(HURT_EVENT, image));
+    using sound_events::SoundEvent;
+    c.loaded.sound_a = TRY(SoundEvent::command(SoundEvent::SHURIKEN_THROW, image));
+    c.loaded.sound_b = TRY(SoundEvent::command(SoundEvent::ENEMY_STAR_THROW, image));
+    c.loaded.sound_c = TRY(SoundEvent::command(SoundEvent::PLAYER_HURT, image));
     c.weapons = TRY(weapons::PlayerWeapons::load(image));
     c.shield = TRY(ninjutsu_fx::art::Shield::load(image));
     if (in_sections) c.drip_state.rule_set = drip_rule_set(sections[stage.part].words[DRIP_WORD]);

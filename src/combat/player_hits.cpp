@@ -15,9 +15,6 @@ namespace {
 
 constexpr std::uint8_t ABSORB_SOUND = 6;
 constexpr std::uint8_t SHOCK_SOUND = 32;
-constexpr std::uint16_t ABSORB_TICKS = 64;
-constexpr std::uint16_t HARMLESS_TICKS = 48;
-constexpr std::uint16_t HURT_TICKS = 80;
 constexpr std::uint8_t DRAIN = 10;
 constexpr std::uint8_t CONTACT = 11;
 // Hazard markers whose hits take no health and start no invulnerability.
@@ -199,7 +196,7 @@ bool PlayerCheck::absorb() {
         absorbed = true;
     }
     if (absorbed) {
-        c.status.invulnerable_ticks = ABSORB_TICKS;
+        c.status.invulnerable_ticks = ABSORBED_HIT_INVULNERABILITY;
         c.shared_sound(events.sounds, ABSORB_SOUND);
     }
     return absorbed;
@@ -262,8 +259,8 @@ void PlayerCheck::take_hit(const play::hits::HitCandidate& candidate, std::uint8
     events.hit_kind = candidate.kind;
     events.hit_word = candidate.word;
     if (c.status.riding == 2 && !harmless_marker(marker)) {
-        if (dealt == 0) c.status.invulnerable_ticks = HARMLESS_TICKS;
-        if (dealt == 1) c.status.invulnerable_ticks = HURT_TICKS;
+        if (dealt == 0) c.status.invulnerable_ticks = HARMLESS_HIT_INVULNERABILITY;
+        if (dealt == 1) c.status.invulnerable_ticks = HIT_INVULNERABILITY;
     }
     if (candidate.kind == play::hits::HIT_SHOCK) {
         c.shared_sound(events.sounds, SHOCK_SOUND);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint32_t HORSE_JUMP_SOUND = 0x5BA6;
 constexpr std::uint32_t BOARD_JUMP_SOUND = 0x5DC6;
-constexpr std::uint32_t WARNING_SOUND = 0x5C06;
+constexpr std::uint32_t WARNING_SOUND = rom::address::SELECT_CUE;
 
 constexpr std::uint8_t RIDER_KIND = 26;
 constexpr std::uint8_t WRECK_KIND = 27;

@@ -231,7 +231,7 @@ Result<Shared> Shared::load(rom::Image image) {
     TRY(read_bursts(image, s));
     s.launch = TRY(play::objects::Launch::read(image, 0x12E1A, 0x12E22, 0x12E28));
     s.explosion = TRY(ExplosionSpec::read(image, 0x36DAF, 0x36DB1, 0x36DB5));
-    s.explosion_b = TRY(ExplosionSpec::read(image, 0x36D91, 0x36D93, 0x36D97));
+    s.explosion_b = TRY(ExplosionSpec::read(image, 0x36D91, 0x36D93, rom::address::EXPLOSION_B_SOUND));
     s.explosion_c = TRY(ExplosionSpec::read(image, 0x36D9B, 0x36D9D, 0x36DA1));
     s.casings[0] = TRY(Casing::read(image, 0x369C8, 0x369E0, 0x369EC, 0x3699A, 0x36A00));
     s.casings[1] = TRY(Casing::read(image, 0x36D2E, 0x36D46, 0x36D52, 0x36D02, 0x36D66));
@@ -240,7 +240,7 @@ Result<Shared> Shared::load(rom::Image image) {
     TRY(read_leaves(image, s));
     s.hit_sound = TRY(sound_events::Table::command_at(EFFECTS, image, 0x368ED));
     s.flash_colour = TRY(rom::word(image, 0x1BF26));
-    s.palette_a = TRY(rom::words<8>(image, 0x43012));
+    s.palette_a = TRY(rom::words<8>(image, rom::address::OBJECT_F8_LINE));
     s.palette_b = TRY(rom::words<8>(image, 0x42FF2));
     s.small_blast = TRY(SmallBlast::load(image));
     s.cues = TRY(sound_events::Cues::load(image));

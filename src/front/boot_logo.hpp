@@ -9,6 +9,7 @@
 #include "front/screen_code.hpp"
 #include "front/tohl_logo.hpp"
 #include "input/input.hpp"
+#include "sound/sound_events.hpp"
 #include "video/render.hpp"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace front_end {
 // The cartridge's sound byte that accompanies the logo.
 inline constexpr std::uint32_t LOGO_SOUND = 0x6046;
 // The sound driver's stop command: ends any music and effects.
-inline constexpr std::uint8_t STOP_SOUND = 0xFF;
+inline constexpr std::uint8_t STOP_SOUND = sound_events::STOP_COMMAND;
 
 struct BootLogo {
     std::vector<std::uint8_t> audio;  // sound command bytes not yet handed over

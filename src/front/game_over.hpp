@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cart/addresses.hpp"
 #include "front/held_screen.hpp"
 #include "video/render.hpp"
 #include "video/text.hpp"
@@ -23,9 +24,9 @@ inline constexpr std::uint32_t TITLE = 0xFA80;
 inline constexpr std::uint32_t SCORES = 0xFA94;
 inline constexpr std::uint32_t MENU = 0xFAE0;
 inline constexpr std::uint32_t COUNTDOWN = 0xFB46;
-// The countdown's sound (event 7) and the music rows of the prompt and the
-// game-over title.
-inline constexpr std::uint32_t COUNT_SOUND = 0x5C06;
+// The countdown's sound (SoundEvent::SELECT) and the music rows of the prompt
+// and the game-over title.
+inline constexpr std::uint32_t COUNT_SOUND = rom::address::SELECT_CUE;
 inline constexpr std::uint8_t PROMPT_MUSIC = 14;
 inline constexpr std::uint8_t OVER_MUSIC = 17;
 // Ticks without input before the countdown, ticks per digit, the last count

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "cart/addresses.hpp"
 #include "game/modes/front_state.hpp"
 #include "front/screen_code.hpp"
 #include "game/modes/mode.hpp"
@@ -37,7 +38,7 @@ inline constexpr std::uint8_t PENDING_NOTHING = 14;
 inline constexpr std::uint8_t PENDING_FIRST_SCENE = 15;
 inline constexpr std::uint8_t PENDING_MAP_TRANSFER = 16;
 
-inline constexpr std::uint32_t MUSIC = 0x5A56;
+inline constexpr std::uint32_t MUSIC = rom::address::TITLE_MUSIC;
 inline constexpr std::uint32_t VOICE = 0x5FD6;
 inline constexpr std::uint32_t TRANSFER_SOUND = 0x5FE6;
 

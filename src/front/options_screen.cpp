@@ -22,9 +22,9 @@ constexpr std::uint16_t LEFT = bit(Button::Left), RIGHT = bit(Button::Right), UP
 constexpr std::uint16_t DIRECTIONS = LEFT | RIGHT | UP | DOWN;
 constexpr std::uint16_t ACTIVATE = JUMP | ATTACK | NINJUTSU;
 
-constexpr std::uint8_t STOP_ALL = 0xFF;
-constexpr std::uint8_t STOP_EFFECTS = 0xFD;
-constexpr std::uint8_t FADE_MUSIC = 0xFC;
+constexpr std::uint8_t STOP_ALL = sound_events::STOP_COMMAND;
+constexpr std::uint8_t STOP_EFFECTS = sound_events::STOP_EFFECTS_COMMAND;
+constexpr std::uint8_t FADE_MUSIC = sound_events::FADE_OUT_COMMAND;
 constexpr std::uint8_t FIRST_EFFECT = 0x9D;
 constexpr std::uint8_t LAST_EFFECT = 0xD8;
 

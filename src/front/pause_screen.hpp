@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cart/addresses.hpp"
 #include "front/held_screen.hpp"
 
 // Named apart from the C library's pause().
@@ -22,10 +23,11 @@ inline constexpr std::uint32_t PANEL = 0xB286;
 inline constexpr std::uint32_t DESCRIPTIONS = 0xB414;
 inline constexpr std::size_t DESCRIPTION_SIZE = 38;
 inline constexpr std::size_t DESCRIPTION_COUNT = 4;
-// Sound bytes: the pause, the ninjutsu change (event 7) and the resume.
-inline constexpr std::uint32_t PAUSE_SOUND = 0x5C36;
-inline constexpr std::uint32_t CHANGE_SOUND = 0x5C06;
-inline constexpr std::uint32_t RESUME_SOUND = 0x5F56;
+// Sound bytes: the pause, the ninjutsu change (SoundEvent::SELECT) and the
+// resume.
+inline constexpr std::uint32_t PAUSE_SOUND = rom::address::PAUSE_CUE;
+inline constexpr std::uint32_t CHANGE_SOUND = rom::address::SELECT_CUE;
+inline constexpr std::uint32_t RESUME_SOUND = rom::address::RESUME_CUE;
 inline constexpr std::uint8_t STOP_ALL = 0xFF;
 // The panel's rows, and the columns the high score needs (row 3, 19..26).
 inline constexpr std::size_t PANEL_ROWS = 9;

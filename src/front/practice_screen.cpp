@@ -18,7 +18,7 @@ namespace {
 using input::Button;
 
 // The title's music: row 13 of the music sound test.
-constexpr std::uint32_t TITLE_MUSIC = 0x5A56;
+constexpr std::uint32_t TITLE_MUSIC = rom::address::TITLE_MUSIC;
 
 constexpr std::size_t VISIBLE = 7;
 constexpr std::int32_t LIST_Y = 56;

@@ -32,7 +32,7 @@ inline constexpr std::uint32_t PORTRAIT_TABLE = 0x8002C;
 inline constexpr std::uint32_t PORTRAIT_MAP = 0xF40E;
 inline constexpr std::uint16_t PORTRAIT_PALETTES = 0x46;
 // The counting sound of the tally.
-inline constexpr std::uint32_t COUNT_SOUND = 0x5C06;
+inline constexpr std::uint32_t COUNT_SOUND = rom::address::SELECT_CUE;
 // Rows of the music sound-test table.
 inline constexpr std::uint8_t CARD_MUSIC = 9;
 inline constexpr std::uint8_t CLEAR_MUSIC = 10;

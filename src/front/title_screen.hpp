@@ -26,7 +26,7 @@
 namespace front_end {
 
 // The title music's sound byte.
-inline constexpr std::uint32_t TITLE_MUSIC = 0x5A56;
+inline constexpr std::uint32_t TITLE_MUSIC = rom::address::TITLE_MUSIC;
 
 // What the title reads of the screen core and the front-end state on a tick
 // or an event, and the two video counters it changes.

@@ -12,8 +12,8 @@ namespace game {
 
 namespace {
 
-// $5F56: the cue when the wait of the kind-1 cast runs out.
-constexpr std::uint32_t WAIT_END_CUE = 0x5F56;
+// The cue when the wait of the kind-1 cast runs out.
+constexpr std::uint32_t WAIT_END_CUE = rom::address::RESUME_CUE;
 
 enum Op : std::uint8_t { CUE = 0, SHIELD = 1, STRIKE = 2, MIJIN = 3, WAIT = 4, HIT_STOP = 5 };
 
@@ -32,20 +32,27 @@ struct ScriptEntry {
 
 constexpr std::uint8_t K0 = 1, K1 = 2, K2 = 4, K3 = 8;
 
+using S = sound_events::SoundEvent;
 constexpr std::array<ScriptEntry, 10> SCRIPT{{
-    {K0 | K1 | K2, 0x0500, {{{CUE, 29, 0}}}, 1},
-    {K0 | K1 | K2, 0x0900, {{{CUE, 30, 0}}}, 1},
-    {K0, 0x0D00, {{{CUE, 8, 0}, {HIT_STOP, 0, 0}, {SHIELD, 4, 0}}}, 3},
+    {K0 | K1 | K2, 0x0500, {{{CUE, S::NINJUTSU_VOICE_1, 0}}}, 1},
+    {K0 | K1 | K2, 0x0900, {{{CUE, S::NINJUTSU_VOICE_2, 0}}}, 1},
+    {K0, 0x0D00, {{{CUE, S::NINJUTSU_SHIELD, 0}, {HIT_STOP, 0, 0}, {SHIELD, 4, 0}}}, 3},
     {K1,
      0x0D00,
-     {{{HIT_STOP, 0, 0}, {CUE, 10, 0}, {CUE, 9, 0}, {STRIKE, 1, 0}, {STRIKE, 1, 0}, {STRIKE, 1, 0}, {STRIKE, 1, 0}}},
+     {{{HIT_STOP, 0, 0},
+       {CUE, S::NINJUTSU_STRIKES_1, 0},
+       {CUE, S::NINJUTSU_STRIKES_2, 0},
+       {STRIKE, 1, 0},
+       {STRIKE, 1, 0},
+       {STRIKE, 1, 0},
+       {STRIKE, 1, 0}}},
      7},
-    {K2, 0x0D00, {{{CUE, 12, 0}}}, 1},
-    {K3, 0x0500, {{{CUE, 29, 0}, {HIT_STOP, 0, 0}}}, 2},
-    {K3, 0x0A00, {{{CUE, 30, 0}}}, 1},
-    {K3, 0x1400, {{{CUE, 13, 0}, {STRIKE, 4, 0}}}, 2},
+    {K2, 0x0D00, {{{CUE, S::NINJUTSU_HIGH_JUMP, 0}}}, 1},
+    {K3, 0x0500, {{{CUE, S::NINJUTSU_VOICE_1, 0}, {HIT_STOP, 0, 0}}}, 2},
+    {K3, 0x0A00, {{{CUE, S::NINJUTSU_VOICE_2, 0}}}, 1},
+    {K3, 0x1400, {{{CUE, S::MIJIN_STRIKE, 0}, {STRIKE, 4, 0}}}, 2},
     {K3, 0x1500, {{{MIJIN, 0, 0}}}, 1},
-    {K3, 0x1C00, {{{CUE, 14, 0}, {CUE, 15, 0}}}, 2},
+    {K3, 0x1C00, {{{CUE, S::MIJIN_END_1, 0}, {CUE, S::MIJIN_END_2, 0}}}, 2},
 }};
 // Kind 1's wait follows its four strikes.
 constexpr ScriptStep KIND_1_WAIT{WAIT, 0, 304};
@@ -92,7 +99,7 @@ bool Game::end_cast(const ninjutsu::Cast& cast) {
     freeze = std::max<std::uint8_t>(freeze, 1);
     if (!special) return true;
     ++player.ticks;
-    combat.status.invulnerable_ticks = 65;
+    combat.status.invulnerable_ticks = combat::CAST_INVULNERABILITY;
     special->animate(player, 0);
     const std::uint32_t pose = special->airborne ? (special->board ? 59 : 51) : (special->board ? 56 : 48);
     player.animator.set(pose, 0);

@@ -138,8 +138,9 @@ void draw_player(const Game& game, render::Frame& frame, const render::Lines& pa
     const std::uint32_t p = static_cast<std::uint32_t>(player.animator.pose);
     const bool visible =
         death_pose(p) ? (p != 42 && p != 54)
-                      : (p > 63 || (p >= 40 && p <= 47) || p == 29 || p == 50 || combat.status.invulnerable_ticks < 5 ||
-                         player.ticks % 2 == 1 || combat.weapons.shield != 0);
+                      : (p > 63 || (p >= 40 && p <= 47) || p == 29 || p == 50 ||
+                         combat.status.invulnerable_ticks < combat::INVULNERABILITY_BLINK_FROM || player.ticks % 2 == 1 ||
+                         combat.weapons.shield != 0);
     if (!visible) return;
     std::size_t f = player.animator.frame;
     if (p == 47 && player.animator.counter <= 255 && player.ticks % 4 == 0) f = 40;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "cart/addresses.hpp"
 #include "cart/assets/player_assets.hpp"
 #include "cart/assets/stage_assets.hpp"
 #include "cart/stage/id.hpp"
@@ -52,7 +53,7 @@ using Image = std::shared_ptr<const std::vector<std::uint8_t>>;
 // The most cue bytes the queue keeps.
 inline constexpr std::size_t CUE_LIMIT = 256;
 // The driver byte that makes the cartridge's resumed music pending.
-inline constexpr std::uint32_t RESUME_MUSIC = 0x5A86;
+inline constexpr std::uint32_t RESUME_MUSIC = rom::address::RESUMED_MUSIC;
 
 class Game final : public modes::Mode {
 public:

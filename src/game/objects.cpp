@@ -16,8 +16,9 @@ std::uint32_t pose_of(const movement::player::Player& player) { return static_ca
 // invulnerability.
 bool blinking(const movement::player::Player& player, const combat::Combat& combat) {
     const std::uint32_t pose = pose_of(player);
-    return combat.status.invulnerable_ticks >= 5 && player.ticks % 2 == 0 && combat.weapons.shield == 0 && pose < 64 &&
-           pose != 29 && pose != 50 && pose != 54 && pose != 62 && !(pose >= 40 && pose <= 47);
+    return combat.status.invulnerable_ticks >= combat::INVULNERABILITY_BLINK_FROM && player.ticks % 2 == 0 &&
+           combat.weapons.shield == 0 && pose < 64 && pose != 29 && pose != 50 && pose != 54 && pose != 62 &&
+           !(pose >= 40 && pose <= 47);
 }
 
 // The frame of the stage's first tile animation this tick: 0 without one, and

@@ -17,8 +17,8 @@ namespace {
 
 using movement::player::pixel;
 
-// $5C06: the cue of the Mode button cycling the selector.
-constexpr std::uint32_t SELECTOR_CUE = 0x5C06;
+// The cue of the Mode button cycling the selector.
+constexpr std::uint32_t SELECTOR_CUE = rom::address::SELECT_CUE;
 constexpr std::uint16_t START_MASK = input::mask(input::Button::Start);
 constexpr std::uint16_t MODE_MASK = input::mask(input::Button::Mode);
 constexpr std::uint16_t SELECTOR_BUTTONS = static_cast<std::uint16_t>(
@@ -212,7 +212,7 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
     if (!arena && ((player.camera_flags & 0x40) != 0 || scroll_model().arena_hold)) clamp_player_to_screen();
     // A cast holds the rest of the part.
     if (casting) {
-        combat.status.invulnerable_ticks = 65;
+        combat.status.invulnerable_ticks = combat::CAST_INVULNERABILITY;
         sync_stage_camera();
         return;
     }
@@ -371,10 +371,10 @@ void Game::spawn_splashes() {
 // The wall jump's cue and dust, the jump cue, and the combo's closing cut.
 void Game::cue_player_moves() {
     if (player.wall_jump_launch != 0 && player.frozen == 0) {
-        cue(1);
+        cue(sound_events::SoundEvent::WALL_JUMP);
         combat.spawn_player_dust(pixel(player.x), pixel(player.y) - 16);
     }
-    if (player.frozen == 0 && (player.jump_press != 0 || player.air_action == 0)) cue(0);
+    if (player.frozen == 0 && (player.jump_press != 0 || player.air_action == 0)) cue(sound_events::SoundEvent::JUMP);
     if (player.animator.pose == 24 && player.animator.counter == 0x0980) combat.start_combo_cut();
 }
 

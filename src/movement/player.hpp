@@ -191,7 +191,9 @@ struct Player {
     // The thrown sequence carries the player to the right.
     std::uint8_t throw_flag = 0;
     std::uint8_t frozen = 0;
-    // 64 or 96, read by the game after the tick.
+    // The hurt timer asked for while knocked down or thrown
+    // (combat::KNOCKDOWN_INVULNERABILITY, THROWN_INVULNERABILITY), read by the
+    // game after the tick.
     std::optional<std::uint16_t> hurt_request;
     // Harmful terrain touched with the body, feet or head; and with the head only.
     std::uint8_t harm = 0;

@@ -1,26 +1,83 @@
 #include "sound/sound_events.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace sound_events {
 
 namespace {
 struct Binding {
-    Table table;
-    std::uint8_t row;
+    Table table = Table::Direct;
+    std::uint16_t row = UNBOUND;
+    static constexpr std::uint16_t UNBOUND = 0x100;
 };
 
-constexpr std::uint8_t FADE_OUT_COMMAND = 0xFC;
 constexpr Table M = Table::Music, E = Table::Effects, V = Table::Voices, D = Table::Direct;
 
-// Event number to its sound-test row; event 26 is the fade-out command.
-constexpr std::array<Binding, SoundEvent::COUNT> BINDINGS{{
-    {E, 5},  {V, 7},  {E, 2},  {E, 4},  {E, 3},  {E, 26}, {E, 6},  {E, 11}, {E, 31}, {E, 12},
-    {E, 63}, {E, 64}, {E, 25}, {E, 47}, {E, 0},  {E, 58}, {E, 10}, {E, 1},  {E, 18}, {E, 1},
-    {E, 8},  {E, 27}, {E, 32}, {M, 22}, {M, 11}, {M, 12}, {D, FADE_OUT_COMMAND}, {M, 24}, {M, 16}, {V, 12},
-    {V, 1},  {V, 4},  {E, 49}, {V, 19}, {V, 6},  {V, 10}, {V, 10}, {V, 18}, {V, 6},  {V, 14},
-    {E, 8},  {E, 39}, {E, 39}, {E, 39}, {V, 14}, {E, 18},
-}};
+// Each event's sound-test row; the fade-out is the driver command itself.
+constexpr std::array<Binding, SoundEvent::COUNT> BINDINGS = [] {
+    using S = SoundEvent;
+    std::array<Binding, S::COUNT> b{};
+    b[S::JUMP] = {E, 5};
+    b[S::WALL_JUMP] = {V, 7};
+    b[S::SHURIKEN_THROW] = {E, 2};
+    b[S::PLAYER_HURT] = {V, 4};
+    b[S::NINJUTSU_VOICE_1] = {V, 12};
+    b[S::NINJUTSU_VOICE_2] = {V, 1};
+    b[S::NINJUTSU_SHIELD] = {E, 31};
+    b[S::NINJUTSU_STRIKES_1] = {E, 63};
+    b[S::NINJUTSU_STRIKES_2] = {E, 12};
+    b[S::NINJUTSU_HIGH_JUMP] = {E, 25};
+    b[S::MIJIN_STRIKE] = {E, 47};
+    b[S::MIJIN_END_1] = {E, 0};
+    b[S::MIJIN_END_2] = {E, 58};
+    b[S::ENEMY_STAR_THROW] = {E, 10};
+    b[S::SAMURAI_SHOT] = {E, 27};
+    b[S::LEADER_ENTRANCE] = {E, 32};
+    b[S::LEADER_DEFEAT] = {M, 22};
+    b[S::DEATH_JINGLE_LAST] = {M, 11};
+    b[S::DEATH_JINGLE] = {M, 12};
+    b[S::FADE_OUT] = {D, FADE_OUT_COMMAND};
+    b[S::ROUND_2_1_MUSIC] = {M, 24};
+    b[S::SELECT] = {E, 11};
+    b[S::RESUME] = {E, 64};
+    b[S::RESUMED_MUSIC] = {M, 16};
+    b[S::EFFECT_ROW_4] = {E, 4};
+    b[S::EFFECT_ROW_3] = {E, 3};
+    b[S::EFFECT_ROW_26] = {E, 26};
+    b[S::EFFECT_ROW_6] = {E, 6};
+    b[S::EFFECT_ROW_1] = {E, 1};
+    b[S::EFFECT_ROW_18] = {E, 18};
+    b[S::EFFECT_ROW_1_B] = {E, 1};
+    b[S::EFFECT_ROW_8] = {E, 8};
+    b[S::EFFECT_ROW_49] = {E, 49};
+    b[S::VOICE_ROW_19] = {V, 19};
+    b[S::VOICE_ROW_6] = {V, 6};
+    b[S::VOICE_ROW_10] = {V, 10};
+    b[S::VOICE_ROW_10_B] = {V, 10};
+    b[S::VOICE_ROW_18] = {V, 18};
+    b[S::VOICE_ROW_6_B] = {V, 6};
+    b[S::VOICE_ROW_14] = {V, 14};
+    b[S::EFFECT_ROW_8_B] = {E, 8};
+    b[S::EFFECT_ROW_39] = {E, 39};
+    b[S::EFFECT_ROW_39_B] = {E, 39};
+    b[S::EFFECT_ROW_39_C] = {E, 39};
+    b[S::VOICE_ROW_14_B] = {V, 14};
+    b[S::EFFECT_ROW_18_B] = {E, 18};
+    return b;
+}();
+static_assert(std::ranges::none_of(BINDINGS, [](const Binding& b) { return b.row == Binding::UNBOUND; }),
+              "every sound event is bound once");
+
+// The rows other modules read by address.
+constexpr std::uint32_t row_address(Binding b) {
+    const std::uint32_t base = b.table == M ? MUSIC_ROWS : b.table == E ? EFFECT_ROWS : VOICE_ROWS;
+    return base + ROW_SIZE * b.row;
+}
+static_assert(row_address(BINDINGS[SoundEvent::SELECT]) == rom::address::SELECT_CUE);
+static_assert(row_address(BINDINGS[SoundEvent::RESUME]) == rom::address::RESUME_CUE);
+static_assert(row_address(BINDINGS[SoundEvent::RESUMED_MUSIC]) == rom::address::RESUMED_MUSIC);
 }  // namespace
 
 std::optional<std::uint32_t> Table::address() const {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint32_t FONT_GLYPHS = 0x3A004;
 constexpr std::uint32_t ICONS = 0x3C88A;
-constexpr std::uint32_t PALETTE = 0x42122;
+constexpr std::uint32_t PALETTE = rom::address::HUD_PALETTE;
 constexpr std::uint32_t HEALTH_COLORS = 0xA87E;
 constexpr std::uint32_t DIGITS = 0xAA2A;
 constexpr std::uint32_t LIVES = 0xA424;

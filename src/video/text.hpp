@@ -18,7 +18,7 @@ namespace text {
 
 inline constexpr std::uint32_t CHAR_MAP = rom::address::CHARACTER_MAP;
 inline constexpr std::uint32_t FONT = rom::address::FONT_ART;
-inline constexpr std::uint32_t HUD_ART = 0x3BFFA;
+inline constexpr std::uint32_t HUD_ART = rom::address::HUD_ART;
 inline constexpr std::uint32_t FRAME_WORDS = rom::address::HUD_FRAME_WORDS;
 inline constexpr std::uint32_t PAPER_COLOR = 0x42134;
 inline constexpr std::uint32_t INK_COLOR = 0x42138;

@@ -195,8 +195,8 @@ Result<void> read_attack_moves(rom::Image image, Data& d) {
     d.strafe_reload = TRY(rom::word_i(image, 0x2B75C));
     d.bomb_drop_y = TRY(rom::word_i(image, 0x26120));
     d.spark_y = TRY(rom::word_i(image, 0x2B6E4));
-    d.spark.life = TRY(rom::word_i(image, 0x262C8));
-    d.spark.tile = TRY(rom::word(image, 0x262CE));
+    d.spark.life = TRY(rom::word_i(image, rom::address::SPARK_LIFE));
+    d.spark.tile = TRY(rom::word(image, rom::address::SPARK_MAPPING));
     d.spark_frame = TRY(rom::word(image, 0x2B6DC));
     d.gun_lead = TRY(rom::word_i(image, 0x2B818));
     d.gun_height = TRY(rom::word_i(image, 0x2B8DC));

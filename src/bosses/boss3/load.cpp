@@ -114,14 +114,14 @@ Result<Hydra> Hydra::load(rom::Image image) {
     h.cursor_start = TRY(rom::word(image, 0x2C150));
     h.start_x = TRY(fixed(image, 0x2C156));
     h.start_y = TRY(fixed(image, 0x2C15E));
-    h.rest_x = TRY(fixed(image, 0x2C1FA));
+    h.rest_x = TRY(fixed(image, rom::address::HYDRA_REST_X));
     h.lunge_vx = TRY(rom::signed_word(image, 0x2C248));
     h.lunge_gravity = TRY(fixed(image, 0x2C276));
     h.lunge_floor = TRY(fixed(image, 0x2C27E));
     h.lunge_land_x = TRY(rom::word_i(image, 0x2C298));
     h.chase_back = TRY(rom::word_i(image, 0x2C2B6));
     h.chase_min = TRY(rom::byte(image, 0x2C2BB));
-    h.rise_y = TRY(fixed(image, 0x2C302));
+    h.rise_y = TRY(fixed(image, rom::address::HYDRA_RISE_Y));
     h.sound_drool = TRY(rom::byte(image, 0x2C251));
     h.hurt_delay = TRY(rom::word_i(image, 0x2C33E));
     h.sound_hurt = TRY(Table::command_at(Table::Voices, image, 0x2C355));

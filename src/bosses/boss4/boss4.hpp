@@ -202,6 +202,12 @@ inline constexpr std::array<std::array<std::uint32_t, 3>, 3> MISSILES = {{{0x2DE
 inline constexpr std::array<std::uint32_t, 11> SOUNDS = {0x2DD9B, 0x2F0FB, 0x2E667, 0x2E91D, 0x2FB91, 0x2EC97,
                                                          0x2EB2D, 0x2E2D9, 0x2ED77, 0x2DE41, 0x2DF69};
 inline constexpr std::uint32_t PALETTES = rom::address::COLOUR_LINES;
+// The routines that lay out the first and the second hull on plane A; the
+// hull offsets are read from their code.
+inline constexpr std::uint32_t HULL_A = rom::address::GUNBOAT_HULL;
+inline constexpr std::uint32_t HULL_B = 0x2E20C;
+// The HUD's colours, which the hit palette puts back on line 0.
+inline constexpr std::uint32_t HUD_COLOURS = rom::address::HUD_PALETTE;
 inline constexpr std::uint32_t PALETTE_INDEX = 0x4320F;
 
 // Missile ids the boss still steers.
@@ -357,8 +363,21 @@ struct Boss4 final : enemies::Behavior {
     void restore_hit_palette(enemies::ctx::Ctx& ctx) const;
 
 private:
+    // The tick (tick.cpp): the prologue's steps, the routine's step, then the
+    // epilogue's, in the order they run.
+    void reload_colours(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
     void hits(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void body_contact(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    // Whether the epilogue runs: not for an object that is waiting or dying
+    // unless it lingers.
+    static bool epilogue_runs(const play::objects::Enemy& object);
     void epilogue(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    void body_flash(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
+    static void sway_body(const enemies::ctx::Ctx& ctx, play::objects::Enemy& object);
+    void drop_pickup(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void scroll_hull(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    void carry_bow_wave(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
+    static void mark_off_screen(const enemies::ctx::Ctx& ctx, play::objects::Enemy& object);
     void hit_mode_step(enemies::ctx::Ctx& ctx, play::objects::Enemy& object) const;
     void register_boxes(enemies::ctx::Ctx& ctx, const play::objects::Enemy& object) const;
 };

@@ -182,7 +182,7 @@ Result<Parts> Parts::load(rom::Image image) {
     for (std::size_t k = 0; k < QUICKS.size(); ++k) p.quicks[k] = TRY(read::quick(image, QUICKS[k]));
     for (std::size_t k = 0; k < MOVEQ_BYTES.size(); ++k)
         p.moveq_bytes[k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(TRY(read::moveq(image, MOVEQ_BYTES[k]))) & 0xFF);
-    p.shifted_36208 = static_cast<std::int32_t>(static_cast<std::uint32_t>(TRY(rom::signed_word(image, 0x36208))) << 16);
+    p.shifted_36208 = static_cast<std::int32_t>(static_cast<std::uint32_t>(TRY(rom::signed_word(image, rom::address::PICKUP_SPEED))) << 16);
     p.words = TRY(words_at(image, WORDS));
     const std::uint16_t head_box = TRY(rom::word(image, 0x2FFCA));
     p.head_half_width = static_cast<std::uint8_t>(head_box >> 8);
@@ -329,7 +329,9 @@ Result<CramReload> cram_reload(rom::Image image) {
 
 Result<Boss4> Boss4::load(rom::Image image) {
     Boss4 b;
-    // 1
+    // Read in the order the checks come in, so the first failing check's text
+    // is the one reported.
+    // The sways, the spreads and the tables at $2F8E2 and $2F8DA.
     for (std::size_t k = 0; k < BYTE_BYTE_WORDS.size(); ++k) b.byte_byte_words[k] = TRY(byte_byte_word(image, BYTE_BYTE_WORDS[k]));
     for (std::size_t k = 0; k < b.spreads.size(); ++k) {
         const auto w = TRY(rom::words<6>(image, SPREADS + 12 * k));
@@ -338,45 +340,48 @@ Result<Boss4> Boss4::load(rom::Image image) {
     }
     b.words_2f8e2 = TRY(rom::words<16>(image, 0x2F8E2));
     b.words_2f8da = TRY(rom::words<4>(image, 0x2F8DA));
-    // 2
+    // The MOVE.W that hands the rising part its hit points and the MOVEQ that
+    // ends the charge carry constants read below.
     const std::uint16_t hand_over = TRY(rom::word(image, 0x2E4E6));
     const std::uint16_t charge_end = TRY(rom::word(image, 0x2E058));
     if (hand_over != 0x337C || (charge_end & 0xFF00) != 0x7000) return fail("Boss4's intro hand-over or charge end moved");
-    // 3, 4
+    // The parts, then the steam, charge and bow-wave effects.
     b.parts = TRY(parts::Parts::load(image));
     b.effects = TRY(effects::Effects::load(image));
-    // 5
+    // The rising part's hit points and sound, the pickups' place and type,
+    // the charge's end and the constants read between them.
     b.intro_hand_over = TRY(rom::signed_word(image, 0x2E4E8));
-    b.bytes[4] = TRY(rom::byte(image, 0x2E4FF));
-    b.words[0] = TRY(rom::word(image, 0x2DDDA));
+    b.bytes[4] = TRY(rom::byte(image, BYTES[4]));
+    b.words[0] = TRY(rom::word(image, WORDS[0]));
     b.negated[0] = -TRY(rom::signed_word(image, 0x2DDEA));
     b.negated[1] = -TRY(rom::signed_word(image, 0x2DDF6));
-    b.bytes[0] = TRY(rom::byte(image, 0x2EF51));
+    b.bytes[0] = TRY(rom::byte(image, BYTES[0]));
     for (std::size_t k = 10; k < SIGNED.size(); ++k) b.signed_words[k] = TRY(rom::signed_word(image, SIGNED[k]));
     b.charge_end = TRY(rom::byte(image, 0x2E059));
-    // 6, 7
+    // The mid-frame colour reload, then the boss's own palette.
     b.cram = TRY(cram_reload(image));
-    b.words_42122 = TRY(rom::words<12>(image, 0x42122));
+    b.words_42122 = TRY(rom::words<12>(image, HUD_COLOURS));
     const std::uint8_t palette = TRY(rom::byte(image, PALETTE_INDEX));
     b.palette = TRY(rom::words<16>(image, PALETTES + 32 * std::size_t{palette}));
-    // 8, 9, 10
+    // The water effects and the sinking hull's smoke and debris.
     b.splashes = TRY(Splashes::read(image));
     b.plumes = TRY(Plumes::read(image));
     b.sinking = TRY(Sinking::read(image));
-    // 11
+    // The body boxes, contact damage and hull offsets, then the constants
+    // the routines read.
     b.splits[0] = TRY(split(image, 0x2DC56));
     b.splits[1] = TRY(split(image, 0x2E252));
     b.damage_2f22f = TRY(rom::byte(image, 0x2F22F));
     b.damage_2f237 = TRY(rom::byte(image, 0x2F237));
-    b.hull_offsets[0] = TRY(read_hull_offsets(image, 0x2DC18));
-    b.hull_offsets[1] = TRY(read_hull_offsets(image, 0x2E20C));
+    b.hull_offsets[0] = TRY(read_hull_offsets(image, HULL_A));
+    b.hull_offsets[1] = TRY(read_hull_offsets(image, HULL_B));
     for (std::size_t k = 0; k < 10; ++k) b.signed_words[k] = TRY(rom::signed_word(image, SIGNED[k]));
     b.negated[2] = -TRY(rom::signed_word(image, 0x2FA1E));
     for (std::size_t k = 1; k < WORDS.size(); ++k) b.words[k] = TRY(rom::word(image, WORDS[k]));
     for (std::size_t k = 0; k < HIGH_BYTES.size(); ++k) b.high_bytes[k] = TRY(high_byte(image, HIGH_BYTES[k]));
     for (std::size_t k = 1; k < 4; ++k) b.bytes[k] = TRY(rom::byte(image, BYTES[k]));
     b.words_2fb70 = TRY(rom::words<14>(image, 0x2FB70));
-    // 12
+    // The missile groups and the sounds.
     for (std::size_t g = 0; g < MISSILES.size(); ++g)
         for (std::size_t k = 0; k < 3; ++k) b.missiles[g][k] = TRY(Missile::read(image, MISSILES[g][k]));
     b.high_2f79c = TRY(high_byte(image, 0x2F79C));

@@ -113,7 +113,7 @@ void Boss4::install_first_hull(enemies::ctx::Ctx& ctx, Enemy& o) const {
     std::int32_t& phase = o.work[work::PHASE];
     std::int32_t& sway_x = o.work[work::SWAY_X];
     std::int32_t& sway_y = o.work[work::SWAY_Y];
-    draw_hull(ctx, 0x2DC18);
+    draw_hull(ctx, HULL_A);
     build_parts(ctx, o, parts.hull);
     if (Effect* p = parts::part(ctx.effects, 1)) p->flags = static_cast<std::uint16_t>(p->flags | SHIELDED);
     o.step = 0;
@@ -312,7 +312,7 @@ void Boss4::first_hull_sinks(enemies::ctx::Ctx& ctx, Enemy& o) const {
         }
         return;
     }
-    draw_hull(ctx, 0x2E20C);
+    draw_hull(ctx, HULL_B);
     build_parts(ctx, o, parts.second_hull);
     if (Effect* p = parts::part(ctx.effects, 8)) part_state(*p) = 4;
     retire_steered(ctx);

@@ -83,40 +83,49 @@ std::uint8_t Boss4::hit_by(const Enemy& o, std::uint16_t, std::uint8_t) const { 
 
 void Boss4::update(enemies::ctx::Ctx& ctx, Enemy& o, const play::spawns::Spawn&,
                    const game::terrain::Terrain&) const {
-    // 1: the mid-frame colour reload.
-    if (o.routine != 136)
-        ctx.palette_op(PaletteOp::split_on(cram.colours, cram.lines, cram.line));
-    else
-        ctx.palette_op(PaletteOp::split_off());
-    // 2
+    reload_colours(ctx, o);
+    // The fight's first tick. Health is held at $4000 until the last hit mode;
+    // the hit pool counts the damage.
     if (o.routine == 0) {
         o.health = 0x4000;
         o.art_word = o.art_word.value_or(0);
     }
-    // 3
     hits(ctx, o);
-    // 4
+    // The tick count the pickups are timed by.
     o.timer_b = static_cast<std::uint16_t>(o.timer_b + 1u);
-    // 5: body contact.
-    if (o.routine != 0 && o.routine != 44 && o.routine < 132) {
-        const Split& box = splits[o.routine < 48 ? 0 : 1];
-        contact(ctx, wrap::add32(o.x, box.b3), wrap::add32(o.y, box.b2), static_cast<std::int32_t>(box.b1),
-                static_cast<std::int32_t>(box.b0), o.y, o.routine < 48 ? damage_2f22f : damage_2f237);
-    }
-    // 6, 7
+    body_contact(ctx, o);
     steer_shots(ctx);
     routine(ctx, o);
-    // 8, 9
-    const bool runs = (o.state != play::objects::WAITING && o.state != play::objects::DYING) ||
-                      (o.state == play::objects::WAITING && o.lingering != 0) ||
-                      (o.state == play::objects::DYING && (o.lingering & 1u) != 0);
-    if (runs) {
+    if (epilogue_runs(o)) {
         epilogue(ctx, o);
     } else {
+        // The launcher pieces and the parts go with the epilogue that moves them.
         std::erase_if(ctx.effects, [](const Effect& e) { return e.kind == 34 || e.kind == 35 || e.kind == 37; });
     }
-    // 10
+    // A hit's flash state lasts one tick.
     if (o.state == play::objects::FLASHING) o.state = play::objects::ACTIVE;
+}
+
+void Boss4::reload_colours(enemies::ctx::Ctx& ctx, const Enemy& o) const {
+    // Func_02EF80 reloads the colours part-way down the frame until the wreck
+    // fades out.
+    if (o.routine != 136)
+        ctx.palette_op(PaletteOp::split_on(cram.colours, cram.lines, cram.line));
+    else
+        ctx.palette_op(PaletteOp::split_off());
+}
+
+void Boss4::body_contact(enemies::ctx::Ctx& ctx, const Enemy& o) const {
+    if (o.routine == 0 || o.routine == 44 || o.routine >= 132) return;
+    const Split& box = splits[o.routine < 48 ? 0 : 1];
+    contact(ctx, wrap::add32(o.x, box.b3), wrap::add32(o.y, box.b2), static_cast<std::int32_t>(box.b1),
+            static_cast<std::int32_t>(box.b0), o.y, o.routine < 48 ? damage_2f22f : damage_2f237);
+}
+
+bool Boss4::epilogue_runs(const Enemy& o) {
+    return (o.state != play::objects::WAITING && o.state != play::objects::DYING) ||
+           (o.state == play::objects::WAITING && o.lingering != 0) ||
+           (o.state == play::objects::DYING && (o.lingering & 1u) != 0);
 }
 
 void Boss4::hits(enemies::ctx::Ctx& ctx, Enemy& o) const {
@@ -215,29 +224,48 @@ void Boss4::strike(enemies::ctx::Ctx& ctx, std::uint8_t damage, std::int32_t fro
 }
 
 void Boss4::epilogue(enemies::ctx::Ctx& ctx, Enemy& o) const {
-    // 1: the body's hit flash.
-    std::int32_t& flash = at(o, work::FLASH);
-    if (flash > 0 && --flash == 0 && (o.step == 0 || o.step == 3)) restore_hit_palette(ctx);
-    // 2: sway.
-    o.x = std::min(sway(ctx, at(o, work::SWAY_X), at(o, work::SWAY_X_PHASE), o.home_x, 2), X_CAP);
-    o.y = sway(ctx, at(o, work::SWAY_Y), at(o, work::SWAY_Y_PHASE), o.home_y, 1);
-    // 3: a pickup every 512 ticks.
-    if ((o.timer_b & 0x1FFu) == 0) {
-        signals::Pickup pickup;
-        pickup.x = signed_words[10];
-        pickup.y = signed_words[11 + ((o.timer_b >> 9) & 3u)];
-        pickup.value = parts.shifted_36208;
-        pickup.type = bytes[0];
-        ctx.signals.push_back(play::hits::build(pickup));
-    }
-    // 4, 5
+    body_flash(ctx, o);
+    sway_body(ctx, o);
+    drop_pickup(ctx, o);
     splash_step(ctx, o);
     place_launcher(ctx, o);
-    // 6: the hull's scroll.
+    scroll_hull(ctx, o);
+    carry_bow_wave(ctx, o);
+    step_parts(ctx, o);
+    hit_mode_step(ctx, o);
+    mark_off_screen(ctx, o);
+}
+
+void Boss4::body_flash(enemies::ctx::Ctx& ctx, Enemy& o) const {
+    std::int32_t& flash = at(o, work::FLASH);
+    if (flash > 0 && --flash == 0 && (o.step == 0 || o.step == 3)) restore_hit_palette(ctx);
+}
+
+void Boss4::sway_body(const enemies::ctx::Ctx& ctx, Enemy& o) {
+    o.x = std::min(sway(ctx, at(o, work::SWAY_X), at(o, work::SWAY_X_PHASE), o.home_x, 2), X_CAP);
+    o.y = sway(ctx, at(o, work::SWAY_Y), at(o, work::SWAY_Y_PHASE), o.home_y, 1);
+}
+
+void Boss4::drop_pickup(enemies::ctx::Ctx& ctx, const Enemy& o) const {
+    // One every 512 ticks, at one of four heights by turns.
+    if ((o.timer_b & 0x1FFu) != 0) return;
+    signals::Pickup pickup;
+    pickup.x = signed_words[10];
+    pickup.y = signed_words[11 + ((o.timer_b >> 9) & 3u)];
+    pickup.value = parts.shifted_36208;
+    pickup.type = bytes[0];
+    ctx.signals.push_back(play::hits::build(pickup));
+}
+
+void Boss4::scroll_hull(enemies::ctx::Ctx& ctx, const Enemy& o) const {
+    // The hull is drawn on plane A: its row scroll and vertical scroll follow the body.
     const parts::Pair& hull = hull_offsets[o.step == 0 ? 0 : 1];
     push_raster(ctx, wrap::sub32(wrap::sub32(o.x, hull.first), ctx.camera_x),
                 wrap::sub32(wrap::add32(hull.second, ctx.camera_y), o.y));
-    // 7: the bow wave rides with the body.
+}
+
+void Boss4::carry_bow_wave(enemies::ctx::Ctx& ctx, const Enemy& o) const {
+    // The bow wave rides with the body.
     const Split& wave = effects.bow_wave;
     for (Projectile& p : ctx.projectiles) {
         if (!owned(ctx, p) || p.alive == 0 || p.motion_kind != 2) continue;
@@ -247,10 +275,9 @@ void Boss4::epilogue(enemies::ctx::Ctx& ctx, Enemy& o) const {
         p.x = wrap::add32(p.x, wrap::sub32(o.x, effects.signed_words[3]));
         p.y = o.y;
     }
-    // 8, 9
-    step_parts(ctx, o);
-    hit_mode_step(ctx, o);
-    // 10
+}
+
+void Boss4::mark_off_screen(const enemies::ctx::Ctx& ctx, Enemy& o) {
     const std::int64_t left = std::int64_t{ctx.camera_x} + ctx.window_left - 96;
     const std::int64_t right = std::int64_t{ctx.camera_x} + ctx.window_right + 96;
     const bool seen = o.x >= left && o.x < right && std::llabs(std::int64_t{ctx.camera_y} - o.y + 112) <= 255;

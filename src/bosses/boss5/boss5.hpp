@@ -16,6 +16,7 @@
 
 #include "base/result.hpp"
 #include "bosses/bosses.hpp"
+#include "bosses/boss5/parts.hpp"
 #include "cart/rom.hpp"
 #include "play/hits.hpp"
 #include "enemies/behavior.hpp"
@@ -40,10 +41,11 @@ inline constexpr std::uint32_t RUBBLE_FLAGS = 0x318B0;
 inline constexpr std::uint32_t CHARGE_SOUND = 0x5E06;
 inline constexpr std::uint32_t LANDING_SOUND = 0x5FA6;
 inline constexpr std::uint32_t BLAST_SOUND = 0x6066;
-inline constexpr std::uint32_t FINAL_SOUND = 0x5E86;
+// The final blow plays the parts' phase sound.
+inline constexpr std::uint32_t FINAL_SOUND = parts::PHASE_SOUND;
 inline constexpr std::array<std::uint32_t, 3> BLAST_POINTS = {0x31A38, 0x31A3C, 0x31A40};
-inline constexpr std::uint32_t HURT_PALETTE = 0x427C2;
-inline constexpr std::uint32_t CHARGE_PALETTE = 0x428C2;
+inline constexpr std::uint32_t HURT_PALETTE = rom::address::MECH_HURT_PALETTE;
+inline constexpr std::uint32_t CHARGE_PALETTE = rom::address::MECH_CHARGE_PALETTE;
 inline constexpr std::uint32_t HURT_THRESHOLD = 0x30854;
 inline constexpr std::uint32_t HURT_STEP = 0x30DBE;
 inline constexpr std::uint32_t TINT_COUNT = 0x30DD3;

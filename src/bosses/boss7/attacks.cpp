@@ -328,7 +328,7 @@ void Boss7::step_energy(enemies::ctx::Ctx& ctx, Enemy& o) const {
             timer = k<0x3393C>();
             at(o, work::TOGGLE) = 0;
             play_byte(ctx, b<0x33956>());
-            ctx.sounds.push_back(0xFF);
+            ctx.sounds.push_back(sound_events::STOP_COMMAND);
         } else {
             step = 8;
             at(o, work::SHINE_STEP) = 0;

@@ -28,7 +28,7 @@ constexpr std::uint32_t BOSS_PALETTE_SETS = 0x43202;
 constexpr std::uint32_t COLOUR_LINES = rom::address::COLOUR_LINES;
 constexpr std::uint32_t OBJECT_PALETTE_HALVES = 0x42DA2;
 constexpr std::uint32_t OBJECT_B4_LINE = 0x42FD2;  // objects $B4 and $B8
-constexpr std::uint32_t OBJECT_F8_LINE = 0x43012;
+constexpr std::uint32_t OBJECT_F8_LINE = rom::address::OBJECT_F8_LINE;
 
 // The art lists end only at a terminating entry; a list that has not ended
 // after this many entries is not art (a zero-filled list would otherwise

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cart/addresses.hpp"
 #include "cart/compression.hpp"
 #include "cart/stage/data.hpp"
 #include "cart/stage/planes.hpp"
@@ -34,12 +35,12 @@ constexpr std::uint32_t FLOOR_BASE = 0x3200;
 constexpr std::uint32_t FLOOR_WIDTH = 0x3204;
 constexpr std::uint32_t FLOOR_HEIGHT = 0x3208;
 constexpr std::uint32_t HYDRA_MAP = 0x2D2EE;
-constexpr std::uint32_t HYDRA_FIRST = 0x2C1FA;
-constexpr std::uint32_t HYDRA_SECOND = 0x2C302;
+constexpr std::uint32_t HYDRA_FIRST = rom::address::HYDRA_REST_X;
+constexpr std::uint32_t HYDRA_SECOND = rom::address::HYDRA_RISE_Y;
 
-constexpr std::uint32_t GUNBOAT_CALL = 0x2DC18;
+constexpr std::uint32_t GUNBOAT_CALL = rom::address::GUNBOAT_HULL;
 constexpr std::uint32_t MECH_MAP = 0x35A28;
-constexpr std::uint32_t MECH_PALETTES[2] = {0x427C2, 0x428C2};
+constexpr std::uint32_t MECH_PALETTES[2] = {rom::address::MECH_HURT_PALETTE, rom::address::MECH_CHARGE_PALETTE};
 
 constexpr std::uint32_t KABUKI_SOURCES = 0x329C0;
 constexpr std::uint32_t KABUKI_DOORS[6] = {0xC086, 0xC09E, 0xC0B6, 0xC606, 0xC61E, 0xC636};

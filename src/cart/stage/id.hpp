@@ -18,7 +18,7 @@ inline constexpr std::uint32_t ROUND_COUNT = 0x688A;
 // Pointers to the round records: word 0 the substage count, then a pointer per substage.
 inline constexpr std::uint32_t ROUND_TABLE = 0x688C;
 // Per-stage setup routine words, 8 bytes per round, 2 per substage.
-inline constexpr std::uint32_t SCROLL_ROUTINES = 0x1D5A;
+inline constexpr std::uint32_t SCROLL_ROUTINES = rom::address::SCROLL_ROUTINES;
 inline constexpr std::uint32_t PLANE_B_ROUTINES = 0x2FC8;
 inline constexpr std::uint32_t PALETTE_ROUTINES = 0x9C0;
 

@@ -350,16 +350,16 @@ Result<ScrollModel> ScrollModel::for_routine(std::uint16_t routine, std::uint8_t
     case 0x1F68: scroll_1F68(m); break;
     case 0x1F7E: scroll_1F7E(m); break;
     case 0x202C: scroll_202C(m, part); break;
-    case 0x207C: scroll_207C(m); break;
+    case rom::address::RIPPLE_SCROLL: scroll_207C(m); break;
     case 0x2366: scroll_2366(m); break;
     case 0x2386: scroll_2386(m); break;
     case 0x23C0: scroll_23C0(m); break;
     case 0x24AE: scroll_24AE(m); break;
     case 0x254A: scroll_254A(m, part); break;
-    case 0x261C: scroll_261C(m, part); break;
-    case 0x2710: scroll_2710(m, part); break;
+    case rom::address::PARALLAX_SCROLL: scroll_261C(m, part); break;
+    case rom::address::LINE_SCROLL: scroll_2710(m, part); break;
     case 0x2776: scroll_2776(m); break;
-    case 0x27AA: scroll_27AA(m, part); break;
+    case rom::address::SWAY_SCROLL: scroll_27AA(m, part); break;
     case 0x291C: scroll_291C(m, part); break;
     case 0x295E: scroll_295E(m); break;
     default:

@@ -29,7 +29,6 @@ constexpr std::int32_t BOUNCE_SPEED = -1024;
 constexpr std::int32_t SPEED = 448;
 constexpr std::int32_t DASH_SPEED = 768;
 constexpr std::uint8_t HURT_TICKS = 17;
-constexpr std::uint16_t HURT_INVULNERABILITY = 32;
 constexpr std::int32_t SCREEN_LEFT = 32;
 constexpr std::int32_t SCREEN_RIGHT = 288;
 constexpr std::uint8_t SLASH_REQUEST = 4;
@@ -422,7 +421,7 @@ void Special::run_timers(std::uint32_t pose, movement::player::Player& p, combat
         attack_done = true;
     }
     if (hurt_ticks != 0 && --hurt_ticks == 0) landed = true;
-    if (pose == poses().hurt) c.status.invulnerable_ticks = HURT_INVULNERABILITY;
+    if (pose == poses().hurt) c.status.invulnerable_ticks = combat::MOUNTED_HURT_INVULNERABILITY;
     p.animator.pose = pose;
     if (spinning) {
         spin = static_cast<std::uint16_t>(spin + 64);

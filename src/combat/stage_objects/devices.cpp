@@ -19,7 +19,6 @@ constexpr std::size_t BURST_SOUND = 56;
 
 constexpr std::uint8_t MOUNTED_MARKER = 11;
 constexpr std::uint8_t TRIGGER_MARKER = 5;
-constexpr std::uint16_t TRIGGER_INVULNERABILITY = 16;
 // The crusher's laser damage while it strikes.
 constexpr std::uint8_t CRUSHER_DAMAGE = 2;
 constexpr std::uint16_t PARTICLE_MAPPING = 245;
@@ -65,7 +64,7 @@ bool trigger(Pass& pass, Object& o) {
     }
     combat::Combat& c = pass.combat();
     c.pending.object_marker = TRIGGER_MARKER;
-    c.status.invulnerable_ticks = TRIGGER_INVULNERABILITY;
+    c.status.invulnerable_ticks = combat::TRIGGER_INVULNERABILITY;
     pass.events.trigger = 1;
     pass.events.trigger_param = o.param;
     return true;

@@ -357,8 +357,8 @@ Result<Constants> Constants::load(rom::Image image) {
     k.spark_gravity = static_cast<std::int32_t>(TRY(rom::raw_pointer(image, 0x26B76)));
     k.spark_band = TRY(rom::signed_word(image, 0x26BA2));
     k.orbit_radius = TRY(rom::signed_word(image, 0x262C2));
-    k.orbit_life = TRY(rom::signed_word(image, 0x262C8));
-    k.orbit_mapping = TRY(rom::word(image, 0x262CE));
+    k.orbit_life = TRY(rom::signed_word(image, rom::address::SPARK_LIFE));
+    k.orbit_mapping = TRY(rom::word(image, rom::address::SPARK_MAPPING));
     k.orbit_rise = TRY(rom::signed_word(image, 0x26A8E));
     k.emitter_mapping = TRY(rom::word(image, 0x26BB0));
     k.emitter_art = TRY(rom::word(image, 0x26BB6));

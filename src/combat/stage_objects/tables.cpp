@@ -94,11 +94,11 @@ Result<Tables> Tables::load(rom::Image image) {
     t.bomb_flash_time = TRY(rom::signed_word(image, 0x1D610));
     t.bomb_flash_mapping = TRY(rom::word(image, 0x1D61E));
     t.explosion_sound = TRY(rom::byte(image, 0x5C76));
-    t.flame_angles = TRY(signed_words<3>(image, 0x1D0E2));
-    t.flame_gravity = TRY(rom::signed_word(image, 0x1D170));
-    t.flame_anim = TRY(rom::sequence(image, 0x1D0D4));
+    t.flame_angles = TRY(signed_words<3>(image, rom::address::FRAGMENT_ANGLES));
+    t.flame_gravity = TRY(rom::signed_word(image, rom::address::FRAGMENT_GRAVITY));
+    t.flame_anim = TRY(rom::sequence(image, rom::address::FRAGMENT_FRAMES));
     t.flame_damage = TRY(rom::byte(image, rom::address::SHOT_DAMAGE + 3));
-    t.flame_rise = TRY(rom::signed_word(image, 0x1D10E));
+    t.flame_rise = TRY(rom::signed_word(image, rom::address::FRAGMENT_RISE));
     t.fire_drop = rom::quick_count(TRY(rom::word(image, FIRE_DROP)));
     t.fire_time = TRY(rom::signed_word(image, 0x1D6C4));
     t.fire_spread_delay = TRY(rom::signed_word(image, 0x375BE));

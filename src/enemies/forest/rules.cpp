@@ -66,9 +66,9 @@ Result<Rules> Rules::load(rom::Image image) {
     n.drop_vx = TRY(read::long_value(image, 0x14A84));
     n.shakes = TRY(read::word(image, 0x14A5C));
     n.leaf_mask = TRY(word(image, 0x14A68));
-    n.launch = TRY(play::objects::Launch::read(image, 0x14D5A, 0x14D62, 0x14D68));
+    n.launch = TRY(play::objects::Launch::read(image, rom::address::KNOCK_VY, rom::address::KNOCK_GRAVITY, rom::address::KNOCK_VX));
     n.throw_speed = TRY(sixteenths(image, 0x14C54));
-    n.origin = TRY(shared::Offsets::read(image, 0x1D1CE));
+    n.origin = TRY(shared::Offsets::read(image, rom::address::SHOT_OFFSETS));
 
     k.mappings = TRY(words<6>(image, 0x15C9E));
     k.knock_mapping = TRY(word(image, 0x15CB0));

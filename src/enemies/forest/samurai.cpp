@@ -26,10 +26,7 @@ constexpr std::uint8_t LINE = 1;
 constexpr std::uint8_t FLASH_COUNT = 8;
 // The leader marks the part as not yet done while it waits.
 constexpr std::uint8_t HOLD_MARKER = 3;
-// Sound events of the shared cues.
-constexpr std::size_t ENTRANCE = 22;
-constexpr std::size_t SHOT_SOUND = 21;
-constexpr std::size_t DEFEAT = 23;
+using sound_events::SoundEvent;
 constexpr std::uint8_t BIG_SPARK = 6;
 constexpr std::uint8_t PROP_KIND_GATE = 32;
 constexpr std::uint8_t PROP_KIND_BOULDER = 30;
@@ -101,7 +98,7 @@ void Forest::activate_samurai(ctx::Ctx& ctx, Enemy& o, std::uint16_t code) const
         if (std::int64_t{o.x} - s.leader_trigger < ctx.player_x) {
             o.routine = LEADER_ENTERING;
             o.sub_state = 0;
-            ctx.sounds.push_back(ctx.shared.cues[ENTRANCE]);
+            ctx.sounds.push_back(ctx.shared.cues[SoundEvent::LEADER_ENTRANCE]);
             health_palette(ctx, o);
         } else {
             ctx.marker = HOLD_MARKER;
@@ -132,7 +129,7 @@ void Forest::samurai(ctx::Ctx& ctx, Enemy& o, std::uint16_t code) const {
             }
             o.routine = LEADER_ENTERING;
             o.sub_state = 0;
-            ctx.sounds.push_back(ctx.shared.cues[ENTRANCE]);
+            ctx.sounds.push_back(ctx.shared.cues[SoundEvent::LEADER_ENTRANCE]);
             health_palette(ctx, o);
             return;
         }
@@ -230,7 +227,7 @@ void Forest::fire(ctx::Ctx& ctx, Enemy& o, std::uint16_t code) const {
         const std::int32_t step = whole(s.shot_velocity);
         p.step_x = o.facing != 0 ? wrap::neg32(step) : step;
     }
-    if (ctx.shoot_capped(std::move(p), SHOT_CAP)) ctx.sounds.push_back(ctx.shared.cues[SHOT_SOUND]);
+    if (ctx.shoot_capped(std::move(p), SHOT_CAP)) ctx.sounds.push_back(ctx.shared.cues[SoundEvent::SAMURAI_SHOT]);
 }
 
 void Forest::samurai_dying(ctx::Ctx& ctx, Enemy& o, std::uint16_t code, bool first) const {
@@ -259,7 +256,7 @@ void Forest::samurai_dying(ctx::Ctx& ctx, Enemy& o, std::uint16_t code, bool fir
             return;
         }
         ctx.explode(o.x, o.y, leader ? ctx.shared.explosion_b : ctx.shared.explosion);
-        if (leader) ctx.sounds.push_back(ctx.shared.cues[DEFEAT]);
+        if (leader) ctx.sounds.push_back(ctx.shared.cues[SoundEvent::LEADER_DEFEAT]);
         o.sub_state = 1;
         o.mapping = 0;
         o.flash_timer = leader ? s.leader_wait : s.samurai_wait;

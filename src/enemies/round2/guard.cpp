@@ -108,11 +108,11 @@ Result<Guard> Guard::load(rom::Image image) {
     g.death_mapping = TRY(rom::word(image, 0x156AA));
     g.death_puffs = TRY(read::word(image, 0x156B0));
     g.puff_sound = TRY(rom::byte(image, 0x156CB));
-    g.explosion = TRY(shared::ExplosionSpec::read(image, 0x156E3, 0x156E1, 0x36D97));
+    g.explosion = TRY(shared::ExplosionSpec::read(image, 0x156E3, 0x156E1, rom::address::EXPLOSION_B_SOUND));
     g.after_explosion_wait = TRY(read::word(image, 0x15700));
     g.explosion_sound = TRY(rom::byte(image, 0x15709));
-    g.after_jingle_wait = TRY(read::word(image, 0x13B2E));
-    g.jingle = TRY(read::music(image, 0x13B37));
+    g.after_jingle_wait = TRY(read::word(image, rom::address::JINGLE_WAIT));
+    g.jingle = TRY(read::music(image, rom::address::JINGLE));
     g.contact_mapping = TRY(rom::word(image, 0x15A60));
     g.contact_dx = TRY(read::word(image, 0x15A74));
     g.contact_dy = TRY(read::word(image, 0x15A78));

@@ -73,7 +73,7 @@ Result<Kusarigama> Kusarigama::load(rom::Image image) {
     k.chain_frames[1] = TRY(read_chain(image, 0x1A8B4));
     k.chain_damage = TRY(shared::shot_damage(image, 0x0A));
     k.chain_sound = TRY(rom::byte(image, 0x1A897));
-    k.slash_mapping = TRY(rom::word(image, 0x1AC56));
+    k.slash_mapping = TRY(rom::word(image, rom::address::BLADE_MAPPING));
     k.slash_damage = TRY(shared::shot_damage(image, 0x35));
     k.fall_vy = TRY(read::long_value(image, 0x1A754));
     k.fall_gravity = TRY(read::word(image, 0x1A75C));

@@ -41,7 +41,7 @@ Result<PickupScheduler> PickupScheduler::load(rom::Image image) {
     p.schedules[0] = TRY(read_schedule(image, 0x3629C));
     p.schedules[1] = TRY(read_schedule(image, 0x362A0));
     p.lead = TRY(read::word(image, 0x361B8));
-    p.speed = TRY(read::pixels(image, 0x36208));
+    p.speed = TRY(read::pixels(image, rom::address::PICKUP_SPEED));
     return p;
 }
 

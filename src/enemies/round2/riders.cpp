@@ -159,7 +159,7 @@ Result<Rider> Rider::load(rom::Image image) {
     r.leap_vx = TRY(read::signed_word(image, 0x13550));
     r.leave_vx = TRY(read::signed_word(image, 0x135E6));
     r.kill_routine = TRY(rom::word(image, 0x13492));
-    r.muzzle = FacingOffsets::of(TRY(shared::Offsets::read(image, 0x1D1CE)));
+    r.muzzle = FacingOffsets::of(TRY(shared::Offsets::read(image, rom::address::SHOT_OFFSETS)));
     r.sound = TRY(rom::byte(image, 0x13667));
     return r;
 }

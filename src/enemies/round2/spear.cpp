@@ -18,7 +18,7 @@ constexpr std::uint8_t SPARK = 5;
 
 Result<Spear> Spear::load(rom::Image image) {
     Spear s;
-    s.bounce_speed = TRY(read::word(image, 0x1ED6));
+    s.bounce_speed = TRY(read::word(image, rom::address::THROWN_BACK_SPEED));
     s.floor_offset = TRY(read::word(image, 0x15BA0));
     s.floor = TRY(read::word(image, 0x15BA4));
     s.break_routine = TRY(rom::word(image, 0x15B88));

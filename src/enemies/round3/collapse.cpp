@@ -16,6 +16,8 @@ constexpr std::uint8_t BOUNCING = 12;
 // Of the StageEvent's 20 values, the four wobble values sit at 13 to 16.
 constexpr std::size_t WOBBLE_AT = 13;
 constexpr std::size_t BROKEN_COLUMNS = 4;
+// The debris falls through the impact frames.
+constexpr std::uint32_t IMPACT_FRAMES = rom::address::IMPACT_FRAMES;
 
 signals::StageEvent level(std::int32_t y) {
     signals::StageEvent e;
@@ -27,7 +29,7 @@ signals::StageEvent level(std::int32_t y) {
 
 Result<Debris> Debris::load(rom::Image image) {
     Debris d;
-    const std::vector<std::uint16_t> frames = TRY(rom::sequence(image, 0x36878));
+    const std::vector<std::uint16_t> frames = TRY(rom::sequence(image, IMPACT_FRAMES));
     if (frames.empty()) return std::unexpected(std::string("empty Data_036878"));
     d.mapping = frames.front();
     d.timer = static_cast<std::int32_t>(frames.size());

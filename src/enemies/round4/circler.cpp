@@ -46,13 +46,13 @@ Result<Circler> Circler::load(rom::Image image) {
     Circler c;
     c.flaps = TRY(rom::sequence(image, 0x166A0));
     if (c.flaps.size() > FLAPS) c.flaps.resize(FLAPS);
-    c.offsets = TRY(shared::Offsets::read(image, 0x1D1CE));
+    c.offsets = TRY(shared::Offsets::read(image, rom::address::SHOT_OFFSETS));
     c.round6 = TRY(round_sources(image, 6, CODE));
     c.wake_distance = TRY(rom::word_i(image, 0x16738));
     c.loop_length = TRY(rom::word_i(image, 0x1678E));
-    c.knock_vy = TRY(read::long_value(image, 0x14D5A));
-    c.knock_vx = TRY(read::long_value(image, 0x14D68));
-    c.knock_ay = TRY(rom::word_i(image, 0x14D62));
+    c.knock_vy = TRY(read::long_value(image, rom::address::KNOCK_VY));
+    c.knock_vx = TRY(read::long_value(image, rom::address::KNOCK_VX));
+    c.knock_ay = TRY(rom::word_i(image, rom::address::KNOCK_GRAVITY));
     c.explosion = TRY(shared::ExplosionSpec::read(image, 0x36DA5, 0x36DA7, 0x36DAB));
     c.waiting_mapping = TRY(rom::word(image, 0x16726));
     c.dropping_mapping = TRY(rom::word(image, 0x1674C));

@@ -40,7 +40,7 @@ Result<Guard> Guard::load(rom::Image image, const Mines& mines) {
     Guard g;
     g.colour_table = TRY(rom::bytes<32>(image, 0x136CE));
     for (std::size_t k = 0; k < g.colour_sets.size(); ++k) g.colour_sets[k] = TRY(rom::words<6>(image, 0x136EE + 12 * k));
-    g.flash_length = TRY(rom::word_i(image, 0x13B5C));
+    g.flash_length = TRY(rom::word_i(image, rom::address::HIT_FLASH_TIME));
     g.flash_colour = TRY(rom::word(image, 0x13F46));
     g.escort = TRY(escort::Escort::load(image));
     g.boat_palette = TRY(rom::words<16>(image, 0x13742));

@@ -51,7 +51,7 @@ Result<Slasher> Slasher::load(rom::Image image) {
     s.attack_wait = TRY(rom::word_i(image, 0x1AB00));
     s.throw_mapping = TRY(rom::word(image, 0x1AB16));
     s.throw_tick = TRY(rom::word_i(image, 0x1AB20));
-    s.blade_mapping = TRY(rom::word(image, 0x1AC56));
+    s.blade_mapping = TRY(rom::word(image, rom::address::BLADE_MAPPING));
     s.blade_damage = TRY(shared::shot_damage(image, 0x35));
     return s;
 }

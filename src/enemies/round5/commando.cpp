@@ -53,7 +53,7 @@ Result<Commando> Commando::load(rom::Image image) {
     c.reach = TRY(read::word(image, 0x13C5A));
     c.hit_routine = TRY(rom::word(image, 0x13882));
     c.kill_routine = TRY(rom::word(image, 0x13888));
-    c.flash_time = TRY(read::word(image, 0x13B5C));
+    c.flash_time = TRY(read::word(image, rom::address::HIT_FLASH_TIME));
     c.afterimage_delay = TRY(rom::word(image, 0x13E84));
     c.dash_sound = TRY(rom::byte(image, 0x1394B));
     for (std::size_t k = 0; k < c.muzzles.size(); ++k)
@@ -66,11 +66,11 @@ Result<Commando> Commando::load(rom::Image image) {
     c.puff_mask = TRY(rom::word(image, 0x13AD0));
     c.death_puffs = TRY(read::word(image, 0x13ABA));
     c.puff_sound = TRY(rom::byte(image, 0x13AD5));
-    c.explosion = TRY(shared::ExplosionSpec::read(image, 0x13AF3, 0x13AE9, 0x36D97));
+    c.explosion = TRY(shared::ExplosionSpec::read(image, 0x13AF3, 0x13AE9, rom::address::EXPLOSION_B_SOUND));
     c.explosion_sound = TRY(rom::byte(image, 0x13B19));
     c.after_explosion = TRY(read::word(image, 0x13B10));
-    c.after_jingle = TRY(read::word(image, 0x13B2E));
-    c.jingle = TRY(read::music(image, 0x13B37));
+    c.after_jingle = TRY(read::word(image, rom::address::JINGLE_WAIT));
+    c.jingle = TRY(read::music(image, rom::address::JINGLE));
     return c;
 }
 

@@ -43,11 +43,11 @@ Result<Grenade> Grenade::load(rom::Image image) {
     g.damage = TRY(shared::shot_damage(image, 0x23));
     g.sound = TRY(rom::byte(image, 0x1DB11));
     g.fuse_sound = TRY(rom::byte(image, 0x1DB2B));
-    for (std::size_t k = 0; k < g.fragment_angles.size(); ++k) g.fragment_angles[k] = TRY(rom::word(image, 0x1D0E2 + 2 * k));
-    g.fragment_frames = TRY(rom::sequence(image, 0x1D0D4));
-    g.fragment_gravity = TRY(read::word(image, 0x1D170));
+    for (std::size_t k = 0; k < g.fragment_angles.size(); ++k) g.fragment_angles[k] = TRY(rom::word(image, rom::address::FRAGMENT_ANGLES + 2 * k));
+    g.fragment_frames = TRY(rom::sequence(image, rom::address::FRAGMENT_FRAMES));
+    g.fragment_gravity = TRY(read::word(image, rom::address::FRAGMENT_GRAVITY));
     // A rise above the burst row: the word is an offset, read signed.
-    g.fragment_dy = TRY(read::signed_word(image, 0x1D10E));
+    g.fragment_dy = TRY(read::signed_word(image, rom::address::FRAGMENT_RISE));
     g.fragment_damage = TRY(shared::shot_damage(image, 0x03));
     return g;
 }

@@ -24,7 +24,7 @@ constexpr std::int32_t REACTION_DAMAGE = 6;
 constexpr std::uint16_t HIT_ROUTINE = 128;
 constexpr std::uint16_t KILL_ROUTINE = 132;
 constexpr std::uint8_t STRIKE_REACTION = 3;
-constexpr std::uint8_t END_COMMAND = 0xFC;
+constexpr std::uint8_t END_COMMAND = sound_events::FADE_OUT_COMMAND;
 constexpr std::int16_t ATTRIBUTES[4] = {0x2000, 0x3000, 0x2800, 0x3800};
 constexpr std::int16_t FEATHER_ART = 0x2000;
 constexpr std::uint8_t RING_KIND = 12;
@@ -34,6 +34,8 @@ constexpr std::uint8_t PUFF_KIND = 16;
 constexpr std::int32_t SWOOP_STEPS = 66;
 constexpr std::uint8_t LAST_SWOOP = 17;
 constexpr std::int32_t FALL_SPEED = 0x80000;
+// The bird turns by the half turn's cosines and sines.
+constexpr std::uint32_t HALF_TURN = rom::address::HALF_TURN;
 
 std::int32_t mul(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
@@ -90,8 +92,8 @@ Turn turn_at(const Turns& turns, std::uint32_t i) {
 Result<Karura> Karura::load(rom::Image image) {
     Karura k;
     for (std::size_t i = 0; i < k.turns.size(); ++i) {
-        k.turns[i].c = TRY(rom::signed_word(image, 0x34A00 + 4 * i));
-        k.turns[i].s = TRY(rom::signed_word(image, 0x34A02 + 4 * i));
+        k.turns[i].c = TRY(rom::signed_word(image, HALF_TURN + 4 * i));
+        k.turns[i].s = TRY(rom::signed_word(image, HALF_TURN + 2 + 4 * i));
     }
     k.bob_offsets = TRY(rom::bytes<38>(image, 0x35850));
     k.flap_frames = TRY(rom::bytes<38>(image, 0x35876));

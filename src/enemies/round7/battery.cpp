@@ -35,7 +35,7 @@ Result<Battery> Battery::load(rom::Image image) {
     b.shot_sound = TRY(rom::byte(image, 0x1B63D));
     b.shot_vx = TRY(rom::signed_word(image, 0x1B626));
     b.shot_vy = TRY(rom::signed_word(image, 0x1B62C));
-    b.hurt_ticks = TRY(rom::word_i(image, 0x1B388));
+    b.hurt_ticks = TRY(rom::word_i(image, rom::address::DEVICE_HURT_TICKS));
     b.blast_dx = TRY(rom::word_i(image, 0x1B5CE));
     b.blast_dy = TRY(rom::word_i(image, 0x1B5D2));
     b.trail_frames = runs(TRY(rom::sequence(image, 0x1B10A)), 2);

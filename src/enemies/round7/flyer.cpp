@@ -30,6 +30,8 @@ constexpr std::int32_t SWOOP_LEFT = 4;
 constexpr std::int32_t SWOOP_RIGHT = 8;
 
 constexpr std::uint8_t PIECE = 12;
+// The sway offsets are the half turn's cosines.
+constexpr std::uint32_t SWAY = rom::address::HALF_TURN;
 
 // The player's depth below the pass height, and the horizontal distance.
 std::int64_t depth(const ctx::Ctx& ctx, const Enemy& o, std::int32_t margin) {
@@ -42,7 +44,7 @@ std::int64_t depth(const ctx::Ctx& ctx, const Enemy& o, std::int32_t margin) {
 Result<Flyer> Flyer::read(rom::Image image) {
     Flyer f;
     f.sway.reserve(SWAY_COUNT);
-    for (std::size_t j = 0; j < SWAY_COUNT; ++j) f.sway.push_back(TRY(rom::signed_word(image, 0x34A00 + 4 * j)));
+    for (std::size_t j = 0; j < SWAY_COUNT; ++j) f.sway.push_back(TRY(rom::signed_word(image, SWAY + 4 * j)));
     f.mapping = TRY(rom::word(image, 0x1C772));
     f.wreck_mapping = TRY(rom::word(image, 0x1CA9E));
     f.entry_height = TRY(rom::word_i(image, 0x1C780));

@@ -39,7 +39,7 @@ Result<Launcher> Launcher::load(rom::Image image) {
     l.recoil_hold = TRY(rom::word_i(image, 0x1B328));
     l.recoil_dx = TRY(rom::word_i(image, 0x1B334));
     l.return_ticks = TRY(rom::word_i(image, 0x1B344));
-    l.hurt_ticks = TRY(rom::word_i(image, 0x1B388));
+    l.hurt_ticks = TRY(rom::word_i(image, rom::address::DEVICE_HURT_TICKS));
     l.death_vx = TRY(rom::signed_word(image, 0x1B3B8));
     l.death_vy = TRY(rom::signed_word(image, 0x1B3BE));
     l.death_gravity = TRY(rom::word_i(image, 0x1B3C4));

@@ -21,6 +21,8 @@ constexpr std::uint16_t HURT = 28;
 constexpr std::uint16_t FLYING = 32;
 
 constexpr std::uint8_t PIECE = 12;
+// The smoke of a fallen turret steps through the impact frames.
+constexpr std::uint32_t IMPACT_FRAMES = rom::address::IMPACT_FRAMES;
 
 }  // namespace
 
@@ -43,7 +45,7 @@ Result<Turret> Turret::load(rom::Image image) {
     t.fall_vy = static_cast<std::int32_t>(TRY(rom::raw_pointer(image, 0x1A34A)));
     t.fall_gravity = TRY(rom::word_i(image, 0x1A352));
     t.tumble_frames = TRY(rom::signed_byte(image, 0x1A3A9));
-    t.smoke_frames = runs(TRY(rom::sequence(image, 0x36878)), 1);
+    t.smoke_frames = runs(TRY(rom::sequence(image, IMPACT_FRAMES)), 1);
     t.smoke_gravity = TRY(rom::signed_word(image, 0x1A39C));
     return t;
 }

@@ -52,15 +52,15 @@ void Viewer::advance_effects() {
     ++frame_count;
     if (boss_scroll && boss_scroll->kind == 7) ++final_boss_frame;
     switch (assets().data.scroll_routine) {
-    case 0x207C: ripple_phase = static_cast<std::uint16_t>(ripple_phase + 16); break;
-    case 0x27AA: {
+    case rom::address::RIPPLE_SCROLL: ripple_phase = static_cast<std::uint16_t>(ripple_phase + 16); break;
+    case rom::address::SWAY_SCROLL: {
         const std::uint32_t c = sway_phase;
         sway_phase = static_cast<std::uint16_t>(sway_phase + 2);
         const std::int16_t s = assets().effects.sine.values[(1020u - 2u * c) % 1024u];
         sway = wrap32(std::int64_t{sway} + 2 * floor_div(s, 4));
         break;
     }
-    case 0x261C:
+    case rom::address::PARALLAX_SCROLL:
         if (assets().data.stage.part == 0) drift = std::min(wrap32(std::int64_t{drift} + 0xA00), 0x1200000);
         break;
     default: break;

@@ -13,8 +13,8 @@ namespace {
 using stage::scroll::ScrollModel;
 using scene::floor_div;
 
-constexpr std::uint16_t RIPPLE_ROUTINE = 0x207C;
-constexpr std::uint16_t DRIFT_ROUTINE = 0x2710;
+constexpr std::uint16_t RIPPLE_ROUTINE = rom::address::RIPPLE_SCROLL;
+constexpr std::uint16_t DRIFT_ROUTINE = rom::address::LINE_SCROLL;
 
 std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 std::int32_t neg(std::int32_t v) { return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)); }

@@ -115,7 +115,7 @@ template <class Use>
 bool Viewer::plane_a_fast_path(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass,
                                const Columns& columns, Use&& use) const {
     if (!std::all_of(columns.begin(), columns.end(), [&](std::int32_t c) { return c == columns[0]; })) return false;
-    if (frame.smooth_wave_effects && (assets().data.scroll_routine == 0x207C || line_wave)) return false;
+    if (frame.smooth_wave_effects && (assets().data.scroll_routine == rom::address::RIPPLE_SCROLL || line_wave)) return false;
     const std::int32_t offset = plane_a_offset_at(first, camera.first);
     for (std::int32_t line = first + 1; line < first + count; ++line) {
         if (plane_a_offset_at(line, camera.first) != offset) return false;

@@ -3,6 +3,7 @@
 // The start of a player tick: the forced action, hits and the thrown sequence,
 // the buttons latched for the tick, and the guard.
 
+#include "combat/invulnerability.hpp"
 #include "game/hooks.hpp"
 #include "game/movement/player/tick_state.hpp"
 
@@ -61,7 +62,7 @@ inline void end_jump(Player& p) {
         p.facing = p.throw_flag;
         end_jump(p);
         p.dash_pending = 0;
-        p.hurt_request = 96;
+        p.hurt_request = combat::THROWN_INVULNERABILITY;
         t.decision = POSE_THROWN;
         return;
     }
@@ -73,7 +74,7 @@ inline void end_jump(Player& p) {
         p.flip_hit = 0;
     }
     if (report.damage >= 2) {
-        p.hurt_request = 64;
+        p.hurt_request = combat::KNOCKDOWN_INVULNERABILITY;
         t.forced = POSE_KNOCKDOWN;
     } else {
         p.hurt_request.reset();
@@ -114,9 +115,9 @@ inline void end_jump(Player& p) {
 // sequence runs on the frame counter.
 [[gnu::always_inline]] inline void run_hurt(Player& p, TickState& t, game::GameHooks& hooks) {
     if (p.animator.pose == POSE_KNOCKDOWN) {
-        p.hurt_request = 64;
+        p.hurt_request = combat::KNOCKDOWN_INVULNERABILITY;
     } else if (p.animator.pose == POSE_THROWN) {
-        p.hurt_request = 96;
+        p.hurt_request = combat::THROWN_INVULNERABILITY;
         if (p.animator.counter == 256) {
             p.y = wrap_add(p.y, fixed(-40));
         } else if (p.animator.counter == 768) {
