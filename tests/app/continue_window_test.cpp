@@ -77,7 +77,7 @@ struct Window {
                                        {"TAVREL_PRESENT_LOG", "1"},
                                        {"SDL_AUDIODRIVER", "dummy"},
                                        {"TAVREL_ROM", "\x01unset"}});
-        const std::string err = support::read_file(dir / "err.txt");
+        const std::string err = support::without_timing_lines(support::read_file(dir / "err.txt"));
         EXPECT_EQ(run.out, "status 0\n") << err;
         return err;
     }

@@ -104,7 +104,11 @@ OptionsRun run_options_screen(const std::vector<std::uint8_t>& image_bytes) {
         };
         std::thread driver([&] {
             const auto step = [&](bool done, const char* what) {
-                if (!done) result.timed_out = what;
+                if (!done) {
+                    result.timed_out = std::string(what) + " (ticks reported: " +
+                                       std::to_string(log.ticks().value_or(0)) + ")\n" +
+                                       support::without_timing_lines(log.text());
+                }
                 return done;
             };
             if (!step(log.wait_ticks(FADED_IN, LIMIT), "the screen fading in")) return push_quit();

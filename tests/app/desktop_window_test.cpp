@@ -616,7 +616,8 @@ stop
                                     "; using defaults (saving keeps the file as " + backup.string() + ")\n";
         EXPECT_EQ(e.find(warning) != std::string::npos, c.kept) << e;
         if (c.kept && c.length != 0) {
-            EXPECT_EQ(fs::file_size(backup), c.length);
+            std::error_code missing;
+            EXPECT_EQ(fs::file_size(backup, missing), c.length) << missing.message();
         } else if (c.kept) {
             EXPECT_EQ(support::read_file(backup), c.file);
         } else {

@@ -12,27 +12,53 @@
 
 namespace support {
 
+namespace {
+
+// The tick count of one timing line (present_us,period_us,ticks,
+// display|clock,underrun frames), or of the header line's none.
+std::optional<std::uint64_t> line_ticks(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::string_view rest = line;;) {
+        const std::size_t comma = rest.find(',');
+        fields.push_back(rest.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (fields.size() != 5 || (fields[3] != "display" && fields[3] != "clock")) return std::nullopt;
+    std::uint64_t ticks = 0;
+    const auto [at, error] = std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), ticks);
+    if (error != std::errc() || at != fields[2].data() + fields[2].size() || fields[2].empty()) return std::nullopt;
+    return ticks;
+}
+
+constexpr std::string_view HEADER = "present_us,period_us,ticks,pacing,audio_underrun_frames";
+
+}  // namespace
+
 std::optional<std::uint64_t> last_reported_ticks(std::string_view text) {
     std::optional<std::uint64_t> last;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         if (end == std::string_view::npos) break;  // a line still being written
-        const std::string_view line = text.substr(0, end);
+        if (const auto ticks = line_ticks(text.substr(0, end))) last = ticks;
         text.remove_prefix(end + 1);
-        // present_us,period_us,ticks,display|clock,underrun frames
-        std::vector<std::string_view> fields;
-        for (std::string_view rest = line;;) {
-            const std::size_t comma = rest.find(',');
-            fields.push_back(rest.substr(0, comma));
-            if (comma == std::string_view::npos) break;
-            rest.remove_prefix(comma + 1);
-        }
-        if (fields.size() != 5 || (fields[3] != "display" && fields[3] != "clock")) continue;
-        std::uint64_t ticks = 0;
-        const auto [at, error] = std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), ticks);
-        if (error == std::errc() && at == fields[2].data() + fields[2].size() && !fields[2].empty()) last = ticks;
     }
     return last;
+}
+
+std::string without_timing_lines(std::string_view text) {
+    std::string kept;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (line != HEADER && !line_ticks(line)) {
+            kept += line;
+            if (end != std::string_view::npos) kept += '\n';
+        }
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return kept;
 }
 
 PresentLog::PresentLog(std::filesystem::path file) : file_(std::move(file)) {

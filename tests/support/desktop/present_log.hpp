@@ -15,6 +15,9 @@ namespace support {
 // timing log (TAVREL_PRESENT_LOG) in `text`; none before the first.
 std::optional<std::uint64_t> last_reported_ticks(std::string_view text);
 
+// `text` without the timing log's lines: what else a run printed.
+std::string without_timing_lines(std::string_view text);
+
 // The timing log of a desktop loop run in this process: for the object's
 // life TAVREL_PRESENT_LOG is set and standard error goes to a file, where the
 // loop writes a line with the ticks run so far after every present. A test
