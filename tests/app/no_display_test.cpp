@@ -81,8 +81,11 @@ TEST_F(NoDisplay, EveryWindowRunStopsAtOnceAndNamesTheWayOut) {
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        // It stopped before the window: no settings, profile or continue file.
+        // It stopped before the window: no settings, profile or continue file,
+        // and no benchmark results.
         EXPECT_TRUE(fs::is_empty(dir_ / "config"));
+        EXPECT_FALSE(fs::exists(dir_ / "bench" / "metadata.json"));
+        EXPECT_FALSE(fs::exists(dir_ / "bench" / "frames.csv"));
     }
 }
 
