@@ -91,13 +91,15 @@ TEST_F(NoDisplay, EveryWindowRunStopsAtOnceAndNamesTheWayOut) {
 
 // A driver the user asked for is taken as asked: the run opens its window
 // there (the timing log's header comes once it has) and ends when
-// interrupted.
+// interrupted. The files of the run before are gone first: its header would
+// otherwise send the interrupt before this run could take it.
 TEST_F(NoDisplay, AChosenDriverIsTaken) {
     constexpr const char* SCRIPT = R"sh(
+rm -f "$2/out.txt" "$2/err.txt"
 timeout 60 "$1" --demo >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
 i=0
-until grep -q '^present_us,' "$2/err.txt"; do
+until grep -qs '^present_us,' "$2/err.txt"; do
   i=$((i + 1))
   if [ $i -gt 1200 ] || ! kill -0 "$pid" 2>/dev/null; then echo "no window"; break; fi
   sleep 0.05
