@@ -29,6 +29,7 @@
 #include "desktop/settings.hpp"
 #include "desktop/timing.hpp"
 #include "desktop/transfer.hpp"
+#include "desktop/video_driver.hpp"
 #include "settings/display.hpp"
 #include "settings/settings.hpp"
 
@@ -297,6 +298,7 @@ Result<void> Loop::start() {
 Result<std::optional<bool>> Loop::start_window() {
     const settings::Settings& settings = state.settings;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return fail(SDL_GetError());
+    if (auto shown = video_driver::require_display(video_driver::WINDOW_WAY_OUT); !shown) return fail(shown.error());
     state.base_title = base_title(options);
     const std::uint32_t width = settings.widescreen ? 398 : 320;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <limits>
 #include <system_error>
+
+#include <fmt/format.h>
 
 namespace file_io {
 
@@ -26,12 +27,17 @@ Result<std::optional<std::string>> read_whole(const std::filesystem::path& path,
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    // A regular file's size saves the growing copies of a large read.
+    // A regular file's size refuses a long file before anything is read, and
+    // saves the growing copies of a large read.
     std::size_t expected = 0;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<std::uint64_t>(st.st_size) <= max_bytes)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+            ::close(fd);
+            return fail(too_long);
+        }
         expected = static_cast<std::size_t>(st.st_size) + 1;
+    }
     auto data = read_stream_bounded(
         [fd](std::span<char> buffer) -> Result<std::size_t> {
             for (;;) {
@@ -63,14 +69,16 @@ Result<std::optional<std::string>> read_bounded_if_exists(const std::filesystem:
     return read_whole(path, max_bytes, too_long);
 }
 
-Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& path) {
-    return read_whole(path, std::numeric_limits<std::size_t>::max() - 1, {});
-}
+std::string exceeds(std::size_t max_bytes) { return fmt::format("file exceeds {} MiB", max_bytes >> 20); }
 
-Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes,
+                         std::optional<std::filesystem::perms> mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return fail(system_text(errno));
     Result<void> result;
+    // Set on the open file: bits that forbid writing do not stop this write.
+    if (mode && ::fchmod(fd, static_cast<mode_t>(*mode & std::filesystem::perms::mask)) != 0)
+        result = fail(system_text(errno));
     std::size_t done = 0;
     while (result && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

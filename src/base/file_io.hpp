@@ -38,7 +38,8 @@ Result<std::string> read_stream_bounded(Read&& read, std::size_t max_bytes, cons
     }
 }
 
-// Reads the file whole. A file longer than max_bytes fails with too_long,
+// Reads the file whole. A file longer than max_bytes fails with too_long:
+// a regular file at once by its size, anything else (a device, a pipe)
 // before more than max_bytes + 1 bytes are read. Opening does not wait for a
 // writer when the path names a FIFO.
 Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
@@ -49,12 +50,14 @@ Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t 
 Result<std::optional<std::string>> read_bounded_if_exists(const std::filesystem::path& path, std::size_t max_bytes,
                                                           const std::string& too_long);
 
-// Reads the file whole, however long; a file that does not exist is no error
-// but an empty result.
-Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& path);
+// "file exceeds N MiB", the message of a limit of N MiB.
+std::string exceeds(std::size_t max_bytes);
 
 // Creates or truncates the file and writes `bytes` to disk (flushed with
-// fsync, so a rename over an older file never exposes a partial one).
-Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes);
+// fsync, so a rename over an older file never exposes a partial one). With
+// `mode`, the file gets exactly those permission bits, whatever the
+// process's mask; without, a new file gets 0666 less the mask.
+Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes,
+                         std::optional<std::filesystem::perms> mode = std::nullopt);
 
 }  // namespace file_io

@@ -38,6 +38,7 @@
 #include "desktop/crt.hpp"
 #include "desktop/presentation.hpp"
 #include "desktop/transfer.hpp"
+#include "desktop/video_driver.hpp"
 #include "game/game.hpp"
 #include "settings/settings.hpp"
 
@@ -294,6 +295,7 @@ struct Sdl {
 Result<void> start_sdl(Sdl& sdl) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
     sdl.video = true;
+    TRY(video_driver::require_display("the rendering benchmark needs a display"));
     int driver = -1;
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info{};

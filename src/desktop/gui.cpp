@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <limits>
 
 #include <fmt/format.h>
 
+#include "base/file_io.hpp"
 #include "base/try.hpp"
 #include "base/utf8.hpp"
 
@@ -81,8 +83,17 @@ Result<Gui> Gui::create(SDL_Renderer* renderer, const std::optional<std::filesys
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     if (ini_path && utf8::valid(ini_path->native())) {
-        gui.ini_path_ = std::make_unique<std::string>(ini_path->native());
-        io.IniFilename = gui.ini_path_->c_str();
+        // Read here rather than by Dear ImGui at the first frame, which reads
+        // a file of any length (or waits on a pipe) whole.
+        auto layout = file_io::read_bounded_if_exists(*ini_path, MAX_LAYOUT_BYTES, file_io::exceeds(MAX_LAYOUT_BYTES));
+        if (layout) {
+            gui.ini_path_ = std::make_unique<std::string>(ini_path->native());
+            io.IniFilename = gui.ini_path_->c_str();
+            gui.layout_ = layout->value_or(std::string());
+        } else {
+            fmt::print(stderr, "gui: could not read {}: {}; the window layout is neither restored nor saved\n",
+                       ini_path->string(), layout.error());
+        }
     }
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
@@ -167,6 +178,13 @@ Result<void> Gui::draw_frame(Canvas& canvas, BuildRef build) {
                                             static_cast<float>(pixels_h) / static_cast<float>(height));
     }
 
+    // Before the first frame, where Dear ImGui would read the file itself.
+    // Also with no file: the context then counts as loaded, and a context
+    // that never drew a frame writes no layout when it goes.
+    if (layout_) {
+        ImGui::LoadIniSettingsFromMemory(layout_->c_str(), layout_->size());
+        layout_.reset();
+    }
     ImGui::NewFrame();
     Ui ui;
     build.call(build.build, ui);

@@ -40,11 +40,18 @@ private:
     Ui() = default;
 };
 
+// The longest layout file read: Dear ImGui writes a few hundred bytes per
+// window.
+inline constexpr std::size_t MAX_LAYOUT_BYTES = std::size_t{1} << 20;
+
 class Gui {
 public:
-    // The window layout is read from and written to `ini_path` by Dear ImGui
-    // itself; without a path (or with one that is not UTF-8) no layout file
-    // is used.
+    // The window layout is read from `ini_path` here, at most
+    // MAX_LAYOUT_BYTES of it, taken at the first frame and written back by
+    // Dear ImGui itself once a frame was drawn; without a path (or with one
+    // that is not UTF-8) no layout file is used. A file that exists but
+    // cannot be read (or is longer) is named on standard error and left as
+    // it is: this run neither restores nor saves a layout.
     static Result<Gui> create(SDL_Renderer* renderer, const std::optional<std::filesystem::path>& ini_path);
 
     Gui(Gui&&) noexcept = default;
@@ -101,6 +108,8 @@ private:
     // when the context goes: the path lives on the heap (moves keep it in
     // place) and is declared before the context so that it outlives it.
     std::unique_ptr<std::string> ini_path_;
+    // The layout file's text until the first frame takes it.
+    std::optional<std::string> layout_;
     std::unique_ptr<ImGuiContext, ContextDeleter> context_;
     Texture font_;
     std::vector<Texture> images_;

@@ -15,6 +15,7 @@
 #include "base/utf8.hpp"
 #include "desktop/gui.hpp"
 #include "desktop/presentation.hpp"
+#include "desktop/video_driver.hpp"
 
 namespace desktop::rom_picker {
 
@@ -209,6 +210,7 @@ Result<std::optional<Image>> pick_rom(const fs::path& path, const std::string& e
                                       const Remember& remember) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
     SdlSession session;
+    if (auto shown = video_driver::require_display(video_driver::WINDOW_WAY_OUT); !shown) return fail(shown.error());
     std::unique_ptr<SDL_Window, WindowDeleter> window(
         SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH, HEIGHT,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));

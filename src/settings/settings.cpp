@@ -63,7 +63,7 @@ std::vector<std::string> parse_list(std::string_view text) {
 }
 
 Result<Loaded> Settings::load(const std::filesystem::path& path) {
-    auto bytes = file_io::read_if_exists(path);
+    auto bytes = file_io::read_bounded_if_exists(path, MAX_FILE_BYTES, file_io::exceeds(MAX_FILE_BYTES));
     if (!bytes) return fail(std::move(bytes).error());
     if (!*bytes) return Loaded{};
     if (!utf8::valid(**bytes)) return fail("not valid UTF-8 text");
@@ -80,6 +80,14 @@ Result<void> Settings::save(const std::filesystem::path& path) const {
     }
     std::filesystem::path tmp = path;
     tmp += ".tmp";
+    // The bits of the file the user sees (through a link, the link's target).
+    std::optional<std::filesystem::perms> mode;
+    {
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (!ec && status.type() == std::filesystem::file_type::regular)
+            mode = status.permissions() & std::filesystem::perms::all;
+    }
     // What a failed write or rename left behind is removed: a regular file is
     // all this save ever makes there.
     const auto discard = [&tmp] {
@@ -87,7 +95,7 @@ Result<void> Settings::save(const std::filesystem::path& path) const {
         if (std::filesystem::symlink_status(tmp, ignored).type() == std::filesystem::file_type::regular)
             std::filesystem::remove(tmp, ignored);
     };
-    if (auto written = file_io::write_whole(tmp, to_ini()); !written) {
+    if (auto written = file_io::write_whole(tmp, to_ini(), mode); !written) {
         discard();
         return written;
     }

@@ -23,6 +23,9 @@ inline constexpr std::string_view CONFIG_ENV = "TAVREL_CONFIG";
 inline constexpr std::uint32_t MIN_SCALE = 1;
 inline constexpr std::uint32_t MAX_SCALE = 8;
 inline constexpr std::uint8_t MAX_VOLUME = 100;
+// The longest settings file read; the program writes a few kilobytes, so a
+// longer one is something else (a device, a runaway log) and is unreadable.
+inline constexpr std::size_t MAX_FILE_BYTES = std::size_t{1} << 20;
 
 // The settings file's path; its folder is the configuration folder. The value
 // of TAVREL_CONFIG when set and not empty; otherwise "settings.ini" in the
@@ -71,15 +74,16 @@ struct Settings {
     // 0 when muted, else the volume as a fraction of 100.
     float gain() const;
 
-    // The file at `path`; a missing file gives the defaults. A read error or
-    // text that is not UTF-8 is returned.
+    // The file at `path`; a missing file gives the defaults. A read error, a
+    // file longer than MAX_FILE_BYTES or text that is not UTF-8 is returned.
     static Result<Loaded> load(const std::filesystem::path& path);
     // Never fails: every bad line becomes a warning and is dropped.
     static Loaded parse(std::string_view text);
     // The whole file's text.
     std::string to_ini() const;
     // Writes the file through "<path>.tmp" and a rename, creating its folder;
-    // a failed save removes its temporary file.
+    // a failed save removes its temporary file. A file replaced keeps its
+    // permission bits (a read-only file stays read-only).
     Result<void> save(const std::filesystem::path& path) const;
 
     friend bool operator==(const Settings&, const Settings&) = default;

@@ -12,6 +12,7 @@
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
 #include "support/common/process.hpp"
+#include "support/desktop/present_log.hpp"
 #include "support/desktop/xvfb.hpp"
 #include "support/game/game_fixture.hpp"
 
@@ -20,19 +21,37 @@ namespace {
 namespace fs = std::filesystem;
 namespace event = devtools::replay::event;
 
-// Starts the full game, focuses its window, presses the keys given after the
-// image's folder ("$3", every half second) through the boot logo and the
-// title, and waits for the frame limit to end the run.
+// Starts the full game, focuses its window and presses the keys given after
+// the image's folder ("$3"), each as "KEY@TICK": sent once the run has
+// reported TICK ticks (its timing log), and no sooner than 20 ticks after
+// the key before it, which gives that key 7 ticks to reach a tick (a pass
+// runs at most 6) and the screen 13 to answer it. Then the run waits for
+// the continue file to be new ("$4": the file it must differ from, or none
+// for a file that must appear), and is closed as by its window's close
+// button, which writes the file once more. Every wait has its limit.
 constexpr const char* SCRIPT = R"sh(
-timeout 60 "$1" --boot --mute --rom "$2/game.bin" --frames 600 >"$2/out.txt" 2>"$2/err.txt" &
+prog="$1"; dir="$2"; keys="$3"; before="$4"
+timeout 120 "$prog" --boot --mute --rom "$dir/game.bin" >"$dir/out.txt" 2>"$dir/err.txt" &
 pid=$!
 wid=$(find_window --name '^Tavrel$')
-[ -n "$wid" ] || { kill "$pid"; exit 1; }
+[ -n "$wid" ] || { kill "$pid"; echo "no window"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
-for key in $3; do
-    sleep 0.5
-    timeout 10 xdotool key --window "$wid" "$key"
+next=0
+for press in $keys; do
+  key=${press%@*}; at=${press#*@}
+  [ "$at" -lt "$next" ] && at=$next
+  wait_ticks "$dir/err.txt" "$at" || { kill "$pid"; exit 1; }
+  timeout 10 xdotool key --window "$wid" "$key" getwindowname "$wid" >/dev/null
+  next=$(($(reported_ticks "$dir/err.txt") + 20))
 done
+file="$dir/config/continue.kqs"
+i=0
+while [ ! -f "$file" ] || { [ -n "$before" ] && cmp -s "$before" "$file"; }; do
+  i=$((i + 1))
+  [ $i -gt 1200 ] && { echo "no new continue file in a minute"; kill "$pid"; exit 1; }
+  sleep 0.05
+done
+kill -INT "$pid"
 wait "$pid"
 echo "status $?"
 )sh";
@@ -46,17 +65,20 @@ struct Window {
         fs::create_directories(dir / "config");
     }
 
-    // Runs the full game once with the keys; the run's standard error.
-    std::string play(const std::string& keys) const {
-        const auto run =
-            support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string(), keys},
-                         {{"HOME", dir.path().string()},
-                          {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
-                          {"TAVREL_VSYNC", "0"},
-                          {"SDL_AUDIODRIVER", "dummy"},
-                          {"TAVREL_ROM", "\x01unset"}});
-        const std::string err = support::read_file(dir / "err.txt");
-        EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err;
+    // Runs the full game once with the keys, until the continue file is new;
+    // the run's standard error.
+    std::string play(const std::string& keys, const std::string& before = "") const {
+        const auto run = support::run("/bin/sh",
+                                      {"-c", std::string(support::FIND_WINDOW_SH) + support::TICKS_SH + SCRIPT, "sh",
+                                       TAVREL_NATIVE_PATH, dir.path().string(), keys, before},
+                                      {{"HOME", dir.path().string()},
+                                       {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
+                                       {"TAVREL_VSYNC", "0"},
+                                       {"TAVREL_PRESENT_LOG", "1"},
+                                       {"SDL_AUDIODRIVER", "dummy"},
+                                       {"TAVREL_ROM", "\x01unset"}});
+        const std::string err = support::without_timing_lines(support::read_file(dir / "err.txt"));
+        EXPECT_EQ(run.out, "status 0\n") << err;
         return err;
     }
 
@@ -66,17 +88,14 @@ struct Window {
     }
 };
 
-// Return through the logo and the title; once the menu is open, Down picks
-// CONTINUE when it is offered and Return takes it.
-constexpr const char* NEW_GAME = "Return Return Return Return Return Return Return Return Return Return";
-// Which key reaches the title first once it takes input depends on how fast
-// the machine runs the logo, and any key opens the menu: alternating Down and
-// Return could land on NEW GAME and confirm it. Returns alone are safe with a
-// saved run (NEW GAME asks first, and Return on the dialog's default declines),
-// two Escapes then close the menu wherever it was, and the last three keys
-// open it on NEW GAME, step to CONTINUE and take it.
-constexpr const char* CONTINUE =
-    "Return Return Return Return Return Return Return Return Escape Escape Return Down Return";
+// The title shows from tick 428 on (the logo and the story come first) and
+// waits 720 ticks before its demo, its menu 480 after each key: keys sent
+// from tick 440 on land there. Return opens the menu on NEW GAME and takes
+// it: the new game writes the continue file at once.
+constexpr const char* NEW_GAME = "Return@440 Return@0";
+// With a saved run the menu opens on NEW GAME too; Down steps to CONTINUE and
+// Return takes it. The continue file changes at the next checkpoint.
+constexpr const char* CONTINUE = "Return@440 Down@0 Return@0";
 
 TEST(ContinueWindow, ANewGameLeavesAContinueFileThatReplaysAndContinues) {
     const auto& image = support::game_image();
@@ -108,20 +127,13 @@ TEST(ContinueWindow, ANewGameLeavesAContinueFileThatReplaysAndContinues) {
               "save version or ROM mismatch");
 
     // The next start: CONTINUE replays the run and goes on with it; at the
-    // end of the run the file holds the same run, continued. The keys go by
-    // the clock and the logo by the ticks: on a loaded machine they can all
-    // land before the title takes them, which leaves the file as it was, so
-    // the start is tried again a few times.
+    // end of the run the file holds the same run, continued.
     const auto& before = saved->history->events;
-    std::optional<devtools::SaveState> next;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        window.play(CONTINUE);
-        auto decoded = devtools::SaveState::decode(window.continue_file(), devtools::rom_key(image));
-        ASSERT_TRUE(decoded) << decoded.error();
-        ASSERT_TRUE(decoded->history);
-        next = std::move(*decoded);
-        if (next->history->events.size() > before.size()) break;
-    }
+    support::write_file(dir / "before.kqs", std::string(bytes.begin(), bytes.end()));
+    const std::string next_err = window.play(CONTINUE, (dir / "before.kqs").string());
+    auto next = devtools::SaveState::decode(window.continue_file(), devtools::rom_key(image));
+    ASSERT_TRUE(next) << next.error() << next_err;
+    ASSERT_TRUE(next->history);
     const auto& after = next->history->events;
     ASSERT_GT(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));

@@ -1,13 +1,15 @@
 // The options screen's DISPLAY tab in the desktop loop: keys pressed in a
-// private X server switch fullscreen, which the shell applies and writes to
-// the settings file.
+// private X server switch fullscreen, which the shell applies to the window
+// and writes to the settings file.
 
 #include <gtest/gtest.h>
 #include <SDL.h>
 
-#include <array>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/desktop_run.hpp"
@@ -17,52 +19,59 @@
 #include "support/cart/cartridge.hpp"
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
+#include "support/desktop/present_log.hpp"
 #include "support/desktop/xvfb.hpp"
 
 namespace {
 
-struct Key {
-    Uint32 at_ms;
-    SDL_Scancode code;
-    bool down;
-};
-
-Uint32 push_key(Uint32, void* param) {
-    const auto* key = static_cast<const Key*>(param);
+void push_key(SDL_Scancode code, bool down) {
     SDL_Event e{};
-    e.type = key->down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = key->code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(key->code);
-    e.key.state = key->down ? SDL_PRESSED : SDL_RELEASED;
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     SDL_PushEvent(&e);
-    return 0;
 }
 
-// No window manager hands the window the focus: say it has it.
-Uint32 push_focus(Uint32, void*) {
+void tap(SDL_Scancode code) {
+    push_key(code, true);
+    push_key(code, false);
+}
+
+// Waiting first in the queue: the window counts as focused from the first
+// pass (no window manager hands it the focus).
+void push_focus() {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     SDL_PushEvent(&e);
-    return 0;
 }
 
-Uint32 push_quit(Uint32, void*) {
+void push_quit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
-    return 0;
 }
 
-// One run of the options screen in the desktop loop: W is pressed every
-// 400 ms for ten seconds (a press that comes while the window is still opening
-// or the screen still fading in does nothing, and once the DISPLAY tab shows
-// another changes nothing; the presses are far apart so that no two land on
-// one tick), then Right switches FULLSCREEN. What the settings file holds
-// after the run, and the mode the loop ended in.
+// The screen fades in over 14 ticks and takes no menu key before that.
+constexpr std::uint64_t FADED_IN = 20;
+// A pass runs at most 6 ticks (the clock's catch-up), so a key pushed before
+// a count was reported has reached a tick once 7 more have run.
+constexpr std::uint64_t KEY_TAKEN = 7;
+constexpr auto LIMIT = std::chrono::seconds(60);
+
+// One run of the options screen in the desktop loop, each step waiting on
+// what the loop shows: once the screen has faded in, W (the Y button) shows
+// the DISPLAY tab; once a tick has taken it, Right switches FULLSCREEN, which
+// the loop applies to the window and saves; once the settings file holds the
+// switch, the run is closed. (Without a window manager the X server keeps
+// the window's size, so the file is what shows the switch.) What the settings
+// file holds, the mode the loop ended in and the step that timed out, if one
+// did.
 struct OptionsRun {
     std::string saved;
     std::string mode;
+    std::string timed_out;
 };
 
 OptionsRun run_options_screen(const std::vector<std::uint8_t>& image_bytes) {
@@ -80,45 +89,60 @@ OptionsRun run_options_screen(const std::vector<std::uint8_t>& image_bytes) {
     Scene scene{Scene::Play{std::make_unique<modes::Modes>(
         std::make_unique<options::OptionsScreen>(options::OptionsScreen::create(*std::move(front))))}};
 
-    std::vector<Key> keys;
-    Uint32 at = 1000;
-    const auto tap = [&](SDL_Scancode code) {
-        keys.push_back({at, code, true});
-        keys.push_back({at + 100, code, false});
-        at += 400;
-    };
-    for (int k = 0; k < 25; ++k) tap(SDL_SCANCODE_W);
-    at += 200;
-    tap(SDL_SCANCODE_RIGHT);
-    std::vector<SDL_TimerID> timers{SDL_AddTimer(300, push_focus, nullptr)};
-    for (const Key& key : keys) timers.push_back(SDL_AddTimer(key.at_ms, push_key, const_cast<Key*>(&key)));
-    timers.push_back(SDL_AddTimer(at + 600, push_quit, nullptr));
-
+    OptionsRun result;
     render::Frame frame;
-    auto ticks = desktop::run(Options{}, *image, scene, frame, nullptr);
-    for (const SDL_TimerID timer : timers) SDL_RemoveTimer(timer);
+    Result<std::uint64_t> ticks = 0;
+    {
+        const support::PresentLog log(config / "stderr.txt");
+        const auto until = [](const auto& done) {
+            const auto deadline = std::chrono::steady_clock::now() + LIMIT;
+            while (!done()) {
+                if (std::chrono::steady_clock::now() > deadline) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return true;
+        };
+        std::thread driver([&] {
+            const auto step = [&](bool done, const char* what) {
+                if (!done) {
+                    result.timed_out = std::string(what) + " (ticks reported: " +
+                                       std::to_string(log.ticks().value_or(0)) + ")\n" +
+                                       support::without_timing_lines(log.text());
+                }
+                return done;
+            };
+            if (!step(log.wait_ticks(FADED_IN, LIMIT), "the screen fading in")) return push_quit();
+            tap(SDL_SCANCODE_W);
+            const std::uint64_t pushed = log.ticks().value_or(0);
+            if (!step(log.wait_ticks(pushed + KEY_TAKEN, LIMIT), "a tick after W")) return push_quit();
+            tap(SDL_SCANCODE_RIGHT);
+            const auto switched = [&] {
+                return support::read_file(settings_path).find("fullscreen = true\n") != std::string::npos;
+            };
+            step(until(switched), "fullscreen in the settings file");
+            push_quit();
+        });
+        push_focus();
+        ticks = desktop::run(Options{}, *image, scene, frame, nullptr);
+        driver.join();
+    }
     SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
     EXPECT_TRUE(ticks.has_value()) << ticks.error();
     if (ticks) {
-        EXPECT_GT(*ticks, 60u);
+        EXPECT_GT(*ticks, FADED_IN + KEY_TAKEN);
     }
 
     const auto* play = std::get_if<Scene::Play>(&scene.value);
-    return {support::read_file(settings_path), play ? std::string(play->modes->name()) : "no play scene"};
+    result.saved = support::read_file(settings_path);
+    result.mode = play ? std::string(play->modes->name()) : "no play scene";
+    return result;
 }
 
 TEST(DesktopOptions, FullscreenSwitchedOnTheDisplayTabIsApplied) {
     support::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    const auto image = support::preset_image("front");
-    // The keys go by the clock and the screen by its ticks: on a loaded
-    // machine the screen may not have reached the tab before the last press.
-    // A run whose settings came back without the switch is tried again.
-    OptionsRun run;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        run = run_options_screen(image);
-        if (run.saved.find("fullscreen = true\n") != std::string::npos) break;
-    }
+    const OptionsRun run = run_options_screen(support::preset_image("front"));
+    EXPECT_EQ(run.timed_out, "") << "no progress in a minute waiting for " << run.timed_out;
     EXPECT_NE(run.saved.find("fullscreen = true\n"), std::string::npos) << run.saved;
     EXPECT_EQ(run.mode, "Options");
 }

@@ -62,18 +62,14 @@ Uint32 push_escape(Uint32, void* param) {
     return interval;
 }
 
-// Once the loop has taken the tap's keys off the queue, a quit a little
-// later: a few ticks, far fewer than the jump lasts, whatever the load.
-Uint32 quit_after_tap(Uint32, void*) {
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP) > 0) return 10;
-    SDL_AddTimer(100, push_quit, nullptr);
-    return 0;
-}
-
-// A press of Jump (bound to D) and its release, both before the next tick,
-// once the window has focus (keys reach the game only then); then the quit.
-Uint32 push_tap(Uint32, void*) {
-    if (SDL_GetKeyboardFocus() == nullptr) return 20;
+// Waiting first in the queue, before the window exists: the focus (no window
+// manager hands it over), then a press of Jump (bound to D) and its release,
+// so that the loop takes both before its first tick.
+void push_focus_and_tap() {
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&focus);
     for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event e{};
         e.type = type;
@@ -81,7 +77,13 @@ Uint32 push_tap(Uint32, void*) {
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         SDL_PushEvent(&e);
     }
-    SDL_AddTimer(10, quit_after_tap, nullptr);
+}
+
+// A quit after a minute, for a run that never reaches its frame limit (ticks
+// run only while the window has focus); `fired` tells the test.
+Uint32 give_up(Uint32, void* param) {
+    static_cast<std::atomic<bool>*>(param)->store(true);
+    push_quit(0, nullptr);
     return 0;
 }
 
@@ -109,6 +111,7 @@ protected:
     // A member, so that it outlives a timer callback still running when
     // the test removes its timer: TearDown stops the timer thread.
     EscapePresses escape_presses_;
+    std::atomic<bool> gave_up_{false};
     support::TempDir config_;
     support::ScopedEnv env_{{{"TAVREL_CONFIG", (config_ / "settings.ini").string()}, {"SDL_AUDIODRIVER", "dummy"}}};
     render::Frame frame_;
@@ -128,25 +131,25 @@ TEST_F(DesktopRun, QuitBeforeTheFirstTickEndsWithNoTicks) {
     }
 }
 
+// The press reaches the first tick although the key was up again before it:
+// the jump starts there and lasts about 46 ticks, so after the 20 ticks of
+// the frame limit the figure is in the air. A lost press leaves it on the
+// ground.
 TEST_F(DesktopRun, APressAndReleaseBetweenTicksStillReachesTheNextTick) {
     support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
     Options options;
-    options.frames = 3600;  // a bound only: the quit after the tap ends the run
-    // The jump lasts about 46 ticks and the quit comes a few ticks after the
-    // tap, so the figure is still in the air at the end; unless the timer
-    // thread is held up for most of a second on a loaded machine. A lost
-    // press leaves the figure on the ground in every attempt.
-    bool airborne = false;
-    for (int attempt = 0; attempt < 3 && !airborne; ++attempt) {
-        const SDL_TimerID timer = SDL_AddTimer(150, push_tap, nullptr);
-        Scene scene{Scene::Demo{}};
-        auto ticks = desktop::run(options, {}, scene, frame_, nullptr);
-        SDL_RemoveTimer(timer);
-        ASSERT_TRUE(ticks.has_value()) << ticks.error();
-        ASSERT_LT(*ticks, 3600u) << "the tap never reached the window";
-        airborne = !std::get<Scene::Demo>(scene.value).demo.grounded;
-    }
-    EXPECT_TRUE(airborne);
+    options.frames = 20;
+    push_focus_and_tap();
+    const SDL_TimerID timer = SDL_AddTimer(60'000, give_up, &gave_up_);
+    Scene scene{Scene::Demo{}};
+    auto ticks = desktop::run(options, {}, scene, frame_, nullptr);
+    SDL_RemoveTimer(timer);
+    ASSERT_FALSE(gave_up_) << "20 ticks did not run in a minute: the window lost its focus";
+    ASSERT_TRUE(ticks.has_value()) << ticks.error();
+    EXPECT_EQ(*ticks, 20u);
+    const demo::Demo& figure = std::get<Scene::Demo>(scene.value).demo;
+    EXPECT_EQ(figure.ticks, 20u);
+    EXPECT_FALSE(figure.grounded) << "the press never reached a tick";
 }
 
 TEST_F(DesktopRun, DiskAudioRecordsTheDemoBeepAt660Hz) {

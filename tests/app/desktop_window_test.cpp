@@ -556,9 +556,11 @@ echo "status $?"
 }
 
 // A settings file as users edit it, then F10 (volume up, which saves): a
-// file the program could not read is kept whole as settings.ini.bak before
-// the save replaces it, one it could read keeps its settings. A temporary
-// profile file a killed run left is gone after the start.
+// file the program could not read (text that is not UTF-8, a file no reader
+// would reach the end of, a link to an endless device) is kept whole as
+// settings.ini.bak before the save replaces it, one it could read keeps its settings, and the file saved keeps
+// the permission bits of the one it replaced. A temporary profile file a
+// killed run left is gone after the start.
 TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
     const auto& image = support::game_image();
     support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
@@ -571,18 +573,28 @@ TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
         std::string older_backup;  // written first when not empty
         bool kept;                 // the file becomes the backup
         std::uint32_t scale;       // in the file after F10
+        std::string reason = "not valid UTF-8 text";  // why a kept file could not be read
+        std::uintmax_t length = 0;  // when not 0, the file is made this long (sparse) first
+        fs::perms mode = fs::perms::unknown;  // when known, set on the file first
+        fs::path target = {};  // when not empty, the file is a link to it
     };
     const Case cases[] = {
         {"a Latin-1 comment", latin1, "", true, 3},
         {"a Latin-1 comment over an older backup", latin1, "older", true, 3},
         {"a byte-order mark first", "\xEF\xBB\xBF[display]\nscale = 2\n# Einstellungen f\xc3\xbcr Tavrel\n", "", false,
          2},
+        {"an endless file", "", "", true, 3, "file exceeds 1 MiB", std::uintmax_t{64} << 30},
+        {"a read-only file", "[display]\nscale = 2\n", "", false, 2, "", 0, fs::perms(0444)},
+        {"a link to /dev/zero", "", "", true, 3, "file exceeds 1 MiB", 0, fs::perms::unknown, "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ / "config");
         fs::create_directories(dir_ / "config");
-        support::write_file(config, c.file);
+        if (c.target.empty()) support::write_file(config, c.file);
+        else fs::create_symlink(c.target, config);
+        if (c.length != 0) fs::resize_file(config, c.length);
+        if (c.mode != fs::perms::unknown) fs::permissions(config, c.mode);
         if (!c.older_backup.empty()) support::write_file(backup, c.older_backup);
         const pid_t killed = fork();
         if (killed == 0) _exit(0);
@@ -603,14 +615,26 @@ stop
         EXPECT_NE(run.out.find("volume 100%\n"), std::string::npos) << run.out << err();
         EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err();
         const std::string e = err();
-        const std::string warning = "settings: could not read " + config.string() +
-                                    ": not valid UTF-8 text; using defaults (saving keeps the file as " +
-                                    backup.string() + ")\n";
+        const std::string warning = "settings: could not read " + config.string() + ": " + c.reason +
+                                    "; using defaults (saving keeps the file as " + backup.string() + ")\n";
         EXPECT_EQ(e.find(warning) != std::string::npos, c.kept) << e;
-        if (c.kept) {
+        if (c.kept && !c.target.empty()) {
+            // The link itself moved: the device is untouched.
+            EXPECT_TRUE(fs::is_symlink(backup));
+            std::error_code missing;
+            EXPECT_EQ(fs::read_symlink(backup, missing), c.target) << missing.message();
+            EXPECT_TRUE(fs::is_character_file(c.target));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config)));
+        } else if (c.kept && c.length != 0) {
+            std::error_code missing;
+            EXPECT_EQ(fs::file_size(backup, missing), c.length) << missing.message();
+        } else if (c.kept) {
             EXPECT_EQ(support::read_file(backup), c.file);
         } else {
             EXPECT_FALSE(fs::exists(backup));
+        }
+        if (c.mode != fs::perms::unknown) {
+            EXPECT_EQ(fs::status(config).permissions(), c.mode);
         }
         const auto saved = settings::Settings::load(config);
         ASSERT_TRUE(saved.has_value()) << saved.error();

@@ -311,4 +311,43 @@ TEST_F(GuiDrawing, TheLayoutFileIsWrittenOnlyWhereAPathIsGiven) {
     EXPECT_FALSE(std::filesystem::exists(dir / "imgui.ini"));
 }
 
+// The layout file is read before the first frame: a saved window comes back
+// where it was. One that exists but cannot be read (here far longer than a
+// layout) is named on standard error, and neither read nor replaced.
+TEST_F(GuiDrawing, TheLayoutFileIsReadWhenItCanBeAndLeftAloneWhenNot) {
+    support::TempDir dir;
+    const auto window = [](Ui&) {
+        ImGui::Begin("Remembered");
+        ImGui::End();
+    };
+    const auto layout = dir / "imgui.ini";
+    support::write_file(layout, "[Window][Remembered]\nPos=123,77\nSize=300,200\nCollapsed=0\n");
+    {
+        auto gui = Gui::create(renderer_, layout);
+        ASSERT_TRUE(gui.has_value()) << gui.error();
+        ASSERT_TRUE(gui->draw(renderer_, window).has_value());
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(gui->context());
+        const ImGuiWindow* remembered = ImGui::FindWindowByName("Remembered");
+        ASSERT_NE(remembered, nullptr);
+        EXPECT_EQ(remembered->Pos.x, 123);
+        EXPECT_EQ(remembered->Pos.y, 77);
+        EXPECT_EQ(remembered->Size.x, 300);
+        ImGui::SetCurrentContext(previous);
+    }
+
+    const std::uintmax_t size = std::uintmax_t{64} << 30;
+    std::filesystem::resize_file(layout, size);
+    {
+        ::testing::internal::CaptureStderr();
+        auto gui = Gui::create(renderer_, layout);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "gui: could not read " + layout.string() +
+                      ": file exceeds 1 MiB; the window layout is neither restored nor saved\n");
+        ASSERT_TRUE(gui.has_value()) << gui.error();
+        ASSERT_TRUE(gui->draw(renderer_, window).has_value());
+    }
+    EXPECT_EQ(std::filesystem::file_size(layout), size);
+}
+
 }  // namespace

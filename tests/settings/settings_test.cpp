@@ -6,7 +6,10 @@
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -350,6 +353,70 @@ TEST(SettingsStore, LoadsMissingFilesAsDefaultsAndRefusesOtherFailures) {
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->warnings,
               std::vector<std::string>{"settings line 2: invalid display.scale value \"9\"; using default"});
+}
+
+// A settings file is a few kilobytes: anything longer than the limit (an
+// endless device, a runaway file) is refused as unreadable before more than
+// the limit is read.
+TEST(SettingsStore, AFileLongerThanTheLimitIsUnreadable) {
+    support::TempDir dir;
+    const std::string settings_text = "[display]\nscale = 5\n";
+    std::string at_limit = settings_text;
+    while (at_limit.size() < settings::MAX_FILE_BYTES) at_limit += "#" + std::string(63, '-') + "\n";
+    at_limit.resize(settings::MAX_FILE_BYTES - 1);
+    at_limit += "\n";
+    support::write_file(dir / "at_limit.ini", at_limit);
+    support::write_file(dir / "over.ini", at_limit + "#");
+    {
+        std::ofstream sparse(dir / "sparse.ini");
+    }
+    std::filesystem::resize_file(dir / "sparse.ini", std::uintmax_t{64} << 30);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.ini");
+
+    const auto ok = Settings::load(dir / "at_limit.ini");
+    ASSERT_TRUE(ok.has_value()) << ok.error();
+    EXPECT_EQ(ok->settings.scale, 5u);
+    for (const char* name : {"over.ini", "sparse.ini", "zero.ini"}) {
+        SCOPED_TRACE(name);
+        const auto refused = Settings::load(dir / name);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error(), "file exceeds 1 MiB");
+    }
+    const auto device = Settings::load("/dev/zero");
+    ASSERT_FALSE(device.has_value());
+    EXPECT_EQ(device.error(), "file exceeds 1 MiB");
+}
+
+// Saving replaces the file, which keeps the permission bits the user gave
+// it: a read-only file stays read-only. A new file gets 0666 less the mask.
+TEST(SettingsStore, SavingOverAFileKeepsItsPermissionBits) {
+    using std::filesystem::perms;
+    support::TempDir dir;
+    const mode_t mask = ::umask(022);
+    Settings s;
+    s.scale = 4;
+    const auto path = dir / "settings.ini";
+    for (const perms mode : {perms(0444), perms(0400), perms(0600), perms(0640), perms(0664)}) {
+        SCOPED_TRACE(static_cast<unsigned>(mode));
+        std::filesystem::remove(path);
+        support::write_file(path, "[display]\nscale = 2\n");
+        std::filesystem::permissions(path, mode);
+        ASSERT_TRUE(s.save(path).has_value());
+        EXPECT_EQ(std::filesystem::status(path).permissions(), mode);
+        EXPECT_EQ(support::read_file(path), s.to_ini());
+    }
+    // Through a link, the bits of the file it names.
+    std::filesystem::remove(path);
+    support::write_file(dir / "target.ini", "");
+    std::filesystem::permissions(dir / "target.ini", perms(0440));
+    std::filesystem::create_symlink(dir / "target.ini", path);
+    ASSERT_TRUE(s.save(path).has_value());
+    EXPECT_EQ(std::filesystem::status(path).permissions(), perms(0440));
+
+    std::filesystem::remove(path);
+    ASSERT_TRUE(s.save(path).has_value());
+    EXPECT_EQ(std::filesystem::status(path).permissions(), perms(0644));
+    ::umask(mask);
 }
 
 TEST(SettingsStore, SavesThroughATemporaryFileAndCreatesTheFolder) {

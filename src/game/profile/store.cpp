@@ -112,7 +112,7 @@ Profile Profile::load(std::optional<std::filesystem::path> path) {
     store.path_ = std::move(path);
     if (!store.path_) return store;
     remove_abandoned_temporaries(*store.path_);
-    auto bytes = file_io::read_if_exists(*store.path_);
+    auto bytes = file_io::read_bounded_if_exists(*store.path_, MAX_FILE_BYTES, file_io::exceeds(MAX_FILE_BYTES));
     if (!bytes) {
         store.status_ = "PROFILE READ ERROR: " + bytes.error();
         store.read_only_ = true;

@@ -5,6 +5,7 @@
 // trials and saves atomically. It never writes a file it could not read, that
 // is damaged or that comes from a newer version.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -23,6 +24,11 @@ namespace profile {
 inline constexpr std::uint16_t TOAST_TICKS = 240;
 // Ticks between periodic saves.
 inline constexpr std::uint64_t SAVE_TICKS = 300;
+// The longest profile read. Ghosts make real profiles large: an hour-long
+// ghost (216001 samples of at most 117 bytes as written) for each of 21
+// stages comes to about 531 MB. A longer file is no profile of this program
+// (a device, a runaway file) and is unreadable.
+inline constexpr std::size_t MAX_FILE_BYTES = std::size_t{1} << 30;
 
 class Profile {
 public:

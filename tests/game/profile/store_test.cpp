@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <string>
@@ -171,6 +172,26 @@ TEST_F(ProfileStore, TurnsReadOnlyWhenTheFileCannotBeRead) {
     }
     EXPECT_TRUE(fs::is_directory(path()));
     EXPECT_TRUE(fs::is_empty(path()));
+    EXPECT_EQ(listing(path().parent_path()), std::set<std::string>{"profile.json"});
+}
+
+// A file far longer than any profile the program writes (an endless device,
+// a runaway file) is refused before it is read, and left as it is.
+TEST_F(ProfileStore, AFileLongerThanTheLimitIsUnreadableAndKept) {
+    fs::create_directories(path().parent_path());
+    const std::uintmax_t size = std::uintmax_t{64} << 30;
+    {
+        std::ofstream sparse(path());
+    }
+    fs::resize_file(path(), size);
+    {
+        Profile store = Profile::load(path());
+        EXPECT_EQ(store.status(), "PROFILE READ ERROR: file exceeds 1024 MiB");
+        EXPECT_TRUE(store.read_only());
+        store.observe(clean_run(1));
+        store.flush();
+    }
+    EXPECT_EQ(fs::file_size(path()), size);
     EXPECT_EQ(listing(path().parent_path()), std::set<std::string>{"profile.json"});
 }
 
