@@ -50,18 +50,10 @@ void ClockState::advance(std::uint8_t lfo_register, std::span<ChipClocks> out) {
 }
 
 ChipClocks ClockState::advance(std::uint8_t lfo_register) {
-    if (lfo_register & 8) {
-        if (++lfo_counter >= LFO_PERIOD[lfo_register & 7]) {
-            lfo_counter = 0;
-            lfo_step = static_cast<std::uint8_t>((lfo_step + 1) & 127);
-        }
-    } else {
-        lfo_counter = 0;
-        lfo_step = 0;
-    }
+    lfo.advance(lfo_register);
     ChipClocks clocks;
-    clocks.am = am_value(lfo_step);
-    clocks.pm = pm_value(lfo_step);
+    clocks.am = am_value(lfo.step);
+    clocks.pm = pm_value(lfo.step);
     if (envelope_sub == 2) {
         envelope_sub = 0;
         envelope_counter = static_cast<std::uint16_t>(envelope_counter % 4095 + 1);
@@ -71,16 +63,6 @@ ChipClocks ClockState::advance(std::uint8_t lfo_register) {
     }
     clocks.envelope_counter = envelope_counter;
     return clocks;
-}
-
-std::uint8_t am_value(std::uint8_t lfo_step) {
-    const unsigned v = ((lfo_step & 63u) * 2u) ^ ((lfo_step & 64u) ? 126u : 0u);
-    return static_cast<std::uint8_t>(v);
-}
-
-std::int8_t pm_value(std::uint8_t lfo_step) {
-    const unsigned p = ((lfo_step >> 2) ^ ((lfo_step & 32u) ? ~0u : 0u)) & 15u;
-    return static_cast<std::int8_t>((lfo_step & 64u) ? -static_cast<int>(p) : static_cast<int>(p));
 }
 
 std::uint8_t key_code(std::uint16_t w) {

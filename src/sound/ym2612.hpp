@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "sound/ym2612/lfo.hpp"
+
 namespace sound::ym2612 {
 
 // The chip's 7670454 Hz master clock divided by 144.
@@ -43,10 +45,6 @@ inline constexpr std::array<std::array<std::uint8_t, 8>, 19> ENVELOPE_INCREMENTS
     {8, 8, 8, 8, 8, 8, 8, 8}, {16, 16, 16, 16, 16, 16, 16, 16}, {0, 0, 0, 0, 0, 0, 0, 0},
 }};
 
-// LFO period in chip samples by the register's frequency bits.
-inline constexpr std::array<std::uint8_t, 8> LFO_PERIOD{108, 77, 71, 67, 62, 44, 8, 5};
-inline constexpr std::array<std::uint8_t, 4> AM_SHIFT{8, 3, 1, 0};
-
 // What every channel sees of the chip's shared clocks in one chip sample.
 struct ChipClocks {
     bool envelope_tick = false;
@@ -57,8 +55,7 @@ struct ChipClocks {
 
 // The LFO and envelope counters, advanced once per chip sample.
 struct ClockState {
-    std::uint32_t lfo_counter = 0;
-    std::uint8_t lfo_step = 0;
+    Lfo lfo;
     std::uint16_t envelope_counter = 0;
     std::uint8_t envelope_sub = 0;
 
@@ -66,9 +63,6 @@ struct ClockState {
     // One chip sample's clocks per entry of out.
     void advance(std::uint8_t lfo_register, std::span<ChipClocks> out);
 };
-
-std::uint8_t am_value(std::uint8_t lfo_step);
-std::int8_t pm_value(std::uint8_t lfo_step);
 
 // Key code of a block/frequency word: block × 4 + two bits from the frequency.
 std::uint8_t key_code(std::uint16_t block_frequency);

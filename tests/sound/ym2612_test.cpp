@@ -81,29 +81,25 @@ TEST(Ym2612Rates, EnvelopeIncrementsByRateAndCounter) {
     }
 }
 
-TEST(Ym2612Lfo, AmAndPmWaveforms) {
-    struct Case { std::uint8_t step, am; std::int8_t pm; };
-    const Case cases[] = {
-        {0, 0, 0},    {4, 8, 1},     {28, 56, 7},  {31, 62, 7},   {32, 64, 7},
-        {60, 120, 0}, {63, 126, 0},  {64, 126, 0}, {68, 118, -1}, {92, 70, -7},
-        {96, 62, -7}, {127, 0, 0},
-    };
-    for (const Case c : cases) {
-        EXPECT_EQ(am_value(c.step), c.am) << int(c.step);
-        EXPECT_EQ(pm_value(c.step), c.pm) << int(c.step);
+TEST(Ym2612Clocks, EachChipSampleSeesTheLfoAfterItsStep) {
+    // Period 5: the 20th chip sample moves the LFO to step 4, AM 8, PM 1.
+    ClockState single;
+    std::vector<ChipClocks> one_by_one;
+    for (int i = 0; i < 20; ++i) one_by_one.push_back(single.advance(0x08 | 7));
+    EXPECT_EQ(one_by_one.back().am, 8);
+    EXPECT_EQ(one_by_one.back().pm, 1);
+    ClockState batch;
+    std::vector<ChipClocks> batched(20);
+    batch.advance(0x08 | 7, batched);
+    for (std::size_t i = 0; i < batched.size(); ++i) {
+        EXPECT_EQ(batched[i].am, one_by_one[i].am) << i;
+        EXPECT_EQ(batched[i].pm, one_by_one[i].pm) << i;
+        EXPECT_EQ(batched[i].envelope_tick, one_by_one[i].envelope_tick) << i;
+        EXPECT_EQ(batched[i].envelope_counter, one_by_one[i].envelope_counter) << i;
     }
 }
 
-TEST(Ym2612Lfo, StepAdvancesOncePerPeriodOnlyWhileEnabled) {
-    ClockState state;
-    for (int i = 0; i < 5 * 3; ++i) state.advance(0x08 | 7);  // period 5
-    EXPECT_EQ(state.lfo_step, 3);
-    state.advance(0x07);  // bit 3 clear resets the LFO
-    EXPECT_EQ(state.lfo_step, 0);
-    EXPECT_EQ(state.lfo_counter, 0u);
-}
-
-TEST(Ym2612Lfo, EnvelopeClockTicksEveryThirdChipSample) {
+TEST(Ym2612Clocks, EnvelopeClockTicksEveryThirdChipSample) {
     ClockState state;
     std::vector<std::uint16_t> ticks;
     for (int i = 0; i < 9; ++i) {
