@@ -168,7 +168,7 @@ Result<void> Track::load_voice(rom::Image image, std::uint8_t index) {
         for (std::uint32_t k = 0; k < 4; ++k) {
             auto value = TRY(rom::byte(image, at + 1 + 4 * group + k));
             ym2612::Operator& op = voice.operators[k];
-            std::uint8_t* fields[6] = {&op.dt_mul, &op.ks_ar, &op.am_d1r, &op.d2r, &op.sl_rr, &op.tl};
+            std::uint8_t* fields[6] = {&op.phase.dt_mul, &op.ks_ar, &op.am_d1r, &op.d2r, &op.sl_rr, &op.tl};
             *fields[group] = value;
         }
     }
@@ -180,7 +180,7 @@ void Track::fm_register(std::uint8_t reg, std::uint8_t value) {
     static constexpr std::array<std::size_t, 4> slot_operator{0, 2, 1, 3};
     ym2612::Operator& op = voice.operators[slot_operator[(reg >> 2) & 3]];
     switch (reg & 0xF0) {
-    case 0x30: op.dt_mul = value; break;
+    case 0x30: op.phase.dt_mul = value; break;
     case 0x40: op.tl = value; break;
     case 0x50: op.ks_ar = value; break;
     case 0x60: op.am_d1r = value; break;

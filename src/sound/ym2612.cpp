@@ -65,11 +65,6 @@ ChipClocks ClockState::advance(std::uint8_t lfo_register) {
     return clocks;
 }
 
-std::uint8_t key_code(std::uint16_t w) {
-    const unsigned block = (w >> 11) & 7u;
-    return static_cast<std::uint8_t>(block * 4 + KEY_CODE[(w >> 7) & 15u]);
-}
-
 std::uint8_t effective_rate(std::uint8_t base, std::uint8_t kc, std::uint8_t ks_ar) {
     if (base == 0) return 0;
     const unsigned ks = ks_ar >> 6;
@@ -84,24 +79,10 @@ std::uint8_t envelope_increment(std::uint8_t r, std::uint16_t counter) {
     return ENVELOPE_INCREMENTS[row][(static_cast<unsigned>(counter) >> shift) & 7u];
 }
 
-std::uint32_t phase_increment(std::uint16_t w, std::uint8_t dt_mul, double pm_multiplier) {
-    const unsigned block = (w >> 11) & 7u;
-    std::uint32_t fnum = w & 0x7FFu;
-    if (pm_multiplier != 1.0) {
-        fnum = static_cast<std::uint32_t>(std::trunc(pm_multiplier * static_cast<double>(fnum)));
-        fnum = std::min<std::uint32_t>(fnum, 0xFFF);
-    }
-    std::uint32_t det = DETUNE[(dt_mul >> 4) & 3u][key_code(w)];
-    if (dt_mul & 0x40) det = 0u - det;
-    std::uint32_t inc = det + ((fnum << block) >> 1);
-    const std::uint32_t mul = dt_mul & 15u;
-    return mul != 0 ? (inc & 0x1FFFFu) * mul : (inc >> 1) & 0xFFFFu;
-}
-
 void Operator::end_attack() { envelope = sl_rr < 16 ? SUSTAIN : DECAY; }
 
 void Operator::key_on(std::uint16_t w) {
-    phase = 0;
+    phase.counter = 0;
     inverted = false;
     envelope = ATTACK;
     const std::uint8_t ar = ks_ar & 31;
@@ -172,7 +153,7 @@ void Operator::ssg_eg_step(std::uint8_t kc) {
         if (ssg_eg & 2) {
             inverted = !inverted;
         } else {
-            phase = 0;
+            phase.counter = 0;
         }
         if (envelope != ATTACK) {
             const std::uint8_t ar = ks_ar & 31;
@@ -237,7 +218,7 @@ struct OperatorRun {
 [[gnu::always_inline]] inline std::uint32_t increment_at(Operator& op, const OperatorRun& r, std::size_t fms, const ChipClocks& c, const Tables& t) {
     if (fms == 0) return r.increment;
     const auto pm = static_cast<std::size_t>(c.pm + 7);
-    return op.increment(r.w, static_cast<std::uint8_t>((fms << 4) | pm), t.phase_modulation[fms][pm]);
+    return op.phase.increment(r.w, static_cast<std::uint8_t>((fms << 4) | pm), t.phase_modulation[fms][pm]);
 }
 
 // The envelope step of an envelope tick.
@@ -268,8 +249,8 @@ template <bool TICK>
                                                  std::uint32_t inc, unsigned am_level) {
     if constexpr (TICK) envelope_tick(op, r, c);
     if (op.ssg_eg & 8) op.ssg_eg_step(r.kc);
-    const Step s{op.level() + r.tl8 + (r.am ? am_level : 0u), op.phase};
-    op.phase = (s.phase + inc) & 0xFFFFFu;
+    const Step s{op.level() + r.tl8 + (r.am ? am_level : 0u), op.phase.counter};
+    op.phase.counter = (s.phase + inc) & 0xFFFFFu;
     return s;
 }
 
@@ -292,11 +273,13 @@ void advance_silent(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t 
         OperatorRun r;
         r.w = v.operator_word(k, block_frequency);
         if (fms == 0) {
-            const std::uint64_t inc = op.increment(r.w, 7, 1.0);
-            op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * inc) & 0xFFFFFu);
+            const std::uint64_t inc = op.phase.increment(r.w, 7, 1.0);
+            op.phase.counter = static_cast<std::uint32_t>((op.phase.counter + clocks.size() * inc) & 0xFFFFFu);
             continue;
         }
-        for (const ChipClocks& c : clocks) op.phase = (op.phase + increment_at(op, r, fms, c, t)) & 0xFFFFFu;
+        for (const ChipClocks& c : clocks) {
+            op.phase.counter = (op.phase.counter + increment_at(op, r, fms, c, t)) & 0xFFFFFu;
+        }
     }
     v.feedback_previous = clocks.size() == 1 ? v.feedback_latest : 0;
     v.feedback_latest = 0;
@@ -318,7 +301,7 @@ std::array<OperatorRun, 4> prepare_run(Voice& v, std::uint16_t block_frequency, 
         r.tl8 = 8 * tl;
         r.am = (op.am_d1r & 0x80) != 0;
         // FMS 0 never modulates: its row is all 1.0.
-        if (fms == 0) r.increment = op.increment(r.w, 7, 1.0);
+        if (fms == 0) r.increment = op.phase.increment(r.w, 7, 1.0);
     }
     return run;
 }
@@ -387,9 +370,12 @@ void advance_operator(Operator& op, const OperatorRun& r, std::span<const ChipCl
     }
     if (fms == 0) {
         // Without vibrato the phase only accumulates.
-        op.phase = static_cast<std::uint32_t>((op.phase + clocks.size() * std::uint64_t{r.increment}) & 0xFFFFFu);
+        const std::uint64_t moved = op.phase.counter + clocks.size() * std::uint64_t{r.increment};
+        op.phase.counter = static_cast<std::uint32_t>(moved & 0xFFFFFu);
     } else {
-        for (const ChipClocks& c : clocks) op.phase = (op.phase + increment_at(op, r, fms, c, t)) & 0xFFFFFu;
+        for (const ChipClocks& c : clocks) {
+            op.phase.counter = (op.phase.counter + increment_at(op, r, fms, c, t)) & 0xFFFFFu;
+        }
     }
 }
 

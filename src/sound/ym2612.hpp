@@ -9,6 +9,7 @@
 #include <span>
 
 #include "sound/ym2612/lfo.hpp"
+#include "sound/ym2612/phase.hpp"
 
 namespace sound::ym2612 {
 
@@ -24,16 +25,6 @@ struct Tables {
     std::array<std::array<double, 15>, 8> phase_modulation{};  // [FMS][PM + 7]
 };
 const Tables& tables();
-
-// Frequency-number bits 7..10 to the two low key-code bits.
-inline constexpr std::array<std::uint8_t, 16> KEY_CODE{0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3};
-
-inline constexpr std::array<std::array<std::uint8_t, 32>, 4> DETUNE{{
-    {},
-    {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 8, 8},
-    {1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 16, 16, 16},
-    {2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 22, 22, 22},
-}};
 
 // Rows 0..3 serve rates below 48 by their low two bits, rows 4..16 rates
 // 48..60, row 17 is never selected and row 18 serves rates 0 and 1.
@@ -64,15 +55,11 @@ struct ClockState {
     void advance(std::uint8_t lfo_register, std::span<ChipClocks> out);
 };
 
-// Key code of a block/frequency word: block × 4 + two bits from the frequency.
-std::uint8_t key_code(std::uint16_t block_frequency);
 // Effective 6-bit rate for a 5-bit base rate.
 std::uint8_t effective_rate(std::uint8_t base, std::uint8_t kc, std::uint8_t ks_ar);
 // Increment of an envelope step at `counter` for effective rate r, or 0 when
 // no step is due.
 std::uint8_t envelope_increment(std::uint8_t r, std::uint16_t counter);
-// 20-bit phase increment per chip sample.
-std::uint32_t phase_increment(std::uint16_t w, std::uint8_t dt_mul, double pm_multiplier);
 // Bit k set: operator k + 1 is a carrier of the algorithm.
 constexpr std::uint8_t carrier_mask(std::uint8_t algorithm) {
     constexpr std::array<std::uint8_t, 8> masks{0x8, 0x8, 0x8, 0x8, 0xA, 0xE, 0xE, 0xF};
@@ -80,10 +67,9 @@ constexpr std::uint8_t carrier_mask(std::uint8_t algorithm) {
 }
 
 struct Operator {
-    std::uint32_t phase = 0;            // 20 bits
+    Phase phase;
     std::uint16_t attenuation = 0x3FF;  // 10 bits, 0 loudest
     std::uint8_t envelope = RELEASE;
-    std::uint8_t dt_mul = 0;
     std::uint8_t ks_ar = 0;
     std::uint8_t am_d1r = 0;
     std::uint8_t d2r = 0;
@@ -92,23 +78,6 @@ struct Operator {
     std::uint8_t ssg_eg = 0;  // low 4 bits
     bool inverted = false;
 
-    // The last phase increment and what it was computed from, packed as
-    // bit 31 | FMS/PM key << 24 | DT/MUL << 16 | frequency word (0: none yet);
-    // the frequency rarely changes between chip samples.
-    std::uint32_t cached_key = 0;
-    std::uint32_t cached_increment = 0;
-
-    // The phase increment for word w, recomputed only when w, DT/MUL or the
-    // FMS/PM key (FMS << 4 | (PM + 7), below $80) changed.
-    std::uint32_t increment(std::uint16_t w, std::uint8_t pm_key, double pm_multiplier) {
-        const std::uint32_t key = 0x80000000u | static_cast<std::uint32_t>(pm_key) << 24 |
-                                  static_cast<std::uint32_t>(dt_mul) << 16 | w;
-        if (cached_key != key) {
-            cached_increment = phase_increment(w, dt_mul, pm_multiplier);
-            cached_key = key;
-        }
-        return cached_increment;
-    }
     // Leaves attack (or an instant attack) for sustain or decay.
     void end_attack();
     void key_on(std::uint16_t w);

@@ -351,13 +351,13 @@ TEST(SoundTrackFlags, CoordinationFlagEffects) {
              const Voice v = rich_voice();
              EXPECT_EQ(r.track->voice.algorithm, 4);
              EXPECT_EQ(r.track->voice.feedback, 7);
-             EXPECT_EQ(r.track->voice.operators[1].dt_mul, v[2]);
+             EXPECT_EQ(r.track->voice.operators[1].phase.dt_mul, v[2]);
              EXPECT_EQ(r.track->voice.operators[3].tl, v[24]);
              EXPECT_EQ(r.track->voice.operators[2].sl_rr, v[19]);
          }},
         {"$ed register writes by slot", {0xED, 0x34, 0x71, 0xED, 0x48, 0x22, 0xED, 0x9C, 0xFB, 0xED, 0xB4, 0xFF, 0xED, 0xB0, 0x2D},
          [](const Rig& r) {
-             EXPECT_EQ(r.track->voice.operators[2].dt_mul, 0x71) << "slot 1 is operator 3";
+             EXPECT_EQ(r.track->voice.operators[2].phase.dt_mul, 0x71) << "slot 1 is operator 3";
              EXPECT_EQ(r.track->voice.operators[1].tl, 0x22) << "slot 2 is operator 2";
              EXPECT_EQ(r.track->voice.operators[3].ssg_eg, 0x0B);
              EXPECT_EQ(r.track->pan, 0xC0);

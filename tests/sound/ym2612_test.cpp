@@ -36,18 +36,6 @@ TEST(Ym2612Tables, PhaseModulationDepthInCents) {
     EXPECT_NEAR(t.phase_modulation[3][8], std::pow(2.0, 10.0 / 7.0 / 1200.0), 1e-15);
 }
 
-TEST(Ym2612Rates, KeyCodeFromBlockAndTopFrequencyBits) {
-    struct Case { std::uint16_t w; std::uint8_t kc; };
-    const Case cases[] = {
-        {0x0000, 0},                 // block 0, lowest frequency
-        {(4 << 11) | 1084, 18},      // 1084 >> 7 = 8 → 2
-        {(4 << 11) | 0x380, 17},     // bits 7..10 = 7 → 1
-        {(7 << 11) | 0x7FF, 31},     // highest key code
-        {(2 << 11) | 0x37F, 8},      // bits 7..10 = 6 → 0
-    };
-    for (const Case c : cases) EXPECT_EQ(key_code(c.w), c.kc) << std::hex << c.w;
-}
-
 TEST(Ym2612Rates, EffectiveRateScalesWithKeyCode) {
     struct Case { std::uint8_t base, kc, ks_ar, rate; };
     const Case cases[] = {
@@ -110,24 +98,6 @@ TEST(Ym2612Clocks, EnvelopeClockTicksEveryThirdChipSample) {
     state.envelope_counter = 4095;
     state.envelope_sub = 2;
     EXPECT_EQ(state.advance(0).envelope_counter, 1) << "the counter wraps from 4095 to 1";
-}
-
-TEST(Ym2612Phase, IncrementFromFrequencyBlockDetuneAndMultiple) {
-    const std::uint16_t a440 = (4 << 11) | 1084;  // key code 18
-    struct Case { std::uint8_t dt_mul; double pm; std::uint32_t inc; };
-    const Case cases[] = {
-        {0x01, 1.0, 8672},           // (1084 << 4) >> 1
-        {0x00, 1.0, 4336},           // MUL 0 halves
-        {0x02, 1.0, 17344},
-        {0x11, 1.0, 8672 + 3},       // detune 1 at key code 18
-        {0x51, 1.0, 8672 - 3},       // bit 6 negates it
-        {0x31, 1.0, 8672 + 9},
-        {0x01, 1.5, 13008},          // fnum 1626
-        {0x01, 4.0, 0xFFF << 3},     // modulated number capped at $FFF
-    };
-    for (const Case c : cases) EXPECT_EQ(phase_increment(a440, c.dt_mul, c.pm), c.inc) << std::hex << int(c.dt_mul);
-    // A negative detune on a zero frequency wraps inside 17 bits.
-    EXPECT_EQ(phase_increment(0, 0x71, 1.0), 0x1FFFFu - 1);
 }
 
 // One operator with the given registers, keyed on at a high key code.
@@ -204,12 +174,12 @@ TEST(Ym2612SsgEg, ModesAtTheHalfWayLevel) {
         op.ssg_eg = c.ssg;
         op.envelope = SUSTAIN;
         op.attenuation = 0x200;
-        op.phase = 0x12345;
+        op.phase.counter = 0x12345;
         op.ssg_eg_step(0);
         EXPECT_EQ(op.inverted, c.inverted_after) << c.name;
         EXPECT_EQ(op.envelope, c.envelope_after) << c.name;
         EXPECT_EQ(op.attenuation, c.attenuation_after) << c.name;
-        EXPECT_EQ(op.phase == 0, c.phase_reset) << c.name;
+        EXPECT_EQ(op.phase.counter == 0, c.phase_reset) << c.name;
     }
 }
 
@@ -230,7 +200,7 @@ Voice sine_voice(std::uint8_t algorithm) {
     Voice v;
     v.algorithm = algorithm;
     for (auto& op : v.operators) {
-        op.dt_mul = 0x01;
+        op.phase.dt_mul = 0x01;
         op.ks_ar = 0x1F;
         op.sl_rr = 0x0F;
         op.tl = 0x7F;
@@ -279,7 +249,7 @@ void expect_same_state(const Voice& a, const Voice& b, const char* what) {
     for (std::size_t k = 0; k < 4; ++k) {
         const Operator& x = a.operators[k];
         const Operator& y = b.operators[k];
-        EXPECT_EQ(x.phase, y.phase) << what << " operator " << k + 1;
+        EXPECT_EQ(x.phase.counter, y.phase.counter) << what << " operator " << k + 1;
         EXPECT_EQ(x.attenuation, y.attenuation) << what << " operator " << k + 1;
         EXPECT_EQ(x.envelope, y.envelope) << what << " operator " << k + 1;
         EXPECT_EQ(x.inverted, y.inverted) << what << " operator " << k + 1;
