@@ -35,9 +35,6 @@ constexpr std::int32_t modulation_sum(std::uint8_t algorithm, std::size_t k, con
     }
 }
 
-bool ssg_enabled(std::uint8_t ssg) { return (ssg & 8) != 0; }
-bool ssg_attack(std::uint8_t ssg) { return (ssg & 4) != 0; }
-
 }  // namespace
 
 const Tables& tables() {
@@ -54,132 +51,18 @@ ChipClocks ClockState::advance(std::uint8_t lfo_register) {
     ChipClocks clocks;
     clocks.am = am_value(lfo.step);
     clocks.pm = pm_value(lfo.step);
-    if (envelope_sub == 2) {
-        envelope_sub = 0;
-        envelope_counter = static_cast<std::uint16_t>(envelope_counter % 4095 + 1);
-        clocks.envelope_tick = true;
-    } else {
-        ++envelope_sub;
-    }
-    clocks.envelope_counter = envelope_counter;
+    clocks.envelope_tick = envelope.advance();
+    clocks.envelope_counter = envelope.counter;
     return clocks;
 }
 
-std::uint8_t effective_rate(std::uint8_t base, std::uint8_t kc, std::uint8_t ks_ar) {
-    if (base == 0) return 0;
-    const unsigned ks = ks_ar >> 6;
-    const unsigned r = (2u * base + (static_cast<unsigned>(kc) >> (3 - ks))) & 255u;
-    return static_cast<std::uint8_t>(std::min(63u, r));
-}
-
-std::uint8_t envelope_increment(std::uint8_t r, std::uint16_t counter) {
-    const unsigned shift = r < 48 ? 11u - (r >> 2) : 0u;
-    if ((counter & ((1u << shift) - 1u)) != 0) return 0;
-    const unsigned row = r < 2 ? 18u : r < 48 ? (r & 3u) : std::min<unsigned>(r, 60) - 44u;
-    return ENVELOPE_INCREMENTS[row][(static_cast<unsigned>(counter) >> shift) & 7u];
-}
-
-void Operator::end_attack() { envelope = sl_rr < 16 ? SUSTAIN : DECAY; }
-
 void Operator::key_on(std::uint16_t w) {
     phase.counter = 0;
-    inverted = false;
-    envelope = ATTACK;
-    const std::uint8_t ar = ks_ar & 31;
-    if (ar != 0 && effective_rate(ar, key_code(w), ks_ar) >= 62) {
-        attenuation = 0;
-        end_attack();
-    }
+    envelope.key_on(key_code(w));
 }
-
-void Operator::key_off() {
-    if (envelope == RELEASE) return;
-    if (ssg_enabled(ssg_eg) && inverted != ssg_attack(ssg_eg)) {
-        attenuation = static_cast<std::uint16_t>((0x200u - attenuation) & 0x3FFu);
-    }
-    inverted = false;
-    envelope = RELEASE;
-}
-
-std::uint8_t Operator::base_rate(std::uint8_t envelope_phase) const {
-    switch (envelope_phase) {
-    case ATTACK: return ks_ar & 31;
-    case DECAY: return am_d1r & 31;
-    case SUSTAIN: return d2r & 31;
-    default: return static_cast<std::uint8_t>(2 * (sl_rr & 15) + 1);
-    }
-}
-
-void Operator::envelope_step(const ChipClocks& clocks, std::uint8_t kc) {
-    advance_envelope(effective_rate(base_rate(envelope), kc, ks_ar), clocks.envelope_counter);
-}
-
-void Operator::advance_envelope(std::uint8_t r, std::uint16_t counter) {
-    if (envelope == ATTACK) {
-        if (r >= 62) {
-            attenuation = 0;
-            end_attack();
-            return;
-        }
-        const std::uint8_t inc = envelope_increment(r, counter);
-        if (inc == 0) return;
-        const std::int32_t a = attenuation;
-        const std::int32_t next = a + bits::asr(~a * inc, 4);
-        if (next < 1) {
-            attenuation = 0;
-            end_attack();
-        } else {
-            attenuation = static_cast<std::uint16_t>(next);
-        }
-        return;
-    }
-    unsigned inc = envelope_increment(r, counter);
-    // No step due: the level stays, and only decay has a check to make.
-    if (inc == 0 && envelope != DECAY) return;
-    if (ssg_enabled(ssg_eg) && envelope != RELEASE) inc = attenuation < 0x200 ? 4 * inc : 0;
-    attenuation = static_cast<std::uint16_t>(std::min(0x3FFu, attenuation + inc));
-    if (envelope == DECAY) check_sustain();
-}
-
-void Operator::check_sustain() {
-    const unsigned sl = sl_rr >> 4;
-    const unsigned sustain_level = sl == 15 ? 0x3E0u : sl * 32u;
-    if (attenuation >= sustain_level) envelope = SUSTAIN;
-}
-
-void Operator::ssg_eg_step(std::uint8_t kc) {
-    if (!ssg_enabled(ssg_eg) || attenuation < 0x200 || envelope == RELEASE) return;
-    if ((ssg_eg & 1) == 0) {
-        if (ssg_eg & 2) {
-            inverted = !inverted;
-        } else {
-            phase.counter = 0;
-        }
-        if (envelope != ATTACK) {
-            const std::uint8_t ar = ks_ar & 31;
-            if (ar == 0 || effective_rate(ar, kc, ks_ar) < 62) {
-                envelope = ATTACK;
-            } else {
-                attenuation = 0;
-                end_attack();
-            }
-        }
-    } else {
-        if (ssg_eg & 2) inverted = true;
-        if (envelope != ATTACK && inverted == ssg_attack(ssg_eg)) attenuation = 0x3FF;
-    }
-}
-
-std::uint16_t Operator::level() const {
-    if (ssg_enabled(ssg_eg) && envelope != RELEASE && inverted != ssg_attack(ssg_eg)) {
-        return static_cast<std::uint16_t>((0x200u - attenuation) & 0x3FFu);
-    }
-    return attenuation;
-}
-
 
 bool Voice::silent() const {
-    return std::ranges::all_of(operators, [](const Operator& op) { return op.envelope == RELEASE && op.attenuation == 0x3FF; });
+    return std::ranges::all_of(operators, [](const Operator& op) { return op.envelope.silent(); });
 }
 
 std::uint16_t Voice::operator_word(std::size_t k, std::uint16_t block_frequency) const {
@@ -197,19 +80,12 @@ void Voice::key_off() {
 
 namespace {
 
-// The envelope counter bits that must be clear for a step at each rate.
-constexpr std::array<std::uint16_t, 64> RATE_MASK = [] {
-    std::array<std::uint16_t, 64> masks{};
-    for (unsigned r = 0; r < 48; ++r) masks[r] = static_cast<std::uint16_t>((1u << (11u - (r >> 2))) - 1u);
-    return masks;
-}();
-
 // What holds for a whole run of chip samples: registers, frequency word and
 // track attenuation change only between driver ticks.
 struct OperatorRun {
     std::uint16_t w = 0;
     std::uint8_t kc = 0;
-    std::array<std::uint8_t, 8> rate{};  // effective envelope rate by phase
+    EnvelopeRates rate{};
     std::uint32_t increment = 0;         // without vibrato
     unsigned tl8 = 0;                    // 8 × TL, track attenuation included for a carrier
     bool am = false;
@@ -219,20 +95,6 @@ struct OperatorRun {
     if (fms == 0) return r.increment;
     const auto pm = static_cast<std::size_t>(c.pm + 7);
     return op.phase.increment(r.w, static_cast<std::uint8_t>((fms << 4) | pm), t.phase_modulation[fms][pm]);
-}
-
-// The envelope step of an envelope tick.
-[[gnu::always_inline]] inline void envelope_tick(Operator& op, const OperatorRun& r, const ChipClocks& c) {
-    // A released operator at the silent level stays there.
-    if (op.envelope == RELEASE && op.attenuation == 0x3FF) return;
-    // Off its rate's beat a step changes nothing, except that decay still
-    // checks the sustain level.
-    const std::uint8_t rate = r.rate[op.envelope & 7u];
-    if ((c.envelope_counter & RATE_MASK[rate]) == 0) {
-        op.advance_envelope(rate, c.envelope_counter);
-    } else if (op.envelope == DECAY) {
-        op.check_sustain();
-    }
 }
 
 struct Step {
@@ -247,9 +109,9 @@ struct Step {
 template <bool TICK>
 [[gnu::always_inline]] inline Step step_operator(Operator& op, const OperatorRun& r, const ChipClocks& c,
                                                  std::uint32_t inc, unsigned am_level) {
-    if constexpr (TICK) envelope_tick(op, r, c);
-    if (op.ssg_eg & 8) op.ssg_eg_step(r.kc);
-    const Step s{op.level() + r.tl8 + (r.am ? am_level : 0u), op.phase.counter};
+    if constexpr (TICK) op.envelope.tick(r.rate, c.envelope_counter);
+    if ((op.envelope.ssg_eg & 8) && op.envelope.ssg_eg_step(r.kc)) op.phase.counter = 0;
+    const Step s{op.envelope.level() + r.tl8 + (r.am ? am_level : 0u), op.phase.counter};
     op.phase.counter = (s.phase + inc) & 0xFFFFFu;
     return s;
 }
@@ -295,11 +157,11 @@ std::array<OperatorRun, 4> prepare_run(Voice& v, std::uint16_t block_frequency, 
         OperatorRun& r = run[k];
         r.w = v.operator_word(k, block_frequency);
         r.kc = key_code(r.w);
-        for (std::uint8_t e = 0; e < 8; ++e) r.rate[e] = effective_rate(op.base_rate(e), r.kc, op.ks_ar);
+        r.rate = op.envelope.rates(r.kc);
         unsigned tl = op.tl & 0x7Fu;
         if ((carriers >> k) & 1u) tl = std::min(127u, tl + attenuation);
         r.tl8 = 8 * tl;
-        r.am = (op.am_d1r & 0x80) != 0;
+        r.am = (op.envelope.am_d1r & 0x80) != 0;
         // FMS 0 never modulates: its row is all 1.0.
         if (fms == 0) r.increment = op.phase.increment(r.w, 7, 1.0);
     }
@@ -341,20 +203,10 @@ void render_run(Voice& v, std::span<const ChipClocks> clocks, std::uint16_t bloc
     }
 }
 
-// Whether envelope ticks leave an operator without SSG-EG exactly as it is:
-// outside decay (which checks the sustain level on every tick), either at
-// the silent level past attack, where a step adds to a level already at its
-// ceiling, or at a rate below 2, whose steps add nothing.
-bool envelope_settled(const Operator& op, const OperatorRun& r) {
-    if (op.envelope == DECAY) return false;
-    if (op.envelope != ATTACK && op.attenuation == 0x3FF) return true;
-    return r.rate[op.envelope & 7u] < 2;
-}
-
 // An unheard operator's envelope and phase through the chip samples.
 void advance_operator(Operator& op, const OperatorRun& r, std::span<const ChipClocks> clocks, std::size_t fms,
                       const Tables& t) {
-    if (op.ssg_eg & 8) {
+    if (op.envelope.ssg_eg & 8) {
         for (const ChipClocks& c : clocks) {
             const std::uint32_t inc = increment_at(op, r, fms, c, t);
             c.envelope_tick ? step_operator<true>(op, r, c, inc, 0) : step_operator<false>(op, r, c, inc, 0);
@@ -363,9 +215,9 @@ void advance_operator(Operator& op, const OperatorRun& r, std::span<const ChipCl
     }
     // Without SSG-EG the envelope never touches the phase, so each runs
     // through the samples on its own.
-    if (!envelope_settled(op, r)) {
+    if (!op.envelope.settled(r.rate)) {
         for (const ChipClocks& c : clocks) {
-            if (c.envelope_tick) envelope_tick(op, r, c);
+            if (c.envelope_tick) op.envelope.tick(r.rate, c.envelope_counter);
         }
     }
     if (fms == 0) {

@@ -36,46 +36,18 @@ TEST(Ym2612Tables, PhaseModulationDepthInCents) {
     EXPECT_NEAR(t.phase_modulation[3][8], std::pow(2.0, 10.0 / 7.0 / 1200.0), 1e-15);
 }
 
-TEST(Ym2612Rates, EffectiveRateScalesWithKeyCode) {
-    struct Case { std::uint8_t base, kc, ks_ar, rate; };
-    const Case cases[] = {
-        {0, 31, 0xC0, 0},    // a zero rate stays zero whatever the key scale
-        {31, 31, 0xC0, 63},  // 62 + 31 capped at 63
-        {10, 31, 0x00, 23},  // KS 0: kc >> 3
-        {10, 31, 0x40, 27},  // KS 1: kc >> 2
-        {10, 31, 0x80, 35},  // KS 2: kc >> 1
-        {10, 31, 0xC0, 51},  // KS 3: kc
-        {1, 0, 0x00, 2},
-    };
-    for (const Case c : cases) {
-        EXPECT_EQ(effective_rate(c.base, c.kc, c.ks_ar), c.rate) << int(c.base) << " " << int(c.kc) << " " << int(c.ks_ar);
-    }
-}
-
-TEST(Ym2612Rates, EnvelopeIncrementsByRateAndCounter) {
-    struct Case { std::uint8_t rate; std::uint16_t counter; std::uint8_t increment; };
-    const Case cases[] = {
-        {0, 0, 0},    {1, 2048, 0},  // rates 0 and 1 never step
-        {4, 1, 0},                   // shift 10: not due between multiples of 1024
-        {4, 1024, 1}, {4, 2048, 0},  // row 0 at positions 1 and 2
-        {7, 3072, 1},                // row 3 at position 3
-        {44, 1, 1},   {44, 2, 0},    // shift 0: due every tick
-        {48, 5, 1},                  // row 4
-        {53, 3, 4},                  // row 9 at position 3
-        {60, 0, 8},   {63, 7, 8},    // rates above 60 use row 16
-    };
-    for (const Case c : cases) {
-        EXPECT_EQ(envelope_increment(c.rate, c.counter), c.increment) << int(c.rate) << " at " << c.counter;
-    }
-}
-
-TEST(Ym2612Clocks, EachChipSampleSeesTheLfoAfterItsStep) {
+TEST(Ym2612Clocks, EachChipSampleSeesTheLfoAndEnvelopeClockAfterTheirStep) {
     // Period 5: the 20th chip sample moves the LFO to step 4, AM 8, PM 1.
     ClockState single;
     std::vector<ChipClocks> one_by_one;
     for (int i = 0; i < 20; ++i) one_by_one.push_back(single.advance(0x08 | 7));
     EXPECT_EQ(one_by_one.back().am, 8);
     EXPECT_EQ(one_by_one.back().pm, 1);
+    // Every third chip sample, the 18th the sixth, is an envelope tick.
+    EXPECT_TRUE(one_by_one[17].envelope_tick);
+    EXPECT_EQ(one_by_one[17].envelope_counter, 6);
+    EXPECT_FALSE(one_by_one.back().envelope_tick);
+    EXPECT_EQ(one_by_one.back().envelope_counter, 6);
     ClockState batch;
     std::vector<ChipClocks> batched(20);
     batch.advance(0x08 | 7, batched);
@@ -87,122 +59,14 @@ TEST(Ym2612Clocks, EachChipSampleSeesTheLfoAfterItsStep) {
     }
 }
 
-TEST(Ym2612Clocks, EnvelopeClockTicksEveryThirdChipSample) {
-    ClockState state;
-    std::vector<std::uint16_t> ticks;
-    for (int i = 0; i < 9; ++i) {
-        const ChipClocks c = state.advance(0);
-        if (c.envelope_tick) ticks.push_back(c.envelope_counter);
-    }
-    EXPECT_EQ(ticks, (std::vector<std::uint16_t>{1, 2, 3}));
-    state.envelope_counter = 4095;
-    state.envelope_sub = 2;
-    EXPECT_EQ(state.advance(0).envelope_counter, 1) << "the counter wraps from 4095 to 1";
-}
-
-// One operator with the given registers, keyed on at a high key code.
-Operator keyed(std::uint8_t ks_ar, std::uint8_t sl_rr, std::uint8_t ssg = 0) {
-    Operator op;
-    op.ks_ar = ks_ar;
-    op.sl_rr = sl_rr;
-    op.ssg_eg = ssg;
-    op.key_on((7 << 11) | 0x7FF);
-    return op;
-}
-
-TEST(Ym2612Envelope, InstantAttackSkipsToSustainOrDecay) {
-    const Operator sustained = keyed(0x1F, 0x0F);
-    EXPECT_EQ(sustained.attenuation, 0);
-    EXPECT_EQ(sustained.envelope, SUSTAIN);
-    const Operator decaying = keyed(0x1F, 0x4F);
-    EXPECT_EQ(decaying.envelope, DECAY);
-    Operator stuck = keyed(0x00, 0x0F);
-    EXPECT_EQ(stuck.envelope, ATTACK);
-    EXPECT_EQ(stuck.attenuation, 0x3FF);
-    for (std::uint16_t n = 1; n < 200; ++n) stuck.envelope_step(ChipClocks{true, n, 0, 0}, 31);
-    EXPECT_EQ(stuck.attenuation, 0x3FF) << "AR 0 never progresses";
-}
-
-TEST(Ym2612Envelope, AttackFallsExponentiallyThenDecaysToSustainLevel) {
-    Operator op = keyed(0x10, 0x2F);  // AR 16, SL 2
-    op.am_d1r = 31;
-    ASSERT_EQ(op.envelope, ATTACK);
-    std::uint16_t previous = op.attenuation;
-    std::uint16_t n = 1;
-    for (; op.envelope == ATTACK && n < 4000; ++n) {
-        op.envelope_step(ChipClocks{true, n, 0, 0}, 31);
-        EXPECT_LE(op.attenuation, previous);
-        previous = op.attenuation;
-    }
-    ASSERT_EQ(op.envelope, DECAY);
-    EXPECT_EQ(op.attenuation, 0);
-    for (; op.envelope == DECAY && n < 8000; ++n) op.envelope_step(ChipClocks{true, n, 0, 0}, 31);
-    EXPECT_EQ(op.envelope, SUSTAIN);
-    EXPECT_GE(op.attenuation, 64);
-    EXPECT_LT(op.attenuation, 64 + 8);
-}
-
-TEST(Ym2612Envelope, ReleaseRisesToSilenceAndSticks) {
-    Operator op = keyed(0x1F, 0x0F);
-    op.key_off();
-    for (std::uint16_t n = 1; n < 2000; ++n) op.envelope_step(ChipClocks{true, n, 0, 0}, 31);
-    EXPECT_EQ(op.envelope, RELEASE);
-    EXPECT_EQ(op.attenuation, 0x3FF);
-}
-
-TEST(Ym2612SsgEg, ModesAtTheHalfWayLevel) {
-    struct Case {
-        const char* name;
-        std::uint8_t ssg;
-        bool inverted_after;
-        std::uint8_t envelope_after;
-        std::uint16_t attenuation_after;
-        bool phase_reset;
-    };
-    // Each operator sits in sustain at $200 with a slow attack rate.
-    const Case cases[] = {
-        {"repeat", 0x8, false, ATTACK, 0x200, true},
-        {"alternate", 0xA, true, ATTACK, 0x200, false},
-        {"hold", 0x9, false, SUSTAIN, 0x3FF, false},
-        {"hold alternate", 0xB, true, SUSTAIN, 0x200, false},
-        {"hold attack", 0xD, false, SUSTAIN, 0x200, false},
-        {"disabled", 0x1, false, SUSTAIN, 0x200, false},
-    };
-    for (const Case& c : cases) {
-        Operator op;
-        op.ks_ar = 0x04;
-        op.ssg_eg = c.ssg;
-        op.envelope = SUSTAIN;
-        op.attenuation = 0x200;
-        op.phase.counter = 0x12345;
-        op.ssg_eg_step(0);
-        EXPECT_EQ(op.inverted, c.inverted_after) << c.name;
-        EXPECT_EQ(op.envelope, c.envelope_after) << c.name;
-        EXPECT_EQ(op.attenuation, c.attenuation_after) << c.name;
-        EXPECT_EQ(op.phase.counter == 0, c.phase_reset) << c.name;
-    }
-}
-
-TEST(Ym2612SsgEg, InversionMirrorsTheLevelAndKeyOffKeepsWhatWasHeard) {
-    Operator op;
-    op.ssg_eg = 0xC;  // enabled, attack bit: heard inverted while the flag is clear
-    op.envelope = DECAY;
-    op.attenuation = 0x080;
-    EXPECT_EQ(op.level(), 0x180);
-    op.key_off();
-    EXPECT_EQ(op.envelope, RELEASE);
-    EXPECT_EQ(op.attenuation, 0x180);
-    EXPECT_EQ(op.level(), 0x180);
-}
-
 // A voice whose operator 1 alone sounds, at full level.
 Voice sine_voice(std::uint8_t algorithm) {
     Voice v;
     v.algorithm = algorithm;
     for (auto& op : v.operators) {
         op.phase.dt_mul = 0x01;
-        op.ks_ar = 0x1F;
-        op.sl_rr = 0x0F;
+        op.envelope.ks_ar = 0x1F;
+        op.envelope.sl_rr = 0x0F;
         op.tl = 0x7F;
     }
     v.operators[0].tl = 0;
@@ -213,10 +77,10 @@ TEST(Ym2612Voice, SilentBelowTheAudibleTotal) {
     Voice v = sine_voice(7);
     for (auto& op : v.operators) op.tl = 0;
     v.key_on((4 << 11) | 1084);
-    v.operators[0].attenuation = 0x3FF;  // at the limit: silent
-    v.operators[0].envelope = SUSTAIN;
+    v.operators[0].envelope.attenuation = 0x3FF;  // at the limit: silent
+    v.operators[0].envelope.phase = SUSTAIN;
     for (int i = 1; i < 4; ++i) {
-        v.operators[static_cast<std::size_t>(i)].attenuation = 0x3FF - 8;  // tl 1 pushes the total to $3FF
+        v.operators[static_cast<std::size_t>(i)].envelope.attenuation = 0x3FF - 8;  // tl 1 pushes the total to $3FF
         v.operators[static_cast<std::size_t>(i)].tl = 1;
     }
     for (int i = 0; i < 64; ++i) EXPECT_EQ(v.render(ChipClocks{}, (4 << 11) | 1084, 0), 0);
@@ -244,15 +108,41 @@ TEST(Ym2612Voice, TrackAttenuationOnlyLowersCarriers) {
     EXPECT_NEAR(static_cast<double>(peaks[1]) / peaks[0], 0.5, 0.01);
 }
 
+TEST(Ym2612Voice, SsgEgRepeatRestartsThePhaseHeardOrNot) {
+    const std::uint16_t w = (4 << 11) | 1084;
+    struct Case { const char* name; std::uint8_t ssg; bool restarts; };
+    for (const Case c : {Case{"repeat", 0x8, true}, Case{"alternate", 0xA, false}}) {
+        for (const bool heard : {true, false}) {
+            Voice v = sine_voice(7);
+            Operator& op = v.operators[0];
+            op.envelope.ks_ar = 0x04;
+            op.envelope.ssg_eg = c.ssg;
+            op.envelope.phase = SUSTAIN;
+            op.envelope.attenuation = 0x200;
+            op.phase.counter = 0x12345;
+            const ChipClocks clocks{};
+            std::int32_t out = 0;
+            if (heard) {
+                v.render(std::span(&clocks, 1), w, 0, std::span(&out, 1));
+            } else {
+                v.advance(std::span(&clocks, 1), w, 0);
+            }
+            const std::uint32_t inc = phase_increment(w, op.phase.dt_mul, 1.0);
+            EXPECT_EQ(op.phase.counter, c.restarts ? inc : 0x12345 + inc) << c.name << (heard ? ", heard" : ", unheard");
+            EXPECT_EQ(op.envelope.phase, ATTACK) << c.name;
+        }
+    }
+}
+
 // Everything later samples depend on.
 void expect_same_state(const Voice& a, const Voice& b, const char* what) {
     for (std::size_t k = 0; k < 4; ++k) {
         const Operator& x = a.operators[k];
         const Operator& y = b.operators[k];
         EXPECT_EQ(x.phase.counter, y.phase.counter) << what << " operator " << k + 1;
-        EXPECT_EQ(x.attenuation, y.attenuation) << what << " operator " << k + 1;
-        EXPECT_EQ(x.envelope, y.envelope) << what << " operator " << k + 1;
-        EXPECT_EQ(x.inverted, y.inverted) << what << " operator " << k + 1;
+        EXPECT_EQ(x.envelope.attenuation, y.envelope.attenuation) << what << " operator " << k + 1;
+        EXPECT_EQ(x.envelope.phase, y.envelope.phase) << what << " operator " << k + 1;
+        EXPECT_EQ(x.envelope.inverted, y.envelope.inverted) << what << " operator " << k + 1;
     }
     EXPECT_EQ(a.feedback_latest, b.feedback_latest) << what;
     EXPECT_EQ(a.feedback_previous, b.feedback_previous) << what;
@@ -269,7 +159,7 @@ TEST(Ym2612Voice, RunsMatchSampleBySampleAndUnheardRunsKeepTheSameState) {
         {"vibrato and tremolo from a running LFO, SSG-EG on one operator",
          [](Voice& v) {
              v.ams_fms = 0x37;
-             v.operators[2].ssg_eg = 0x0A;
+             v.operators[2].envelope.ssg_eg = 0x0A;
          }},
         // Envelopes that stand still while unheard: a sustain at rate 0, an
         // attack at rate 0 (it never ends), a decay at rate 0 that is already
@@ -277,12 +167,12 @@ TEST(Ym2612Voice, RunsMatchSampleBySampleAndUnheardRunsKeepTheSameState) {
         // they fall silent at different times.
         {"no vibrato, envelopes at rate 0",
          [](Voice& v) {
-             v.operators[2].envelope = DECAY;
-             v.operators[2].am_d1r = 0x80;
-             v.operators[2].attenuation = 0x100;
-             v.operators[1].d2r = 0;
-             v.operators[3].ks_ar = 0;
-             v.operators[3].attenuation = 0x200;
+             v.operators[2].envelope.phase = DECAY;
+             v.operators[2].envelope.am_d1r = 0x80;
+             v.operators[2].envelope.attenuation = 0x100;
+             v.operators[1].envelope.d2r = 0;
+             v.operators[3].envelope.ks_ar = 0;
+             v.operators[3].envelope.attenuation = 0x200;
          }},
     };
     const std::uint16_t w = (4 << 11) | 1084;
@@ -296,10 +186,10 @@ TEST(Ym2612Voice, RunsMatchSampleBySampleAndUnheardRunsKeepTheSameState) {
         for (std::size_t k = 0; k < 4; ++k) {
             Operator& op = start.operators[k];
             op.tl = static_cast<std::uint8_t>(4 * k);
-            op.ks_ar = 0x1A;
-            op.am_d1r = static_cast<std::uint8_t>(0x85 + k);
-            op.d2r = 0x03;
-            op.sl_rr = 0x2F;
+            op.envelope.ks_ar = 0x1A;
+            op.envelope.am_d1r = static_cast<std::uint8_t>(0x85 + k);
+            op.envelope.d2r = 0x03;
+            op.envelope.sl_rr = 0x2F;
         }
         start.key_on(w);
         shape.apply(start);
