@@ -177,28 +177,8 @@ Result<void> Track::load_voice(rom::Image image, std::uint8_t index) {
 }
 
 void Track::fm_register(std::uint8_t reg, std::uint8_t value) {
-    // Register slots run operator 1, 3, 2, 4.
-    static constexpr std::array<std::size_t, 4> slot_operator{0, 2, 1, 3};
-    ym2612::Operator& op = voice.operators[slot_operator[(reg >> 2) & 3]];
-    switch (reg & 0xF0) {
-    case 0x30: op.phase.dt_mul = value; break;
-    case 0x40: op.tl = value; break;
-    case 0x50: op.envelope.ks_ar = value; break;
-    case 0x60: op.envelope.am_d1r = value; break;
-    case 0x70: op.envelope.d2r = value; break;
-    case 0x80: op.envelope.sl_rr = value; break;
-    case 0x90: op.envelope.ssg_eg = value & 0x0F; break;
-    case 0xB0:
-        if (reg & 4) {
-            pan = value & 0xC0;
-            voice.ams_fms = value & 0x37;
-        } else {
-            voice.algorithm = value & 7;
-            voice.feedback = (value >> 3) & 7;
-        }
-        break;
-    default: break;
-    }
+    if ((reg & 0xF4) == 0xB4) pan = value & 0xC0;
+    ym2612::write_register(voice, reg, value);
 }
 
 // The coordination flags, by family; flags without a meaning are skipped.

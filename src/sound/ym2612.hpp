@@ -1,10 +1,10 @@
 #pragma once
 
-// The YM2612 as the player synthesises it: the LFO and envelope clocks shared
-// by every channel. The units live under sound/ym2612: each operator's phase
-// and envelope generators (phase.hpp, envelope.hpp), its output
-// (operator.hpp), the channel's algorithms (channel.hpp) and the LFO
-// (lfo.hpp).
+// The YM2612 as the player synthesises it: the channel registers the driver
+// writes, and the LFO and envelope clocks shared by every channel. The units
+// live under sound/ym2612: each operator's phase and envelope generators
+// (phase.hpp, envelope.hpp), its output (operator.hpp), the channel's
+// algorithms (channel.hpp) and the LFO (lfo.hpp).
 
 #include <cstdint>
 #include <span>
@@ -28,5 +28,10 @@ struct ClockState {
     // One chip sample's clocks per entry of out.
     void advance(std::uint8_t lfo_register, std::span<ChipClocks> out);
 };
+
+// A write of `value` to one of the channel's registers: $30..$9F by operator
+// slot (slots run operator 1, 3, 2, 4), $B0 algorithm and feedback, $B4 AMS
+// and FMS (its pan bits are the track's). Other registers change nothing here.
+void write_register(Voice& voice, std::uint8_t reg, std::uint8_t value);
 
 }  // namespace sound::ym2612
