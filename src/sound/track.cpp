@@ -168,7 +168,8 @@ Result<void> Track::load_voice(rom::Image image, std::uint8_t index) {
         for (std::uint32_t k = 0; k < 4; ++k) {
             auto value = TRY(rom::byte(image, at + 1 + 4 * group + k));
             ym2612::Operator& op = voice.operators[k];
-            std::uint8_t* fields[6] = {&op.dt_mul, &op.ks_ar, &op.am_d1r, &op.d2r, &op.sl_rr, &op.tl};
+            std::uint8_t* fields[6] = {&op.phase.dt_mul, &op.envelope.ks_ar, &op.envelope.am_d1r,
+                                       &op.envelope.d2r, &op.envelope.sl_rr, &op.tl};
             *fields[group] = value;
         }
     }
@@ -176,28 +177,8 @@ Result<void> Track::load_voice(rom::Image image, std::uint8_t index) {
 }
 
 void Track::fm_register(std::uint8_t reg, std::uint8_t value) {
-    // Register slots run operator 1, 3, 2, 4.
-    static constexpr std::array<std::size_t, 4> slot_operator{0, 2, 1, 3};
-    ym2612::Operator& op = voice.operators[slot_operator[(reg >> 2) & 3]];
-    switch (reg & 0xF0) {
-    case 0x30: op.dt_mul = value; break;
-    case 0x40: op.tl = value; break;
-    case 0x50: op.ks_ar = value; break;
-    case 0x60: op.am_d1r = value; break;
-    case 0x70: op.d2r = value; break;
-    case 0x80: op.sl_rr = value; break;
-    case 0x90: op.ssg_eg = value & 0x0F; break;
-    case 0xB0:
-        if (reg & 4) {
-            pan = value & 0xC0;
-            voice.ams_fms = value & 0x37;
-        } else {
-            voice.algorithm = value & 7;
-            voice.feedback = (value >> 3) & 7;
-        }
-        break;
-    default: break;
-    }
+    if ((reg & 0xF4) == 0xB4) pan = value & 0xC0;
+    ym2612::write_register(voice, reg, value);
 }
 
 // The coordination flags, by family; flags without a meaning are skipped.
@@ -319,8 +300,8 @@ Result<Track::Flow> Track::voice_command(rom::Image image, std::uint8_t flag, Dr
             if (!(a & (0x80u >> k))) continue;
             ym2612::Operator& op = voice.operators[k];
             const auto at = std::uint64_t{source} + k;
-            const std::uint8_t base = at < image.size() ? image[at] : op.am_d1r;
-            op.am_d1r = base | 0x80;
+            const std::uint8_t base = at < image.size() ? image[at] : op.envelope.am_d1r;
+            op.envelope.am_d1r = base | 0x80;
         }
         flags.lfo_register = a;
         voice.ams_fms = b & 0x37;
@@ -470,8 +451,8 @@ Result<Track::Flow> Track::driver_command(rom::Image image, std::uint8_t flag, s
         case 0x00:
             for (auto& op : voice.operators) {
                 auto v = TRY(read(image));
-                op.ssg_eg = v & 0x0F;
-                op.ks_ar = 0x1F;
+                op.envelope.ssg_eg = v & 0x0F;
+                op.envelope.ks_ar = 0x1F;
             }
             break;
         case 0x01: {

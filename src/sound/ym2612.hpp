@@ -1,165 +1,37 @@
 #pragma once
 
-// The YM2612 FM channel as the player synthesises it: integer phase and
-// envelope generators per operator, floating-point sine and level tables for
-// the operator output.
+// The YM2612 as the player synthesises it: the channel registers the driver
+// writes, and the LFO and envelope clocks shared by every channel. The units
+// live under sound/ym2612: each operator's phase and envelope generators
+// (phase.hpp, envelope.hpp), its output (operator.hpp), the channel's
+// algorithms (channel.hpp) and the LFO (lfo.hpp).
 
-#include <array>
 #include <cstdint>
 #include <span>
+
+#include "sound/ym2612/channel.hpp"
+#include "sound/ym2612/envelope.hpp"
+#include "sound/ym2612/lfo.hpp"
+#include "sound/ym2612/operator.hpp"
 
 namespace sound::ym2612 {
 
 // The chip's 7670454 Hz master clock divided by 144.
 inline constexpr double CHIP_RATE = 53267.041666666664;
 
-enum EnvelopePhase : std::uint8_t { ATTACK = 1, DECAY = 2, SUSTAIN = 3, RELEASE = 4 };
-
-// Built once on first use and shared read-only.
-struct Tables {
-    std::array<double, 1024> sine{};         // sin((i + 0.5) · 2π / 1024)
-    std::array<double, 1024> attenuation{};  // 2^(−i / 64)
-    std::array<std::array<double, 15>, 8> phase_modulation{};  // [FMS][PM + 7]
-};
-const Tables& tables();
-
-// Frequency-number bits 7..10 to the two low key-code bits.
-inline constexpr std::array<std::uint8_t, 16> KEY_CODE{0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3};
-
-inline constexpr std::array<std::array<std::uint8_t, 32>, 4> DETUNE{{
-    {},
-    {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 8, 8},
-    {1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 16, 16, 16},
-    {2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 22, 22, 22},
-}};
-
-// Rows 0..3 serve rates below 48 by their low two bits, rows 4..16 rates
-// 48..60, row 17 is never selected and row 18 serves rates 0 and 1.
-inline constexpr std::array<std::array<std::uint8_t, 8>, 19> ENVELOPE_INCREMENTS{{
-    {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2}, {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2},
-    {2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 4, 2, 2, 2, 4}, {2, 4, 2, 4, 2, 4, 2, 4}, {2, 4, 4, 4, 2, 4, 4, 4},
-    {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 8, 4, 4, 4, 8}, {4, 8, 4, 8, 4, 8, 4, 8}, {4, 8, 8, 8, 4, 8, 8, 8},
-    {8, 8, 8, 8, 8, 8, 8, 8}, {16, 16, 16, 16, 16, 16, 16, 16}, {0, 0, 0, 0, 0, 0, 0, 0},
-}};
-
-// LFO period in chip samples by the register's frequency bits.
-inline constexpr std::array<std::uint8_t, 8> LFO_PERIOD{108, 77, 71, 67, 62, 44, 8, 5};
-inline constexpr std::array<std::uint8_t, 4> AM_SHIFT{8, 3, 1, 0};
-
-// What every channel sees of the chip's shared clocks in one chip sample.
-struct ChipClocks {
-    bool envelope_tick = false;
-    std::uint16_t envelope_counter = 0;  // 1..4095 once running
-    std::uint8_t am = 0;                 // 0..126
-    std::int8_t pm = 0;                  // −7..7
-};
-
 // The LFO and envelope counters, advanced once per chip sample.
 struct ClockState {
-    std::uint32_t lfo_counter = 0;
-    std::uint8_t lfo_step = 0;
-    std::uint16_t envelope_counter = 0;
-    std::uint8_t envelope_sub = 0;
+    Lfo lfo;
+    EnvelopeClock envelope;
 
     ChipClocks advance(std::uint8_t lfo_register);
     // One chip sample's clocks per entry of out.
     void advance(std::uint8_t lfo_register, std::span<ChipClocks> out);
 };
 
-std::uint8_t am_value(std::uint8_t lfo_step);
-std::int8_t pm_value(std::uint8_t lfo_step);
-
-// Key code of a block/frequency word: block × 4 + two bits from the frequency.
-std::uint8_t key_code(std::uint16_t block_frequency);
-// Effective 6-bit rate for a 5-bit base rate.
-std::uint8_t effective_rate(std::uint8_t base, std::uint8_t kc, std::uint8_t ks_ar);
-// Increment of an envelope step at `counter` for effective rate r, or 0 when
-// no step is due.
-std::uint8_t envelope_increment(std::uint8_t r, std::uint16_t counter);
-// 20-bit phase increment per chip sample.
-std::uint32_t phase_increment(std::uint16_t w, std::uint8_t dt_mul, double pm_multiplier);
-// Bit k set: operator k + 1 is a carrier of the algorithm.
-constexpr std::uint8_t carrier_mask(std::uint8_t algorithm) {
-    constexpr std::array<std::uint8_t, 8> masks{0x8, 0x8, 0x8, 0x8, 0xA, 0xE, 0xE, 0xF};
-    return masks[algorithm & 7];
-}
-
-struct Operator {
-    std::uint32_t phase = 0;            // 20 bits
-    std::uint16_t attenuation = 0x3FF;  // 10 bits, 0 loudest
-    std::uint8_t envelope = RELEASE;
-    std::uint8_t dt_mul = 0;
-    std::uint8_t ks_ar = 0;
-    std::uint8_t am_d1r = 0;
-    std::uint8_t d2r = 0;
-    std::uint8_t sl_rr = 0;
-    std::uint8_t tl = 0;
-    std::uint8_t ssg_eg = 0;  // low 4 bits
-    bool inverted = false;
-
-    // The last phase increment and what it was computed from, packed as
-    // bit 31 | FMS/PM key << 24 | DT/MUL << 16 | frequency word (0: none yet);
-    // the frequency rarely changes between chip samples.
-    std::uint32_t cached_key = 0;
-    std::uint32_t cached_increment = 0;
-
-    // The phase increment for word w, recomputed only when w, DT/MUL or the
-    // FMS/PM key (FMS << 4 | (PM + 7), below $80) changed.
-    std::uint32_t increment(std::uint16_t w, std::uint8_t pm_key, double pm_multiplier) {
-        const std::uint32_t key = 0x80000000u | static_cast<std::uint32_t>(pm_key) << 24 |
-                                  static_cast<std::uint32_t>(dt_mul) << 16 | w;
-        if (cached_key != key) {
-            cached_increment = phase_increment(w, dt_mul, pm_multiplier);
-            cached_key = key;
-        }
-        return cached_increment;
-    }
-    // Leaves attack (or an instant attack) for sustain or decay.
-    void end_attack();
-    void key_on(std::uint16_t w);
-    void key_off();
-    // The 5-bit base rate of an envelope phase.
-    std::uint8_t base_rate(std::uint8_t envelope_phase) const;
-    void envelope_step(const ChipClocks& clocks, std::uint8_t kc);
-    // The envelope step of an envelope tick, given the effective rate of the
-    // current phase.
-    void advance_envelope(std::uint8_t rate, std::uint16_t counter);
-    // Decay ends on reaching the sustain level.
-    void check_sustain();
-    void ssg_eg_step(std::uint8_t kc);
-    // The envelope level the output sees, with SSG-EG inversion.
-    std::uint16_t level() const;
-};
-
-struct Voice {
-    std::array<Operator, 4> operators{};  // operators 1, 2, 3, 4
-    std::int32_t feedback_latest = 0;     // operator 1's two latest outputs
-    std::int32_t feedback_previous = 0;
-    std::array<std::uint16_t, 4> fm3_offsets{};  // offsets 1..4
-    std::uint8_t algorithm = 0;
-    std::uint8_t feedback = 0;
-    std::uint8_t ams_fms = 0;
-
-    // Operator k's frequency word: the channel's plus its FM3 offset
-    // (operator 1 takes offset 1, operator 2 offset 3, operator 3 offset 2,
-    // operator 4 offset 4).
-    std::uint16_t operator_word(std::size_t k, std::uint16_t block_frequency) const;
-    void key_on(std::uint16_t block_frequency);
-    void key_off();
-    // Every operator released and at the silent level.
-    bool silent() const;
-    // One chip sample: the carriers' sum clamped to −8192..8191.
-    std::int32_t render(const ChipClocks& clocks, std::uint16_t block_frequency, std::uint8_t attenuation);
-    // One chip sample per entry of `clocks`, each sum into `out` (as long).
-    void render(std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation,
-                std::span<std::int32_t> out);
-    // The same chip samples unheard: phases, envelopes and operator 1's
-    // feedback move on exactly as when rendered; nothing else is computed.
-    void advance(std::span<const ChipClocks> clocks, std::uint16_t block_frequency, std::uint8_t attenuation);
-};
-
-// Whether operator k (0-based) is a carrier of the algorithm.
-inline bool is_carrier(std::uint8_t algorithm, std::size_t k) { return (static_cast<unsigned>(carrier_mask(algorithm)) >> k) & 1u; }
+// A write of `value` to one of the channel's registers: $30..$9F by operator
+// slot (slots run operator 1, 3, 2, 4), $B0 algorithm and feedback, $B4 AMS
+// and FMS (its pan bits are the track's). Other registers change nothing here.
+void write_register(Voice& voice, std::uint8_t reg, std::uint8_t value);
 
 }  // namespace sound::ym2612

@@ -340,9 +340,9 @@ TEST(SoundTrackFlags, CoordinationFlagEffects) {
              EXPECT_EQ(r.flags.volume_psg, 6);
          }},
         {"$ff 00 SSG-EG", {0xFF, 0x00, 0x18, 0x09, 0x0A, 0x00}, [](const Rig& r) {
-             EXPECT_EQ(r.track->voice.operators[0].ssg_eg, 0x08);
-             EXPECT_EQ(r.track->voice.operators[2].ssg_eg, 0x0A);
-             EXPECT_EQ(r.track->voice.operators[3].ks_ar, 0x1F);
+             EXPECT_EQ(r.track->voice.operators[0].envelope.ssg_eg, 0x08);
+             EXPECT_EQ(r.track->voice.operators[2].envelope.ssg_eg, 0x0A);
+             EXPECT_EQ(r.track->voice.operators[3].envelope.ks_ar, 0x1F);
          }},
         {"$fe FM3 offsets", {0xFE, 0x01, 0x00, 0x03, 0x02}, [](const Rig& r) {
              EXPECT_EQ(r.track->voice.fm3_offsets, (std::array<std::uint16_t, 4>{0x10, 0x00, 0xFFF0, 0x20}));
@@ -351,15 +351,15 @@ TEST(SoundTrackFlags, CoordinationFlagEffects) {
              const Voice v = rich_voice();
              EXPECT_EQ(r.track->voice.algorithm, 4);
              EXPECT_EQ(r.track->voice.feedback, 7);
-             EXPECT_EQ(r.track->voice.operators[1].dt_mul, v[2]);
+             EXPECT_EQ(r.track->voice.operators[1].phase.dt_mul, v[2]);
              EXPECT_EQ(r.track->voice.operators[3].tl, v[24]);
-             EXPECT_EQ(r.track->voice.operators[2].sl_rr, v[19]);
+             EXPECT_EQ(r.track->voice.operators[2].envelope.sl_rr, v[19]);
          }},
         {"$ed register writes by slot", {0xED, 0x34, 0x71, 0xED, 0x48, 0x22, 0xED, 0x9C, 0xFB, 0xED, 0xB4, 0xFF, 0xED, 0xB0, 0x2D},
          [](const Rig& r) {
-             EXPECT_EQ(r.track->voice.operators[2].dt_mul, 0x71) << "slot 1 is operator 3";
+             EXPECT_EQ(r.track->voice.operators[2].phase.dt_mul, 0x71) << "slot 1 is operator 3";
              EXPECT_EQ(r.track->voice.operators[1].tl, 0x22) << "slot 2 is operator 2";
-             EXPECT_EQ(r.track->voice.operators[3].ssg_eg, 0x0B);
+             EXPECT_EQ(r.track->voice.operators[3].envelope.ssg_eg, 0x0B);
              EXPECT_EQ(r.track->pan, 0xC0);
              EXPECT_EQ(r.track->voice.ams_fms, 0x37);
              EXPECT_EQ(r.track->voice.algorithm, 5);
@@ -368,9 +368,9 @@ TEST(SoundTrackFlags, CoordinationFlagEffects) {
         {"$e9 LFO sensitivity", {0xE9, 0xA8, 0xFF}, [](const Rig& r) {
              EXPECT_EQ(r.flags.lfo_register, 0xA8);
              EXPECT_EQ(r.track->voice.ams_fms, 0x37);
-             EXPECT_EQ(r.track->voice.operators[0].am_d1r & 0x80, 0x80);
-             EXPECT_EQ(r.track->voice.operators[1].am_d1r & 0x80, 0x00);
-             EXPECT_EQ(r.track->voice.operators[2].am_d1r & 0x80, 0x80);
+             EXPECT_EQ(r.track->voice.operators[0].envelope.am_d1r & 0x80, 0x80);
+             EXPECT_EQ(r.track->voice.operators[1].envelope.am_d1r & 0x80, 0x00);
+             EXPECT_EQ(r.track->voice.operators[2].envelope.am_d1r & 0x80, 0x80);
          }},
         {"$fc/$fd modulation switch", {0xF0, 0, 1, 1, 2, 0xFD, 0xFC}, [](const Rig& r) { EXPECT_TRUE(r.track->mod_enabled); }},
     };
