@@ -73,21 +73,42 @@ TEST(RomPickerWindow, OpensWithItsTitleAndEscapeEndsTheProgram) {
 // layout's places: the list's first row, then "Open ROM"), lets the game run
 // its 30 ticks, then starts again with no --rom.
 constexpr const char* PICK_AND_PLAY = R"sh(
+# shows X0 Y0 X1 Y1: whether the picker's window shows text (near-white
+# pixels) inside that rectangle; it waits up to a minute for it.
+shows() {
+  sh_i=0
+  while [ $sh_i -lt 600 ]; do
+    timeout 10 xwd -id "$wid" -silent >"$dir/dump.xwd" 2>/dev/null &&
+      perl -e '
+        local $/; open(my $f, "<", $ARGV[0]) or exit 1; binmode $f; my $d = <$f>;
+        my @h = unpack("N25", $d);
+        my ($bpp, $line, $order) = ($h[11] / 8, $h[12], $h[7]);
+        my ($r, $g, $b) = @h[14, 15, 16];
+        my $start = $h[0] + $h[19] * 12;
+        for my $y ($ARGV[2] .. $ARGV[4]) { for my $x ($ARGV[1] .. $ARGV[3]) {
+          my @p = unpack("C$bpp", substr($d, $start + $y * $line + $x * $bpp, $bpp));
+          @p = reverse @p unless $order == 1;
+          my $v = 0; $v = $v * 256 + $_ for @p;
+          my $all = 1;
+          for my $m ($r, $g, $b) { my $s = $m; my $t = $v & $m; while (!($s & 1)) { $s >>= 1; $t >>= 1 } $all = 0 if $t * 255 / $s < 200 }
+          exit 0 if $all } }
+        exit 1' "$dir/dump.xwd" "$@" && return 0
+    sh_i=$((sh_i + 1))
+    sleep 0.1
+  done
+  return 1
+}
+dir=$2
 timeout 120 "$1" --play --frames 30 --rom "$2/roms/missing.bin" >"$2/out1.txt" 2>"$2/err1.txt" &
 pid=$!
 wid=$(find_window --name 'Locate ROM')
 [ -n "$wid" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
-# A slow build may not have drawn the list yet: click again until the game's
-# window is up (a search that fails on a vanishing window just clicks again).
-for i in $(seq 20); do
-  sleep 0.5
-  timeout 10 xdotool mousemove --window "$wid" 100 221 click 1
-  sleep 0.5
-  timeout 10 xdotool mousemove --window "$wid" 60 528 click 1
-  sleep 1
-  [ -n "$(xdotool search --onlyvisible --name '^Tavrel$' 2>/dev/null)" ] && break
-done
+# The list's row, once drawn; then the path it puts in the ROM file field.
+shows 10 212 300 230 || { echo "no list row drawn"; kill "$pid"; exit 1; }
+timeout 10 xdotool mousemove --window "$wid" 100 221 click 1
+shows 10 495 300 515 || { echo "no path in the ROM file field"; kill "$pid"; exit 1; }
+timeout 10 xdotool mousemove --window "$wid" 60 528 click 1
 game=$(find_window --name '^Tavrel$')
 [ -n "$game" ] || { kill "$pid"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$game"
