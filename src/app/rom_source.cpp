@@ -18,6 +18,10 @@
 #include "cart/rom_regions.hpp"
 #include "settings/settings.hpp"
 
+#ifndef TAVREL_BUILD_ROM
+#define TAVREL_BUILD_ROM ""
+#endif
+
 namespace rom_source {
 namespace {
 
@@ -79,7 +83,7 @@ std::optional<fs::path> resolve(const std::optional<fs::path>& rom) {
         }
     }
     // The build tree keeps an image in "rom" beside the source folder.
-    candidates.push_back(fs::path(__FILE__).parent_path().parent_path().parent_path() / "rom" / DEFAULT_NAMES[0]);
+    candidates.push_back(fs::path(TAVREL_BUILD_ROM));
 
     for (const auto& candidate : candidates) {
         std::error_code ec;

@@ -41,7 +41,7 @@ void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 // What is found when no source gives an image: the build tree's image, when
 // there is one.
 std::optional<fs::path> build_tree_image() {
-    const fs::path image = fs::path(__FILE__).parent_path().parent_path().parent_path() / "rom" / "sorvane3_us.bin";
+    const fs::path image = TAVREL_BUILD_ROM;
     if (fs::is_regular_file(image)) return image;
     return std::nullopt;
 }
@@ -94,6 +94,16 @@ TEST_F(RomSource, ResolveTakesTheFirstSourceThatApplies) {
     }
     fs::remove(remembered());
     EXPECT_EQ(rom_source::resolve(std::nullopt), build_tree_image());
+
+    // The build tree's image is looked up by its own path, never in a "rom"
+    // folder near the working folder.
+    write_bytes(dir / "rom" / "sorvane3_us.bin", Cartridge().image());
+    fs::create_directories(dir / "a" / "b");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir / "a" / "b");
+    const auto found = rom_source::resolve(std::nullopt);
+    fs::current_path(cwd);
+    EXPECT_EQ(found, build_tree_image());
 }
 
 TEST_F(RomSource, ReadRefusesWhatIsNotASupportedImage) {
