@@ -52,7 +52,7 @@ const std::string_view HELP_TEXT =
     "Viewer options: --round 1..7 --substage 1..3 --part P (0-based), --page N (1-based), "
     "--palette 0..3, --camera X,Y, --asset-report FILE\n"
     "Effects: --disable-effect palette|parallax|priority|vegetation (repeatable)\n"
-    "Viewer controls: arrows pan/page, Z / Space next view, X palette/layer, Enter reset.\n"
+    "Viewer controls: arrows pan/page, D / C / Space next view, X palette/layer, Enter reset.\n"
     "Viewer scope: every substage's art, palettes, layout, plane maps, scenery sprites and "
     "recovered palette/tile-animation effects.\n"
     "Keyboard (play): arrows move, D / C / Space jump, S / X attack, A / Z ninjutsu, Enter or "
@@ -398,14 +398,13 @@ Result<void> run(std::span<const std::string> args) {
     std::optional<std::filesystem::path> image_path;
     if (o.assets || o.play || o.sound) {
         const auto path = rom_source::resolve(o.rom);
-        auto read = rom_source::read(path);
+        auto read = path ? rom_source::read(*path) : Result<std::vector<std::uint8_t>>(fail(rom_source::NOT_FOUND));
         if (read) image_path = path;
-        if (!read && o.headless) {
-            return fail(read.error() + "\nSupply a supported US, EU or JP ROM with --rom FILE or TAVREL_ROM.");
-        }
+        if (!read && o.headless) return fail(fmt::format("{}\n{}", read.error(), rom_source::HOW_TO_SUPPLY));
         if (!read) {
             // On the desktop the user is asked for an image; closing the picker ends the run.
-            auto picked = desktop::rom_picker::pick_rom(path, read.error(), rom_source::read, rom_source::remember);
+            auto picked = desktop::rom_picker::pick_rom(path.value_or(std::filesystem::path()), read.error(),
+                                                        rom_source::read, rom_source::remember);
             if (!picked) return fail(picked.error());
             if (!*picked) return {};
             read = std::move(**picked);

@@ -34,8 +34,8 @@ Result<void> write_all(int fd, const char* data, std::size_t size) {
     return {};
 }
 
-// Creates the file (failure: "{path}: {system text}") and writes the frame
-// as PPM into it (failure: the system's text).
+// Creates the file and writes the frame as PPM into it; either failure is
+// "{path}: {system text}".
 Result<void> write_ppm_file(const std::filesystem::path& path, const render::Frame& frame) {
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -43,7 +43,10 @@ Result<void> write_ppm_file(const std::filesystem::path& path, const render::Fra
         const int error = errno != 0 ? errno : EIO;
         return fail(fmt::format("{}: {}", path.string(), file_io::system_text(error)));
     }
-    return frame.write_ppm(out);
+    if (auto written = frame.write_ppm(out); !written) {
+        return fail(fmt::format("{}: {}", path.string(), written.error()));
+    }
+    return {};
 }
 
 // The mode stack's status line: where a run that could not load its next
@@ -57,14 +60,14 @@ std::string_view status_line(const Scene& scene) {
 
 Result<TraceWriter> TraceWriter::create(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(file_io::system_text(errno));
-    TraceWriter writer(fd);
+    if (fd < 0) return fail(fmt::format("{}: {}", path.string(), file_io::system_text(errno)));
+    TraceWriter writer(path, fd);
     if (auto w = writer.write(TRACE_HEADER); !w) return fail(w.error());
     return writer;
 }
 
 TraceWriter::TraceWriter(TraceWriter&& other) noexcept
-    : fd_(other.fd_), used_(other.used_), buffer_(other.buffer_) {
+    : path_(std::move(other.path_)), fd_(other.fd_), used_(other.used_), buffer_(other.buffer_) {
     other.fd_ = -1;
     other.used_ = 0;
 }
@@ -89,7 +92,10 @@ Result<void> TraceWriter::write(std::string_view text) {
 Result<void> TraceWriter::flush() {
     const std::size_t size = used_;
     used_ = 0;
-    return write_all(fd_, buffer_.data(), size);
+    if (auto w = write_all(fd_, buffer_.data(), size); !w) {
+        return fail(fmt::format("{}: {}", path_.string(), w.error()));
+    }
+    return {};
 }
 
 Result<void> write_trace_row(TraceWriter& trace, const Scene& scene, std::uint64_t t) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/entry.hpp"
@@ -26,7 +27,7 @@ inline constexpr std::string_view TRACE_HEADER =
     "tick,part,x_fixed,y_fixed,vy,camera_x,camera_y,grounded,complete,round,substage,health,score,lives\n";
 
 // The per-tick trace file behind an 8192-byte buffer, so rows reach the file
-// in blocks. Messages are the system's text alone.
+// in blocks. Messages are "{path}: {system text}".
 class TraceWriter {
 public:
     // Creates (or truncates) the file and writes the header line.
@@ -41,7 +42,8 @@ public:
     Result<void> flush();
 
 private:
-    explicit TraceWriter(int fd) : fd_(fd) {}
+    TraceWriter(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    std::filesystem::path path_;
     int fd_ = -1;
     std::size_t used_ = 0;
     std::array<char, 8192> buffer_{};

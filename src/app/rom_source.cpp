@@ -18,6 +18,10 @@
 #include "cart/rom_regions.hpp"
 #include "settings/settings.hpp"
 
+#ifndef TAVREL_BUILD_ROM
+#define TAVREL_BUILD_ROM ""
+#endif
+
 namespace rom_source {
 namespace {
 
@@ -58,7 +62,7 @@ Result<std::vector<std::uint8_t>> read_dump(const fs::path& path) {
 
 }  // namespace
 
-fs::path resolve(const std::optional<fs::path>& rom) {
+std::optional<fs::path> resolve(const std::optional<fs::path>& rom) {
     if (rom) return *rom;
     if (const char* env = std::getenv("TAVREL_ROM"); env && *env) return fs::path(env);
 
@@ -79,14 +83,13 @@ fs::path resolve(const std::optional<fs::path>& rom) {
         }
     }
     // The build tree keeps an image in "rom" beside the source folder.
-    const fs::path build_tree = fs::path(__FILE__).parent_path().parent_path().parent_path() / "rom" / DEFAULT_NAMES[0];
-    candidates.push_back(build_tree);
+    candidates.push_back(fs::path(TAVREL_BUILD_ROM));
 
     for (const auto& candidate : candidates) {
         std::error_code ec;
         if (!candidate.empty() && fs::is_regular_file(candidate, ec)) return candidate;
     }
-    return build_tree;
+    return std::nullopt;
 }
 
 Result<std::vector<std::uint8_t>> read(const fs::path& path) {
@@ -94,13 +97,15 @@ Result<std::vector<std::uint8_t>> read(const fs::path& path) {
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) return fail(fmt::format("{}: {}", path.string(), ec.message()));
     if (size != rom::regions::DUMP_SIZE) {
-        return fail("Choose a plain 1 MiB Sorvane III US/EU or Super Sorvane II JP cartridge image (.bin).");
+        return fail(fmt::format("{}: {} bytes, not 1 MiB. Choose a plain 1 MiB Sorvane III US or EU cartridge "
+                                "image (.bin).",
+                                path.string(), size));
     }
     auto bytes = read_dump(path);
     if (!bytes) return fail(fmt::format("{}: {}", path.string(), bytes.error()));
     std::vector<std::uint8_t> image = std::move(*bytes);
     auto region = rom::regions::identify(image);
-    if (!region) return fail(std::move(region.error()));
+    if (!region) return fail(fmt::format("{}: {}", path.string(), region.error()));
     const std::string line = fmt::format("ROM: {} \u2014 native 60 Hz timing\n", rom::regions::display_name(*region));
     std::fwrite(line.data(), 1, line.size(), stderr);
     return rom::regions::prepare(std::move(image));

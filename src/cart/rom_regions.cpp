@@ -9,8 +9,9 @@
 namespace rom::regions {
 namespace {
 
-constexpr char CHOOSE_IMAGE[] =
-    "Choose a plain 1 MiB Sorvane III / The Super Sorvane II retail cartridge image (.bin).";
+// The Japanese release is recognised, but `prepare` refuses it while the
+// rebuild's tables are incomplete: these texts offer the other two.
+constexpr char CHOOSE_IMAGE[] = "Choose a plain 1 MiB Sorvane III US or EU retail cartridge image (.bin).";
 
 constexpr std::uint32_t FIRST_FIXUP = 0x24E;
 constexpr std::uint32_t LAST_FIXUP = 0x39C5A;
@@ -93,7 +94,7 @@ Result<Region> identify(Image image) {
         case CRC_JAPANESE: return Region::Japanese;
     }
     return fail(fmt::format(
-        "Unsupported ROM (CRC32 {:08x}). Supported retail dumps: US 5381506f, EU 0b6d3eb5, JP 5b412816. "
+        "Unsupported ROM (CRC32 {:08x}). Supported retail dumps: US 5381506f, EU 0b6d3eb5. "
         "Use a plain binary dump without a copier header or interleaving.",
         crc));
 }

@@ -150,7 +150,7 @@ void build(gui::Ui& ui, Browser& browser, Requests& requests) {
     if (ImGui::Begin("Locate your Sorvane III ROM", nullptr, flags)) {
         ImGui::TextUnformatted("A user-supplied ROM is required");
         ImGui::TextWrapped(
-            "This release contains no game data. Select your own plain US, EU or JP retail cartridge dump "
+            "This release contains no game data. Select your own plain US or EU retail cartridge dump "
             "(.bin, 1 MiB). No download is provided.");
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.48f, 1.0f));
         ImGui::TextWrapped("%s", browser.message.c_str());

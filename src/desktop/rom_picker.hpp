@@ -80,9 +80,9 @@ std::optional<Outcome> handle(Browser& browser, const Requests& requests, const 
 // The picker's widgets, filling `requests`.
 void build(gui::Ui& ui, Browser& browser, Requests& requests);
 
-// Opens the picker window for `path`, which failed to read with `error`:
-// the accepted image, none when the user cancels, or why the window could
-// not be set up.
+// Opens the picker window for `path`, which failed to read with `error`
+// (an empty path when none was found): the accepted image, none when the
+// user cancels, or why the window could not be set up.
 Result<std::optional<Image>> pick_rom(const std::filesystem::path& path, const std::string& error, const Reader& read,
                                       const Remember& remember);
 

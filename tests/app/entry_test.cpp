@@ -3,14 +3,21 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/headless.hpp"
 #include "support/cart/cartridge.hpp"
+#include "settings/bindings.hpp"
 #include "support/common/process.hpp"
+#include "support/video/viewer_fixture.hpp"
 
 namespace {
 
@@ -51,10 +58,46 @@ TEST(EntryHelp, PrintsTheUsageAndStops) {
         EXPECT_EQ(lines[4], "Engine demo: --demo (synthetic test scene)");
         EXPECT_EQ(lines[9], "Replay: --headless --play --input-script FILE [--trace FILE] [--frames N]");
         EXPECT_EQ(lines[15], "Effects: --disable-effect palette|parallax|priority|vegetation (repeatable)");
+        EXPECT_EQ(lines[16],
+                  "Viewer controls: arrows pan/page, D / C / Space next view, X palette/layer, Enter reset.");
         EXPECT_EQ(lines[21],
                   "Headless defaults: demo/play = 600 scripted ticks; --input-script = the tape's length; "
                   "viewer = 1 tick.");
         for (const auto& line : lines) EXPECT_FALSE(line.empty());
+    }
+}
+
+// Every key the help names for the viewer's next view turns the view of an
+// asset-viewer scene, through the default keyboard bindings.
+TEST(EntryHelp, ViewerKeysTurnTheView) {
+    const auto lines = lines_of(std::string(HELP_TEXT));
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.starts_with("Viewer controls: "); });
+    ASSERT_NE(line, lines.end());
+    const std::string_view before = "arrows pan/page, ", after = " next view";
+    const auto start = line->find(before), end = line->find(after);
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos && start < end) << *line;
+    std::vector<std::string> keys;
+    std::istringstream named(line->substr(start + before.size(), end - start - before.size()));
+    for (std::string key; std::getline(named, key, '/');) {
+        key.erase(0, key.find_first_not_of(' '));
+        key.erase(key.find_last_not_of(' ') + 1);
+        keys.push_back(key);
+    }
+    ASSERT_FALSE(keys.empty());
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        std::optional<input::Button> bound;
+        for (const settings::TableRow& row : settings::default_keyboard_table()) {
+            if (std::find(row.names.begin(), row.names.end(), key) != row.names.end()) bound = row.button;
+        }
+        ASSERT_TRUE(bound.has_value()) << "no button is bound to the key";
+        Scene scene{Scene::Assets{std::make_unique<viewer::Viewer>(support::stage_viewer({1, 1, 0}))}};
+        const auto& view = std::get<Scene::Assets>(scene.value).viewer->view;
+        ASSERT_EQ(view, viewer::View::Scene);
+        const auto mask = input::mask(*bound);
+        scene.tick({mask, mask}, render::WIDTH);
+        EXPECT_EQ(view, viewer::View::Foreground);
     }
 }
 
@@ -306,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Unwritable{"CaptureInMissingFolder", {"--capture", "@/none/c.ppm"}, "@/none/c.ppm: No such file or directory"},
         Unwritable{"CaptureIsAFolder", {"--capture", "@"}, "@: Is a directory"},
-        Unwritable{"CaptureDataFails", {"--capture", "/dev/full"}, "No space left on device"},
+        Unwritable{"CaptureDataFails", {"--capture", "/dev/full"}, "/dev/full: No space left on device"},
         Unwritable{"DumpUnderAFile", {"--dump-frames", "@/file/d"}, "@/file/d: Not a directory"},
         Unwritable{"DumpFileIsAFolder",
                    {"--frames", "5", "--dump-frames", "@/dump"},
@@ -366,5 +409,82 @@ TEST(TapeFiles, EndlessDeviceIsRefused) {
     ASSERT_FALSE(tape.has_value());
     EXPECT_EQ(tape.error(), "/dev/zero: input tape exceeds 16 MiB");
 }
+
+// What a user reads when a run cannot go on: the arguments ("@" stands for a
+// folder holding "game.bin", a playable image, "raw.bin", an image of no
+// known release, "jp.bin", the Japanese release, and "short.bin" of 1000
+// bytes), the exit status and how standard error ends. Standard output stays
+// empty: no summary follows a failure.
+struct Ending {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err_end;  // "@" stands for the folder here too
+};
+
+class EntryEndings : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(EntryEndings, ExitStatusAndMessage) {
+    const auto& c = GetParam();
+    support::TempDir dir;
+    const auto write = [](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+        support::write_file(path, std::string(bytes.begin(), bytes.end()));
+    };
+    write(dir / "game.bin", support::preset_image("game"));
+    write(dir / "raw.bin", support::Cartridge().raw());
+    write(dir / "jp.bin", support::Cartridge().image(support::Release::jp));
+    write(dir / "short.bin", std::vector<std::uint8_t>(1000));
+    fs::create_directory(dir / "dump");
+    fs::create_symlink("/dev/full", dir / "dump" / "frame000001.ppm");
+    auto expand = [&](std::string s) {
+        for (auto at = s.find('@'); at != std::string::npos; at = s.find('@', at + dir.path().string().size())) {
+            s.replace(at, 1, dir.path().string());
+        }
+        return s;
+    };
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(expand(a));
+    const auto r = support::run_native(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.err.ends_with(expand(c.err_end))) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+const std::string SUPPLY = "\nSupply a supported US or EU ROM with --rom FILE or TAVREL_ROM.\n";
+const std::string CHOOSE = "Choose a plain 1 MiB Sorvane III US or EU cartridge image (.bin).";
+
+INSTANTIATE_TEST_SUITE_P(
+    Entry, EntryEndings,
+    ::testing::Values(
+        // No --rom, no TAVREL_ROM and nothing beside the program or remembered.
+        Ending{"NoImageFound", {"--headless", "--play"}, 1, "error: No cartridge image found." + SUPPLY},
+        Ending{"MissingImage", {"--headless", "--assets", "--rom", "@/none.bin"}, 1,
+               "error: @/none.bin: No such file or directory" + SUPPLY},
+        Ending{"WrongSize", {"--headless", "--play", "--rom", "@/short.bin"}, 1,
+               "error: @/short.bin: 1000 bytes, not 1 MiB. " + CHOOSE + SUPPLY},
+        Ending{"UnknownDump", {"--headless", "--sound", "--rom", "@/raw.bin"}, 1,
+               "Supported retail dumps: US 5381506f, EU 0b6d3eb5. Use a plain binary dump without a copier header "
+               "or interleaving." + SUPPLY},
+        Ending{"JapaneseRelease", {"--headless", "--play", "--rom", "@/jp.bin"}, 1,
+               "error: The Japanese release cannot be rebuilt by this build: its relocation data is incomplete. "
+               "Use the US or EU cartridge image." + SUPPLY},
+        Ending{"TraceInAMissingFolder",
+               {"--headless", "--play", "--frames", "1", "--rom", "@/game.bin", "--trace", "@/none/t.csv"}, 1,
+               "\nerror: @/none/t.csv: No such file or directory\n"},
+        Ending{"TraceIsAFolder", {"--headless", "--play", "--frames", "1", "--rom", "@/game.bin", "--trace", "@"}, 1,
+               "\nerror: @: Is a directory\n"},
+        Ending{"TraceOnAFullDisk",
+               {"--headless", "--play", "--frames", "1", "--rom", "@/game.bin", "--trace", "/dev/full"}, 1,
+               "\nerror: /dev/full: No space left on device\n"},
+        Ending{"CaptureOnAFullDisk",
+               {"--headless", "--play", "--frames", "1", "--rom", "@/game.bin", "--capture", "/dev/full"}, 1,
+               "\nerror: /dev/full: No space left on device\n"},
+        Ending{"DumpOnAFullDisk",
+               {"--headless", "--play", "--frames", "1", "--rom", "@/game.bin", "--dump-frames", "@/dump"}, 1,
+               "\nerror: @/dump/frame000001.ppm: No space left on device\n"},
+        Ending{"WavOnAFullDisk",
+               {"--headless", "--play", "--frames", "1", "--rom", "@/game.bin", "--wav", "/dev/full"}, 1,
+               "\nerror: /dev/full: No space left on device\n"}),
+    [](const auto& test_info) { return test_info.param.name; });
 
 }  // namespace

@@ -184,17 +184,20 @@ TEST(TraceWriter, TruncatesAnOldFile) {
     EXPECT_EQ(support::read_file(dir / "t.csv"), TRACE_HEADER);
 }
 
-TEST(TraceWriter, FailuresGiveTheSystemTextAlone) {
+TEST(TraceWriter, FailuresNameThePath) {
     support::TempDir dir;
     auto missing = TraceWriter::create(dir / "none" / "t.csv");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(missing.error(), (dir / "none" / "t.csv").string() + ": No such file or directory");
 
-    auto full = TraceWriter::create("/dev/full");
-    ASSERT_TRUE(full.has_value()) << full.error();
-    auto flushed = full->flush();
-    ASSERT_FALSE(flushed.has_value());
-    EXPECT_EQ(flushed.error(), "No space left on device");
+    // A full disk shows when a block goes out: as the buffer fills, and at the end.
+    for (const bool rows : {true, false}) {
+        auto full = TraceWriter::create("/dev/full");
+        ASSERT_TRUE(full.has_value()) << full.error();
+        auto written = rows ? full->write(std::string(10000, 'x')) : full->flush();
+        ASSERT_FALSE(written.has_value()) << rows;
+        EXPECT_EQ(written.error(), "/dev/full: No space left on device");
+    }
 }
 
 // The engine demo with a sound player whose song starts at once and an idle

@@ -1,12 +1,15 @@
 // The README's usage lines a player copies: its example tape plays, its trace
-// header is the one written, and its tables of keys and tape bits are the
-// program's own buttons and default bindings.
+// header is the one written, its art-pack export runs as written after its
+// build command, and its tables of keys and tape bits are the program's own
+// buttons and default bindings.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -16,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "input/input.hpp"
@@ -138,6 +142,67 @@ TEST(Readme, ExampleTapePlaysAndTheTraceHeaderIsTheOneWritten) {
     EXPECT_NE(run.out.find(" ticks=213 "), std::string::npos) << run.out;
     const std::string trace = support::read_file(dir / "trace.csv");
     EXPECT_EQ(trace.substr(0, trace.find('\n')), header[0]);
+}
+
+// The words of the one indented line that runs `program`.
+std::vector<std::string> command_line(const std::vector<std::string>& lines, std::string_view program) {
+    std::vector<std::string> words;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("    ") || line.find(program) == std::string::npos) continue;
+        EXPECT_TRUE(words.empty()) << "more than one line runs " << program;
+        std::istringstream in(line);
+        for (std::string word; in >> word;) words.push_back(word);
+    }
+    return words;
+}
+
+// The folder the release preset builds into, and the targets it builds.
+std::pair<std::string, std::set<std::string>> release_preset() {
+    const auto presets = nlohmann::json::parse(
+        support::read_file(std::filesystem::path(TAVREL_README).parent_path() / "CMakePresets.json"));
+    std::string folder;
+    for (const auto& configure : presets.at("configurePresets")) {
+        if (configure.at("name") == "base") folder = configure.at("binaryDir").get<std::string>();
+    }
+    std::set<std::string> targets;
+    for (const auto& build : presets.at("buildPresets")) {
+        if (build.at("name") == "release") targets = build.at("targets").get<std::set<std::string>>();
+    }
+    const std::string_view source = "${sourceDir}/", name = "${presetName}";
+    if (folder.starts_with(source)) folder.erase(0, source.size());
+    if (const auto at = folder.find(name); at != std::string::npos) folder.replace(at, name.size(), "release");
+    return {folder, targets};
+}
+
+// After `scripts/run.sh` (the release preset), the README's export line, run
+// from a fresh folder holding the image it names, writes a template that
+// loads, making the folder above the new one.
+TEST(Readme, ArtPackExportLineRunsAsWrittenAfterTheBuild) {
+    const auto lines = readme_lines();
+    const auto [folder, targets] = release_preset();
+    EXPECT_EQ(folder, "build/release");
+    EXPECT_TRUE(targets.contains("tavrel-native"));
+    EXPECT_TRUE(targets.contains("tavrel-artpack"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "The program it builds is `" + folder + "/tavrel-native`, beside the art-pack"),
+              lines.end())
+        << "the README says where scripts/run.sh puts the program";
+
+    const auto words = command_line(lines, "tavrel-artpack export");
+    ASSERT_EQ(words.size(), 7u);
+    EXPECT_EQ(words[0], folder + "/tavrel-artpack");
+    support::TempDir dir;
+    const auto& image = support::preset_image("game");
+    support::write_file(dir / words[2], std::string(image.begin(), image.end()));
+    std::vector<std::string> args{"-c", "cd \"$0\" && exec \"$@\"", dir.path().string(), TAVREL_ARTPACK_PATH};
+    args.insert(args.end(), words.begin() + 1, words.end());
+    const auto run = support::run("/bin/sh", args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Template exported to " + words[6] + "\n");
+    EXPECT_EQ(run.err, "");
+    const auto loaded = support::run(TAVREL_ARTPACK_PATH, {"load", (dir / words[6]).string()});
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, "My art pack (" + words[5] + "x, 0 tiles, 0 player frames)\n");
 }
 
 TEST(Readme, KeyTableIsTheDefaultBindings) {

@@ -25,16 +25,26 @@ using support::Release;
 using support::ScopedEnv;
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string CHOOSE_SIZE = "Choose a plain 1 MiB Sorvane III US/EU or Super Sorvane II JP cartridge image (.bin).";
-const std::string SUPPLY = "Supply a supported US, EU or JP ROM with --rom FILE or TAVREL_ROM.";
+const std::string SUPPLY = "Supply a supported US or EU ROM with --rom FILE or TAVREL_ROM.";
+
+// The reader's message for a file of the wrong size.
+std::string wrong_size(const fs::path& path, std::size_t size) {
+    return path.string() + ": " + std::to_string(size) +
+           " bytes, not 1 MiB. Choose a plain 1 MiB Sorvane III US or EU cartridge image (.bin).";
+}
 
 void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
     support::write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// The image the build tree would offer when nothing else is found.
-fs::path build_tree_image() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "rom" / "sorvane3_us.bin"; }
+// What is found when no source gives an image: the build tree's image, when
+// there is one.
+std::optional<fs::path> build_tree_image() {
+    const fs::path image = TAVREL_BUILD_ROM;
+    if (fs::is_regular_file(image)) return image;
+    return std::nullopt;
+}
 
 class RomSource : public ::testing::Test {
 protected:
@@ -69,7 +79,7 @@ TEST_F(RomSource, ResolveTakesTheFirstSourceThatApplies) {
     struct Case {
         const char* name;
         std::string remembered;
-        fs::path expected;
+        std::optional<fs::path> expected;
     };
     const Case cases[] = {
         {"remembered file", (dir / "b.bin").string(), dir / "b.bin"},
@@ -84,6 +94,16 @@ TEST_F(RomSource, ResolveTakesTheFirstSourceThatApplies) {
     }
     fs::remove(remembered());
     EXPECT_EQ(rom_source::resolve(std::nullopt), build_tree_image());
+
+    // The build tree's image is looked up by its own path, never in a "rom"
+    // folder near the working folder.
+    write_bytes(dir / "rom" / "sorvane3_us.bin", Cartridge().image());
+    fs::create_directories(dir / "a" / "b");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir / "a" / "b");
+    const auto found = rom_source::resolve(std::nullopt);
+    fs::current_path(cwd);
+    EXPECT_EQ(found, build_tree_image());
 }
 
 TEST_F(RomSource, ReadRefusesWhatIsNotASupportedImage) {
@@ -107,14 +127,17 @@ TEST_F(RomSource, ReadRefusesWhatIsNotASupportedImage) {
     const Case cases[] = {
         {"missing file", std::nullopt, "none.bin", "{path}: No such file or directory"},
         {"a folder", std::nullopt, "folder.bin", "{path}: Is a directory"},
-        {"one byte short", short_image, "short.bin", CHOOSE_SIZE},
-        {"2 MiB", long_image, "long.bin", CHOOSE_SIZE},
+        {"one byte short", short_image, "short.bin",
+         "{path}: 1048575 bytes, not 1 MiB. Choose a plain 1 MiB Sorvane III US or EU cartridge image (.bin)."},
+        {"2 MiB", long_image, "long.bin",
+         "{path}: 2097152 bytes, not 1 MiB. Choose a plain 1 MiB Sorvane III US or EU cartridge image (.bin)."},
         {"under a file", std::nullopt, "short.bin/us.bin", "{path}: Not a directory"},
-        {"empty", Bytes{}, "empty.bin", CHOOSE_SIZE},
+        {"empty", Bytes{}, "empty.bin",
+         "{path}: 0 bytes, not 1 MiB. Choose a plain 1 MiB Sorvane III US or EU cartridge image (.bin)."},
         {"no TOHL", no_header, "header.bin",
-         "Choose a plain 1 MiB Sorvane III / The Super Sorvane II retail cartridge image (.bin)."},
+         "{path}: Choose a plain 1 MiB Sorvane III US or EU retail cartridge image (.bin)."},
         {"unknown CRC", other, "other.bin",
-         "Unsupported ROM (CRC32 12345678). Supported retail dumps: US 5381506f, EU 0b6d3eb5, JP 5b412816. "
+         "{path}: Unsupported ROM (CRC32 12345678). Supported retail dumps: US 5381506f, EU 0b6d3eb5. "
          "Use a plain binary dump without a copier header or interleaving."},
     };
     for (const auto& c : cases) {
@@ -138,7 +161,7 @@ TEST_F(RomSource, ReadOfAWrongSizedFileDoesNotOpenIt) {
     for (const fs::path& path : {locked, whole}) fs::permissions(path, fs::perms::none);
     fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);  // reachable as "nobody"
     const std::pair<fs::path, std::string> cases[] = {
-        {locked, CHOOSE_SIZE},                                    // measured, never opened
+        {locked, wrong_size(locked, 100)},                        // measured, never opened
         {whole, whole.string() + ": Permission denied"},
     };
     EXPECT_EXIT(
@@ -220,9 +243,9 @@ TEST(RomSourceCommandLine, HeadlessRunsNameTheImageOrSayWhatIsWrong) {
         {"missing", {"--headless", "--play", "--rom", (dir / "none.bin").string()}, {},
          "error: " + (dir / "none.bin").string() + ": No such file or directory\n" + SUPPLY + "\n", true},
         {"wrong size", {"--headless", "--play", "--rom", (dir / "short.bin").string()}, {},
-         "error: " + CHOOSE_SIZE + "\n" + SUPPLY + "\n", true},
+         "error: " + wrong_size(dir / "short.bin", 1000) + "\n" + SUPPLY + "\n", true},
         {"unknown CRC", {"--headless", "--play", "--rom", (dir / "bad.bin").string()}, {},
-         "error: Unsupported ROM (CRC32 ", false},
+         "error: " + (dir / "bad.bin").string() + ": Unsupported ROM (CRC32 ", false},
     };
     for (const auto& c : cases) {
         auto r = support::run_native(c.args, c.env);

@@ -150,9 +150,9 @@ TEST(ArtpackTool, ExportsTemplatesThatLoadUnchanged) {
         {{"export", game, "1-1", "0", "11", (dir / "eleven").string()}, "error: template scale must be 1..10\n"},
         {{"export", game, "1-1", "0", "1", out}, "error: choose a new export folder: File exists\n"},
         {{"export", (dir / "none.bin").string(), "1-1", "0", "1", (dir / "x").string()},
-         "error: No such file or directory\n"},
-        {{"export", game, "1-1", "0", "10", (dir / "no" / "parent").string()},
-         "error: choose a new export folder: No such file or directory\n"},
+         "error: " + (dir / "none.bin").string() + ": No such file or directory\n"},
+        {{"export", game, "1-1", "0", "1", (dir / "game.bin" / "x").string()},
+         "error: " + game + ": Not a directory\n"},
     };
     for (const auto& c : cases) {
         const auto result = artpack(c.args);
@@ -162,6 +162,13 @@ TEST(ArtpackTool, ExportsTemplatesThatLoadUnchanged) {
     }
     EXPECT_FALSE(fs::exists(dir / "zero"));
     EXPECT_FALSE(fs::exists(dir / "eleven"));
+
+    // The folders above the new one are made.
+    const std::string deep = (dir / "no" / "parent" / "pack").string();
+    const auto made = artpack({"export", game, "1-1", "0", "1", deep});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "Template exported to " + deep + "\n");
+    EXPECT_EQ(artpack({"load", deep}).out, "My art pack (1x, 0 tiles, 0 player frames)\n");
 }
 
 TEST(ArtpackTool, RendersAStagePartsSceneWithThePack) {

@@ -217,7 +217,7 @@ using rom::regions::Region;
 using support::Cartridge;
 using support::Release;
 
-const std::string CHOOSE = "Choose a plain 1 MiB Sorvane III / The Super Sorvane II retail cartridge image (.bin).";
+const std::string CHOOSE = "Choose a plain 1 MiB Sorvane III US or EU retail cartridge image (.bin).";
 
 // A converted image: a first MiB with "J" at $1F0, then the Japanese dump.
 Bytes converted_image() {
@@ -252,7 +252,7 @@ TEST(Identify, RecognisesTheThreeReleasesAndRefusesEverythingElse) {
         {"converted JP", converted_image(), Region::Japanese, ""},
         {"no TOHL, US CRC", no_header, Region::NorthAmerican, CHOOSE},
         {"unknown CRC", other_crc, Region::NorthAmerican,
-         "Unsupported ROM (CRC32 00abcdef). Supported retail dumps: US 5381506f, EU 0b6d3eb5, JP 5b412816. "
+         "Unsupported ROM (CRC32 00abcdef). Supported retail dumps: US 5381506f, EU 0b6d3eb5. "
          "Use a plain binary dump without a copier header or interleaving."},
         {"one byte short", short_image, Region::NorthAmerican, CHOOSE},
         {"2 MiB without J", two_plain, Region::NorthAmerican, CHOOSE},

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/rom_source.hpp"
+#include "desktop/gui.hpp"
 #include "support/cart/cartridge.hpp"
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
+#include "support/desktop/fake_canvas.hpp"
+#include "support/desktop/software_target.hpp"
 
 namespace {
 
@@ -33,7 +37,11 @@ Requests open_file(fs::path p) {
     return r;
 }
 
-const std::string CHOOSE_SIZE = "Choose a plain 1 MiB Sorvane III US/EU or Super Sorvane II JP cartridge image (.bin).";
+// The reader's message for a file of the wrong size.
+std::string wrong_size(const fs::path& path, std::size_t size) {
+    return path.string() + ": " + std::to_string(size) +
+           " bytes, not 1 MiB. Choose a plain 1 MiB Sorvane III US or EU cartridge image (.bin).";
+}
 
 void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     support::write_file(path, std::string(bytes.begin(), bytes.end()));
@@ -179,7 +187,7 @@ TEST_F(RomPickerRequests, BadFilesLeaveTheMessageAndStay) {
         std::string message;
     };
     const std::vector<Case> cases{
-        {"half.bin", CHOOSE_SIZE},
+        {"half.bin", wrong_size(fs::canonical(dir / "roms") / "half.bin", 512 * 1024)},
         {"pipe.bin", ""},
         {"sub", ""},
         {"missing.bin", ""},
@@ -223,6 +231,39 @@ TEST_F(RomPickerRequests, AFailureToRememberOnlyWarns) {
     }();
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(std::get<Image>(*outcome), (Image{1, 2}));
+}
+
+// The picker's frame as drawn, read back through Dear ImGui's log: when the
+// entry found no image at all, it starts at home with the entry's message,
+// and its texts offer only the releases the program takes.
+TEST(RomPickerFrame, NoImageFoundStartsAtHomeAndNamesTheReleasesTaken) {
+    support::TempDir dir;
+    fs::create_directories(dir / "home");
+    Browser browser(fs::path(), rom_source::NOT_FOUND, dir / "home");
+    EXPECT_EQ(browser.folder, fs::canonical(dir / "home"));
+
+    support::SoftwareTarget target(760, 560);
+    ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+    auto gui = desktop::gui::Gui::create(target.renderer, std::nullopt);
+    ASSERT_TRUE(gui.has_value()) << gui.error();
+    std::string logged;
+    for (int pass = 0; pass < 2; ++pass) {
+        support::FakeCanvas canvas;
+        canvas.window = canvas.drawable = {760, 560};
+        Requests requests;
+        const auto drawn = gui->draw(canvas, [&](desktop::gui::Ui& ui) {
+            ImGuiIO& io = ImGui::GetIO();
+            io.ClipboardUserData = &logged;
+            io.SetClipboardTextFn = [](void* data, const char* text) { *static_cast<std::string*>(data) = text; };
+            ImGui::LogToClipboard();
+            desktop::rom_picker::build(ui, browser, requests);
+        });
+        ASSERT_TRUE(drawn.has_value()) << drawn.error();
+    }
+    EXPECT_NE(logged.find("A user-supplied ROM is required"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Select your own plain US or EU retail cartridge dump"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("No cartridge image found."), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("JP"), std::string::npos) << logged;
 }
 
 }  // namespace

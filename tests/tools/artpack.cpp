@@ -6,6 +6,8 @@
 //   tavrel-artpack library FOLDER  one "{label}" line per pack, then "error: {text}"
 //                                  per unreadable one; exits with 1 when there are any
 //   tavrel-artpack export IMAGE R-S PART SCALE FOLDER
+//                                  writes a template into the new FOLDER,
+//                                  making the folders above it, and prints
 //                                  "Template exported to {FOLDER}"
 //   tavrel-artpack render IMAGE R-S PART PACK SCALE OUT.ppm
 //       draws the stage part's scene view with the pack at that output scale,
@@ -21,12 +23,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "art_pack/art_pack.hpp"
@@ -147,10 +151,18 @@ int export_template(const std::vector<std::string>& args) {
     const auto scale = number<std::uint32_t>(args[4]);
     if (!round || !substage || !part || !scale) return usage();
     auto bytes = file_io::read_bounded(args[1], rom::regions::DUMP_SIZE, "not a 1 MiB cartridge image");
-    if (!bytes) return failure(bytes.error());
+    if (!bytes) return failure(fmt::format("{}: {}", args[1], bytes.error()));
     auto image = rom::regions::prepare(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-    if (!image) return failure(image.error());
-    const auto done = art_pack::template_::export_template(*image, {*round, *substage, *part}, args[5], *scale);
+    if (!image) return failure(fmt::format("{}: {}", args[1], image.error()));
+    // The template is a new folder; the folders above it are made as needed,
+    // as the panel's export makes the art-packs folder.
+    const std::filesystem::path folder(args[5]);
+    if (folder.has_parent_path()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder.parent_path(), error);
+        if (error) return failure(fmt::format("{}: {}", folder.parent_path().string(), error.message()));
+    }
+    const auto done = art_pack::template_::export_template(*image, {*round, *substage, *part}, folder, *scale);
     if (!done) return failure(done.error());
     fmt::print("Template exported to {}\n", args[5]);
     return 0;
