@@ -297,10 +297,11 @@ std::uint8_t Game::forced_event(const stage::sections::Section& s, std::uint8_t 
 Game::PlayerMove Game::move_player(std::uint16_t pad_held, std::uint16_t pad_pressed,
                                    const play::hits::CombatEvents& checked, std::uint8_t forced) {
     using movement::player::event::PlayerEvent;
-    const auto terrain_stage = viewer.state.terrain();
-    const stage_objects::terrain::ObjectTerrain object_terrain(assets(), stage_objects.objects,
+    // The layout as it runs: burned floors, exploded doors and the cells the
+    // bosses and signals rewrote hold or stop the player as they show.
+    const auto stage_terrain = viewer.state.terrain();
+    const stage_objects::terrain::ObjectTerrain object_terrain(stage_terrain, stage_objects.objects,
                                                                combat.weapons.priority != 0);
-    (void)terrain_stage;
     GameHooks hooks(combat);
     hooks.ninjutsu_forbidden = boss_pad.ninjutsu_forbidden ? 1 : 0;
     const auto report = hit_report(checked, static_cast<PlayerEvent>(forced));
