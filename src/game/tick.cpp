@@ -432,7 +432,7 @@ bool Game::seamless_handoff() {
     player.camera_y = static_cast<std::int16_t>(static_cast<std::uint16_t>(
         static_cast<std::uint32_t>(s.handoff_origin.second) + (static_cast<std::uint32_t>(old_cy) & 511u)));
     viewer.plane_b_shift = wrap::add32(viewer.plane_b_shift, wrap::sub32(old_cx, player.camera_x));
-    auto_scroll = camera::CameraAutoScroll(s.words[13], player.camera_x, player.camera_y);
+    auto_scroll.rearm(s.words[13], player.camera_x, player.camera_y);
     scroll_y += (std::int64_t{old_cy} - last_camera_y) * 65536;
     last_camera_y = player.camera_y;
     player.spawn_x = s.decoded(2);
