@@ -50,7 +50,7 @@ TEST(RunningLayout, ARewrittenCellHoldsOrStopsThePlayer) {
     ASSERT_NE(start.player.grounded, 0);
     ASSERT_EQ(start.player.y, fixed(448));
     const std::int32_t px = start.player.position().first;
-    // The column whose left edge is 40 to 55 pixels right of the player.
+    // A column whose left edge is 25 to 40 pixels right of the player.
     const std::int32_t wall = (px + 40) & ~15;
 
     struct Case {
