@@ -35,6 +35,17 @@ CameraAutoScroll::CameraAutoScroll(std::uint16_t word, std::int32_t camera_x, st
     running = delay = (word & 0x0002) != 0;
 }
 
+void CameraAutoScroll::rearm(std::uint16_t word, std::int32_t camera_x, std::int32_t camera_y) {
+    x = camera_x;
+    y = camera_y;
+    step_y = 0;
+    vertical = (word & 0x0008) != 0;
+    horizontal = (word & 0x0004) != 0;
+    const bool waits = (word & 0x0001) != 0;
+    running = !waits || (word & 0x0002) != 0;
+    delay = waits && (word & 0x0002) != 0;
+}
+
 void CameraAutoScroll::tick() {
     step_y = 0;
     if (!vertical && !horizontal) return;

@@ -25,6 +25,12 @@ struct CameraAutoScroll {
     // leftwards), bit 1 running from the start, one tick late.
     CameraAutoScroll(std::uint16_t word, std::int32_t camera_x, std::int32_t camera_y);
 
+    // The scroll a seamless hand-off carries into the next part: the speeds
+    // and fractions stay, the position becomes the re-based camera, and the
+    // new part's word sets the axes (bits 3 and 2). Without bit 0 it runs at
+    // once; with bit 0 it runs only with bit 1, and then one tick late.
+    void rearm(std::uint16_t word, std::int32_t camera_x, std::int32_t camera_y);
+
     void tick();
 
     bool active() const { return vertical || horizontal; }

@@ -66,12 +66,15 @@ void Game::award_extra_life() {
 }
 
 // The player, its camera, the auto-scroll and the grounded flag as the section
-// starts them.
+// starts them. The grounded test reads the part's layout as it now runs: the
+// part's own as loaded, since a restart has put its rewritten cells back and
+// an entered part starts with none.
 void Game::restart_player(bool keep_high_jump) {
     const auto& s = section();
     const std::uint8_t high_jump = player.high_jump;
     movement::player::Player fresh(s.decoded(2), s.decoded(3));
-    fresh.grounded = movement::player::Player::occupied(assets(), s.decoded(2), s.decoded(3) + 1) ? 1 : 0;
+    fresh.grounded =
+        movement::player::Player::occupied(viewer.state.terrain(), s.decoded(2), s.decoded(3) + 1) ? 1 : 0;
     fresh.camera_x = s.decoded(0);
     fresh.camera_y = s.decoded(1);
     fresh.high_jump = keep_high_jump ? high_jump : 0;
@@ -165,10 +168,12 @@ bool Game::below_screen() const {
     return std::llabs(dx) < 256 && std::int64_t{py} - player.camera_y - 112 > 255;
 }
 
+// The rider and the wreck land on the layout as it runs, as the player does.
 void Game::update_rider() {
     if (!special || !death) return;
-    if (special->thrown_rider) special->thrown_rider->update(combat, player, death->counter, assets());
-    if (special->horse_wreck) special->horse_wreck->update(combat, death->counter, assets());
+    const auto stage_terrain = viewer.state.terrain();
+    if (special->thrown_rider) special->thrown_rider->update(combat, player, death->counter, stage_terrain);
+    if (special->horse_wreck) special->horse_wreck->update(combat, death->counter, stage_terrain);
 }
 
 std::pair<std::shared_ptr<const assets::StageAssets>, combat::Combat> Game::part_state(std::size_t index) {

@@ -297,10 +297,11 @@ std::uint8_t Game::forced_event(const stage::sections::Section& s, std::uint8_t 
 Game::PlayerMove Game::move_player(std::uint16_t pad_held, std::uint16_t pad_pressed,
                                    const play::hits::CombatEvents& checked, std::uint8_t forced) {
     using movement::player::event::PlayerEvent;
-    const auto terrain_stage = viewer.state.terrain();
-    const stage_objects::terrain::ObjectTerrain object_terrain(assets(), stage_objects.objects,
+    // The layout as it runs: burned floors, exploded doors and the cells the
+    // bosses and signals rewrote hold or stop the player as they show.
+    const auto stage_terrain = viewer.state.terrain();
+    const stage_objects::terrain::ObjectTerrain object_terrain(stage_terrain, stage_objects.objects,
                                                                combat.weapons.priority != 0);
-    (void)terrain_stage;
     GameHooks hooks(combat);
     hooks.ninjutsu_forbidden = boss_pad.ninjutsu_forbidden ? 1 : 0;
     const auto report = hit_report(checked, static_cast<PlayerEvent>(forced));
@@ -431,7 +432,7 @@ bool Game::seamless_handoff() {
     player.camera_y = static_cast<std::int16_t>(static_cast<std::uint16_t>(
         static_cast<std::uint32_t>(s.handoff_origin.second) + (static_cast<std::uint32_t>(old_cy) & 511u)));
     viewer.plane_b_shift = wrap::add32(viewer.plane_b_shift, wrap::sub32(old_cx, player.camera_x));
-    auto_scroll = camera::CameraAutoScroll(s.words[13], player.camera_x, player.camera_y);
+    auto_scroll.rearm(s.words[13], player.camera_x, player.camera_y);
     scroll_y += (std::int64_t{old_cy} - last_camera_y) * 65536;
     last_camera_y = player.camera_y;
     player.spawn_x = s.decoded(2);

@@ -115,9 +115,9 @@ bool Warnings::tick(std::int32_t camera_x) {
 
 namespace thrown {
 
-bool lands_at(const assets::StageAssets& stage, std::int32_t x, std::int32_t y) {
+bool lands_at(const game::terrain::Terrain& stage, std::int32_t x, std::int32_t y) {
     if (x < 0 || y < 0) return false;
-    const std::uint8_t m = stage.cells().material(x, y);
+    const std::uint8_t m = stage.material_at(x, y) & 0x0Fu;
     return ((unsigned{LANDING_MATERIALS} >> m) & 1u) != 0;
 }
 
@@ -166,7 +166,7 @@ Result<ThrownRider> ThrownRider::load(rom::Image image) {
 }
 
 void ThrownRider::update(combat::Combat& combat, movement::player::Player& player, std::uint16_t& death_timer,
-                         const assets::StageAssets& stage) const {
+                         const game::terrain::Terrain& stage) const {
     const auto found = std::find_if(combat.lists.effects.begin(), combat.lists.effects.end(),
                                     [](const play::objects::Effect& e) { return e.kind == RIDER_KIND; });
     if (found == combat.lists.effects.end()) return;
@@ -226,7 +226,7 @@ Result<HorseWreck> HorseWreck::load(rom::Image image) {
     return w;
 }
 
-void HorseWreck::update(combat::Combat& combat, std::uint16_t death_timer, const assets::StageAssets& stage) const {
+void HorseWreck::update(combat::Combat& combat, std::uint16_t death_timer, const game::terrain::Terrain& stage) const {
     const auto elapsed = static_cast<std::uint16_t>(death_timer - start);
     for (auto& e : combat.lists.effects) {
         if (e.kind != WRECK_KIND) continue;

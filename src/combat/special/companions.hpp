@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "cart/assets/stage_assets.hpp"
 #include "cart/rom.hpp"
+#include "cart/terrain.hpp"
 
 namespace movement::player {
 struct Player;
@@ -81,7 +81,7 @@ struct ThrownRider {
     // One tick while the death plays; `death_timer` is the death's counter,
     // which the rider's first phase winds back.
     void update(combat::Combat& combat, movement::player::Player& player, std::uint16_t& death_timer,
-                const assets::StageAssets& stage) const;
+                const game::terrain::Terrain& stage) const;
     friend bool operator==(const ThrownRider&, const ThrownRider&) = default;
 };
 
@@ -97,12 +97,12 @@ struct HorseWreck {
     std::uint16_t y_mask = 0;
 
     static Result<HorseWreck> load(rom::Image image);
-    void update(combat::Combat& combat, std::uint16_t death_timer, const assets::StageAssets& stage) const;
+    void update(combat::Combat& combat, std::uint16_t death_timer, const game::terrain::Terrain& stage) const;
     friend bool operator==(const HorseWreck&, const HorseWreck&) = default;
 };
 
 // Water or ground at stage pixel (x, y), as the death sprites test it.
-bool lands_at(const assets::StageAssets& stage, std::int32_t x, std::int32_t y);
+bool lands_at(const game::terrain::Terrain& stage, std::int32_t x, std::int32_t y);
 
 }  // namespace thrown
 

@@ -1,6 +1,6 @@
 #include "game/movement/player/update.hpp"
 
-#include "cart/assets/stage_assets.hpp"
+#include "cart/assets/stage_terrain.hpp"
 #include "combat/stage_objects/terrain.hpp"
 #include "movement/animation.hpp"
 #include "game/movement/player/tick.hpp"
@@ -9,12 +9,10 @@
 
 namespace movement::player {
 
-// The tick compiled for the terrains the game moves the player on: the stage
-// objects laid over the stage, and the stage alone.
+// The tick compiled for the terrain the game moves the player on: the stage
+// objects laid over the running part's layout.
 template void Player::tick_with(std::uint16_t, std::uint16_t,
-                                const stage_objects::terrain::ObjectTerrain<assets::StageAssets>&, const HitReport&,
-                                game::GameHooks&);
-template void Player::tick_with(std::uint16_t, std::uint16_t, const assets::StageAssets&, const HitReport&,
+                                const stage_objects::terrain::ObjectTerrain<assets::StageTerrain>&, const HitReport&,
                                 game::GameHooks&);
 
 }  // namespace movement::player
