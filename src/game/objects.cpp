@@ -51,12 +51,16 @@ movement::player::HitReport hit_report(const play::hits::CombatEvents& events,
     return r;
 }
 
-void Game::hand_on(play::hits::CombatEvents events) {
+void Game::book_hits(std::span<const play::hits::HitRecord> records) {
     // One record at a time: a list of them would cost the tick an allocation.
-    for (const auto& h : events.hits) {
+    for (const auto& h : records) {
         const profile::Hit hit{h.code, h.kind(), static_cast<std::uint8_t>(h.killed() ? 1 : 0)};
         run.hits(std::span(&hit, 1));
     }
+}
+
+void Game::hand_on(play::hits::CombatEvents events) {
+    book_hits(events.hits);
     extend_cues(events.sounds);
     apply_signals(events.signals);
     combat.recycle(std::move(events));

@@ -226,4 +226,24 @@ TEST(NinjutsuPlay, TheStrikesCastFourStrikesOfOneThenHoldsThePose304Ticks) {
     EXPECT_NE(ticks[end + 1].after, held);
 }
 
+TEST(NinjutsuPlay, StrikesAreBookedAsMagicHitsOnTheRunAndItsTrial) {
+    // A cast that defeats an enemy counts it, but no melee hit; on the round-4
+    // midboss's trial every strike counts on the target and none is a
+    // forbidden attack.
+    CastRun r;
+    r.g.run.challenge = profile::Challenge{};
+    r.g.run.challenge->baseline = r.g.run.stats;
+    r.g.run.challenge->achievement = 11;
+    const profile::Stats before = r.g.run.stats;
+    play_cast(r, 1);
+    EXPECT_EQ(r.g.run.stats.enemies, before.enemies + 1);
+    EXPECT_EQ(r.g.run.stats.melee_hits, before.melee_hits);
+    EXPECT_EQ(r.g.run.stats.ninjutsu, before.ninjutsu + 1);
+    ASSERT_TRUE(r.g.run.challenge);
+    // Four strikes on the strong one, three on the weak one before it fell.
+    EXPECT_EQ(r.g.run.challenge->target_hits, 7u);
+    EXPECT_FALSE(r.g.run.challenge->wrong_attack);
+    EXPECT_TRUE(r.g.combat.lists.ninjutsu_hits.empty()) << "booked once";
+}
+
 }  // namespace
