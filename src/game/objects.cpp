@@ -120,7 +120,9 @@ void Game::tick_objects(std::uint32_t standing) {
         play::pickups::Pickup p;
         p.x = pickup->x;
         p.y = pickup->y;
-        p.vy = pickup->value;
+        // The signal's value is the pickup's horizontal speed: it drifts in
+        // from where it was released, as the drop previews foresaw.
+        p.vx = pickup->value;
         p.base_mapping = p.mapping = static_cast<std::uint16_t>(stage_objects.tables.pickup_mappings[pickup->type & 7]);
         p.kind = pickup->type;
         p.state = 1;
