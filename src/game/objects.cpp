@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/game.hpp"
+#include "game/profile/achievements.hpp"
 #include "game/tick_helpers.hpp"
 
 namespace game {
@@ -151,12 +152,8 @@ void Game::apply_object_events(const stage_objects::ObjectEvents& events, std::s
     for (const auto& op : events.palette_ops) apply_palette_op(op);
     if (!events.palette_ops.empty()) viewer.state.palettes = render::cram_palettes(viewer.state.cram);
     run.stats.pickups += events.collected.size();
-    if (stage.round == 4 && stage.substage == 2 && stage.part == 2) {
-        for (const auto& taken : events.pickups_taken) {
-            if (taken.kind == 3 && taken.x >= 656 && taken.x <= 719 && taken.y >= -64 && taken.y <= 95) {
-                run.candidates |= std::uint64_t{1} << 43;
-            }
-        }
+    for (const auto& taken : events.pickups_taken) {
+        run.candidates |= profile::rules::pickup({stage, taken.x, taken.y}, taken.kind);
     }
     extend_cues(events.sounds);
     if (events.crushed && !death) {

@@ -4,15 +4,19 @@
 #include <array>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "cart/rom.hpp"
 #include "play/hits.hpp"
 #include "game/game.hpp"
+#include "game/profile/achievements.hpp"
 #include "game/tick_helpers.hpp"
 #include "video/render.hpp"
 #include "support/cart/cartridge.hpp"
 #include "support/cart/presets/combat.hpp"
+#include "support/cart/presets/effects.hpp"
+#include "support/cart/presets/stage.hpp"
 #include "support/game/game_fixture.hpp"
 
 namespace {
@@ -63,6 +67,70 @@ TEST(GameObjects, AScheduledPickupComesInWhereTheDropPreviewSawIt) {
         }
     }
     for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_GE(seen[k], 30) << "drop " << k << " was never released";
+}
+
+// The game image with round 4's second substage in three parts, the last
+// holding the hidden area of the extra life.
+const std::vector<std::uint8_t>& three_part_4_2_image() {
+    static const std::vector<std::uint8_t> image = [] {
+        support::Cartridge cart;
+        cart.preset_as("stage", [](support::Cartridge& c) {
+            auto stages = support::stage::default_stages();
+            auto& parts = stages.rounds[3].substages[1].parts;
+            while (parts.size() < 3) parts.push_back(parts.front());
+            support::stage::write_stages(c, support::effects::attach(c, stages));
+            c.preset("riding");
+        });
+        cart.preset_as("combat-records", [](support::Cartridge& c) {
+            auto combat = support::combat::default_combat();
+            auto& objects = combat.stage_objects[{4, 2}];
+            while (objects.size() < 3) objects.push_back(objects.front());
+            support::combat::write_combat(c, combat);
+        });
+        cart.preset("game");
+        return cart.image();
+    }();
+    return image;
+}
+
+TEST(GameObjects, CollectingTheExtraLifeOfRound4sHiddenAreaEarnsItsAchievement) {
+    // A pickup laid where the player stands is collected; achievement 43
+    // wants the extra life (kind 3) at x 656 to 719, y -64 to 95, in 4-2
+    // part 2.
+    struct Case {
+        std::string name;
+        stage::id::StageId stage;
+        std::int32_t x;
+        std::uint8_t kind;
+        bool earned;
+    };
+    const std::vector<Case> cases{
+        {"the extra life in the area", {4, 2, 2}, 700, 3, true},
+        {"at its right edge", {4, 2, 2}, 719, 3, true},
+        {"just past it", {4, 2, 2}, 720, 3, false},
+        {"another kind", {4, 2, 2}, 700, 2, false},
+        {"another part", {4, 2, 0}, 700, 3, false},
+    };
+    for (const Case& c : cases) {
+        auto loaded = game::Game::load_stage(three_part_4_2_image(), c.stage);
+        ASSERT_TRUE(loaded) << loaded.error();
+        game::Game g = std::move(*loaded);
+        g.player.x = movement::player::fixed(c.x);
+        g.player.y = movement::player::fixed(80);
+        // Lying, with an 8 by 8 box (the preset's pickup mappings have none).
+        play::pickups::Pickup p;
+        p.hitbox = {0, 0, 4, 4};
+        p.x = c.x;
+        p.y = 64;
+        p.wait = 60;
+        p.mapping = p.base_mapping = static_cast<std::uint16_t>(g.stage_objects.tables.pickup_mappings[c.kind]);
+        p.kind = c.kind;
+        p.state = 2;
+        g.stage_objects.pickups.push_back(p);
+        for (int t = 0; t < 10 && g.run.stats.pickups == 0; ++t) g.tick(0, 0);
+        ASSERT_EQ(g.run.stats.pickups, 1u) << c.name;
+        EXPECT_EQ((g.run.candidates & profile::bit(43)) != 0, c.earned) << c.name;
+    }
 }
 
 TEST(GameObjects, KeptSignalsBecomePickupsAndCellChanges) {
