@@ -229,8 +229,9 @@ struct Lists {
     std::vector<std::uint16_t> free_tiles;
     // The weapon parts the enemies held out this tick.
     std::vector<WeaponContact> weapon_parts;
-    // The enemies the ninjutsu strike struck: code and outcome.
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> ninjutsu_hits;
+    // The hit records of the ninjutsu strikes, in the order they landed; the
+    // game books and empties them once a tick with the rest of the tally.
+    std::vector<play::hits::HitRecord> ninjutsu_hits;
 };
 
 // What the part's load read from the image and nothing changes afterwards.

@@ -209,8 +209,8 @@ std::size_t Combat::strike_visible(std::int32_t camera_x, std::int32_t camera_y,
         const Damage done = apply(e, spawn, r, d, Untouched::Answer);
         if (done.killed) e.sparks = 0;
         if (done.dealt > 0) {
-            const play::hits::HitRecord record = play::hits::HitRecord::make(spawn.code, play::hits::HitRecord::NINJUTSU, done.killed);
-            lists.ninjutsu_hits.emplace_back(record.code, record.outcome);
+            lists.ninjutsu_hits.push_back(
+                play::hits::HitRecord::make(spawn.code, play::hits::HitRecord::NINJUTSU, done.killed));
         }
         ++count;
     }

@@ -262,6 +262,8 @@ private:
 
     Game(viewer::Viewer scene, movement::player::Player hero) : viewer(std::move(scene)), player(std::move(hero)) {}
     void hand_on(play::hits::CombatEvents events);
+    // Combat's hit records into the run's statistics and its open trial.
+    void book_hits(std::span<const play::hits::HitRecord> records);
     void apply_object_events(const stage_objects::ObjectEvents& events,
                              std::span<const play::hits::Signal> kept_cells);
     void edit_layout(std::int32_t x, std::int32_t y, std::uint8_t metatile);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/game.hpp"
+#include "game/profile/achievements.hpp"
 #include "game/tick_helpers.hpp"
 
 namespace game {
@@ -51,12 +52,16 @@ movement::player::HitReport hit_report(const play::hits::CombatEvents& events,
     return r;
 }
 
-void Game::hand_on(play::hits::CombatEvents events) {
+void Game::book_hits(std::span<const play::hits::HitRecord> records) {
     // One record at a time: a list of them would cost the tick an allocation.
-    for (const auto& h : events.hits) {
+    for (const auto& h : records) {
         const profile::Hit hit{h.code, h.kind(), static_cast<std::uint8_t>(h.killed() ? 1 : 0)};
         run.hits(std::span(&hit, 1));
     }
+}
+
+void Game::hand_on(play::hits::CombatEvents events) {
+    book_hits(events.hits);
     extend_cues(events.sounds);
     apply_signals(events.signals);
     combat.recycle(std::move(events));
@@ -116,7 +121,9 @@ void Game::tick_objects(std::uint32_t standing) {
         play::pickups::Pickup p;
         p.x = pickup->x;
         p.y = pickup->y;
-        p.vy = pickup->value;
+        // The signal's value is the pickup's horizontal speed: it drifts in
+        // from where it was released, as the drop previews foresaw.
+        p.vx = pickup->value;
         p.base_mapping = p.mapping = static_cast<std::uint16_t>(stage_objects.tables.pickup_mappings[pickup->type & 7]);
         p.kind = pickup->type;
         p.state = 1;
@@ -145,12 +152,8 @@ void Game::apply_object_events(const stage_objects::ObjectEvents& events, std::s
     for (const auto& op : events.palette_ops) apply_palette_op(op);
     if (!events.palette_ops.empty()) viewer.state.palettes = render::cram_palettes(viewer.state.cram);
     run.stats.pickups += events.collected.size();
-    if (stage.round == 4 && stage.substage == 2 && stage.part == 2) {
-        for (const auto& taken : events.pickups_taken) {
-            if (taken.kind == 3 && taken.x >= 656 && taken.x <= 719 && taken.y >= -64 && taken.y <= 95) {
-                run.candidates |= std::uint64_t{1} << 43;
-            }
-        }
+    for (const auto& taken : events.pickups_taken) {
+        run.candidates |= profile::rules::pickup({stage, taken.x, taken.y}, taken.kind);
     }
     extend_cues(events.sounds);
     if (events.crushed && !death) {

@@ -66,11 +66,14 @@ void Game::open_trial() {
 }
 
 void Game::book_after_frame() {
-    // The combat's tally of the tick.
+    // The combat's tally of the tick: the stars thrown, the magics cast, and
+    // the ninjutsu strikes that landed, which no combat update reports.
     const combat::StatCounters tally = combat.status.stat_counters;
     combat.status.stat_counters = {};
     run.stats.shurikens += tally.shots;
     run.stats.ninjutsu += tally.casts;
+    book_hits(combat.lists.ninjutsu_hits);
+    combat.lists.ninjutsu_hits.clear();
     judge_trial(tally.last_magic != 0);
 
     run.candidates |=

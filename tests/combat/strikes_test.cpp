@@ -298,8 +298,8 @@ TEST(StrikeVisible, EveryEnemyInViewOfThePlayersLayer) {
     EXPECT_EQ(a.c.lists.enemies[4].state, play::objects::DYING);
     EXPECT_EQ(a.c.lists.enemies[4].sparks, 0);
     EXPECT_EQ(a.c.lists.enemies[5].health, 2);
-    using Hit = std::pair<std::uint16_t, std::uint16_t>;
-    EXPECT_EQ(a.c.lists.ninjutsu_hits, (std::vector<Hit>{{0x24, 4}, {0x2C, 0x104}}));
+    using play::hits::HitRecord;
+    EXPECT_EQ(a.c.lists.ninjutsu_hits, (std::vector<HitRecord>{{0x24, 4}, {0x2C, 0x104}}));
 }
 
 }  // namespace

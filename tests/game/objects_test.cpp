@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "cart/rom.hpp"
 #include "play/hits.hpp"
 #include "game/game.hpp"
+#include "game/profile/achievements.hpp"
 #include "game/tick_helpers.hpp"
 #include "video/render.hpp"
 #include "support/cart/cartridge.hpp"
+#include "support/cart/presets/combat.hpp"
+#include "support/cart/presets/effects.hpp"
+#include "support/cart/presets/stage.hpp"
 #include "support/game/game_fixture.hpp"
 
 namespace {
@@ -18,6 +25,112 @@ using namespace play::hits;
 
 Signal pickup(std::int32_t x, std::uint8_t type, std::uint8_t flag = 0) {
     return build(signals::Pickup{x, 100, 0x18000, type, flag});
+}
+
+// The horse stage of 2-1 with only the round-2 pickup scheduler (code $40)
+// in its first part, on schedule 0.
+game::Game horse_with_scheduler() {
+    auto image = support::game_image();
+    support::combat::set_object_list(image, 2, 1, 0, {}, {{0x0090, 0x0060, 0x0000, 0x0040}});
+    support::force_release_crc(image);
+    auto loaded = game::Game::load_stage(image, {2, 1, 0});
+    if (!loaded) throw std::runtime_error(loaded.error());
+    return std::move(*loaded);
+}
+
+TEST(GameObjects, AScheduledPickupComesInWhereTheDropPreviewSawIt) {
+    // The drop preview places each pickup still to come on its way in, for
+    // the view scrolling on at the riding speed: released once the view has
+    // passed its entry, the pickup moves on from there at the signal's
+    // horizontal speed (here -2 px a tick, toward the rider), so every tick
+    // after the preview it is the preview's x plus that speed times the ticks
+    // gone.
+    game::Game g = horse_with_scheduler();
+    g.game_options.invincible = true;
+    for (int t = 0; t < 60; ++t) g.tick(0, 0);
+    ASSERT_TRUE(g.special);
+    ASSERT_GT(g.special->scroll_speed, 0) << "the view scrolls";
+    const auto drops = g.combat.approaching_pickups(g.special->scroll_x, g.special->scroll_speed);
+    // The schedule's first three: kinds 3, 5 and 6, the last two at one x.
+    ASSERT_GE(drops.size(), 3u);
+    std::array<int, 3> seen{};
+    for (int j = 1; j <= 420; ++j) {
+        g.tick(0, 0);
+        for (std::size_t k = 0; k < seen.size(); ++k) {
+            const auto& d = drops[k];
+            const auto p = std::ranges::find(g.stage_objects.pickups, d.kind, &play::pickups::Pickup::kind);
+            if (p == g.stage_objects.pickups.end()) continue;
+            ++seen[k];
+            EXPECT_EQ(p->x, d.x + d.speed / 0x10000 * j) << "drop " << k << ", " << j << " ticks on";
+            EXPECT_EQ(p->vx, d.speed) << k;
+            EXPECT_EQ(p->vy, 0) << k;
+        }
+    }
+    for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_GE(seen[k], 30) << "drop " << k << " was never released";
+}
+
+// The game image with round 4's second substage in three parts, the last
+// holding the hidden area of the extra life.
+const std::vector<std::uint8_t>& three_part_4_2_image() {
+    static const std::vector<std::uint8_t> image = [] {
+        support::Cartridge cart;
+        cart.preset_as("stage", [](support::Cartridge& c) {
+            auto stages = support::stage::default_stages();
+            auto& parts = stages.rounds[3].substages[1].parts;
+            while (parts.size() < 3) parts.push_back(parts.front());
+            support::stage::write_stages(c, support::effects::attach(c, stages));
+            c.preset("riding");
+        });
+        cart.preset_as("combat-records", [](support::Cartridge& c) {
+            auto combat = support::combat::default_combat();
+            auto& objects = combat.stage_objects[{4, 2}];
+            while (objects.size() < 3) objects.push_back(objects.front());
+            support::combat::write_combat(c, combat);
+        });
+        cart.preset("game");
+        return cart.image();
+    }();
+    return image;
+}
+
+TEST(GameObjects, CollectingTheExtraLifeOfRound4sHiddenAreaEarnsItsAchievement) {
+    // A pickup laid where the player stands is collected; achievement 43
+    // wants the extra life (kind 3) at x 656 to 719, y -64 to 95, in 4-2
+    // part 2.
+    struct Case {
+        std::string name;
+        stage::id::StageId stage;
+        std::int32_t x;
+        std::uint8_t kind;
+        bool earned;
+    };
+    const std::vector<Case> cases{
+        {"the extra life in the area", {4, 2, 2}, 700, 3, true},
+        {"at its right edge", {4, 2, 2}, 719, 3, true},
+        {"just past it", {4, 2, 2}, 720, 3, false},
+        {"another kind", {4, 2, 2}, 700, 2, false},
+        {"another part", {4, 2, 0}, 700, 3, false},
+    };
+    for (const Case& c : cases) {
+        auto loaded = game::Game::load_stage(three_part_4_2_image(), c.stage);
+        ASSERT_TRUE(loaded) << loaded.error();
+        game::Game g = std::move(*loaded);
+        g.player.x = movement::player::fixed(c.x);
+        g.player.y = movement::player::fixed(80);
+        // Lying, with an 8 by 8 box (the preset's pickup mappings have none).
+        play::pickups::Pickup p;
+        p.hitbox = {0, 0, 4, 4};
+        p.x = c.x;
+        p.y = 64;
+        p.wait = 60;
+        p.mapping = p.base_mapping = static_cast<std::uint16_t>(g.stage_objects.tables.pickup_mappings[c.kind]);
+        p.kind = c.kind;
+        p.state = 2;
+        g.stage_objects.pickups.push_back(p);
+        for (int t = 0; t < 10 && g.run.stats.pickups == 0; ++t) g.tick(0, 0);
+        ASSERT_EQ(g.run.stats.pickups, 1u) << c.name;
+        EXPECT_EQ((g.run.candidates & profile::bit(43)) != 0, c.earned) << c.name;
+    }
 }
 
 TEST(GameObjects, KeptSignalsBecomePickupsAndCellChanges) {
@@ -37,7 +150,13 @@ TEST(GameObjects, KeptSignalsBecomePickupsAndCellChanges) {
     ASSERT_EQ(g.stage_objects.pickups.size(), play::pickups::MAX_PICKUPS);
     for (std::size_t i = 0; i < 8; ++i) {
         const auto& p = g.stage_objects.pickups[i];
-        EXPECT_EQ(p.x, static_cast<std::int32_t>(10 * i));
+        // The signal's value is its horizontal speed, 1.5 pixels a tick, and
+        // the object tick's motion step moves it at once.
+        EXPECT_EQ(p.vx, 0x18000);
+        EXPECT_EQ(p.vy, 0);
+        EXPECT_EQ(p.x, static_cast<std::int32_t>(10 * i + 1));
+        EXPECT_EQ(p.fx, 0x8000);
+        EXPECT_EQ(p.y, 100);
         EXPECT_EQ(p.kind, 2 + i % 3);
         // Made in state 1, they start lying in the same tick.
         EXPECT_EQ(p.state, 2);

@@ -14,15 +14,24 @@ std::uint8_t header_drop(std::size_t f) { return static_cast<std::uint8_t>(f == 
 // Frames per pose: one to five, except where the landing rules hold a frame
 // index. A jump (16) is held at index 1 rising and 3 falling and lands at 4,
 // then finishes; a dive kick (20) holds index 2 while falling; a wall jump
-// (25) is raised to index 3 on the ground and finishes from there.
+// (25) is raised to index 3 on the ground and finishes from there. The
+// casting poses (64 to 67) run long enough, at CAST_SPEED, for every step of
+// their kind's script: kinds 0 to 2 act up to counter $0D00, Mijin (67) up to
+// $1C00.
 std::size_t frame_count(std::size_t pose) {
     switch (pose) {
     case 16: return 6;
     case 20: return 4;
     case 25: return 5;
+    case 64:
+    case 65:
+    case 66: return 16;
+    case 67: return 32;
     default: return pose % 5 + 1;
     }
 }
+
+bool casting(std::size_t pose) { return pose >= 64 && pose <= 67; }
 
 }  // namespace
 
@@ -41,6 +50,7 @@ std::uint16_t PlayerAnimationPreset::offset(std::size_t pose) {
 }
 
 std::uint8_t PlayerAnimationPreset::speed(std::size_t pose) {
+    if (casting(pose)) return CAST_SPEED;
     return static_cast<std::uint8_t>(0x40 + (pose == 1 ? 0 : pose));
 }
 

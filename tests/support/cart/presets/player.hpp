@@ -19,6 +19,9 @@ struct PlayerAnimationPreset {
     static std::uint16_t offset(std::size_t pose);  // from $235F6
     static std::vector<std::uint8_t> frames(std::size_t pose);
     static std::uint8_t speed(std::size_t pose);
+    // The casting poses' speed: half a frame a tick, so that the counter
+    // passes through every multiple of $80.
+    static constexpr std::uint8_t CAST_SPEED = 0x80;
     // Frame f's mapping number: f + 10, and from frame 192 on f + 28, clear
     // of the weapons' mappings 202 to 216.
     static constexpr std::size_t FIRST_MOVED_FRAME = 192;
