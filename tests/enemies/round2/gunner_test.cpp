@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "game/game.hpp"
 #include "play/spawns.hpp"
+#include "support/cart/cartridge.hpp"
 #include "support/cart/enemy_presets/round2.hpp"
 #include "support/enemies/enemy_harness.hpp"
+#include "support/game/game_fixture.hpp"
 #include "support/movement/grid_terrain.hpp"
 
 namespace {
@@ -117,6 +121,48 @@ TEST(Round2Gunner, ARestTimeOfZeroStillEndsEveryTick) {
         // The rifle's cap of 8 shots in play holds.
         EXPECT_LE(shots.back(), 8u);
     }
+}
+
+// The same in play, from an image whose gunner rests 0 ticks: sitting in
+// the ground below the player's feet, far from his height, the gunner rests
+// tick after tick while the game goes on.
+TEST(Round2Gunner, ARestTimeOfZeroInPlay) {
+    std::vector<std::uint8_t> image = support::game_image();
+    image[0x163DC] = 0;
+    image[0x163DD] = 0;
+    support::force_release_crc(image);
+    auto loaded = game::Game::load_stage(image, {2, 2, 0});
+    ASSERT_TRUE(loaded) << loaded.error();
+    game::Game g = std::move(*loaded);
+    g.combat.lists.spawns.clear();
+    g.combat.lists.enemies.clear();
+    for (int t = 0; t < 40; ++t) g.tick(0, 0);  // the player lands
+    ASSERT_NE(g.player.grounded, 0);
+    const auto [player_x, player_y] = g.player.position();
+    play::spawns::Spawn s;
+    s.code = 0x2C;
+    s.x = player_x + 100;
+    s.y = player_y + 40;
+    g.combat.lists.spawns.push_back(s);
+    g.combat.lists.enemies.push_back(play::objects::Enemy::from_spawn(0, s));
+    const auto play = [&g] {
+        std::vector<std::uint16_t> routines;
+        for (int t = 0; t < 60; ++t) {
+            g.tick(0, 0);
+            routines.push_back(g.combat.lists.enemies[0].routine);
+        }
+        return routines;
+    };
+    ASSERT_EXIT(
+        {
+            alarm(5);
+            play();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const auto routines = play();
+    EXPECT_EQ(std::count(routines.begin(), routines.end(), Gunner::REST), std::ssize(routines));
+    for (const auto& p : g.combat.lists.projectiles) EXPECT_EQ(p.hostile, 0);
 }
 
 TEST(Round2Gunner, KnockedOutOfHisSpot) {
