@@ -405,4 +405,10 @@ void finish(LoopState& state) {
     if (state.play) state.play->checkpoint();
 }
 
+void show_performance(gui::Ui& ui, const LoopState& state, performance::Size viewport, std::string_view renderer) {
+    const performance::Size source{static_cast<std::uint32_t>(state.frame.output_width()),
+                                   static_cast<std::uint32_t>(state.frame.output_height())};
+    state.performance.show(ui, source, viewport, state.frame.sprite_count(), renderer);
+}
+
 }  // namespace desktop

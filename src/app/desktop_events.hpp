@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/desktop_play.hpp"
@@ -144,5 +145,10 @@ void after_tick(LoopState& state);
 
 // At the end of the run (game scene): the last checkpoint.
 void finish(LoopState& state);
+
+// The performance overlay in this pass's GUI frame, while it is visible:
+// the frame's output size and sprite count, the picture's size on screen
+// (`viewport`) and the renderer's name.
+void show_performance(gui::Ui& ui, const LoopState& state, performance::Size viewport, std::string_view renderer);
 
 }  // namespace desktop

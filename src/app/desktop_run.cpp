@@ -236,8 +236,7 @@ struct Loop final : Devices, PanelDevices {
     Result<bool> pass();
     Result<void> tick_once(float gain);
     Result<void> draw_gui();
-    Result<void> draw_panel(const performance::Size& source, const performance::Size& viewport,
-                            const char* renderer_name);
+    Result<void> draw_panel(const performance::Size& viewport, const char* renderer_name);
     panel::PanelInfo panel_info() const;
     Result<void> present(Steady::time_point now, bool ticked);
     Result<void> recreate_texture() {
@@ -415,15 +414,13 @@ Result<void> Loop::draw_gui() {
     SDL_Renderer* r = renderer.get();
     auto rect = presentation::game_rect(r, state.settings);
     if (!rect) return fail(rect.error());
-    const performance::Size source{static_cast<std::uint32_t>(frame.output_width()),
-                                   static_cast<std::uint32_t>(frame.output_height())};
     const performance::Size viewport{rect->width, rect->height};
     SDL_RendererInfo info{};
     const char* renderer_name = SDL_GetRendererInfo(r, &info) == 0 && info.name ? info.name : "";
     if (!state.show_panel && !state.performance.visible && !toast) return {};
-    if (state.show_panel) return draw_panel(source, viewport, renderer_name);
+    if (state.show_panel) return draw_panel(viewport, renderer_name);
     return gui->draw(r, [&](gui::Ui& ui) {
-        state.performance.show(ui, source, viewport, frame.slot_count(), renderer_name);
+        show_performance(ui, state, viewport, renderer_name);
         performance::feedback(ui, toast);
     });
 }
@@ -448,8 +445,7 @@ panel::PanelInfo Loop::panel_info() const {
 }
 
 // One GUI frame with the panel, and what it asked for.
-Result<void> Loop::draw_panel(const performance::Size& source, const performance::Size& viewport,
-                              const char* renderer_name) {
+Result<void> Loop::draw_panel(const performance::Size& viewport, const char* renderer_name) {
     SDL_Renderer* r = renderer.get();
     PanelHost& host = *panel_host;
     devtools::DevTools* tools = modes_play ? modes_play->dev_tools() : nullptr;
@@ -466,7 +462,7 @@ Result<void> Loop::draw_panel(const performance::Size& source, const performance
     const panel::PanelInfo info = panel_info();
     panel::Actions actions;
     auto drawn = gui->draw(r, [&](gui::Ui& ui) {
-        state.performance.show(ui, source, viewport, frame.slot_count(), renderer_name);
+        show_performance(ui, state, viewport, renderer_name);
         actions = host.panel.show(ui, scene, tools, state.settings, info);
         performance::feedback(ui, toast);
     });

@@ -114,9 +114,12 @@ bool Gallery::prepare(std::span<const std::uint8_t> image, std::span<const devto
 
     if (page == SPRITE_PAGE) {
         if (!player) {
+            // The image does not change: a failure stands, and is not retried
+            // every frame.
+            if (player_error) return false;
             auto loaded_player = assets::player_assets::PlayerAssets::load(image);
             if (!loaded_player) {
-                error = std::move(loaded_player.error());
+                player_error = std::move(loaded_player.error());
                 return false;
             }
             player.emplace(std::move(*loaded_player));
@@ -146,7 +149,11 @@ bool Gallery::prepare(std::span<const std::uint8_t> image, std::span<const devto
 bool Gallery::sprite_controls() {
     const auto* a = chosen_animation(player, animation);
     if (a == nullptr) {
-        text("Loading player animations...");
+        if (player_error) {
+            wrapped(*player_error);
+        } else {
+            text("Loading player animations...");
+        }
         return false;
     }
     const auto& animations = player->tables->animations;
@@ -195,6 +202,11 @@ void Gallery::show(gui::Ui&, std::span<const devtools::Substage> stages) {
     page = std::min(page, PAGES.size() - 1);
     combo("Preview", page, PAGES.size(), [](std::size_t i) { return PAGES[i]; });
 
+    // A part that could not be loaded: every page says why.
+    if (!viewer && !error.empty()) {
+        wrapped(error);
+        return;
+    }
     if (page == STAGE_PAGE && viewer) {
         const auto [max_x, max_y] = camera_limits(viewer->assets().width(), viewer->assets().height());
         ImGui::SliderInt("Camera X", &viewer->camera.first, 0, max_x);
@@ -202,10 +214,7 @@ void Gallery::show(gui::Ui&, std::span<const devtools::Substage> stages) {
     } else if (page == SPRITE_PAGE && !sprite_controls()) {
         return;
     }
-    if (!viewer) {
-        if (!error.empty()) wrapped(error);
-        return;
-    }
+    if (!viewer) return;
 
     const ImVec2 size = picture_size(ImGui::GetContentRegionAvail());
     const ImVec2 framebuffer = ImGui::GetIO().DisplayFramebufferScale;

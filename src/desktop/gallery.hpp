@@ -79,6 +79,9 @@ public:
     render::Frame frame;
     std::string error;
     std::optional<assets::player_assets::PlayerAssets> player;
+    // Why the player assets could not be loaded: they are tried once, and
+    // the sprite page says why instead.
+    std::optional<std::string> player_error;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::optional<Drawn> drawn;
     std::optional<stage::id::StageId> loaded;
@@ -93,7 +96,8 @@ public:
     bool shown = false;
 
 private:
-    // The sprite page's controls; false while the player is not loaded.
+    // The sprite page's controls; false while the player is not loaded
+    // (the page then says it is loading, or why it could not).
     bool sprite_controls();
     void swatches() const;
 };

@@ -66,10 +66,15 @@ constexpr render::Color AIRBORNE_MARK{0xBF, 0x46, 0x55};
 constexpr render::Color TRACK{0x20, 0x3D, 0x44};
 constexpr render::Color PROGRESS{0xB2, 0xCC, 0x95};
 
+// Thirteen trees a layer, 64 pixels apart from 64 left of the picture: the
+// last ones lie right of a 320- or 398-pixel picture and show only in much
+// wider ones.
+constexpr std::int32_t TREES = 13;
+
 void draw_trees(render::Frame& frame, std::int32_t cam, std::int32_t divisor, std::int32_t top,
                 render::Color color) {
     const std::int32_t o = (cam / divisor) % 64;
-    for (std::int32_t i = 0; i < 12; ++i) {
+    for (std::int32_t i = 0; i < TREES; ++i) {
         frame.rect(i * 64 - 64 - o, top, 16, 192 - top, color);
         frame.rect(i * 64 - 79 - o, top + 16, 48, 8, color);
     }

@@ -31,8 +31,8 @@ public:
     void tick(const input::Input& input);
     // The mode's picture and the achievement toast.
     void draw(render::Frame& frame) const;
-    // The given mode becomes current; the old mode's queued sound is still
-    // delivered, before the new mode's.
+    // The given mode becomes current; the sound the old mode still had
+    // queued is dropped with it.
     void replace(std::unique_ptr<Mode> next);
     // Saves the continue point.
     void checkpoint();

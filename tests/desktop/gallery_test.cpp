@@ -217,21 +217,27 @@ TEST_F(GalleryPrepare, APartThatFailsShowsItsErrorAndAnotherChoiceTriesAgain) {
     EXPECT_EQ(gallery_.loaded, (stage::id::StageId{1, 1, 0}));
 }
 
-TEST_F(GalleryPrepare, PlayerAssetsThatFailKeepTheErrorAndRetry) {
+TEST_F(GalleryPrepare, PlayerAssetsThatFailAreTriedOnceAndTheirErrorKept) {
     // The process decodes the player's tables once: from the whole image.
     ASSERT_TRUE(assets::player_assets::PlayerAssets::load(support::game_image()).has_value());
     gallery_.shown = true;
     ASSERT_TRUE(prepare()) << gallery_.error;
     gallery_.page = desktop::gallery::SPRITE_PAGE;
-    // An image cut short before the player's tables: the stage is loaded
+    // An image cut short before the player's frames: the stage is loaded
     // already, the player cannot be.
     const auto& image = support::game_image();
     const std::vector<std::uint8_t> cut(image.begin(), image.begin() + 0x20000);
     EXPECT_FALSE(gallery_.prepare(cut, stages_, {}));
     EXPECT_FALSE(gallery_.player.has_value());
-    EXPECT_FALSE(gallery_.error.empty());
+    ASSERT_TRUE(gallery_.player_error.has_value());
+    EXPECT_EQ(*gallery_.player_error, assets::player_assets::PlayerAssets::load(cut).error());
+    EXPECT_EQ(gallery_.error, "");  // the stage itself is fine
+    // The failure stands: the next frames do not load again (even from an
+    // image that would load), and the other pages draw on.
+    EXPECT_FALSE(prepare());
+    EXPECT_FALSE(gallery_.player.has_value());
+    gallery_.page = desktop::gallery::PALETTE_PAGE;
     EXPECT_TRUE(prepare());
-    EXPECT_TRUE(gallery_.player.has_value());
 }
 
 }  // namespace

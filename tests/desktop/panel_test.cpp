@@ -501,4 +501,48 @@ TEST_F(PanelFrames, GalleryTabPagesAndControls) {
     EXPECT_FALSE(gallery.shown);
 }
 
+// The sprite page whose player or stage part could not be loaded says why,
+// as the other pages do, instead of claiming to load.
+TEST_F(PanelFrames, GallerySpritePageShowsALoadFailure) {
+    // The process decodes the player's tables once: from the whole image.
+    ASSERT_TRUE(assets::player_assets::PlayerAssets::load(support::game_image()).has_value());
+    const auto& whole = support::game_image();
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + 0x20000);
+    struct Case {
+        const char* what;
+        devtools::Substage stage;
+        std::int32_t part;
+        // The image the sprite page loads the player from (the part is
+        // loaded from the whole one).
+        const std::vector<std::uint8_t>* image;
+        bool player_failed;
+    };
+    const Case cases[] = {
+        {"player assets cut short", {{1, 1, 0}, 1}, 0, &cut, true},
+        {"stage part that cannot be loaded", {{7, 3, 0}, 2}, 1, &whole, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene = game_scene();
+        auto t = tools();
+        t.stages = {c.stage};
+        settings::Settings s;
+        PanelInfo info;
+        desktop::gallery::Gallery& gallery = panel_.gallery;
+        gallery = desktop::gallery::Gallery();
+        gallery.part = c.part;
+        frame("Gallery", scene, &t, s, info);
+        gallery.prepare(whole, t.stages);
+        gallery.page = desktop::gallery::SPRITE_PAGE;
+        for (int pass = 0; pass < 3; ++pass) EXPECT_FALSE(gallery.prepare(*c.image, t.stages));
+        EXPECT_EQ(gallery.player_error.has_value(), c.player_failed);
+        EXPECT_EQ(gallery.viewer.has_value(), c.player_failed);
+        const std::string why = c.player_failed ? *gallery.player_error : gallery.error;
+        ASSERT_FALSE(why.empty());
+        const std::string text = frame("Gallery", scene, &t, s, info);
+        EXPECT_TRUE(has(text, why)) << text;
+        EXPECT_FALSE(has(text, "Loading player animations...")) << text;
+    }
+}
+
 }  // namespace

@@ -234,4 +234,29 @@ TEST(DemoDraw, WidescreenShowsTheTileLeftOfTheScreen) {
     EXPECT_EQ(pixel_at(frame, origin - 9, 192), (render::Color{0x0F, 0x18, 0x2A}));
 }
 
+// Each layer has trees i = 0..12 at i * 64 - 64 - o, both ends included: in
+// a picture wide enough to show them all, the thirteenth stands at 704 with
+// sky beyond, the first at -64. Drawn the way the loops draw the scene.
+TEST(DemoDraw, AWidePictureShowsThirteenTreesALayer) {
+    Scene scene{Scene::Demo{}};
+    constexpr std::size_t WIDTH = 1280;
+    for (std::uint64_t t = 0; t < 30; ++t) scene.tick(scene.scripted_input(t), WIDTH);  // the camera stays at 0
+    render::Frame frame(WIDTH);
+    scene.draw(frame);
+    const std::size_t origin = (WIDTH - render::WIDTH) / 2;
+    const render::Color sky{0x0F, 0x18, 0x2A}, far{0x18, 0x2A, 0x3A}, near{0x20, 0x3D, 0x44};
+    const auto column = [&](std::int32_t x) { return static_cast<std::size_t>(static_cast<std::int32_t>(origin) + x); };
+    struct Case {
+        std::int32_t x;
+        std::size_t y;
+        render::Color colour;
+    };
+    const Case cases[] = {
+        {704, 70, far}, {719, 70, far}, {704, 100, near}, {689, 80, far}, {736, 112, near},  // tree 12
+        {720, 70, sky}, {737, 80, sky}, {768, 70, sky}, {768, 100, sky},                     // no tree 13
+        {-64, 70, far}, {-79, 112, near},                                                    // tree 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(pixel_at(frame, column(c.x), c.y), c.colour) << c.x << "," << c.y;
+}
+
 }  // namespace

@@ -77,7 +77,7 @@ TEST(Modes, TheModeButtonIsBackOnMenusAndPassesInTheGame) {
     EXPECT_EQ(current(game).inputs[0].pressed, MODE);
 }
 
-TEST(Modes, ReplaceKeepsTheOldModesSoundSuspendWrapsAndQuitStops) {
+TEST(Modes, AReplaceChangeKeepsTheOldModesSoundSuspendWrapsAndQuitStops) {
     modes::Modes m(probe("First", {0xA1}));
     current(m).next = modes::ModeChange{modes::change::Replace{probe("Second", {0xA3})}};
     m.tick({});
@@ -98,10 +98,11 @@ TEST(Modes, ReplaceKeepsTheOldModesSoundSuspendWrapsAndQuitStops) {
     EXPECT_EQ(during, "Idle");
     EXPECT_EQ(m.name(), "Pause around Second");
 
-    // modes::Modes::replace keeps the old mode's sound too.
+    // modes::Modes::replace drops what the old mode still had queued.
     current(m).audio = {0xB0};
     m.replace(probe("Third", {0xB1}));
-    EXPECT_EQ(m.take_audio(), (Bytes{0xB0, 0xB1}));
+    EXPECT_TRUE(m.pending_audio().empty());
+    EXPECT_EQ(m.take_audio(), (Bytes{0xB1}));
 
     current(m).next = modes::ModeChange{modes::change::Quit{}};
     m.tick({});
@@ -110,11 +111,10 @@ TEST(Modes, ReplaceKeepsTheOldModesSoundSuspendWrapsAndQuitStops) {
     EXPECT_EQ(current(m).inputs.size(), 1u);  // nothing runs after Quit
 }
 
-// The sound a mode queued on the tick it asked for a change is still
-// delivered, before the next mode's, whichever change it asked for.
-// Every change but a new game keeps the bytes the old mode still had queued; a
-// new game that loads drops the title's, one that cannot load keeps them.
-TEST(Modes, EveryChangeKeepsTheOldModesSound) {
+// Every change but a plain replace installs its mode with
+// modes::Modes::replace: the bytes the old mode still had queued are dropped,
+// and only the new mode's sound is delivered.
+TEST(Modes, ChangesThatOpenAGameOrAMenuDropTheOldModesSound) {
     modes::change::PracticeResult result;
     result.front = front();
     struct Case {
@@ -135,9 +135,10 @@ TEST(Modes, EveryChangeKeepsTheOldModesSound) {
         current(m).next = std::move(c.change);
         m.tick({});
         EXPECT_EQ(m.name(), c.next);
+        EXPECT_TRUE(m.pending_audio().empty());
         const Bytes audio = m.take_audio();
-        ASSERT_GE(audio.size(), 2u);
-        EXPECT_EQ(Bytes(audio.begin(), audio.begin() + 2), (Bytes{0xA5, 0xA6}));
+        EXPECT_EQ(std::find(audio.begin(), audio.end(), 0xA5), audio.end());
+        EXPECT_EQ(std::find(audio.begin(), audio.end(), 0xA6), audio.end());
     }
 }
 

@@ -80,10 +80,10 @@ TEST(SceneRuns, EngineDemo) {
         runs[w] = run(scene, WIDTHS[w], true, 960, w == 2 ? 24 : 6, [](std::uint64_t t) { return fmt::format("ticks {}", t / 240 * 240); });
     }
     const Expected expected[] = {
-        {"ticks 0", {0x6c9b17ba66a7b90f, 0x11efa8ce7a13477a, 0x4da86dc72002af2c}},
-        {"ticks 240", {0x48fb5e1a88c5476a, 0x2439f06cc23bbd7e, 0xf5634fcead362c9f}},
-        {"ticks 480", {0x34f6d9624912504b, 0x7d9d01fe673e4a38, 0x08d75e175de8de8b}},
-        {"ticks 720", {0xd91cf548c0158e45, 0xb3a3a6a439d253f7, 0x2b2994f21bdac397}},
+        {"ticks 0", {0x6c9b17ba66a7b90f, 0x11efa8ce7a13477a, 0xc2d9ff54de5c9bd3}},
+        {"ticks 240", {0x48fb5e1a88c5476a, 0x2439f06cc23bbd7e, 0xbc38942f27a6ecd7}},
+        {"ticks 480", {0x34f6d9624912504b, 0x7d9d01fe673e4a38, 0xce4907664889d55b}},
+        {"ticks 720", {0xd91cf548c0158e45, 0xb3a3a6a439d253f7, 0x4043eaa6458dc95d}},
     };
     expect_stretches(runs, expected);
 }

@@ -101,10 +101,15 @@ void Modes::apply(ModeChange change) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, change::Replace>) {
                 const bool has_game = c.next->game() != nullptr;
-                replace(std::move(c.next));
+                std::unique_ptr<Mode> old = std::exchange(mode_, std::move(c.next));
+                // A screen that hands over to the next one still gets the
+                // sound it queued on its last tick played.
+                auto audio = old->take_audio();
+                pending_audio_.insert(pending_audio_.end(), audio.begin(), audio.end());
                 if (mode_->name() == "Ending") {
                     if (auto cleared = progress_.clear(); !cleared) progress_.status = cleared.error();
                 }
+                old.reset();
                 if (has_game) checkpoint();
             } else if constexpr (std::is_same_v<C, change::Suspend>) {
                 std::unique_ptr<Mode> old = std::exchange(mode_, std::make_unique<Idle>());
@@ -164,8 +169,6 @@ void Modes::new_game(const front_end::Front& front) {
     };
     profile_.observe(g->run);
     profile_.flush();
-    // A run starts in silence: what the title still had queued is dropped.
-    (void)mode_->take_audio();
     replace(screens::round_card(std::move(g)));
     checkpoint();
 }
@@ -270,9 +273,10 @@ void Modes::draw_toast(render::Frame& frame) const {
 }
 
 void Modes::replace(std::unique_ptr<Mode> next) {
-    std::unique_ptr<Mode> old = std::exchange(mode_, std::move(next));
-    auto audio = old->take_audio();
-    pending_audio_.insert(pending_audio_.end(), audio.begin(), audio.end());
+    // The old mode goes with the sound it still had queued: a new run, a
+    // restored, warped or loaded game and a freshly opened menu start
+    // without what the mode before was doing.
+    mode_ = std::move(next);
 }
 
 void Modes::checkpoint() {

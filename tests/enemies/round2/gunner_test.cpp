@@ -1,10 +1,18 @@
 #include "enemies/round2/gunner.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "game/game.hpp"
 #include "play/spawns.hpp"
+#include "support/cart/cartridge.hpp"
 #include "support/cart/enemy_presets/round2.hpp"
 #include "support/enemies/enemy_harness.hpp"
+#include "support/game/game_fixture.hpp"
 #include "support/movement/grid_terrain.hpp"
 
 namespace {
@@ -61,6 +69,100 @@ TEST(Round2Gunner, FiresBurstsWhileThePlayerIsAtHisHeight) {
         EXPECT_EQ(r.h.projectiles.size(), shots) << player_y;
         EXPECT_EQ(r.o.routine == Gunner::REST || r.o.routine == Gunner::START, true) << player_y;
     }
+}
+
+// With a rest time of 0 the rest hands over to itself for ever while the
+// player is away from the gunner's height, and a burst of a single shot
+// without a gap hands the rest, the shot and the recoil round for ever at his
+// height: the cartridge would hang on that tick. Here every tick ends, the
+// gunner rests while the player is away and fires the tick he comes.
+TEST(Round2Gunner, ARestTimeOfZeroStillEndsEveryTick) {
+    struct Case {
+        const char* what;
+        std::int32_t burst_shots;
+        std::int32_t shot_gap;
+    };
+    const Case cases[] = {{"bursts of three shots 5 ticks apart", 2, 5}, {"single shots without a gap", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gunner g = wrecked_gunner();
+        g.rest_time = 0;
+        g.burst_shots = c.burst_shots;
+        g.shot_gap = c.shot_gap;
+        // The ticks as they would run away, in a child the alarm stops: a tick
+        // that never ends fails the case instead of hanging the suite.
+        const auto play = [&g](std::vector<std::uint16_t>& routines, std::vector<std::size_t>& shots) {
+            GunnerRun r;
+            r.kind = &g;
+            for (int t = 0; t < 40; ++t) {
+                r.player_y = t < 30 ? 300 : 100;  // away, then at his height
+                r.tick();
+                routines.push_back(r.o.routine);
+                shots.push_back(r.h.projectiles.size());
+            }
+        };
+        ASSERT_EXIT(
+            {
+                alarm(5);
+                std::vector<std::uint16_t> routines;
+                std::vector<std::size_t> shots;
+                play(routines, shots);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        std::vector<std::uint16_t> routines;
+        std::vector<std::size_t> shots;
+        play(routines, shots);
+        for (std::size_t t = 0; t < 30; ++t) {
+            EXPECT_EQ(routines[t], Gunner::REST) << t;
+            EXPECT_EQ(shots[t], 0u) << t;
+        }
+        EXPECT_GE(shots[30], 1u);
+        // The rifle's cap of 8 shots in play holds.
+        EXPECT_LE(shots.back(), 8u);
+    }
+}
+
+// The same in play, from an image whose gunner rests 0 ticks: sitting in
+// the ground below the player's feet, far from his height, the gunner rests
+// tick after tick while the game goes on.
+TEST(Round2Gunner, ARestTimeOfZeroInPlay) {
+    std::vector<std::uint8_t> image = support::game_image();
+    image[0x163DC] = 0;
+    image[0x163DD] = 0;
+    support::force_release_crc(image);
+    auto loaded = game::Game::load_stage(image, {2, 2, 0});
+    ASSERT_TRUE(loaded) << loaded.error();
+    game::Game g = std::move(*loaded);
+    g.combat.lists.spawns.clear();
+    g.combat.lists.enemies.clear();
+    for (int t = 0; t < 40; ++t) g.tick(0, 0);  // the player lands
+    ASSERT_NE(g.player.grounded, 0);
+    const auto [player_x, player_y] = g.player.position();
+    play::spawns::Spawn s;
+    s.code = 0x2C;
+    s.x = player_x + 100;
+    s.y = player_y + 40;
+    g.combat.lists.spawns.push_back(s);
+    g.combat.lists.enemies.push_back(play::objects::Enemy::from_spawn(0, s));
+    const auto play = [&g] {
+        std::vector<std::uint16_t> routines;
+        for (int t = 0; t < 60; ++t) {
+            g.tick(0, 0);
+            routines.push_back(g.combat.lists.enemies[0].routine);
+        }
+        return routines;
+    };
+    ASSERT_EXIT(
+        {
+            alarm(5);
+            play();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const auto routines = play();
+    EXPECT_EQ(std::count(routines.begin(), routines.end(), Gunner::REST), std::ssize(routines));
+    for (const auto& p : g.combat.lists.projectiles) EXPECT_EQ(p.hostile, 0);
 }
 
 TEST(Round2Gunner, KnockedOutOfHisSpot) {

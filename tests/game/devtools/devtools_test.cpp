@@ -80,6 +80,36 @@ TEST(DevTools, AWarpReplays) {
     EXPECT_EQ(restored->game->player.position(), m.game()->player.position());
 }
 
+// A warp or a loaded slot starts the sound over from the new game's music:
+// what the game before still had queued (its own music and the cues of its
+// last ticks) is not played after it.
+TEST(DevTools, AWarpOrALoadHandsOverOnlyTheNewGamesMusic) {
+    struct Case {
+        const char* what;
+        void (*act)(devtools::DevTools&, modes::Modes&);
+        const char* status;
+    };
+    const Case cases[] = {
+        {"warp", [](devtools::DevTools& t, modes::Modes& m) { t.warp(m, {1, 2, 0}); }, "warped to 1-2 part 0"},
+        {"slot load", [](devtools::DevTools& t, modes::Modes& m) { t.load(m); }, "loaded slot 1 (1-1 part 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = tools();
+        modes::Modes m = logged_game();
+        t.save(m, 0);
+        // Play on, with a slash, without handing the sound over: the stage's
+        // music and the slash's cue stay queued.
+        for (int i = 0; i < 60; ++i) m.tick({0x02, i == 50 ? std::uint16_t{0x20} : std::uint16_t{0}});
+        ASSERT_TRUE(m.game()->pending_music.has_value());
+        ASSERT_FALSE(m.game()->cues.empty());
+        c.act(t, m);
+        ASSERT_EQ(t.status, c.status);
+        EXPECT_TRUE(m.pending_audio().empty());
+        EXPECT_EQ(m.take_audio(), std::vector<std::uint8_t>{m.game()->current_music});
+    }
+}
+
 TEST(DevTools, StartsWithEmptySlotsAtNormalSpeed) {
     const auto tools = devtools::DevTools::create({});
     EXPECT_EQ(tools.speed, devtools::NORMAL_SPEED);
