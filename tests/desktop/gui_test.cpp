@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desktop/performance.hpp"
+#include "support/common/fifo.hpp"
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
 #include "support/desktop/fake_canvas.hpp"
@@ -357,6 +358,7 @@ TEST_F(GuiDrawing, TheLayoutFileIsReadWhenItCanBeAndLeftAloneWhenNot) {
     // of which would wait for the other end.
     std::filesystem::remove(layout);
     ASSERT_EQ(::mkfifo(layout.c_str(), 0600), 0);
+    const support::FifoReader reader(layout);
     {
         ::testing::internal::CaptureStderr();
         auto gui = Gui::create(renderer_, layout);
@@ -367,6 +369,7 @@ TEST_F(GuiDrawing, TheLayoutFileIsReadWhenItCanBeAndLeftAloneWhenNot) {
         ASSERT_TRUE(gui->draw(renderer_, window).has_value());
     }
     EXPECT_EQ(std::filesystem::symlink_status(layout).type(), std::filesystem::file_type::fifo);
+    EXPECT_FALSE(reader.written());
 }
 
 // Dear ImGui says when the layout changed (a while after, io.IniSavingRate,
@@ -399,6 +402,7 @@ TEST_F(GuiDrawing, AChangedLayoutIsWrittenAWhileLaterThroughALink) {
 
     std::filesystem::remove(file);
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const support::FifoReader reader(file);
     change = true;
     const std::string refused = "gui: could not save " + layout.string() + ": not a regular file\n";
     ::testing::internal::CaptureStderr();
@@ -409,6 +413,7 @@ TEST_F(GuiDrawing, AChangedLayoutIsWrittenAWhileLaterThroughALink) {
     gui = fail("gone");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), refused);
     EXPECT_EQ(std::filesystem::symlink_status(file).type(), std::filesystem::file_type::fifo);
+    EXPECT_FALSE(reader.written());
     EXPECT_EQ(std::filesystem::read_symlink(layout), "dotfiles/layout.ini");
 }
 

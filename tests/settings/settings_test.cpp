@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/common/fifo.hpp"
 #include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -504,9 +506,12 @@ TEST(SettingsStore, ASaveRefusesWhatIsNotARegularFile) {
              std::filesystem::create_symlink(file, root / "other.ini");
          },
          "Too many levels of symbolic links"},
-        {"a link to a device",
-         [](const std::filesystem::path&, const std::filesystem::path& file) {
-             std::filesystem::create_symlink("/dev/null", file);
+        // Never a link to a system device: a save that wrongly went through
+        // would replace the device for everyone when the tests run as root.
+        {"a link to a FIFO",
+         [](const std::filesystem::path& root, const std::filesystem::path& file) {
+             ::mkfifo((root / "fifo").c_str(), 0600);
+             std::filesystem::create_symlink(root / "fifo", file);
          },
          "not a regular file"},
         {"a FIFO",
@@ -537,10 +542,16 @@ TEST(SettingsStore, ASaveRefusesWhatIsNotARegularFile) {
         for (const auto& [name, type] : listing()) std::filesystem::remove_all(dir / name);
         c.make(dir.path(), path);
         const auto before = listing();
+        std::vector<std::unique_ptr<support::FifoReader>> readers;
+        for (const auto& [name, type] : before) {
+            if (type == std::filesystem::file_type::fifo)
+                readers.push_back(std::make_unique<support::FifoReader>(dir / name));
+        }
         const auto saved = Settings{}.save(path);
         ASSERT_FALSE(saved.has_value());
         EXPECT_EQ(saved.error(), c.error);
         EXPECT_EQ(listing(), before);
+        for (const auto& reader : readers) EXPECT_FALSE(reader->written());
     }
 }
 
