@@ -14,13 +14,33 @@ namespace file_io {
 
 namespace {
 
+// Links followed in one chain before it counts as a loop, as the kernel does.
+constexpr int MAX_LINKS = 40;
+
+// Why a file of this type is not read or replaced; none for a regular file.
+std::optional<std::string> refusal(mode_t mode) {
+    if (S_ISREG(mode)) return std::nullopt;
+    if (S_ISDIR(mode)) return system_text(EISDIR);
+    return std::string(NOT_REGULAR);
+}
+
 // Reads the whole file, never more than max_bytes + 1 bytes of it; a missing
-// file gives an empty optional.
+// file gives an empty optional. With `regular_only`, anything but a regular
+// file is refused by its type before it is opened, and again on the opened
+// descriptor (the name may have changed hands in between).
 Result<std::optional<std::string>> read_whole(const std::filesystem::path& path, std::size_t max_bytes,
-                                              const std::string& too_long) {
+                                              const std::string& too_long, bool regular_only) {
+    if (regular_only) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return std::optional<std::string>();
+            return fail(system_text(errno));
+        }
+        if (auto refused = refusal(st.st_mode)) return fail(std::move(*refused));
+    }
     // O_NONBLOCK only for the open: a FIFO without a writer would otherwise
     // block it forever. Reads block as usual.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return std::optional<std::string>();
         return fail(system_text(errno));
@@ -31,7 +51,18 @@ Result<std::optional<std::string>> read_whole(const std::filesystem::path& path,
     // saves the growing copies of a large read.
     std::size_t expected = 0;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(system_text(error));
+    }
+    if (regular_only) {
+        if (auto refused = refusal(st.st_mode)) {
+            ::close(fd);
+            return fail(std::move(*refused));
+        }
+    }
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
         if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
             ::close(fd);
             return fail(too_long);
@@ -52,33 +83,9 @@ Result<std::optional<std::string>> read_whole(const std::filesystem::path& path,
     return std::optional<std::string>(std::move(*data));
 }
 
-}  // namespace
-
-std::string system_text(int error) { return std::generic_category().message(error); }
-
-Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
-                                 const std::string& too_long) {
-    auto data = read_whole(path, max_bytes, too_long);
-    if (!data) return fail(std::move(data).error());
-    if (!*data) return fail(system_text(ENOENT));
-    return std::move(**data);
-}
-
-Result<std::optional<std::string>> read_bounded_if_exists(const std::filesystem::path& path, std::size_t max_bytes,
-                                                          const std::string& too_long) {
-    return read_whole(path, max_bytes, too_long);
-}
-
-std::string exceeds(std::size_t max_bytes) { return fmt::format("file exceeds {} MiB", max_bytes >> 20); }
-
-Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes,
-                         std::optional<std::filesystem::perms> mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(system_text(errno));
-    Result<void> result;
-    // Set on the open file: bits that forbid writing do not stop this write.
-    if (mode && ::fchmod(fd, static_cast<mode_t>(*mode & std::filesystem::perms::mask)) != 0)
-        result = fail(system_text(errno));
+// Writes all of `bytes` to the descriptor and flushes them to disk, then
+// closes it; the first failure is returned.
+Result<void> write_and_close(int fd, std::string_view bytes, Result<void> result = {}) {
     std::size_t done = 0;
     while (result && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -88,6 +95,112 @@ Result<void> write_whole(const std::filesystem::path& path, std::string_view byt
     if (result && ::fsync(fd) != 0) result = fail(system_text(errno));
     if (::close(fd) != 0 && result) result = fail(system_text(errno));
     return result;
+}
+
+// Opens the temporary file of a save for writing, created or emptied. A
+// symbolic link left at its name is removed rather than written through; a
+// folder or any other file that is not a regular one is refused.
+Result<int> open_temporary(const std::filesystem::path& tmp) {
+    struct stat st {};
+    if (::lstat(tmp.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail(system_text(errno));
+        } else if (auto refused = refusal(st.st_mode)) {
+            return fail(std::move(*refused));
+        }
+    }
+    // No link followed, and no wait for a reader should a FIFO have taken
+    // the name since.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                          0666);
+    if (fd < 0) return fail(system_text(errno));
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(system_text(error));
+    }
+    if (auto refused = refusal(st.st_mode)) {
+        ::close(fd);
+        return fail(std::move(*refused));
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
+                                 const std::string& too_long) {
+    auto data = read_whole(path, max_bytes, too_long, false);
+    if (!data) return fail(std::move(data).error());
+    if (!*data) return fail(system_text(ENOENT));
+    return std::move(**data);
+}
+
+Result<std::optional<std::string>> read_regular_if_exists(const std::filesystem::path& path, std::size_t max_bytes,
+                                                          const std::string& too_long) {
+    return read_whole(path, max_bytes, too_long, true);
+}
+
+std::string exceeds(std::size_t max_bytes) { return fmt::format("file exceeds {} MiB", max_bytes >> 20); }
+
+Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(system_text(errno));
+    return write_and_close(fd, bytes);
+}
+
+Result<std::filesystem::path> link_target(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno == ENOENT) return at;
+            return fail(system_text(errno));
+        }
+        if (!S_ISLNK(st.st_mode)) return at;
+        if (links == MAX_LINKS) return fail(system_text(ELOOP));
+        std::error_code ec;
+        const std::filesystem::path to = std::filesystem::read_symlink(at, ec);
+        if (ec) return fail(ec.message());
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+}
+
+std::filesystem::path appended_tmp(const std::filesystem::path& target) {
+    std::filesystem::path tmp = target;
+    tmp += ".tmp";
+    return tmp;
+}
+
+Result<void> replace_whole(const std::filesystem::path& path, std::string_view bytes, TemporaryName temporary) {
+    if (const auto parent = path.parent_path(); !parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return fail(ec.message());
+    }
+    auto target = link_target(path);
+    if (!target) return fail(std::move(target).error());
+    // The bits of the file the user sees (through a link, the link's file).
+    std::optional<mode_t> mode;
+    struct stat st {};
+    if (::stat(target->c_str(), &st) == 0) {
+        if (auto refused = refusal(st.st_mode)) return fail(std::move(*refused));
+        mode = st.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        return fail(system_text(errno));
+    }
+    const std::filesystem::path tmp = temporary(*target);
+    auto fd = open_temporary(tmp);
+    if (!fd) return fail(std::move(fd).error());
+    Result<void> set;
+    // Set on the open file: bits that forbid writing do not stop this write.
+    if (mode && ::fchmod(*fd, *mode) != 0) set = fail(system_text(errno));
+    Result<void> written = write_and_close(*fd, bytes, std::move(set));
+    if (written && ::rename(tmp.c_str(), target->c_str()) != 0) written = fail(system_text(errno));
+    if (!written) ::unlink(tmp.c_str());
+    return written;
 }
 
 }  // namespace file_io

@@ -45,19 +45,48 @@ Result<std::string> read_stream_bounded(Read&& read, std::size_t max_bytes, cons
 Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t max_bytes,
                                  const std::string& too_long);
 
-// Reads the file whole as read_bounded does; a file that does not exist is no
-// error but an empty result.
-Result<std::optional<std::string>> read_bounded_if_exists(const std::filesystem::path& path, std::size_t max_bytes,
+// The message for a file the program keeps that is not a regular file.
+inline constexpr std::string_view NOT_REGULAR = "not a regular file";
+
+// Reads a file the program keeps for the user (settings, profile, saves, the
+// window layout) whole, as read_bounded does, but only a regular file,
+// symbolic links followed. A file that does not exist (a link to nothing
+// included) is no error but an empty result. A folder fails with the
+// system's "Is a directory" and anything else (a FIFO, a device, a socket)
+// with NOT_REGULAR, told by its type before it is opened: nothing is read
+// from it and nothing waits on it.
+Result<std::optional<std::string>> read_regular_if_exists(const std::filesystem::path& path, std::size_t max_bytes,
                                                           const std::string& too_long);
 
 // "file exceeds N MiB", the message of a limit of N MiB.
 std::string exceeds(std::size_t max_bytes);
 
 // Creates or truncates the file and writes `bytes` to disk (flushed with
-// fsync, so a rename over an older file never exposes a partial one). With
-// `mode`, the file gets exactly those permission bits, whatever the
-// process's mask; without, a new file gets 0666 less the mask.
-Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes,
-                         std::optional<std::filesystem::perms> mode = std::nullopt);
+// fsync). A new file gets 0666 less the process's mask.
+Result<void> write_whole(const std::filesystem::path& path, std::string_view bytes);
+
+// The file that saving to `path` replaces: `path` itself, or, when it is a
+// symbolic link, the file at the end of its chain of links, each relative
+// link read against the folder that holds it. A link to nothing names the
+// file a save creates there. Fails with the system's text when the chain
+// cannot be followed (a loop, a folder that cannot be read).
+Result<std::filesystem::path> link_target(const std::filesystem::path& path);
+
+// The temporary file a save writes before renaming it over `target`.
+using TemporaryName = std::filesystem::path (*)(const std::filesystem::path& target);
+
+// The temporary name most saves use: the target with ".tmp" appended.
+std::filesystem::path appended_tmp(const std::filesystem::path& target);
+
+// Replaces the file at `path` whole, so that no reader ever sees a part of
+// it: the missing folders of `path` are made, `bytes` written to the
+// temporary file `temporary(target)` beside the file link_target names,
+// flushed to disk and renamed over that file. A symbolic link at `path`
+// stays a link, and the file it names gets the new bytes. The permission
+// bits of the file replaced are kept. A target or temporary name taken by a
+// folder ("Is a directory") or by anything else that is not a regular file
+// (NOT_REGULAR) is refused and left alone; nothing is opened that could wait
+// on a reader. A failed save leaves no temporary file behind.
+Result<void> replace_whole(const std::filesystem::path& path, std::string_view bytes, TemporaryName temporary);
 
 }  // namespace file_io

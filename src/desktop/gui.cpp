@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -69,9 +70,26 @@ Result<Texture> make_font_texture(SDL_Renderer* renderer, ImFontAtlas& atlas) {
     return texture;
 }
 
+// Writes the current context's layout to `path` the way the settings are
+// written (never by Dear ImGui, whose plain open of the file would wait
+// forever on a FIFO); a failure is named on standard error.
+void write_layout(const std::filesystem::path& path) {
+    std::size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    if (auto written = file_io::replace_whole(path, std::string_view(text, size), file_io::appended_tmp); !written)
+        fmt::print(stderr, "gui: could not save {}: {}\n", path.string(), written.error());
+}
+
 }  // namespace
 
-void Gui::ContextDeleter::operator()(ImGuiContext* context) const { ImGui::DestroyContext(context); }
+void Gui::ContextDeleter::operator()(ImGuiContext* context) const {
+    // The layout is written when the context goes, as Dear ImGui would.
+    if (layout && loaded) {
+        Current current(context);
+        write_layout(*layout);
+    }
+    ImGui::DestroyContext(context);
+}
 
 Result<Gui> Gui::create(SDL_Renderer* renderer, const std::optional<std::filesystem::path>& ini_path) {
     Gui gui;
@@ -81,14 +99,14 @@ Result<Gui> Gui::create(SDL_Renderer* renderer, const std::optional<std::filesys
     ImGui::SetCurrentContext(previous);
     Current current(gui.context_.get());
     ImGuiIO& io = ImGui::GetIO();
+    // Dear ImGui never touches the file: it reads a file of any length (or
+    // waits on a pipe) whole, and opens it for writing with no regard for
+    // what it is. It only says when the layout changed.
     io.IniFilename = nullptr;
     if (ini_path && utf8::valid(ini_path->native())) {
-        // Read here rather than by Dear ImGui at the first frame, which reads
-        // a file of any length (or waits on a pipe) whole.
-        auto layout = file_io::read_bounded_if_exists(*ini_path, MAX_LAYOUT_BYTES, file_io::exceeds(MAX_LAYOUT_BYTES));
+        auto layout = file_io::read_regular_if_exists(*ini_path, MAX_LAYOUT_BYTES, file_io::exceeds(MAX_LAYOUT_BYTES));
         if (layout) {
-            gui.ini_path_ = std::make_unique<std::string>(ini_path->native());
-            io.IniFilename = gui.ini_path_->c_str();
+            gui.context_.get_deleter().layout = *ini_path;
             gui.layout_ = layout->value_or(std::string());
         } else {
             fmt::print(stderr, "gui: could not read {}: {}; the window layout is neither restored nor saved\n",
@@ -179,17 +197,24 @@ Result<void> Gui::draw_frame(Canvas& canvas, BuildRef build) {
     }
 
     // Before the first frame, where Dear ImGui would read the file itself.
-    // Also with no file: the context then counts as loaded, and a context
-    // that never drew a frame writes no layout when it goes.
+    // Also with no file: the layout is then written. A context that never
+    // drew a frame writes no layout when it goes.
     if (layout_) {
         ImGui::LoadIniSettingsFromMemory(layout_->c_str(), layout_->size());
         layout_.reset();
+        context_.get_deleter().loaded = true;
     }
     ImGui::NewFrame();
     Ui ui;
     build.call(build.build, ui);
     ImGui::Render();
     input_.frame_done(io);
+    // Set a while (io.IniSavingRate) after the layout last changed.
+    if (io.WantSaveIniSettings) {
+        io.WantSaveIniSettings = false;
+        const ContextDeleter& kept = context_.get_deleter();
+        if (kept.layout && kept.loaded) write_layout(*kept.layout);
+    }
 
     const ImDrawData* data = ImGui::GetDrawData();
     if (data == nullptr || data->CmdListsCount == 0) {

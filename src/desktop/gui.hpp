@@ -47,11 +47,15 @@ inline constexpr std::size_t MAX_LAYOUT_BYTES = std::size_t{1} << 20;
 class Gui {
 public:
     // The window layout is read from `ini_path` here, at most
-    // MAX_LAYOUT_BYTES of it, taken at the first frame and written back by
-    // Dear ImGui itself once a frame was drawn; without a path (or with one
-    // that is not UTF-8) no layout file is used. A file that exists but
-    // cannot be read (or is longer) is named on standard error and left as
-    // it is: this run neither restores nor saves a layout.
+    // MAX_LAYOUT_BYTES of it, and taken at the first frame. Once a frame was
+    // drawn it is written back as the settings are (a temporary file renamed
+    // over it; a symbolic link stays a link) a while after it changed (Dear
+    // ImGui's io.IniSavingRate) and when the Gui goes; a failed write is
+    // named on standard error. Without a path (or with one that is not
+    // UTF-8) no layout file is used. A file that exists but cannot be read,
+    // is longer or is not a regular file (told without reading it) is named
+    // on standard error and left as it is: this run neither restores nor
+    // saves a layout.
     static Result<Gui> create(SDL_Renderer* renderer, const std::optional<std::filesystem::path>& ini_path);
 
     Gui(Gui&&) noexcept = default;
@@ -93,8 +97,16 @@ public:
     ImGuiContext* context() const { return context_.get(); }
 
 private:
+    // Destroys the context, first writing its layout to `layout` when a
+    // frame took it.
     struct ContextDeleter {
+        // Spelled out: a member initialiser would leave the type not yet
+        // default-constructible inside the unfinished Gui.
+        ContextDeleter() noexcept : loaded(false) {}
         void operator()(ImGuiContext* context) const;
+
+        std::optional<std::filesystem::path> layout;
+        bool loaded;
     };
     struct BuildRef {
         void* build;
@@ -104,10 +116,6 @@ private:
     Gui() = default;
     Result<void> draw_frame(Canvas& canvas, BuildRef build);
 
-    // Dear ImGui keeps a raw pointer to the layout path and writes the file
-    // when the context goes: the path lives on the heap (moves keep it in
-    // place) and is declared before the context so that it outlives it.
-    std::unique_ptr<std::string> ini_path_;
     // The layout file's text until the first frame takes it.
     std::optional<std::string> layout_;
     std::unique_ptr<ImGuiContext, ContextDeleter> context_;

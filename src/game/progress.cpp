@@ -18,7 +18,7 @@ Progress Progress::load(std::optional<std::filesystem::path> path, std::span<con
     Progress p;
     p.path = std::move(path);
     if (!p.path) return p;
-    auto bytes = file_io::read_bounded_if_exists(*p.path, devtools::MAX_SAVE_BYTES, std::string(TOO_LARGE));
+    auto bytes = file_io::read_regular_if_exists(*p.path, devtools::MAX_SAVE_BYTES, std::string(TOO_LARGE));
     if (!bytes && bytes.error() == TOO_LARGE) {
         p.status = "Cannot read saved run: " + bytes.error();
         return p;
@@ -48,7 +48,13 @@ void Progress::save(devtools::SaveState state, std::uint32_t key) {
 }
 
 Result<void> Progress::clear() {
-    if (path && std::remove(path->c_str()) != 0 && errno != ENOENT) return fail(file_io::system_text(errno));
+    if (path) {
+        // Through a symbolic link, the file it names goes and the link stays,
+        // for the next save to write through.
+        auto target = file_io::link_target(*path);
+        if (!target) return fail(std::move(target).error());
+        if (std::remove(target->c_str()) != 0 && errno != ENOENT) return fail(file_io::system_text(errno));
+    }
     saved.reset();
     status.clear();
     return {};

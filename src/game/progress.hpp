@@ -29,8 +29,9 @@ public:
     static Progress load(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image);
     // Keeps the state as the saved run. Never fails; problems go into status.
     void save(devtools::SaveState state, std::uint32_t key);
-    // Deletes the continue file and forgets the saved run; the system's error
-    // text when the file is there and cannot be deleted.
+    // Deletes the continue file (through a symbolic link, the file it names;
+    // the link stays) and forgets the saved run; the system's error text when
+    // the file is there and cannot be deleted.
     Result<void> clear();
     // The saved run's game and event log.
     Result<Restored> restore(std::span<const std::uint8_t> image) const;

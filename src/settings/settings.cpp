@@ -63,7 +63,7 @@ std::vector<std::string> parse_list(std::string_view text) {
 }
 
 Result<Loaded> Settings::load(const std::filesystem::path& path) {
-    auto bytes = file_io::read_bounded_if_exists(path, MAX_FILE_BYTES, file_io::exceeds(MAX_FILE_BYTES));
+    auto bytes = file_io::read_regular_if_exists(path, MAX_FILE_BYTES, file_io::exceeds(MAX_FILE_BYTES));
     if (!bytes) return fail(std::move(bytes).error());
     if (!*bytes) return Loaded{};
     if (!utf8::valid(**bytes)) return fail("not valid UTF-8 text");
@@ -73,39 +73,7 @@ Result<Loaded> Settings::load(const std::filesystem::path& path) {
 Result<void> Settings::save(const std::filesystem::path& path) const {
     // A path naming a folder would leave "<folder>.tmp" behind the failed rename.
     if (path.filename().empty()) return fail(file_io::system_text(EISDIR));
-    if (const auto parent = path.parent_path(); !parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        if (ec) return fail(ec.message());
-    }
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    // The bits of the file the user sees (through a link, the link's target).
-    std::optional<std::filesystem::perms> mode;
-    {
-        std::error_code ec;
-        const auto status = std::filesystem::status(path, ec);
-        if (!ec && status.type() == std::filesystem::file_type::regular)
-            mode = status.permissions() & std::filesystem::perms::all;
-    }
-    // What a failed write or rename left behind is removed: a regular file is
-    // all this save ever makes there.
-    const auto discard = [&tmp] {
-        std::error_code ignored;
-        if (std::filesystem::symlink_status(tmp, ignored).type() == std::filesystem::file_type::regular)
-            std::filesystem::remove(tmp, ignored);
-    };
-    if (auto written = file_io::write_whole(tmp, to_ini(), mode); !written) {
-        discard();
-        return written;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        discard();
-        return fail(ec.message());
-    }
-    return {};
+    return file_io::replace_whole(path, to_ini(), file_io::appended_tmp);
 }
 
 std::filesystem::path backup_path(const std::filesystem::path& path) {

@@ -74,16 +74,18 @@ struct Settings {
     // 0 when muted, else the volume as a fraction of 100.
     float gain() const;
 
-    // The file at `path`; a missing file gives the defaults. A read error, a
-    // file longer than MAX_FILE_BYTES or text that is not UTF-8 is returned.
+    // The file at `path`; a missing file gives the defaults. A read error,
+    // anything but a regular file (told without reading it), a file longer
+    // than MAX_FILE_BYTES or text that is not UTF-8 is returned.
     static Result<Loaded> load(const std::filesystem::path& path);
     // Never fails: every bad line becomes a warning and is dropped.
     static Loaded parse(std::string_view text);
     // The whole file's text.
     std::string to_ini() const;
-    // Writes the file through "<path>.tmp" and a rename, creating its folder;
-    // a failed save removes its temporary file. A file replaced keeps its
-    // permission bits (a read-only file stays read-only).
+    // Writes the file through "<file>.tmp" and a rename, creating its folder;
+    // a failed save removes its temporary file. A symbolic link stays a link:
+    // the file it names is replaced (beside it the temporary file). A file
+    // replaced keeps its permission bits (a read-only file stays read-only).
     Result<void> save(const std::filesystem::path& path) const;
 
     friend bool operator==(const Settings&, const Settings&) = default;

@@ -585,7 +585,7 @@ TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
          2},
         {"an endless file", "", "", true, 3, "file exceeds 1 MiB", std::uintmax_t{64} << 30},
         {"a read-only file", "[display]\nscale = 2\n", "", false, 2, "", 0, fs::perms(0444)},
-        {"a link to /dev/zero", "", "", true, 3, "file exceeds 1 MiB", 0, fs::perms::unknown, "/dev/zero"},
+        {"a link to /dev/zero", "", "", true, 3, "not a regular file", 0, fs::perms::unknown, "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

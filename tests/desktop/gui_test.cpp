@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cfloat>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "desktop/performance.hpp"
+#include "support/common/fifo.hpp"
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
 #include "support/desktop/fake_canvas.hpp"
@@ -348,6 +353,68 @@ TEST_F(GuiDrawing, TheLayoutFileIsReadWhenItCanBeAndLeftAloneWhenNot) {
         ASSERT_TRUE(gui->draw(renderer_, window).has_value());
     }
     EXPECT_EQ(std::filesystem::file_size(layout), size);
+
+    // A FIFO is told by its type: neither read nor opened for writing, either
+    // of which would wait for the other end.
+    std::filesystem::remove(layout);
+    ASSERT_EQ(::mkfifo(layout.c_str(), 0600), 0);
+    const support::FifoReader reader(layout);
+    {
+        ::testing::internal::CaptureStderr();
+        auto gui = Gui::create(renderer_, layout);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "gui: could not read " + layout.string() +
+                      ": not a regular file; the window layout is neither restored nor saved\n");
+        ASSERT_TRUE(gui.has_value()) << gui.error();
+        ASSERT_TRUE(gui->draw(renderer_, window).has_value());
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(layout).type(), std::filesystem::file_type::fifo);
+    EXPECT_FALSE(reader.written());
+}
+
+// Dear ImGui says when the layout changed (a while after, io.IniSavingRate,
+// here as short as can be); the layout is then written the way the settings
+// are: through a link into the file it names, the link kept. A FIFO put in
+// that file's place is refused, then and when the Gui goes, and left alone.
+TEST_F(GuiDrawing, AChangedLayoutIsWrittenAWhileLaterThroughALink) {
+    support::TempDir dir;
+    std::filesystem::create_directories(dir / "dotfiles");
+    const auto layout = dir / "imgui.ini";
+    const auto file = dir / "dotfiles" / "layout.ini";
+    std::filesystem::create_symlink("dotfiles/layout.ini", layout);
+    bool change = true;
+    const auto window = [&change](Ui&) {
+        if (std::exchange(change, false)) {
+            ImGui::GetIO().IniSavingRate = FLT_MIN;
+            ImGui::MarkIniSettingsDirty();
+        }
+        ImGui::Begin("Remembered");
+        ImGui::End();
+    };
+    auto gui = Gui::create(renderer_, layout);
+    ASSERT_TRUE(gui.has_value()) << gui.error();
+    ASSERT_TRUE(gui->draw(renderer_, window).has_value());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_TRUE(gui->draw(renderer_, window).has_value());
+    EXPECT_NE(support::read_file(file).find("[Window][Remembered]"), std::string::npos);
+    EXPECT_EQ(std::filesystem::read_symlink(layout), "dotfiles/layout.ini");
+    EXPECT_FALSE(std::filesystem::exists(dir / "dotfiles" / "layout.ini.tmp"));
+
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const support::FifoReader reader(file);
+    change = true;
+    const std::string refused = "gui: could not save " + layout.string() + ": not a regular file\n";
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(gui->draw(renderer_, window).has_value());
+    ASSERT_TRUE(gui->draw(renderer_, window).has_value());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), refused);
+    ::testing::internal::CaptureStderr();
+    gui = fail("gone");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), refused);
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), std::filesystem::file_type::fifo);
+    EXPECT_FALSE(reader.written());
+    EXPECT_EQ(std::filesystem::read_symlink(layout), "dotfiles/layout.ini");
 }
 
 }  // namespace

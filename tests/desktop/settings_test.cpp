@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "support/common/process.hpp"
 
 namespace {
@@ -63,6 +67,26 @@ TEST(SaveSettings, AnUnreadableFileIsKeptBeforeTheFirstSave) {
     EXPECT_TRUE(err.ends_with("; settings not saved\n")) << err;
     EXPECT_TRUE(stuck.unreadable);
     EXPECT_EQ(support::read_file(path), mine);
+}
+
+// A FIFO where the settings belong is refused unread at start, and the first
+// save keeps it as the backup before writing the settings in force.
+TEST(SaveSettings, AFifoInPlaceOfTheFileIsKeptAsTheBackup) {
+    support::TempDir dir;
+    const auto path = dir / "settings.ini";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const auto loaded = settings::Settings::load(path);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), "not a regular file");
+
+    desktop::SettingsFile file{path, true};
+    settings::Settings s;
+    s.volume = 40;
+    ::testing::internal::CaptureStderr();
+    desktop::save_settings(file, s);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::filesystem::symlink_status(dir / "settings.ini.bak").type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(support::read_file(path), s.to_ini());
 }
 
 }  // namespace

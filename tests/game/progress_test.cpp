@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "game/game.hpp"
 #include "game/modes.hpp"
+#include "game/profile/file.hpp"
+#include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
 
@@ -237,6 +241,66 @@ TEST(ContinueFile, ANewGameReplacesTheSavedRunAndTheEndingDeletesIt) {
     EXPECT_EQ(m.name(), "Ending");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(m.progress().saved);
+}
+
+// The continue file and the profile beside it, kept in a linked folder
+// elsewhere, stay linked through play: a new game writes both through their
+// links, and the ending deletes the file the continue link names and keeps
+// the link for the next run.
+TEST(ContinueFile, LinkedFilesStayLinkedThroughPlay) {
+    const auto& image = support::game_image();
+    for (const auto& layout : support::link_layouts()) {
+        SCOPED_TRACE(layout.name);
+        const support::TempDir dir;
+        std::filesystem::create_directories(dir / "config");
+        std::filesystem::create_directories(dir / "dotfiles");
+        const auto link = dir / "config" / "continue.kqs";
+        const auto file = dir / "dotfiles" / "run.kqs";
+        const auto profile_link = dir / "config" / "profile.json";
+        const auto profile_file = dir / "dotfiles" / "profile.json";
+        support::make_links(layout, link, file, "an older run");
+        support::make_links(layout, profile_link, profile_file, "{\"version\": 1, \"next_run\": 4}");
+
+        modes::Modes m(asks("Title", modes::ModeChange{modes::change::NewGame{front()}}));
+        m.enable_progress(link, image);
+        m.tick({});
+        ASSERT_EQ(m.name(), "RoundCard");
+        EXPECT_EQ(support::links_kept(layout, link, file), std::nullopt);
+        EXPECT_EQ(support::links_kept(layout, profile_link, profile_file), std::nullopt);
+        const auto written = progress::Progress::load(link, image);
+        EXPECT_TRUE(written.saved) << written.status;
+        EXPECT_EQ(m.profile().status(), "");
+        EXPECT_EQ(support::read_file(profile_file), profile::file::write(m.profile().data()));
+        EXPECT_EQ(m.profile().data().next_run, layout.file_exists ? 5u : 1u);
+        EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
+
+        m.replace(asks("Bridge", modes::ModeChange{modes::change::Replace{asks("Ending")}}));
+        m.tick({});
+        EXPECT_EQ(m.name(), "Ending");
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(support::links_kept(layout, link, file), std::nullopt);
+    }
+}
+
+// A FIFO in place of the continue file and a link to an endless device in
+// place of the profile are refused at once, unread, and left as they are:
+// the run goes on with its resume kept in memory.
+TEST(ContinueFile, FilesThatAreNotRegularAreRefusedUnreadAndKept) {
+    const support::TempDir dir;
+    const auto path = dir / "continue.kqs";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "profile.json");
+    auto m = played(0);
+    m->enable_progress(path, support::game_image());
+    EXPECT_EQ(m->progress().status, "Continue unavailable: not a regular file");
+    EXPECT_EQ(m->profile().status(), "PROFILE READ ERROR: not a regular file");
+    advance(*m, 30);
+    m->checkpoint();
+    EXPECT_EQ(m->progress().status, "Resume kept in memory; cannot save: not a regular file");
+    EXPECT_TRUE(m->progress().saved);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "profile.json"), "/dev/zero");
+    EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/common/fifo.hpp"
+#include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -344,9 +348,31 @@ TEST(SettingsStore, LoadsMissingFilesAsDefaultsAndRefusesOtherFailures) {
     ASSERT_FALSE(bad.has_value());
     EXPECT_EQ(bad.error(), "not valid UTF-8 text");
 
-    const auto folder = Settings::load(dir.path());
-    ASSERT_FALSE(folder.has_value());
-    EXPECT_EQ(folder.error(), "Is a directory");
+    // Anything but a regular file is told by its type, never opened or read:
+    // a FIFO without a writer would wait forever, a device never ends.
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.ini");
+    std::filesystem::create_symlink(dir / "fifo.ini", dir / "to_fifo.ini");
+    std::filesystem::create_symlink(dir.path(), dir / "to_folder.ini");
+    struct Case {
+        std::filesystem::path path;
+        const char* error;
+    };
+    const Case refused[] = {
+        {dir.path(), "Is a directory"},       {dir / "to_folder.ini", "Is a directory"},
+        {dir / "fifo.ini", "not a regular file"}, {dir / "to_fifo.ini", "not a regular file"},
+        {dir / "zero.ini", "not a regular file"}, {"/dev/null", "not a regular file"},
+    };
+    for (const Case& c : refused) {
+        const auto loaded = Settings::load(c.path);
+        ASSERT_FALSE(loaded.has_value()) << c.path;
+        EXPECT_EQ(loaded.error(), c.error) << c.path;
+    }
+    // A link to a file not yet made reads as a missing file.
+    std::filesystem::create_symlink(dir / "later.ini", dir / "dangling.ini");
+    const auto dangling = Settings::load(dir / "dangling.ini");
+    ASSERT_TRUE(dangling.has_value()) << dangling.error();
+    EXPECT_EQ(dangling->settings, Settings{});
 
     support::write_file(dir / "ok.ini", "[display]\nscale = 9\n");
     const auto ok = Settings::load(dir / "ok.ini");
@@ -355,9 +381,8 @@ TEST(SettingsStore, LoadsMissingFilesAsDefaultsAndRefusesOtherFailures) {
               std::vector<std::string>{"settings line 2: invalid display.scale value \"9\"; using default"});
 }
 
-// A settings file is a few kilobytes: anything longer than the limit (an
-// endless device, a runaway file) is refused as unreadable before more than
-// the limit is read.
+// A settings file is a few kilobytes: anything longer than the limit (a
+// runaway file) is refused as unreadable before more than the limit is read.
 TEST(SettingsStore, AFileLongerThanTheLimitIsUnreadable) {
     support::TempDir dir;
     const std::string settings_text = "[display]\nscale = 5\n";
@@ -371,20 +396,16 @@ TEST(SettingsStore, AFileLongerThanTheLimitIsUnreadable) {
         std::ofstream sparse(dir / "sparse.ini");
     }
     std::filesystem::resize_file(dir / "sparse.ini", std::uintmax_t{64} << 30);
-    std::filesystem::create_symlink("/dev/zero", dir / "zero.ini");
 
     const auto ok = Settings::load(dir / "at_limit.ini");
     ASSERT_TRUE(ok.has_value()) << ok.error();
     EXPECT_EQ(ok->settings.scale, 5u);
-    for (const char* name : {"over.ini", "sparse.ini", "zero.ini"}) {
+    for (const char* name : {"over.ini", "sparse.ini"}) {
         SCOPED_TRACE(name);
         const auto refused = Settings::load(dir / name);
         ASSERT_FALSE(refused.has_value());
         EXPECT_EQ(refused.error(), "file exceeds 1 MiB");
     }
-    const auto device = Settings::load("/dev/zero");
-    ASSERT_FALSE(device.has_value());
-    EXPECT_EQ(device.error(), "file exceeds 1 MiB");
 }
 
 // Saving replaces the file, which keeps the permission bits the user gave
@@ -435,6 +456,103 @@ TEST(SettingsStore, SavesThroughATemporaryFileAndCreatesTheFolder) {
     s.scale = 2;
     ASSERT_TRUE(s.save(path).has_value());
     EXPECT_EQ(support::read_file(path), s.to_ini());
+}
+
+// Settings kept in a linked dotfiles folder stay there: the save replaces
+// the file the link names and the link stays.
+TEST(SettingsStore, SavingThroughALinkKeepsTheLinkAndWritesItsFile) {
+    Settings s;
+    s.scale = 4;
+    s.volume = 30;
+    for (const auto& layout : support::link_layouts()) {
+        SCOPED_TRACE(layout.name);
+        support::TempDir dir;
+        std::filesystem::create_directories(dir / "config");
+        std::filesystem::create_directories(dir / "dotfiles");
+        const auto link = dir / "config" / "settings.ini";
+        const auto file = dir / "dotfiles" / "tavrel.ini";
+        support::make_links(layout, link, file, "[display]\nscale = 2\n");
+        ASSERT_TRUE(s.save(link).has_value());
+        EXPECT_EQ(support::links_kept(layout, link, file), std::nullopt);
+        EXPECT_EQ(support::read_file(file), s.to_ini());
+        EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
+        const auto back = Settings::load(link);
+        ASSERT_TRUE(back.has_value()) << back.error();
+        EXPECT_EQ(back->settings, s);
+    }
+}
+
+// A link that cannot be saved through fails with the system's text and is
+// left as it is; so is anything but a regular file where the file or its
+// temporary file belongs, which is refused without being opened (a FIFO
+// would wait forever for a reader).
+TEST(SettingsStore, ASaveRefusesWhatIsNotARegularFile) {
+    support::TempDir dir;
+    const auto path = dir / "settings.ini";
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path& root, const std::filesystem::path& file);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a link into a folder that does not exist",
+         [](const std::filesystem::path& root, const std::filesystem::path& file) {
+             std::filesystem::create_symlink(root / "gone" / "settings.ini", file);
+         },
+         "No such file or directory"},
+        {"a loop of links",
+         [](const std::filesystem::path& root, const std::filesystem::path& file) {
+             std::filesystem::create_symlink(root / "other.ini", file);
+             std::filesystem::create_symlink(file, root / "other.ini");
+         },
+         "Too many levels of symbolic links"},
+        // Never a link to a system device: a save that wrongly went through
+        // would replace the device for everyone when the tests run as root.
+        {"a link to a FIFO",
+         [](const std::filesystem::path& root, const std::filesystem::path& file) {
+             ::mkfifo((root / "fifo").c_str(), 0600);
+             std::filesystem::create_symlink(root / "fifo", file);
+         },
+         "not a regular file"},
+        {"a FIFO",
+         [](const std::filesystem::path&, const std::filesystem::path& file) { ::mkfifo(file.c_str(), 0600); },
+         "not a regular file"},
+        {"a FIFO at the temporary file's name",
+         [](const std::filesystem::path& root, const std::filesystem::path&) {
+             ::mkfifo((root / "settings.ini.tmp").c_str(), 0600);
+         },
+         "not a regular file"},
+        {"a link to a folder",
+         [](const std::filesystem::path& root, const std::filesystem::path& file) {
+             std::filesystem::create_directories(root / "folder");
+             std::filesystem::create_symlink(root / "folder", file);
+         },
+         "Is a directory"},
+    };
+    // The folder's names and what each is, in name order.
+    const auto listing = [&dir] {
+        std::vector<std::pair<std::string, std::filesystem::file_type>> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.emplace_back(entry.path().filename().string(), entry.symlink_status().type());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, type] : listing()) std::filesystem::remove_all(dir / name);
+        c.make(dir.path(), path);
+        const auto before = listing();
+        std::vector<std::unique_ptr<support::FifoReader>> readers;
+        for (const auto& [name, type] : before) {
+            if (type == std::filesystem::file_type::fifo)
+                readers.push_back(std::make_unique<support::FifoReader>(dir / name));
+        }
+        const auto saved = Settings{}.save(path);
+        ASSERT_FALSE(saved.has_value());
+        EXPECT_EQ(saved.error(), c.error);
+        EXPECT_EQ(listing(), before);
+        for (const auto& reader : readers) EXPECT_FALSE(reader->written());
+    }
 }
 
 TEST(SettingsStore, AFailedSaveReportsAndLeavesTheOldFile) {

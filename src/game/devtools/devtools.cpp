@@ -55,7 +55,7 @@ std::string slot_name(std::string_view name) {
 
 // A slot file: none when it does not exist.
 Result<std::optional<SaveState>> read_slot(const std::filesystem::path& path, std::uint32_t key) {
-    auto bytes = file_io::read_bounded_if_exists(path, MAX_SAVE_BYTES, "invalid save size");
+    auto bytes = file_io::read_regular_if_exists(path, MAX_SAVE_BYTES, "invalid save size");
     if (!bytes) return fail(std::move(bytes).error());
     if (!*bytes) return std::optional<SaveState>{};
     const std::string& text = **bytes;
@@ -252,10 +252,12 @@ void DevTools::load(modes::Modes& modes) {
 
 void DevTools::clear() {
     if (folder) {
+        // Through a symbolic link, the file it names goes and the link stays.
+        auto target = file_io::link_target(slot_path(selected));
         std::error_code error;
-        std::filesystem::remove(slot_path(selected), error);
-        if (error) {
-            status = fmt::format("clear: {}", error.message());
+        if (target) std::filesystem::remove(*target, error);
+        if (!target || error) {
+            status = fmt::format("clear: {}", target ? error.message() : target.error());
             return;
         }
     }

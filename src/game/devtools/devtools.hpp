@@ -66,7 +66,8 @@ public:
     void save(modes::Modes& modes, std::uint64_t tick);
     // Puts the selected slot's game in place of the running mode.
     void load(modes::Modes& modes);
-    // Empties the selected slot and removes its file.
+    // Empties the selected slot and removes its file (through a symbolic
+    // link, the file it names; the link stays).
     void clear();
     // Names the selected slot (at most 64 characters, control characters dropped).
     void rename(std::string_view name);

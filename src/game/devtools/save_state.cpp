@@ -5,9 +5,7 @@
 #include "game/devtools/save_state.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <string_view>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -36,7 +34,8 @@ render::Frame picture(const game::Game& game) {
     return frame;
 }
 
-// Where a file is written before it is renamed over `path`.
+// Where a file is written before it is renamed over `path`: "slot-1.tmp"
+// for "slot-1.kqs".
 std::filesystem::path temporary_path(const std::filesystem::path& path) {
     std::filesystem::path tmp = path;
     tmp.replace_extension("tmp");
@@ -106,23 +105,8 @@ Result<void> SaveState::write_path(const std::filesystem::path& path, std::uint3
     auto bytes = encode(key);
     if (!bytes) return fail(std::move(bytes).error());
     if (path.filename().empty()) return fail(file_io::system_text(EISDIR));
-    if (const auto parent = path.parent_path(); !parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        if (ec) return fail(ec.message());
-    }
-    const std::filesystem::path tmp = temporary_path(path);
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (auto written = file_io::write_whole(tmp, text); !written) {
-        std::remove(tmp.c_str());
-        return written;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(tmp.c_str());
-        return fail(file_io::system_text(error));
-    }
-    return {};
+    return file_io::replace_whole(path, text, temporary_path);
 }
 
 Result<SaveState> SaveState::decode(std::span<const std::uint8_t> bytes, std::uint32_t key) {

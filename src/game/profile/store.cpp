@@ -111,8 +111,9 @@ Profile Profile::load(std::optional<std::filesystem::path> path) {
     Profile store;
     store.path_ = std::move(path);
     if (!store.path_) return store;
-    remove_abandoned_temporaries(*store.path_);
-    auto bytes = file_io::read_bounded_if_exists(*store.path_, MAX_FILE_BYTES, file_io::exceeds(MAX_FILE_BYTES));
+    // Saves write their temporary files beside the file a link names.
+    if (auto target = file_io::link_target(*store.path_)) remove_abandoned_temporaries(*target);
+    auto bytes = file_io::read_regular_if_exists(*store.path_, MAX_FILE_BYTES, file_io::exceeds(MAX_FILE_BYTES));
     if (!bytes) {
         store.status_ = "PROFILE READ ERROR: " + bytes.error();
         store.read_only_ = true;
@@ -145,18 +146,8 @@ void Profile::flush() {
 Result<void> Profile::save() {
     const std::filesystem::path& path = *path_;
     if (path.filename().empty()) return fail("profile path has no parent");
-    // A bare file name lives in the current folder, which exists.
-    if (const auto parent = path.parent_path(); !parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        if (ec) return fail(ec.message());
-    }
     data_.version = 1;
-    const std::string text = file::write(data_);
-    const std::filesystem::path tmp = temporary_path(path);
-    if (auto written = file_io::write_whole(tmp, text); !written) return written;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(file_io::system_text(errno));
-    return {};
+    return file_io::replace_whole(path, file::write(data_), temporary_path);
 }
 
 void Profile::observe(const Run& run) {

@@ -45,12 +45,15 @@ public:
 
     // The profile at path, or a detached store without one. Never fails: a
     // file that cannot be read, is damaged or is newer leaves an empty,
-    // read-only store saying so in status(). Temporary files beside it that
-    // saves of processes no longer running left behind are removed.
+    // read-only store saying so in status(); so does anything but a regular
+    // file, told without reading it. Temporary files that saves of processes
+    // no longer running left beside it (through a symbolic link, beside the
+    // file the link names) are removed.
     static Profile load(std::optional<std::filesystem::path> path);
 
     // Saves when there are unsaved changes, the store is writable and has a
-    // path. A failure shows in status() and the next flush tries again.
+    // path; a symbolic link stays a link and the file it names is replaced.
+    // A failure shows in status() and the next flush tries again.
     void flush();
 
     // Folds a run into the profile: credits what its counters gained since

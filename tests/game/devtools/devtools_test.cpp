@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
+#include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
 
@@ -316,23 +319,32 @@ TEST(DevTools, ReportsEverySlotFileItCannotRead) {
     flipped[20] = static_cast<char>(flipped[20] ^ 0x40);
     support::write_file((saves / "slot-4.kqs").string(), flipped);
     std::filesystem::create_directory(saves / "slot-6.kqs");
-    // slot 5, 7 and 8 are missing: not reported.
+    // Neither a FIFO nor a device is opened or read: a FIFO would wait for a
+    // writer, a device would be read up to the size limit.
+    ASSERT_EQ(::mkfifo((saves / "slot-7.kqs").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", saves / "slot-8.kqs");
+    // slot 5 is missing: not reported.
     auto t = tools();
-    modes::Modes m(std::make_unique<modes::Idle>());
+    modes::Modes m = logged_game();
     t.enable_disk_saves(m, {true, true, true, true}, saves);
     EXPECT_TRUE(t.slots[0]);
     for (std::size_t s = 1; s < devtools::SLOTS; ++s) EXPECT_FALSE(t.slots[s]) << s;
-    EXPECT_TRUE(t.status.starts_with("slot 2: invalid save size; slot 3: save checksum failed; slot 4: save checksum "
-                                     "failed; slot 6: "))
-        << t.status;
-    EXPECT_EQ(t.status.find("slot 5"), std::string::npos);
+    EXPECT_EQ(t.status,
+              "slot 2: invalid save size; slot 3: save checksum failed; slot 4: save checksum failed; slot 6: Is a "
+              "directory; slot 7: not a regular file; slot 8: not a regular file");
+    // Nor is a save written over one: the state stays in memory.
+    t.selected = 6;
+    t.save(m, 2);
+    EXPECT_EQ(t.status, "saved in memory; disk write failed: not a regular file");
+    EXPECT_TRUE(t.slots[6]);
+    EXPECT_EQ(std::filesystem::symlink_status(saves / "slot-7.kqs").type(), std::filesystem::file_type::fifo);
 
     // Another cartridge image: every slot is a mismatch.
     auto other_image = support::game_image();
     other_image[0x200] ^= 1;
     auto other = devtools::DevTools::create(std::make_shared<const std::vector<std::uint8_t>>(other_image));
     std::filesystem::remove_all(saves / "slot-6.kqs");
-    for (int s = 2; s <= 4; ++s) std::filesystem::remove(saves / ("slot-" + std::to_string(s) + ".kqs"));
+    for (int s : {2, 3, 4, 7, 8}) std::filesystem::remove(saves / ("slot-" + std::to_string(s) + ".kqs"));
     other.enable_disk_saves(m, {true, true, true, true}, saves);
     EXPECT_EQ(other.status, "slot 1: save version or ROM mismatch");
     EXPECT_FALSE(other.slots[0]);
@@ -383,6 +395,44 @@ TEST(DevTools, ClearsSlotsAndTheirFiles) {
     t.clear();
     EXPECT_TRUE(t.status.starts_with("clear: ")) << t.status;
     EXPECT_TRUE(t.slots[2]);
+}
+
+// Slot files kept in a linked folder elsewhere stay linked: a save writes
+// the file the link names, clearing the slot removes that file and keeps the
+// link, and the next save writes through it again.
+TEST(DevTools, LinkedSlotFilesStayLinked) {
+    for (const auto& layout : support::link_layouts()) {
+        SCOPED_TRACE(layout.name);
+        support::TempDir dir;
+        const auto saves = dir / "saves";
+        std::filesystem::create_directories(saves);
+        std::filesystem::create_directories(dir / "dotfiles");
+        const auto link = saves / "slot-2.kqs";
+        const auto file = dir / "dotfiles" / "mine.kqs";
+        support::make_links(layout, link, file, "an older save");
+        auto t = tools();
+        modes::Modes m = logged_game();
+        t.enable_disk_saves(m, {true, true, true, true}, saves);
+        t.selected = 1;
+        for (int i = 0; i < 10; ++i) m.tick({0x02, 0});
+        t.save(m, 10);
+        EXPECT_EQ(t.status, "saved slot 2 (1-1 part 0)");
+        EXPECT_EQ(support::links_kept(layout, link, file), std::nullopt);
+        const std::string bytes = read_all(file);
+        EXPECT_TRUE(devtools::SaveState::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                          bytes.size()),
+                                                devtools::rom_key(support::game_image())));
+        EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
+
+        t.clear();
+        EXPECT_EQ(t.status, "cleared slot 2");
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(support::links_kept(layout, link, file), std::nullopt);
+        t.save(m, 11);
+        EXPECT_EQ(t.status, "saved slot 2 (1-1 part 0)");
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+        EXPECT_EQ(support::links_kept(layout, link, file), std::nullopt);
+    }
 }
 
 TEST(DevTools, CheatsMarkPracticeLogAndLeaveTheStatus) {

@@ -14,6 +14,7 @@
 #include "cart/compression.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
+#include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
 
@@ -211,6 +212,26 @@ TEST(SaveStateFile, WritesThroughATemporaryFileAndKeepsTheOldOneOnFailure) {
     // The parent is a file.
     support::write_file(dir / "plain", "x");
     EXPECT_FALSE(sample().write_path(dir / "plain" / "continue.kqs", KEY));
+}
+
+// A save file that is a symbolic link stays one: the file it names gets the
+// bytes, its temporary file beside it ("mine.tmp" for "mine.kqs").
+TEST(SaveStateFile, WritesThroughALinkAndKeepsIt) {
+    const SaveState state = sample();
+    for (const auto& layout : support::link_layouts()) {
+        SCOPED_TRACE(layout.name);
+        const support::TempDir dir;
+        std::filesystem::create_directories(dir / "config");
+        std::filesystem::create_directories(dir / "dotfiles");
+        const auto link = dir / "config" / "continue.kqs";
+        const auto file = dir / "dotfiles" / "mine.kqs";
+        support::make_links(layout, link, file, "an older save");
+        ASSERT_TRUE(state.write_path(link, KEY));
+        EXPECT_EQ(support::links_kept(layout, link, file), std::nullopt);
+        const std::string bytes = support::read_file(file);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), encoded(state));
+        EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
+    }
 }
 
 TEST(SaveStateCapture, TakesTheGamesPictureAndLog) {

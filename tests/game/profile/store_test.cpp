@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "game/profile/achievements.hpp"
 #include "game/profile/file.hpp"
+#include "support/common/links.hpp"
 #include "support/common/process.hpp"
 
 namespace {
@@ -193,6 +195,64 @@ TEST_F(ProfileStore, AFileLongerThanTheLimitIsUnreadableAndKept) {
     }
     EXPECT_EQ(fs::file_size(path()), size);
     EXPECT_EQ(listing(path().parent_path()), std::set<std::string>{"profile.json"});
+}
+
+// Anything but a regular file in place of the profile is refused at once,
+// unread (a device would be read up to the size limit, a FIFO would read as
+// an empty, damaged file), and left as it is.
+TEST_F(ProfileStore, AFileThatIsNotARegularFileIsRefusedUnreadAndKept) {
+    fs::create_directories(path().parent_path());
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& path);
+        fs::file_type type;
+    };
+    const Case cases[] = {
+        {"a link to an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         fs::file_type::symlink},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path());
+        c.make(path());
+        {
+            Profile store = Profile::load(path());
+            EXPECT_EQ(store.status(), "PROFILE READ ERROR: not a regular file");
+            EXPECT_TRUE(store.read_only());
+            store.observe(clean_run(1));
+            store.flush();
+        }
+        EXPECT_EQ(fs::symlink_status(path()).type(), c.type);
+        EXPECT_EQ(listing(path().parent_path()), std::set<std::string>{"profile.json"});
+    }
+}
+
+// A profile kept in a linked folder elsewhere stays linked: saves replace
+// the file the link names, and the temporary files that killed saves left
+// beside that file are removed at start.
+TEST(ProfileStoreLinks, SavingThroughALinkKeepsTheLinkAndWritesItsFile) {
+    for (const auto& layout : support::link_layouts()) {
+        SCOPED_TRACE(layout.name);
+        support::TempDir dir;
+        fs::create_directories(dir / "config");
+        fs::create_directories(dir / "dotfiles");
+        const fs::path link = dir / "config" / "profile.json";
+        const fs::path file = dir / "dotfiles" / "tavrel.json";
+        support::make_links(layout, link, file, "{\"version\": 1, \"next_run\": 4}");
+        const fs::path abandoned = dir / "dotfiles" / ("tavrel.json." + std::to_string(ended_process()) + ".tmp");
+        support::write_file(abandoned, "{");
+        Profile store = Profile::load(link);
+        EXPECT_EQ(store.status(), "");
+        EXPECT_FALSE(fs::exists(abandoned));
+        EXPECT_EQ(store.data().next_run, layout.file_exists ? 4u : 0u);
+        store.observe(clean_run(7));
+        store.flush();
+        EXPECT_EQ(store.status(), "");
+        EXPECT_EQ(support::links_kept(layout, link, file), std::nullopt);
+        EXPECT_EQ(support::read_file(file), profile::file::write(store.data()));
+        EXPECT_EQ(support::temporary_files(dir.path()), std::vector<fs::path>{});
+    }
 }
 
 TEST_F(ProfileStore, WithoutAPathWorksInMemoryOnly) {

@@ -1,0 +1,61 @@
+#include "support/common/links.hpp"
+
+#include "support/common/process.hpp"
+
+namespace support {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Chain = std::vector<std::pair<fs::path, fs::path>>;
+
+fs::path via(const fs::path& link) {
+    fs::path middle = link;
+    middle += ".via";
+    return middle;
+}
+
+}  // namespace
+
+const std::vector<LinkLayout>& link_layouts() {
+    static const std::vector<LinkLayout> layouts{
+        {"an absolute link", [](const fs::path& link, const fs::path& file) { return Chain{{link, file}}; }, true},
+        {"a relative link, read against its own folder",
+         [](const fs::path& link, const fs::path& file) {
+             return Chain{{link, file.lexically_relative(link.parent_path())}};
+         },
+         true},
+        {"a chain of a relative and an absolute link",
+         [](const fs::path& link, const fs::path& file) {
+             return Chain{{link, via(link).filename()}, {via(link), file}};
+         },
+         true},
+        {"a link to a file not yet made",
+         [](const fs::path& link, const fs::path& file) { return Chain{{link, file}}; }, false},
+    };
+    return layouts;
+}
+
+void make_links(const LinkLayout& layout, const fs::path& link, const fs::path& file, const std::string& content) {
+    for (const auto& [at, text] : layout.chain(link, file)) fs::create_symlink(text, at);
+    if (layout.file_exists) write_file(file, content);
+}
+
+std::optional<std::string> links_kept(const LinkLayout& layout, const fs::path& link, const fs::path& file) {
+    for (const auto& [at, text] : layout.chain(link, file)) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at.string() + " is no longer a link";
+        if (fs::read_symlink(at, ec) != text) return at.string() + " no longer leads to " + text.string();
+    }
+    return std::nullopt;
+}
+
+std::vector<fs::path> temporary_files(const fs::path& root) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().extension() == ".tmp") found.push_back(entry.path());
+    }
+    return found;
+}
+
+}  // namespace support
