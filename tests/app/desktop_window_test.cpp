@@ -67,10 +67,9 @@ fail() {
 }
 wait_until() {
   wu_step=$1; shift
-  wu_i=0
+  wu_end=$(($(date +%s) + 60))
   until "$@"; do
-    wu_i=$((wu_i + 1))
-    [ $wu_i -gt 1200 ] && fail "$wu_step"
+    [ "$(date +%s)" -ge "$wu_end" ] && fail "$wu_step"
     sleep 0.05
   done
 }

@@ -35,10 +35,9 @@ wid=$(find_window --name '^Tavrel') || fail "the window"
 timeout 10 xdotool windowfocus --sync "$wid" || fail "the window's focus"
 wait_ticks "$2/err.txt" 1 || fail "the first tick"
 timeout 10 xdotool key --window "$wid" F12
-i=0
+end=$(($(date +%s) + 60))
 until grep -q "^Screenshot saved: " "$2/err.txt"; do
-  i=$((i + 1))
-  [ $i -gt 1200 ] && fail "the screenshot"
+  [ "$(date +%s)" -ge "$end" ] && fail "the screenshot"
   sleep 0.05
 done
 timeout 10 xdotool key --window "$wid" Escape

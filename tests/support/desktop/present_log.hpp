@@ -62,10 +62,9 @@ reported_ticks() {
   echo "${rt_t:-0}"
 }
 wait_ticks() {
-  wt_i=0
+  wt_end=$(($(date +%s) + 60))
   while [ "$(reported_ticks "$1")" -lt "$2" ]; do
-    wt_i=$((wt_i + 1))
-    [ $wt_i -gt 1200 ] && { echo "tick $2 not reached in a minute: $(reported_ticks "$1")"; return 1; }
+    [ "$(date +%s)" -ge "$wt_end" ] && { echo "tick $2 not reached in a minute: $(reported_ticks "$1")"; return 1; }
     sleep 0.05
   done
 }
@@ -75,10 +74,9 @@ presented() {
 }
 wait_presents() {
   wp_want=$(($(presented "$1") + $2))
-  wp_i=0
+  wp_end=$(($(date +%s) + 60))
   while [ "$(presented "$1")" -lt "$wp_want" ]; do
-    wp_i=$((wp_i + 1))
-    [ $wp_i -gt 1200 ] && { echo "$2 more pictures not presented in a minute"; return 1; }
+    [ "$(date +%s)" -ge "$wp_end" ] && { echo "$2 more pictures not presented in a minute"; return 1; }
     sleep 0.05
   done
 }

@@ -51,14 +51,13 @@ bool x11_sync(SDL_Window* window);
 // that search fail with an X error.
 inline constexpr const char* FIND_WINDOW_SH = R"sh(
 find_window() {
-  fw_i=0
-  while [ $fw_i -lt 600 ]; do
+  fw_end=$(($(date +%s) + 60))
+  while :; do
     fw_id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1)
     [ -n "$fw_id" ] && { echo "$fw_id"; return 0; }
-    fw_i=$((fw_i + 1))
+    [ "$(date +%s)" -ge "$fw_end" ] && return 1
     sleep 0.1
   done
-  return 1
 }
 )sh";
 
