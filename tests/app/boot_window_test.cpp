@@ -18,8 +18,7 @@ namespace {
 constexpr const char* SCRIPT = R"sh(
 timeout 120 "$1" --boot --rom "$2/front.bin" --frames "$3" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(find_window --name '^Tavrel')
-[ -n "$wid" ] || { kill "$pid"; exit 1; }
+wid=$(find_window --name '^Tavrel') || { kill "$pid"; echo "no window"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 wait "$pid"
 echo "status $?"
@@ -44,7 +43,8 @@ TEST(BootWindow, TheIdleTitleFallsBackToTheBootLogo) {
                                       {{"TAVREL_CONFIG", (dir / "settings.ini").string()},
                                        {"TAVREL_VSYNC", "0"},
                                        {"SDL_AUDIODRIVER", "dummy"}});
-        EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err;
+        EXPECT_NE(run.out.find("status 0\n"), std::string::npos)
+            << run.out << run.err << support::read_file(dir / "err.txt");
         const std::string out = support::read_file(dir / "out.txt");
         EXPECT_TRUE(out.starts_with("Game: ticks=" + std::to_string(c.frames) + " frame=")) << out;
         EXPECT_TRUE(out.ends_with(std::string(" mode=") + c.mode + "\n")) << out;

@@ -1,15 +1,19 @@
 // The desktop loop run in-process in a private X server, with events pushed
-// from an SDL timer while it runs.
+// while it runs, each once the loop has reported what it waits for.
 
 #include <gtest/gtest.h>
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/desktop_run.hpp"
@@ -17,6 +21,7 @@
 #include "game/scene.hpp"
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
+#include "support/desktop/present_log.hpp"
 #include "support/desktop/xvfb.hpp"
 #include "support/game/game_fixture.hpp"
 
@@ -29,28 +34,7 @@ Uint32 push_quit(Uint32, void*) {
     return 0;
 }
 
-// Escape pressed and released every 100 ms once SDL gives the window
-// keyboard focus, until the test removes the timer: the loop takes keys only
-// while it knows itself focused, and a press landing between a focus loss
-// and the regain (the window's focus may come and go as it is first shown)
-// is dropped as a player's would be. After 30 s, a quit ends the run instead
-// (the loop would otherwise run on), and `gave_up` tells the test when the
-// window had no focus then.
-struct EscapePresses {
-    std::atomic<unsigned> waited_ms{0};
-    std::atomic<bool> gave_up{false};
-};
-
-Uint32 push_escape(Uint32, void* param) {
-    auto& presses = *static_cast<EscapePresses*>(param);
-    const bool focused = SDL_GetKeyboardFocus() != nullptr;
-    const Uint32 interval = focused ? 100 : 20;
-    if (presses.waited_ms.fetch_add(interval) >= 30'000) {
-        presses.gave_up = !focused;
-        push_quit(0, nullptr);
-        return 0;
-    }
-    if (!focused) return interval;
+void push_escape() {
     for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event e{};
         e.type = type;
@@ -59,7 +43,6 @@ Uint32 push_escape(Uint32, void* param) {
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         SDL_PushEvent(&e);
     }
-    return interval;
 }
 
 // Waiting first in the queue, before the window exists: the focus (no window
@@ -87,12 +70,66 @@ Uint32 give_up(Uint32, void* param) {
     return 0;
 }
 
-Uint32 push_render_reset(Uint32, void*) {
+void push_render_reset() {
     SDL_Event e{};
     e.type = SDL_RENDER_TARGETS_RESET;
     SDL_PushEvent(&e);
-    return 0;
 }
+
+bool render_reset_queued() {
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_RENDER_TARGETS_RESET, SDL_RENDER_TARGETS_RESET) > 0;
+}
+
+constexpr auto LIMIT = std::chrono::seconds(60);
+// A pass runs at most 6 ticks (the clock's catch-up): once the loop reports
+// 7 more than it had when something was pushed, a pass that began after the
+// push has run its ticks and presented.
+constexpr std::uint64_t A_LATER_PASS = 7;
+
+// A thread that drives a desktop run in this process, each step waiting on
+// what the loop reports (its timing log) or on the event queue: `steps`
+// returns the name of the step that did not come within `LIMIT`, if one did
+// not, and a quit then ends the run. `finish` tells it the run has returned.
+class Driver {
+public:
+    using Steps = std::function<std::optional<std::string>(const Driver&)>;
+
+    explicit Driver(Steps steps)
+        : thread_([this, steps = std::move(steps)] {
+              if (auto missed = steps(*this)) {
+                  timed_out_ = std::move(*missed);
+                  if (!ended_) push_quit(0, nullptr);
+              }
+          }) {}
+    ~Driver() { finish(); }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // Waits until `done` holds; false when `LIMIT` passed first or the run
+    // ended.
+    bool wait(const std::function<bool()>& done) const {
+        const auto deadline = std::chrono::steady_clock::now() + LIMIT;
+        while (!done()) {
+            if (ended_ || std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    bool ended() const { return ended_; }
+
+    // After the run: the step that did not come, or "".
+    const std::string& finish() {
+        ended_ = true;
+        if (thread_.joinable()) thread_.join();
+        return timed_out_;
+    }
+
+private:
+    std::atomic<bool> ended_{false};
+    std::string timed_out_;
+    std::thread thread_;
+};
 
 class DesktopRun : public ::testing::Test {
 protected:
@@ -110,7 +147,6 @@ protected:
     support::Xvfb xvfb_;
     // A member, so that it outlives a timer callback still running when
     // the test removes its timer: TearDown stops the timer thread.
-    EscapePresses escape_presses_;
     std::atomic<bool> gave_up_{false};
     support::TempDir config_;
     support::ScopedEnv env_{{{"TAVREL_CONFIG", (config_ / "settings.ini").string()}, {"SDL_AUDIODRIVER", "dummy"}}};
@@ -205,28 +241,61 @@ TEST_F(DesktopRun, FrameLimitRunsExactlyThatManyTicks) {
     EXPECT_EQ(frame_.width(), 398u);
 }
 
+// The reset comes while the loop runs, with the panel shown so that its
+// rebuilt textures are drawn: the loop takes it off the queue, and a pass
+// after the one that took it runs its ticks and presents.
 TEST_F(DesktopRun, RendererResetRebuildsTheTexturesAndPlayGoesOn) {
     support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
     Options options;
     options.scripted = true;
-    options.frames = 30;
-    const SDL_TimerID timer = SDL_AddTimer(100, push_render_reset, nullptr);
-    auto ticks = run_demo(options);
-    SDL_RemoveTimer(timer);
+    options.devtools = true;
+    std::uint64_t after_reset = 0;
+    Result<std::uint64_t> ticks = 0;
+    std::string timed_out;
+    {
+        const support::PresentLog log(config_ / "stderr.txt");
+        const auto reported = [&] { return log.ticks().value_or(0); };
+        Driver driver([&](const Driver& d) -> std::optional<std::string> {
+            if (!d.wait([&] { return reported() >= 1; })) return "the first tick";
+            push_render_reset();
+            if (!d.wait([] { return !render_reset_queued(); })) return "the loop taking the reset";
+            after_reset = reported() + A_LATER_PASS;
+            if (!d.wait([&] { return reported() >= after_reset; })) return "ticks after the reset";
+            push_quit(0, nullptr);
+            return std::nullopt;
+        });
+        ticks = run_demo(options);
+        timed_out = driver.finish();
+    }
     ASSERT_TRUE(ticks.has_value()) << ticks.error();
-    EXPECT_EQ(*ticks, 30u);
+    ASSERT_EQ(timed_out, "") << "no progress in a minute waiting for " << timed_out;
+    EXPECT_GE(*ticks, after_reset);
 }
 
 TEST_F(DesktopRun, EscapeOutsideAGameEndsTheLoop) {
     support::ScopedEnv pacing{{{"TAVREL_VSYNC", std::string("0")}}};
-    const SDL_TimerID timer = SDL_AddTimer(300, push_escape, &escape_presses_);
-    auto ticks = run_demo(Options{});
-    SDL_RemoveTimer(timer);
-    ASSERT_FALSE(escape_presses_.gave_up) << "the window had no keyboard focus after 30 s";
-    // Without the Escape the loop would run on: no frame limit is set. (How
-    // many ticks ran first depends on when the window got focus.)
+    std::uint64_t pressed_at = 0;
+    Result<std::uint64_t> ticks = 0;
+    std::string timed_out;
+    {
+        const support::PresentLog log(config_ / "stderr.txt");
+        Driver driver([&](const Driver& d) -> std::optional<std::string> {
+            // The loop takes keys only while it knows itself focused, as when
+            // it ticks; no frame limit is set, so only the Escape ends it.
+            if (!d.wait([&] { return log.ticks().value_or(0) >= 1; })) return "the first tick";
+            push_escape();
+            pressed_at = log.ticks().value_or(0);
+            if (!d.wait([&] { return d.ended(); })) return "the loop ending on Escape";
+            return std::nullopt;
+        });
+        ticks = run_demo(Options{});
+        timed_out = driver.finish();
+    }
     ASSERT_TRUE(ticks.has_value()) << ticks.error();
-    EXPECT_LT(*ticks, 600u);
+    ASSERT_EQ(timed_out, "") << "no progress in a minute waiting for " << timed_out;
+    // The pass under way when the key came may finish its ticks (at most 6);
+    // the next takes the key before it runs any.
+    EXPECT_LE(*ticks, pressed_at + 6);
 }
 
 TEST(DesktopCommand, ScriptedDemoMatchesTheHeadlessRun) {

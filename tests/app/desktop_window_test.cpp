@@ -21,6 +21,7 @@
 #include "game/devtools/save_state.hpp"
 #include "settings/settings.hpp"
 #include "support/common/process.hpp"
+#include "support/desktop/present_log.hpp"
 #include "support/desktop/xvfb.hpp"
 #include "support/desktop/xwd.hpp"
 #include "support/game/game_fixture.hpp"
@@ -40,43 +41,73 @@ quit
 
 using Pixel = std::array<std::uint8_t, 3>;
 
-// Shell functions every script uses: `start ARGS...` runs the program in
-// the background (stdout and stderr to files), waits for its window and
-// focuses it; `wait_err TEXT N` waits until standard error holds N lines
-// with TEXT; `shot N` presses F12 and waits for the Nth screenshot; `click X
-// Y` moves the pointer there and presses the left button long enough for a
-// GUI frame to see it held; `quit` presses Escape and `stop` interrupts the
-// program (as closing the window does), each reporting the exit status.
-// Every step has a time limit.
+// Shell functions every script uses, beside the timing log's (the program
+// runs with TAVREL_PRESENT_LOG set, its standard error in "$dir/err.txt"):
+// `fail STEP` names the step that did not come, stops the program and ends
+// the script; `wait_until STEP COMMAND...` runs the command until it
+// succeeds, failing STEP after a minute; `start ARGS...` runs the program in
+// the background (stdout and stderr to files), waits for its window, focuses
+// it and waits for its first tick (ticks run only while the loop knows itself
+// focused, and only then does it take keys); `wait_err TEXT N` waits until
+// standard error holds N lines with TEXT; `shot N` presses F12 and waits for
+// the Nth screenshot; `name_has TEXT` and `width_is W` look at the window's
+// name and width; `click X Y` moves the pointer there, presses the left
+// button and releases it, each once a picture has been drawn with the step
+// before (so a GUI frame sees the button held), and waits for the pictures
+// after the release; `settle` waits until the pictures drawn show everything
+// sent so far, a window opened by it too; `quit` presses Escape and `stop`
+// interrupts the program (as closing the window does), each reporting the
+// exit status.
 constexpr const char* PRELUDE = R"sh(
-prog="$1"; dir="$2"
-start() {
-  timeout 60 "$prog" "$@" >"$dir/out.txt" 2>"$dir/err.txt" &
-  pid=$!
-  wid=$(find_window --name '^Tavrel')
-  [ -n "$wid" ] || { kill "$pid"; echo "no window"; exit 1; }
-  echo "$wid" >"$dir/wid.txt"
-  timeout 10 xdotool windowfocus --sync "$wid"
-  sleep 0.5
+prog="$1"; dir="$2"; pid=""
+fail() {
+  echo "timed out: $1"
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 1
 }
-wait_err() {
-  i=0
-  while [ "$(grep -c "$1" "$dir/err.txt")" -lt "$2" ]; do
-    i=$((i + 1)); [ $i -gt 200 ] && { echo "no '$1' on standard error"; return 1; }
+wait_until() {
+  wu_step=$1; shift
+  wu_end=$(($(date +%s) + 60))
+  until "$@"; do
+    [ "$(date +%s)" -ge "$wu_end" ] && fail "$wu_step"
     sleep 0.05
   done
+}
+start() {
+  TAVREL_PRESENT_LOG=1 timeout 120 "$prog" "$@" >"$dir/out.txt" 2>"$dir/err.txt" &
+  pid=$!
+  wid=$(find_window --name '^Tavrel') || fail "the window"
+  echo "$wid" >"$dir/wid.txt"
+  timeout 10 xdotool windowfocus --sync "$wid" || fail "the window's focus"
+  wait_ticks "$dir/err.txt" 1 || fail "the first tick"
+}
+err_count() {
+  ec_n=$(grep -c "$1" "$dir/err.txt" 2>/dev/null)
+  [ "${ec_n:-0}" -ge "$2" ]
+}
+wait_err() {
+  wait_until "$2 lines with '$1' on standard error" err_count "$1" "$2"
 }
 shot() {
   timeout 10 xdotool key F12
   wait_err "Screenshot saved: " "$1"
 }
+name_has() {
+  timeout 10 xdotool getwindowname "$wid" | grep -q "$1"
+}
+width_is() {
+  timeout 10 xwininfo -id "$wid" | grep -q "Width: $1\$"
+}
+settle() {
+  wait_presents "$dir/err.txt" 3 || fail "the pictures after the step before"
+}
 click() {
   timeout 10 xdotool mousemove --window "$wid" "$1" "$2"
-  sleep 0.5
+  wait_presents "$dir/err.txt" 2 || fail "a picture with the pointer at $1,$2"
   timeout 10 xdotool mousedown 1
-  sleep 0.25
+  wait_presents "$dir/err.txt" 2 || fail "a picture with the button held at $1,$2"
   timeout 10 xdotool mouseup 1
-  sleep 0.5
+  settle
 }
 stop() {
   kill -INT "$pid"
@@ -104,11 +135,16 @@ protected:
         env.emplace("TAVREL_VSYNC", "0");
         env.emplace("SDL_AUDIODRIVER", "dummy");
         env.emplace("TAVREL_ROM", "\x01unset");
-        return support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + PRELUDE + body, "sh", TAVREL_NATIVE_PATH, dir_.path().string()},
+        return support::run("/bin/sh",
+                            {"-c",
+                             std::string(support::FIND_WINDOW_SH) + support::TICKS_SH + support::WINDOW_SHOWS_SH +
+                                 PRELUDE + body,
+                             "sh", TAVREL_NATIVE_PATH, dir_.path().string()},
                             env);
     }
 
-    std::string err() const { return support::read_file(dir_ / "err.txt"); }
+    // What the program wrote to standard error, without the timing log.
+    std::string err() const { return support::without_timing_lines(support::read_file(dir_ / "err.txt")); }
     std::string out() const { return support::read_file(dir_ / "out.txt"); }
 
     // The screenshots written so far, oldest first.
@@ -158,7 +194,7 @@ TEST_F(DesktopWindow, ScreenshotHoldsThePictureAsShown) {
 start --demo
 shot 1
 timeout 10 xdotool windowsize --sync "$wid" 1920 1080
-sleep 0.5
+settle
 shot 2
 quit
 )sh");
@@ -184,8 +220,7 @@ TEST_F(DesktopWindow, F7ShrinksTheWindowAndSavesTheScale) {
     const auto run = script(R"sh(
 start --demo
 timeout 10 xdotool key F7
-i=0
-while ! timeout 10 xwininfo -id "$wid" | grep -q 'Width: 796$' && [ $i -lt 100 ]; do i=$((i + 1)); sleep 0.05; done
+wait_until "the window 796 wide" width_is 796
 timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
 echo "name $(timeout 10 xdotool getwindowname "$wid")"
 quit
@@ -200,22 +235,20 @@ quit
 TEST_F(DesktopWindow, LosingFocusGraysThePictureAndStopsTheTicks) {
     const auto run = script(R"sh(
 start --demo
-# A few pictures presented first (on a busy machine the first takes a while).
-i=0; while [ "$(wc -l < "$dir/err.txt")" -lt 4 ] && [ $i -lt 200 ]; do i=$((i + 1)); sleep 0.05; done
 timeout 10 xwd -silent -id "$wid" -out "$dir/focused.xwd"
-timeout 20 xmessage -geometry +1700+1000 other &
+timeout 60 xmessage -geometry +1700+1000 other &
 other=$!
-owid=$(find_window --name '^xmessage')
+owid=$(find_window --name '^xmessage') || fail "the other window"
 timeout 10 xdotool windowfocus --sync "$owid"
+# The pass that sees the focus go runs no tick and draws the gray picture.
+window_shows 477 120 477 120 13 13 13 0 || fail "the gray picture"
+cp "$dir/shown.xwd" "$dir/unfocused.xwd"
+echo "ticks $(reported_ticks "$dir/err.txt")"
 sleep 0.5
-timeout 10 xwd -silent -id "$wid" -out "$dir/unfocused.xwd"
-echo "ticks $(tail -n 1 "$dir/err.txt" | cut -d, -f3)"
-sleep 0.5
-echo "ticks $(tail -n 1 "$dir/err.txt" | cut -d, -f3)"
+echo "ticks $(reported_ticks "$dir/err.txt")"
 kill "$other"
 quit
-)sh",
-                            {{"TAVREL_PRESENT_LOG", ""}});
+)sh");
     ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();
     const auto focused = support::read_xwd(dir_ / "focused.xwd");
     const auto unfocused = support::read_xwd(dir_ / "unfocused.xwd");
@@ -232,7 +265,8 @@ quit
     const std::string b = run.out.substr(second, run.out.find('\n', second) - second);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, "ticks ");
-    EXPECT_EQ(err().rfind("present_us,period_us,ticks,pacing,audio_underrun_frames\n", 0), 0u) << err();
+    const std::string log = support::read_file(dir_ / "err.txt");
+    EXPECT_EQ(log.rfind("present_us,period_us,ticks,pacing,audio_underrun_frames\n", 0), 0u) << log;
 }
 
 TEST_F(DesktopWindow, OverlayShowsInTheWindowButNotInTheScreenshot) {
@@ -240,7 +274,7 @@ TEST_F(DesktopWindow, OverlayShowsInTheWindowButNotInTheScreenshot) {
 start --demo
 shot 1
 timeout 10 xdotool key F2
-sleep 0.5
+settle
 timeout 10 xwd -silent -id "$wid" -out "$dir/overlay.xwd"
 shot 2
 quit
@@ -271,7 +305,7 @@ start --demo --devtools
 shot 1
 timeout 10 xwd -silent -id "$wid" -out "$dir/panel.xwd"
 timeout 10 xdotool key F1
-sleep 0.5
+settle
 timeout 10 xwd -silent -id "$wid" -out "$dir/game.xwd"
 shot 2
 quit
@@ -316,15 +350,9 @@ TEST_F(DesktopWindow, F5WithThePanelOpenSavesTheSlotAndTheSavesTabShowsIt) {
     const auto run = script(fmt::format(R"sh(
 start --play --devtools --rom "$dir/game.bin"
 timeout 10 xdotool key F5
-i=0
-until timeout 10 xdotool getwindowname "$wid" | grep -q saved; do
-  i=$((i + 1)); [ $i -gt 200 ] && break
-  sleep 0.05
-done
-sleep 0.5
+wait_until "'saved' in the window's name" name_has saved
 echo "name $(timeout 10 xdotool getwindowname "$wid")"
 click {} {}
-sleep 0.5
 timeout 10 xwd -silent -id "$wid" -out "$dir/saves.xwd"
 stop
 )sh",
@@ -368,7 +396,7 @@ TEST_F(DesktopWindow, ThePanelWithoutAConfigurationFolderWritesNoLayout) {
     const auto run = script(R"sh(
 cd "$dir/work"
 start --demo --devtools
-sleep 1
+settle
 stop
 )sh",
                             {{"TAVREL_CONFIG", "\x01unset"},
@@ -382,9 +410,9 @@ stop
     }
 }
 
-// The Art packs tab: a pack folder copied in while the tab is open is
-// listed, choosing it loads it (the setting names its folder) and the game
-// picture shows its painted texels.
+// The Art packs tab: a pack folder moved in while the tab shows the open
+// list of packs joins the list, choosing it loads it (the setting names its
+// folder) and the game picture shows its painted texels.
 TEST_F(DesktopWindow, ArtPacksTabListsANewPackAndLoadsTheChosenOne) {
     const auto& image = support::game_image();
     support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
@@ -394,22 +422,18 @@ TEST_F(DesktopWindow, ArtPacksTabListsANewPackAndLoadsTheChosenOne) {
     const auto pack = support::stage_pack(part, 2, true);
     pack.write(dir_ / "packs" / "painted");
     pack.write(dir_ / "spare");
-    // Both packs are called "Test": the list orders them by folder, so once
-    // "late" is listed it is the entry under "Original".
+    // Both packs have one name: the list orders them by folder, so once
+    // "late" is listed it is the entry under "Original", and the list has a
+    // third entry (the tops of its letters show below the second's).
     const auto run = script(fmt::format(R"sh(
 start --play --devtools --rom "$dir/game.bin"
 shot 1
 click {0} {1}
-cp -r "$dir/spare" "$dir/packs/late"
-sleep 2.5
 click 270 272
+mv "$dir/spare" "$dir/packs/late"
+window_shows 42 356 200 361 || fail "a third entry in the open list"
 click 270 337
-i=0
-until grep -q "pack = late" "$dir/config/settings.ini" 2>/dev/null; do
-  i=$((i + 1)); [ $i -gt 100 ] && break
-  sleep 0.05
-done
-sleep 0.5
+wait_until "the chosen pack in the settings file" grep -qs '^pack = late$' "$dir/config/settings.ini"
 shot 2
 stop
 )sh",
@@ -440,12 +464,12 @@ click 424 144
 click 270 301
 click 270 366
 timeout 10 xdotool mousemove --window "$wid" 900 600
-sleep 0.5
+settle
 timeout 10 xwd -silent -id "$wid" -out "$dir/sprite.xwd"
 click 270 301
 click 270 392
 timeout 10 xdotool mousemove --window "$wid" 900 600
-sleep 1
+settle
 timeout 10 xwd -silent -id "$wid" -out "$dir/palettes.xwd"
 stop
 )sh",
@@ -604,11 +628,7 @@ TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
         const auto run = script(R"sh(
 start --play --rom "$dir/game.bin"
 timeout 10 xdotool key F10
-i=0
-until timeout 10 xdotool getwindowname "$wid" | grep -q 'volume 100%'; do
-  i=$((i + 1)); [ $i -gt 200 ] && break
-  sleep 0.05
-done
+wait_until "'volume 100%' in the window's name" name_has 'volume 100%'
 echo "name $(timeout 10 xdotool getwindowname "$wid")"
 stop
 )sh");
@@ -676,7 +696,7 @@ start --demo
 timeout 10 xdotool key F12
 wait_err "screenshot" 1
 timeout 10 xdotool key F7
-sleep 0.3
+wait_until "scale 2 in the settings file" grep -qs '^scale = 2$' "$dir/config/settings.ini"
 quit
 )sh");
     ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << run.err << err();

@@ -11,6 +11,7 @@
 
 #include "art_pack/png.hpp"
 #include "support/common/process.hpp"
+#include "support/desktop/present_log.hpp"
 #include "support/desktop/xvfb.hpp"
 #include "support/video/viewer_fixture.hpp"
 
@@ -18,21 +19,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Focuses the window, presses F12, waits for the screenshot to be written,
-// then Escape.
+// Focuses the window and, once the loop has run a tick (it takes keys only
+// while it knows itself focused), presses F12, waits for the screenshot to be
+// saved, then presses Escape. A step that does not come within a minute is
+// named and the program stopped.
 constexpr const char* SCRIPT = R"sh(
-timeout 60 "$1" --assets --rom "$2/stage.bin" --capture "$2/out.ppm" >"$2/out.txt" 2>"$2/err.txt" &
+TAVREL_PRESENT_LOG=1 timeout 60 "$1" --assets --rom "$2/stage.bin" --capture "$2/out.ppm" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(find_window --name '^Tavrel')
-[ -n "$wid" ] || { kill "$pid"; exit 1; }
-timeout 10 xdotool windowfocus --sync "$wid"
-sleep 1
+fail() {
+  echo "timed out: $1"
+  kill "$pid"
+  exit 1
+}
+wid=$(find_window --name '^Tavrel') || fail "the window"
+timeout 10 xdotool windowfocus --sync "$wid" || fail "the window's focus"
+wait_ticks "$2/err.txt" 1 || fail "the first tick"
 timeout 10 xdotool key --window "$wid" F12
-for i in $(seq 100); do
-  ls "$2/config/screenshots/"*.png >/dev/null 2>&1 && break
-  sleep 0.1
+end=$(($(date +%s) + 60))
+until grep -q "^Screenshot saved: " "$2/err.txt"; do
+  [ "$(date +%s)" -ge "$end" ] && fail "the screenshot"
+  sleep 0.05
 done
-sleep 0.5
 timeout 10 xdotool key --window "$wid" Escape
 wait "$pid"
 echo "status $?"
@@ -49,15 +56,17 @@ TEST(HdCapture, CaptureAtOutputScaleEqualsTheScreenshot) {
     support::write_file(dir / "config" / "settings.ini",
                         fmt::format("[display]\nscale = 3\n[art]\npack = {}\n", (dir / "pack").string()));
 
-    const auto run = support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string()},
+    const auto run = support::run("/bin/sh",
+                                  {"-c", std::string(support::FIND_WINDOW_SH) + support::TICKS_SH + SCRIPT, "sh",
+                                   TAVREL_NATIVE_PATH, dir.path().string()},
                                   {{"HOME", dir.path().string()},
                                    {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
                                    {"TAVREL_ROM", "\x01unset"},
                                    {"TAVREL_VSYNC", "0"},
                                    {"SDL_AUDIODRIVER", "dummy"}});
-    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << support::read_file(dir / "err.txt");
-    EXPECT_EQ(support::read_file(dir / "err.txt").find("Could not load artwork"), std::string::npos)
-        << support::read_file(dir / "err.txt");
+    const std::string err = support::without_timing_lines(support::read_file(dir / "err.txt"));
+    ASSERT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err;
+    EXPECT_EQ(err.find("Could not load artwork"), std::string::npos) << err;
 
     const std::string ppm = support::read_file(dir / "out.ppm");
     const std::string header = "P6\n1194 672\n255\n";

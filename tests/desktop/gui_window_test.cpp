@@ -6,7 +6,9 @@
 #include <imgui_stdlib.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "desktop/gui.hpp"
@@ -48,10 +50,10 @@ protected:
         auto gui = Gui::create(renderer_, std::nullopt);
         ASSERT_TRUE(gui.has_value()) << gui.error();
         gui_.emplace(std::move(*gui));
-        drain();
         const auto focus = support::run_x_tool({"xdotool", "windowfocus", "--sync", id_});
         ASSERT_EQ(focus.status, 0) << focus.err;
-        drain();
+        // Typed text reaches SDL only in the window with its keyboard focus.
+        drain_until([&] { return SDL_GetKeyboardFocus() == window_; }, "the keyboard focus");
     }
     void TearDown() override {
         gui_.reset();
@@ -61,13 +63,28 @@ protected:
         std::filesystem::current_path(cwd_);
     }
 
-    // Lets the X server's events arrive, then hands all of them to the GUI
-    // in one go, as one pass of the main loop would.
-    void drain() {
-        SDL_Delay(150);
-        SDL_PumpEvents();
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) gui_->handle_event(event);
+    // Hands the events from the X server to the GUI as they arrive, with no
+    // frame between them, as one pass of the main loop would take those it
+    // finds, until `done` holds; fails the test when that takes a minute.
+    // `releases_` counts the mouse buttons released and `typed_` holds the
+    // text typed so far.
+    void drain_until(const std::function<bool()>& done, const char* what) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (true) {
+            SDL_PumpEvents();
+            SDL_Event event;
+            while (SDL_PollEvent(&event) != 0) {
+                gui_->handle_event(event);
+                if (event.type == SDL_MOUSEBUTTONUP) ++releases_;
+                if (event.type == SDL_TEXTINPUT) typed_ += event.text.text;
+            }
+            if (done()) return;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "no " << what << " in a minute";
+                return;
+            }
+            SDL_Delay(5);
+        }
     }
 
     template <class Build>
@@ -105,6 +122,8 @@ protected:
     SDL_Renderer* renderer_ = nullptr;
     std::string id_;
     std::optional<Gui> gui_;
+    int releases_ = 0;
+    std::string typed_;
 };
 
 TEST_F(GuiWindow, ClicksAndTypingReachTheWidgets) {
@@ -123,11 +142,12 @@ TEST_F(GuiWindow, ClicksAndTypingReachTheWidgets) {
     };
     const auto click_at = [&](ImVec2 at) {
         // Press and release arrive together, before the next frame.
+        const int before = releases_;
         const auto out = support::run_x_tool({"xdotool", "mousemove", "--window", id_,
                                               std::to_string(static_cast<int>(at.x)),
                                               std::to_string(static_cast<int>(at.y)), "click", "1"});
         ASSERT_EQ(out.status, 0) << out.err;
-        drain();
+        drain_until([&] { return releases_ > before; }, "button release");
     };
 
     for (int i = 0; i < 2; ++i) frame(form);
@@ -142,7 +162,7 @@ TEST_F(GuiWindow, ClicksAndTypingReachTheWidgets) {
     SDL_StartTextInput();
     const auto typed = support::run_x_tool({"xdotool", "type", "--delay", "30", "tavrel"});
     ASSERT_EQ(typed.status, 0) << typed.err;
-    drain();
+    drain_until([&] { return typed_.size() >= 6; }, "typed text");
     for (int i = 0; i < 2; ++i) frame(form);
     EXPECT_EQ(field, "tavrel");
     EXPECT_EQ(clicks, 1);

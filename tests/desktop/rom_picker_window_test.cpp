@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,17 +21,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // Starts the program, waits for its window, reports the window's name and
-// size, presses Escape and reports the program's exit status; every step has
-// a time limit.
+// size, waits for its heading to be drawn (the picker then takes keys),
+// presses Escape and reports the program's exit status; every step has a
+// time limit, and one that does not come is named.
 constexpr const char* SCRIPT = R"sh(
+dir=$2
 timeout 90 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(find_window --name 'Locate ROM')
-[ -n "$wid" ] || { kill "$pid"; exit 1; }
+wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no window"; exit 1; }
 echo "name $(timeout 10 xdotool getwindowname "$wid")"
 timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
 timeout 10 xdotool windowfocus --sync "$wid"
-sleep 0.3
+window_shows 10 10 300 40 || { echo "no heading drawn"; kill "$pid"; exit 1; }
 timeout 10 xdotool key --window "$wid" Escape
 wait "$pid"
 echo "status $?"
@@ -51,7 +51,9 @@ std::map<std::string, std::string> private_environment(const support::TempDir& d
 }
 
 support::RunResult run_script(const char* script, const support::TempDir& dir) {
-    return support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + script, "sh", TAVREL_NATIVE_PATH, dir.path().string()},
+    return support::run("/bin/sh",
+                        {"-c", std::string(support::FIND_WINDOW_SH) + support::WINDOW_SHOWS_SH + script, "sh",
+                         TAVREL_NATIVE_PATH, dir.path().string()},
                         private_environment(dir));
 }
 
@@ -73,52 +75,24 @@ TEST(RomPickerWindow, OpensWithItsTitleAndEscapeEndsTheProgram) {
 // layout's places: the list's first row, then "Open ROM"), lets the game run
 // its 30 ticks, then starts again with no --rom.
 constexpr const char* PICK_AND_PLAY = R"sh(
-# shows X0 Y0 X1 Y1: whether the picker's window shows text (near-white
-# pixels) inside that rectangle; it waits up to a minute for it.
-shows() {
-  sh_i=0
-  while [ $sh_i -lt 600 ]; do
-    timeout 10 xwd -id "$wid" -silent >"$dir/dump.xwd" 2>/dev/null &&
-      perl -e '
-        local $/; open(my $f, "<", $ARGV[0]) or exit 1; binmode $f; my $d = <$f>;
-        my @h = unpack("N25", $d);
-        my ($bpp, $line, $order) = ($h[11] / 8, $h[12], $h[7]);
-        my ($r, $g, $b) = @h[14, 15, 16];
-        my $start = $h[0] + $h[19] * 12;
-        for my $y ($ARGV[2] .. $ARGV[4]) { for my $x ($ARGV[1] .. $ARGV[3]) {
-          my @p = unpack("C$bpp", substr($d, $start + $y * $line + $x * $bpp, $bpp));
-          @p = reverse @p unless $order == 1;
-          my $v = 0; $v = $v * 256 + $_ for @p;
-          my $all = 1;
-          for my $m ($r, $g, $b) { my $s = $m; my $t = $v & $m; while (!($s & 1)) { $s >>= 1; $t >>= 1 } $all = 0 if $t * 255 / $s < 200 }
-          exit 0 if $all } }
-        exit 1' "$dir/dump.xwd" "$@" && return 0
-    sh_i=$((sh_i + 1))
-    sleep 0.1
-  done
-  return 1
-}
 dir=$2
 timeout 120 "$1" --play --frames 30 --rom "$2/roms/missing.bin" >"$2/out1.txt" 2>"$2/err1.txt" &
 pid=$!
-wid=$(find_window --name 'Locate ROM')
-[ -n "$wid" ] || { kill "$pid"; exit 1; }
+wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no picker window"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$wid"
 # The list's row, once drawn; then the path it puts in the ROM file field.
-shows 10 212 300 230 || { echo "no list row drawn"; kill "$pid"; exit 1; }
+window_shows 10 212 300 230 || { echo "no list row drawn"; kill "$pid"; exit 1; }
 timeout 10 xdotool mousemove --window "$wid" 100 221 click 1
-shows 10 495 300 515 || { echo "no path in the ROM file field"; kill "$pid"; exit 1; }
+window_shows 10 495 300 515 || { echo "no path in the ROM file field"; kill "$pid"; exit 1; }
 timeout 10 xdotool mousemove --window "$wid" 60 528 click 1
-game=$(find_window --name '^Tavrel$')
-[ -n "$game" ] || { kill "$pid"; exit 1; }
+game=$(find_window --name '^Tavrel$') || { kill "$pid"; echo "no game window"; exit 1; }
 timeout 10 xdotool windowfocus --sync "$game"
 wait "$pid"
 echo "first $?"
 
 timeout 120 "$1" --play --frames 30 >"$2/out2.txt" 2>"$2/err2.txt" &
 pid=$!
-game=$(find_window --name '^Tavrel')
-[ -n "$game" ] || { kill "$pid"; exit 1; }
+game=$(find_window --name '^Tavrel') || { kill "$pid"; echo "no second window"; exit 1; }
 echo "second window $(timeout 10 xdotool getwindowname "$game")"
 timeout 10 xdotool windowfocus --sync "$game"
 wait "$pid"
@@ -147,18 +121,16 @@ TEST(RomPickerWindow, AChosenImageStartsTheGameAndIsRemembered) {
         << support::read_file(dir / "out2.txt");
 }
 
-// Dumps the picker's window with xwd, then presses Escape.
+// Waits until the picker's window shows the read error's colour where the
+// message goes, below the fixed texts, and keeps that dump; then presses
+// Escape.
 constexpr const char* SCREENSHOT = R"sh(
+dir=$2
 timeout 90 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
-wid=$(find_window --name 'Locate ROM')
-[ -n "$wid" ] || { kill "$pid"; exit 1; }
-# A loaded machine may take a while to draw the picker: several dumps, half
-# a second apart.
-for i in 1 2 3 4 5 6 7 8 9 10; do
-  sleep 0.5
-  timeout 10 xwd -id "$wid" -silent >"$2/picker$i.xwd" || echo "xwd failed"
-done
+wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no window"; exit 1; }
+window_shows 10 0 120 300 255 140 122 12 || { echo "no message drawn"; kill "$pid"; exit 1; }
+mv "$2/shown.xwd" "$2/picker.xwd"
 echo "xwd done"
 timeout 10 xdotool windowfocus --sync "$wid"
 timeout 10 xdotool key --window "$wid" Escape
@@ -182,26 +154,20 @@ TEST(RomPickerWindow, ScreenshotShowsTheReadErrorInRedBelowTheFixedTexts) {
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     support::TempDir dir;
     const auto run = run_script(SCREENSHOT, dir);
-    ASSERT_NE(run.out.find("xwd done\n"), std::string::npos) << run.out << run.err;
-    EXPECT_EQ(run.out.find("xwd failed"), std::string::npos) << run.out << run.err;
+    ASSERT_NE(run.out.find("xwd done\n"), std::string::npos) << run.out << run.err << support::read_file(dir / "err.txt");
     EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << support::read_file(dir / "err.txt");
 
     constexpr Rgb MESSAGE{255, 140, 122}, WHITE{255, 255, 255}, BACKGROUND{19, 20, 24};
-    // The first dump that shows the message: the picker has drawn by then.
-    std::optional<support::XwdImage> shot;
+    // The dump that showed the message: the picker had drawn by then.
+    const auto shot = support::read_xwd(dir / "picker.xwd");
+    ASSERT_TRUE(shot.has_value()) << shot.error();
+    ASSERT_EQ(shot->width, 760u);
+    ASSERT_EQ(shot->height, 560u);
     std::set<std::uint32_t> red_rows, white_rows;
-    for (int i = 1; i <= 10 && red_rows.empty(); ++i) {
-        auto read = support::read_xwd(dir / ("picker" + std::to_string(i) + ".xwd"));
-        ASSERT_TRUE(read.has_value()) << read.error();
-        shot = std::move(*read);
-        ASSERT_EQ(shot->width, 760u);
-        ASSERT_EQ(shot->height, 560u);
-        white_rows.clear();
-        for (std::uint32_t y = 0; y < shot->height; ++y) {
-            for (std::uint32_t x = 0; x < shot->width; ++x) {
-                if (near(shot->at(x, y), MESSAGE, 12)) red_rows.insert(y);
-                if (near(shot->at(x, y), WHITE, 25)) white_rows.insert(y);
-            }
+    for (std::uint32_t y = 0; y < shot->height; ++y) {
+        for (std::uint32_t x = 0; x < shot->width; ++x) {
+            if (near(shot->at(x, y), MESSAGE, 12)) red_rows.insert(y);
+            if (near(shot->at(x, y), WHITE, 25)) white_rows.insert(y);
         }
     }
     ASSERT_FALSE(red_rows.empty());

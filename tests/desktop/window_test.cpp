@@ -33,12 +33,9 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    // Lets the X server see what SDL asked for, then runs an X tool on it.
+    // Once the X server has done what SDL asked of it, runs an X tool on it.
     support::RunResult tool(const std::vector<std::string>& args) {
-        for (int i = 0; i < 10; ++i) {
-            SDL_PumpEvents();
-            SDL_Delay(10);
-        }
+        EXPECT_TRUE(support::x11_sync(window_)) << "no X11 window";
         return support::run_x_tool(args);
     }
 

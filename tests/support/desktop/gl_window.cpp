@@ -1,5 +1,6 @@
 #include "support/desktop/gl_window.hpp"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace support {
@@ -38,7 +39,8 @@ bool GlWindow::resize(int width, int height) {
     // The X server resizes the window, and the GL driver its buffers (at a
     // buffer swap), some time after SDL asks: wait until a clear reaches the
     // far corners.
-    for (int i = 0; i < 300; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
         SDL_RenderPresent(renderer_);
         SDL_PumpEvents();
         int w = 0, h = 0;

@@ -30,7 +30,7 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
 
     // Resizes the window and waits until the renderer's output follows;
-    // false when it did not within a few seconds.
+    // false when it did not within a minute.
     bool resize(int width, int height);
     // Black everywhere, the draw colour left black.
     void clear();

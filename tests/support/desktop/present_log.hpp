@@ -47,16 +47,36 @@ private:
 // error with TAVREL_PRESENT_LOG set): `reported_ticks FILE` prints the tick
 // count of FILE's last whole timing line (0 before the first), `wait_ticks
 // FILE N` waits until it reaches N, saying so and failing after a minute.
+// `presented FILE` prints how many pictures the loop has presented since its
+// first (one timing line each), and `wait_presents FILE N` waits until N more
+// than when it was called have been presented, saying so and failing after a
+// minute. The loop reads its events at the start of a pass and writes the
+// line after that pass's present, so of two lines written after a call, the
+// second comes from a pass that saw every event sent before the call: a key
+// or a click sent, then `wait_presents FILE 2`, has been drawn with. (Dear
+// ImGui shows a window that sizes itself one frame after it first asks:
+// wait for 3 before looking at one just opened.)
 inline constexpr const char* TICKS_SH = R"sh(
 reported_ticks() {
   rt_t=$(grep -E '^[0-9]+,[0-9]+,[0-9]+,(display|clock),[0-9]+$' "$1" 2>/dev/null | tail -n 1 | cut -d, -f3)
   echo "${rt_t:-0}"
 }
 wait_ticks() {
-  wt_i=0
+  wt_end=$(($(date +%s) + 60))
   while [ "$(reported_ticks "$1")" -lt "$2" ]; do
-    wt_i=$((wt_i + 1))
-    [ $wt_i -gt 1200 ] && { echo "tick $2 not reached in a minute: $(reported_ticks "$1")"; return 1; }
+    [ "$(date +%s)" -ge "$wt_end" ] && { echo "tick $2 not reached in a minute: $(reported_ticks "$1")"; return 1; }
+    sleep 0.05
+  done
+}
+presented() {
+  pr_n=$(grep -cE '^[0-9]+,[0-9]+,[0-9]+,(display|clock),[0-9]+$' "$1" 2>/dev/null)
+  echo "${pr_n:-0}"
+}
+wait_presents() {
+  wp_want=$(($(presented "$1") + $2))
+  wp_end=$(($(date +%s) + 60))
+  while [ "$(presented "$1")" -lt "$wp_want" ]; do
+    [ "$(date +%s)" -ge "$wp_end" ] && { echo "$2 more pictures not presented in a minute"; return 1; }
     sleep 0.05
   done
 }

@@ -99,6 +99,22 @@ std::string x11_window_id(SDL_Window* window) {
     return std::to_string(info.info.x11.window);
 }
 
+bool x11_sync(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    // SDL loads Xlib itself; the test links no X library of its own.
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return false;
+    using Sync = int (*)(Display*, Bool);
+    const auto sync = reinterpret_cast<Sync>(dlsym(xlib, "XSync"));
+    if (sync != nullptr) sync(info.info.x11.display, False);
+    dlclose(xlib);
+    if (sync == nullptr) return false;
+    SDL_PumpEvents();
+    return true;
+}
+
 RunResult run_x_tool(const std::vector<std::string>& args) {
     std::vector<std::string> timed{"10"};
     timed.insert(timed.end(), args.begin(), args.end());

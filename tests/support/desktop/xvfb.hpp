@@ -36,6 +36,12 @@ private:
 // empty when SDL cannot tell.
 std::string x11_window_id(SDL_Window* window);
 
+// Waits until the X server has carried out everything SDL asked of it so far
+// (XSync on SDL's own connection), then lets SDL take the events that came
+// back, such as a resize: an X tool run afterwards sees the window as SDL
+// left it. False when the window is not on X11.
+bool x11_sync(SDL_Window* window);
+
 // A shell function for test scripts: `find_window [xdotool search options]
 // PATTERN` prints the first matching mapped window's id, trying for up to a
 // minute. Only mapped windows count: SDL may replace a window it has not yet
@@ -45,14 +51,13 @@ std::string x11_window_id(SDL_Window* window);
 // that search fail with an X error.
 inline constexpr const char* FIND_WINDOW_SH = R"sh(
 find_window() {
-  fw_i=0
-  while [ $fw_i -lt 600 ]; do
+  fw_end=$(($(date +%s) + 60))
+  while :; do
     fw_id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1)
     [ -n "$fw_id" ] && { echo "$fw_id"; return 0; }
-    fw_i=$((fw_i + 1))
+    [ "$(date +%s)" -ge "$fw_end" ] && return 1
     sleep 0.1
   done
-  return 1
 }
 )sh";
 
