@@ -14,7 +14,6 @@
 
 #include "game/game.hpp"
 #include "play/hits.hpp"
-#include "support/cart/cartridge.hpp"
 #include "support/game/game_fixture.hpp"
 
 namespace {
@@ -104,14 +103,7 @@ const play::objects::Effect* thrown_rider(const game::Game& g) {
 
 // 4-1's board rides over open water: its layout holds no floor.
 TEST(RunningLayout, TheRiderThrownOffTheBoardLandsOnTheLayoutAsItRuns) {
-    static const std::vector<std::uint8_t> image = [] {
-        std::vector<std::uint8_t> im = support::without_enemies(support::game_image(), {{4, 1, 0}});
-        // The timer the rider's first phase winds the death back to ($26CE2):
-        // past that phase, so that the rider flies on.
-        support::put_word(im, 0x26CE2, 0x0200);
-        support::force_release_crc(im);
-        return im;
-    }();
+    static const std::vector<std::uint8_t> image = support::without_enemies(support::game_image(), {{4, 1, 0}});
     auto loaded = game::Game::load_stage(image, {4, 1, 0});
     ASSERT_TRUE(loaded) << loaded.error();
     game::Game start = std::move(*loaded);

@@ -33,8 +33,18 @@ inline constexpr std::uint32_t LATE_WARNINGS = 0x377C4;
 inline constexpr std::array<std::uint16_t, 1> EARLY_TRIGGERS{600};
 inline constexpr std::array<std::uint16_t, 3> LATE_TRIGGERS{500, 520, 900};
 
+// The thrown rider's phases follow the death timer, which runs from 0 in
+// steps of 32, and are measured from `RIDER_START`. The first tick that finds
+// the timer in the first phase (`RIDER_START` to `RIDER_START` + $FF) winds
+// it on to `RIDER_RESTART`, the start of the second, where the rider shows
+// its frame, hops once the timer is `RIDER_SPLIT` past the start and falls
+// on while the death plays to its end. A restart inside the first phase
+// would wind the timer back there every tick, and the death would never
+// end; a split off the timer's steps would never come.
+inline constexpr std::uint16_t RIDER_START = 0x0100;
+inline constexpr std::uint16_t RIDER_RESTART = RIDER_START + 0x0100;
+inline constexpr std::uint16_t RIDER_SPLIT = 0x140;
 inline constexpr std::uint16_t RIDER_FRAME = 200;
-inline constexpr std::uint16_t RIDER_SPLIT = 0x130;
 inline constexpr std::int16_t RIDER_HOP = 12;
 inline constexpr std::uint16_t RIDER_SPREAD_INSTRUCTION = 0x5A88;   // ADDQ #5
 inline constexpr std::uint16_t RIDER_SPLASH_INSTRUCTION = 0x5C88;   // ADDQ #6
@@ -42,8 +52,6 @@ inline constexpr std::uint16_t DEATH_DROP = 24;
 inline constexpr std::uint8_t RIDER_MAPPING_A = 0x41;
 inline constexpr std::uint8_t RIDER_MAPPING_B = 0x42;
 inline constexpr std::uint32_t RIDER_GRAVITY = 0x2000;
-inline constexpr std::uint16_t RIDER_START = 0x0100;
-inline constexpr std::uint16_t RIDER_RESTART = 0x0180;
 
 inline constexpr std::uint16_t WRECK_DROP = 8;
 inline constexpr std::uint8_t WRECK_MAPPING = 0x51;
