@@ -77,9 +77,11 @@ std::optional<fs::path> resolve(const std::optional<fs::path>& rom) {
         }
     }
     if (auto file = remembered_file()) {
-        // Taken unchanged: a trailing line break names another file.
-        if (auto text = file_io::read_bounded(*file, REMEMBERED_LIMIT, "too long"); text && utf8::valid(*text)) {
-            candidates.emplace_back(*text);
+        // Taken unchanged: a trailing line break names another file. Only a
+        // regular file is read: a FIFO or a device there is passed over.
+        if (auto text = file_io::read_regular_if_exists(*file, REMEMBERED_LIMIT, "too long");
+            text && *text && utf8::valid(**text)) {
+            candidates.emplace_back(**text);
         }
     }
     // The build tree keeps an image in "rom" beside the source folder.
@@ -119,14 +121,9 @@ Result<void> remember(const fs::path& path) {
     if (ec) return fail(ec.message());
     const std::string text = absolute.string();
     if (!utf8::valid(text)) return fail("The ROM path cannot be saved as UTF-8.");
-    fs::create_directories(target->parent_path(), ec);
-    if (ec) return fail(ec.message());
-    std::FILE* file = std::fopen(target->c_str(), "wb");
-    if (!file) return fail(file_io::system_text(errno));
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int write_error = errno;
-    if (std::fclose(file) != 0 || !written) return fail(file_io::system_text(written ? errno : write_error));
-    return {};
+    // Saved as the settings are: a linked file stays linked, and a FIFO or a
+    // device in its place is refused, not written into.
+    return file_io::replace_whole(*target, text, file_io::appended_tmp);
 }
 
 }  // namespace rom_source

@@ -1,6 +1,7 @@
 #include "app/rom_source.hpp"
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "support/cart/cartridge.hpp"
+#include "base/file_io.hpp"
+#include "support/common/fifo.hpp"
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
 
@@ -216,6 +219,37 @@ TEST_F(RomSource, RememberStoresTheResolvedAbsolutePath) {
         ScopedEnv none({{"TAVREL_CONFIG", std::nullopt}, {"HOME", std::nullopt}});
         EXPECT_TRUE(rom_source::remember(dir / "gone.bin").has_value());  // nothing to remember into
     }
+}
+
+// The remembered path is kept as the settings are: through a link, which
+// stays a link, and never in a FIFO or a device that stands in its place.
+TEST_F(RomSource, TheRememberedPathIsSavedThroughALinkAndNeverIntoAFifo) {
+    write_bytes(dir / "real" / "us.bin", Cartridge().image());
+    const fs::path image = fs::canonical(dir / "real" / "us.bin");
+    fs::create_directories(dir / "dotfiles");
+    fs::create_symlink(fs::path("..") / "dotfiles" / "rom-path.txt", remembered());
+    ASSERT_TRUE(rom_source::remember(image).has_value());
+    EXPECT_TRUE(fs::is_symlink(remembered()));
+    EXPECT_EQ(support::read_file(dir / "dotfiles" / "rom-path.txt"), image.string());
+    EXPECT_EQ(rom_source::resolve(std::nullopt), image);
+
+    fs::remove(remembered());
+    ASSERT_EQ(::mkfifo(remembered().c_str(), 0600), 0);
+    {
+        const support::FifoReader reader(remembered());
+        const auto kept = rom_source::remember(image);
+        ASSERT_FALSE(kept.has_value());
+        EXPECT_EQ(kept.error(), file_io::NOT_REGULAR);
+        EXPECT_FALSE(reader.written());
+    }
+    EXPECT_TRUE(fs::is_fifo(remembered()));
+    // With no writer, opening the FIFO to read it would wait for ever.
+    EXPECT_EXIT(
+        {
+            ::alarm(10);
+            std::exit(rom_source::resolve(std::nullopt) == build_tree_image() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Through the executable: the start-up line, and the message that ends a
