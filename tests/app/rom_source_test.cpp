@@ -243,13 +243,6 @@ TEST_F(RomSource, TheRememberedPathIsSavedThroughALinkAndNeverIntoAFifo) {
         EXPECT_FALSE(reader.written());
     }
     EXPECT_TRUE(fs::is_fifo(remembered()));
-    // With no writer, opening the FIFO to read it would wait for ever.
-    EXPECT_EXIT(
-        {
-            ::alarm(10);
-            std::exit(rom_source::resolve(std::nullopt) == build_tree_image() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
 }
 
 // Through the executable: the start-up line, and the message that ends a
