@@ -200,8 +200,11 @@ private:
 };
 
 // Polls as the loop does, each pass without waiting, until an outcome comes.
+// The writer's report, waited for up to a minute by the clock: a loaded
+// machine may keep the writer thread waiting, but never that long.
 std::optional<std::string> poll_until_done(Capture& capture) {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (auto message = capture.poll()) return message;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
