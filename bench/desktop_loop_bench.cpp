@@ -25,18 +25,13 @@
 #include "settings/settings.hpp"
 #include "support/common/alloc_count.hpp"
 #include "support/common/process.hpp"
+#include "support/desktop/gui_text.hpp"
 #include "support/desktop/software_target.hpp"
 #include "support/desktop/xvfb.hpp"
 
 namespace {
 
-class NoDevices final : public desktop::Devices {
-public:
-    void gui_event(const SDL_Event&) override {}
-    bool gui_wants_keyboard() const override { return false; }
-    Result<desktop::PointerSpace> pointer_space() override { return desktop::PointerSpace{}; }
-    void pause_audio(bool) override {}
-};
+using support::NoDevices;
 
 // What a pass does around its events when no tick falls due, for the
 // engine demo in a 1194 x 672 window: the title, the clock, the input

@@ -16,18 +16,13 @@
 #include "game/modes.hpp"
 #include "game/scene.hpp"
 #include "support/desktop/fake_canvas.hpp"
+#include "support/desktop/gui_text.hpp"
 #include "support/desktop/software_target.hpp"
 #include "support/game/game_fixture.hpp"
 
 namespace {
 
-class NoDevices final : public desktop::Devices {
-public:
-    void gui_event(const SDL_Event&) override {}
-    bool gui_wants_keyboard() const override { return false; }
-    Result<desktop::PointerSpace> pointer_space() override { return desktop::PointerSpace{}; }
-    void pause_audio(bool) override {}
-};
+using support::NoDevices;
 
 class Overlay : public ::testing::Test {
 protected:
@@ -45,12 +40,7 @@ protected:
         for (int pass = 0; pass < 3; ++pass) {
             support::FakeCanvas canvas;
             const auto drawn = gui_->draw(canvas, [&](desktop::gui::Ui& ui) {
-                ImGuiIO& io = ImGui::GetIO();
-                io.ClipboardUserData = &logged;
-                io.SetClipboardTextFn = [](void* data, const char* text) {
-                    *static_cast<std::string*>(data) = text;
-                };
-                ImGui::LogToClipboard();
+                support::log_window_into(logged);
                 desktop::show_performance(ui, state, viewport, "software");
             });
             EXPECT_TRUE(drawn.has_value()) << drawn.error();

@@ -24,6 +24,7 @@
 #include "support/art_pack/pack_fixture.hpp"
 #include "support/common/process.hpp"
 #include "support/desktop/fake_canvas.hpp"
+#include "support/desktop/gui_text.hpp"
 #include "support/desktop/software_target.hpp"
 #include "support/game/game_fixture.hpp"
 
@@ -249,14 +250,7 @@ protected:
         for (int pass = 0; pass < 3; ++pass) {
             support::FakeCanvas canvas;
             const auto drawn = gui_->draw(canvas, [&](desktop::gui::Ui& ui) {
-                // The log of the panel's window ends with the window and is
-                // handed over as clipboard text, which lands here.
-                ImGuiIO& io = ImGui::GetIO();
-                io.ClipboardUserData = &logged;
-                io.SetClipboardTextFn = [](void* data, const char* text) {
-                    *static_cast<std::string*>(data) = text;
-                };
-                ImGui::LogToClipboard();
+                support::log_window_into(logged);
                 const auto a = panel_.show(ui, scene, t, s, info);
                 if (actions) *actions = a;
             });

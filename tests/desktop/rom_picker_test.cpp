@@ -14,6 +14,7 @@
 #include "support/common/process.hpp"
 #include "support/common/scoped_env.hpp"
 #include "support/desktop/fake_canvas.hpp"
+#include "support/desktop/gui_text.hpp"
 #include "support/desktop/software_target.hpp"
 
 namespace {
@@ -252,10 +253,7 @@ TEST(RomPickerFrame, NoImageFoundStartsAtHomeAndNamesTheReleasesTaken) {
         canvas.window = canvas.drawable = {760, 560};
         Requests requests;
         const auto drawn = gui->draw(canvas, [&](desktop::gui::Ui& ui) {
-            ImGuiIO& io = ImGui::GetIO();
-            io.ClipboardUserData = &logged;
-            io.SetClipboardTextFn = [](void* data, const char* text) { *static_cast<std::string*>(data) = text; };
-            ImGui::LogToClipboard();
+            support::log_window_into(logged);
             desktop::rom_picker::build(ui, browser, requests);
         });
         ASSERT_TRUE(drawn.has_value()) << drawn.error();
