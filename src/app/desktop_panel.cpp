@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "art_pack/art_pack.hpp"
 #include "art_pack/library.hpp"
 #include "art_pack/template.hpp"
 #include "desktop/settings.hpp"
@@ -14,8 +15,7 @@ namespace desktop {
 
 std::string art_name(const art_pack::ArtPack* pack) {
     if (!pack) return "Original";
-    return fmt::format("{} ({}x, {} tiles, {} player frames)", pack->name, pack->scale, pack->replacement_count(),
-                       pack->player_frame_count());
+    return art_pack::describe(*pack);
 }
 
 Result<void> upload_thumbnails(PanelHost& host, const devtools::DevTools& tools, PanelDevices& devices) {

@@ -176,7 +176,7 @@ bool Panel::play(devtools::DevTools& tools, modes::Modes& modes, const PanelInfo
             changed = true;
         }
         std::size_t speed = std::min(tools.speed, SPEED_LABELS.size() - 1);
-        if (combo("Speed", speed, SPEED_LABELS.size(), [](std::size_t i) { return SPEED_LABELS[i]; })) {
+        if (combo("Speed", speed, SPEED_LABELS.size(), [](std::size_t i) { return speed_label(i); })) {
             tools.speed = speed;
         }
     }

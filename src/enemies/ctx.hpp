@@ -105,9 +105,8 @@ struct BossBlock : BossAnswer {
     // The player stands on a type-28 object (a mechanical hand): the round-5
     // boss's cue.
     std::uint8_t boss_cue = 0;
-    // The player has been struck this tick, for this damage.
+    // The player has been struck this tick.
     std::uint8_t struck = 0;
-    std::uint8_t strike_damage = 0;
     // Tile words of the effects' art and of the shared burst.
     std::uint16_t effects_tile_base = 0;
     std::uint16_t burst_tile = 0;

@@ -21,10 +21,6 @@ Result<std::uint8_t> music(rom::Image image, std::size_t at) {
     return sound_events::Table::command_at(sound_events::Table::Music, image, static_cast<std::uint32_t>(at));
 }
 
-Result<std::uint8_t> effect(rom::Image image, std::size_t at) {
-    return sound_events::Table::command_at(sound_events::Table::Effects, image, static_cast<std::uint32_t>(at));
-}
-
 Result<std::uint8_t> third(rom::Image image, std::size_t at) {
     return sound_events::Table::command_at(sound_events::Table::Voices, image, static_cast<std::uint32_t>(at));
 }

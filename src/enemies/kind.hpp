@@ -48,10 +48,9 @@ Result<std::int32_t> long_value(rom::Image image, std::size_t at);
 Result<std::int16_t> upper_half(rom::Image image, std::size_t at);
 // The count of the ADDQ/SUBQ opcode word at `at`.
 Result<std::int32_t> quick(rom::Image image, std::size_t at);
-// The command of the row named by the byte at `at`, in the music table, the
-// effects table or the third table.
+// The command of the row named by the byte at `at`, in the music table or
+// the third table.
 Result<std::uint8_t> music(rom::Image image, std::size_t at);
-Result<std::uint8_t> effect(rom::Image image, std::size_t at);
 Result<std::uint8_t> third(rom::Image image, std::size_t at);
 
 }  // namespace read

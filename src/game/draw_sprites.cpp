@@ -46,7 +46,7 @@ void draw_drops(const Game& game, render::Frame& frame, const render::Lines& pal
         if (taken == 8 - k) break;
         if (melee_only && drop.kind < 2) continue;
         ++taken;
-        if (drop.x - camera_x < 336 || drop.layer == 2 || drop.layer == 255) continue;
+        if (drop.x - camera_x < 336 || drop.layer == play::pickups::Drop::NO_LAYER || drop.layer == 255) continue;
         const auto mapping = static_cast<std::uint16_t>(stage_objects.tables.pickup_mappings[drop.kind & 7]);
         draw_mapping(game, frame, palettes, mapping, drop.x - camera_x, drop.y - sprite_camera_y, 0, false);
     }

@@ -47,7 +47,6 @@ public:
     void render(std::span<float> output);
 
     double fraction() const { return fraction_; }
-    double integral() const { return integral_; }
 
 private:
     std::shared_ptr<Shared> shared_;

@@ -41,13 +41,6 @@ Biquad Biquad::low_pass(double cutoff, double k) {
     return q;
 }
 
-double Biquad::run(std::size_t channel, double x) {
-    const double y = b0 * x + z1[channel];
-    z1[channel] = b1 * x - a1 * y + z2[channel];
-    z2[channel] = b2 * x - a2 * y;
-    return y;
-}
-
 double catmull_rom(double p0, double p1, double p2, double p3, double t) { return interpolate(p0, p1, p2, p3, t); }
 
 std::int16_t to_pcm(double value) {
@@ -123,8 +116,8 @@ void SoundPlayer::mix_chunk(std::size_t n, double* left, double* right) {
 
 namespace {
 
-// Left and right side by side: each lane computes exactly what the scalar
-// code computes for its channel.
+// Left and right side by side, each lane one channel's biquad in transposed
+// direct form II.
 using Pair = double __attribute__((vector_size(16)));
 
 struct StereoBiquad {

@@ -45,7 +45,6 @@ struct Biquad {
     std::array<double, 2> z1{}, z2{};  // left, right
 
     static Biquad low_pass(double cutoff, double k);
-    double run(std::size_t channel, double x);
 };
 
 // Catmull-Rom interpolation between p1 (t = 0) and p2 (t = 1).

@@ -20,12 +20,6 @@ public:
     enum Kind : std::uint8_t { Music = 0, Effects = 1, Voices = 2, Direct = 3 };
 
     constexpr Table(Kind kind) : kind_(kind) {}
-    // Tables as the cartridge numbers them: 0 music, 1 effects, 2 voices;
-    // any other number means the row value is the command itself.
-    static constexpr Table from_index(unsigned index) {
-        return Table(index == 0 ? Music : index == 1 ? Effects : index == 2 ? Voices : Direct);
-    }
-
     constexpr Kind kind() const { return kind_; }
     // The table's address, none for Direct.
     std::optional<std::uint32_t> address() const;

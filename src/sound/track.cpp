@@ -36,8 +36,6 @@ void Track::off() {
     voice.key_off();
 }
 
-bool Track::busy() const { return playing || (sample && play_position < static_cast<double>(sample->size())); }
-
 std::uint32_t Track::voice_address_value() const {
     return (std::uint32_t{voice_address[0]} << 24) | (std::uint32_t{voice_address[1]} << 16) |
            (std::uint32_t{voice_address[2]} << 8) | voice_address[3];

@@ -161,8 +161,6 @@ struct Track {
     void mix(std::span<const ym2612::ChipClocks> clocks, std::size_t heard_from, Gain mix_gain, double* left,
              double* right);
 
-    // Playing, or still sounding a sample: masks music on its channel.
-    bool busy() const;
     std::uint32_t voice_address_value() const;
 
 private:

@@ -107,7 +107,7 @@ const render::Tile* cell_tile(const Renderer& r, std::uint16_t word, std::uint8_
     return k < r.art.size() ? &r.art[k] : nullptr;
 }
 
-// The colour indices of strip line y of `map`: `Renderer::pixel` for a line.
+// The colour indices of strip line y of `map`.
 void strip_row(const Renderer& r, const Map& map, std::size_t y, std::uint8_t ninjutsu, StripRow& out) {
     for (std::size_t cell = 0; cell < MAP_WIDTH; ++cell) {
         const std::uint16_t word = map[(y / 8) * MAP_WIDTH + cell];
@@ -321,17 +321,6 @@ Map Renderer::tilemap(const HudState& s) const {
     std::fill_n(bar, f / 2, BAR_FULL);
     if (f & 1) bar[f / 2] = bar[f / 2] == BAR_SLOT ? BAR_HALF : BAR_ODD_HALF;
     return map;
-}
-
-std::uint8_t Renderer::pixel(const Map& map, std::size_t x, std::size_t y, std::uint8_t ninjutsu) const {
-    const std::uint16_t word = map[(y / 8) * MAP_WIDTH + x / 8];
-    const unsigned n = word & 0x7FF;
-    const unsigned tx = (word & 0x0800) ? 7 - (x & 7) : (x & 7);
-    const unsigned ty = (word & 0x1000) ? 7 - (y & 7) : (y & 7);
-    if (n >= ICON_TILE && n < ICON_TILE + 6u) return icons[std::min<unsigned>(ninjutsu, 3)][n - ICON_TILE].index(tx, ty);
-    if (n < art_first) return (n < font.size() && font[n]) ? font[n]->index(tx, ty) : 0;
-    const unsigned k = n - art_first;
-    return k < art.size() ? art[k].index(tx, ty) : 0;
 }
 
 void Renderer::draw(render::Frame& frame, const HudState& s) const {

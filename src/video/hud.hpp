@@ -55,8 +55,6 @@ struct Renderer {
     void draw(render::Frame& frame, const HudState& state) const;
     // The strip's map of the moment: the box map with the state written in.
     Map tilemap(const HudState& state) const;
-    // Colour index of strip pixel (x, y) of `map`.
-    std::uint8_t pixel(const Map& map, std::size_t x, std::size_t y, std::uint8_t ninjutsu) const;
 };
 
 // While the frame records sprites: the six cell-less sprites at table X 0

@@ -120,9 +120,10 @@ std::uint16_t fade_level_step(std::uint16_t current, std::uint16_t target);
 class Frame;
 
 // The plane renderer's writer for one display line of a frame without an art
-// pack: cells are written as `Frame::index_run` writes them (index 0
-// transparent, the line clip, `behind` and the priority marks applied), with
-// the line's clip and checks made once. Valid until the frame's next call.
+// pack: cells are written as `Frame::index_pixel` writes them, except that
+// index 0 is transparent (the line clip, `behind` and the priority marks
+// applied), with the line's clip and checks made once. Valid until the
+// frame's next call.
 class PlaneLine {
 public:
     // `count` pixels of a tile row word (`Tile::row_word`) from its pixel
@@ -231,18 +232,14 @@ public:
     void clip_lines(std::optional<std::size_t> line);
 
     void pixel(std::int32_t x, std::int32_t y, Color color);
-    // `pixel` for a run of colours from (x, y) rightwards, clipped once.
-    void pixels(std::int32_t x, std::int32_t y, std::span<const Color> colors);
-    // `pixels` for colours packed 0xRRGGBB (bits 24-31 ignored).
+    // `pixel` for a run of colours packed 0xRRGGBB (bits 24-31 ignored) from
+    // (x, y) rightwards, clipped once.
     void direct_pixels(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> rgb);
     // Colour `index` of the slot; index 0 is a colour here, not transparency.
     void index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t index);
     // `index_pixel` for a run of colour indices from (x, y) rightwards, clipped
     // once; index 0 is a colour here too.
     void index_pixels(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices);
-    // `index_pixel` for a run of colour indices from (x, y) rightwards, clipped
-    // once; index 0 is transparent here and leaves the pixel below.
-    void index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices);
     // Colour `index` of the slot on `count` pixels from (x, y) rightwards, as
     // `index_pixel` writes them, clipped once.
     void index_fill(std::int32_t x, std::int32_t y, std::int64_t count, Slot slot, std::uint8_t index);
@@ -410,35 +407,6 @@ private:
     // `behind`, and written ones take `mark`. Defined in render/row.hpp.
     static void write_row(std::uint32_t* dst, std::uint8_t* high, std::uint64_t word, std::size_t count,
                           std::uint32_t base, bool behind, std::uint8_t mark);
-    // `put_native` for the non-zero indices of a run of `count` pixels from
-    // `start`, all on one line; index 0 leaves the pixel below.
-    void put_native_indices(std::size_t start, const std::uint8_t* indices, std::size_t count, std::uint32_t base) {
-        if (start >= end_) return;
-        count = std::min(count, end_ - start);
-        // Locals, so the writes through the byte pointer need not reload them.
-        std::uint32_t* const dst = pixels_.data() + start;
-        std::uint8_t* const high = high_.data() + start;
-        const auto mark = static_cast<std::uint8_t>(marking_);
-        if (behind_) {
-            for (std::size_t k = 0; k < count; ++k) {
-                if (indices[k] == 0 || high[k] != 0) continue;
-                dst[k] = base | indices[k];
-                high[k] = mark;
-            }
-            return;
-        }
-        // Selects rather than branches: the compiler keeps them branch-free.
-        const auto write = [&](std::size_t k) {
-            const std::uint32_t index = indices[k];
-            dst[k] = index != 0 ? (base | index) : dst[k];
-            high[k] = index != 0 ? mark : high[k];
-        };
-        if (count == 8) {
-            for (std::size_t k = 0; k < 8; ++k) write(k);
-            return;
-        }
-        for (std::size_t k = 0; k < count; ++k) write(k);
-    }
     // `row_mask` bit dy shows screen row dy of the tile (after flipping).
     void tile_rows(const Tile& tile, Slot slot, std::int32_t x, std::int32_t y, Flip flip, std::uint8_t row_mask) {
         tile_rows_with_art(tile, slot, x, y, flip, row_mask, nullptr);

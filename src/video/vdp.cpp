@@ -94,10 +94,6 @@ constexpr std::uint8_t key_high(std::uint16_t attr) {
     return static_cast<std::uint8_t>((attr >> 9 & 0x40) | ((attr >> 13) & 3) * 16);
 }
 
-void to_dots(const std::uint8_t* keys, Line& out) {
-    for (std::size_t x = 0; x < out.size(); ++x) out[x] = unkey(keys[x]);
-}
-
 // What one pixel shows, before the colour lookup: level * 65 + colour, where
 // colour 64 stands for the backdrop.
 constexpr std::uint8_t BACK = 64;
@@ -293,20 +289,6 @@ void Vdp::write_map(std::uint16_t address, std::size_t width, std::uint16_t base
         const std::size_t at = address + (i / width) * 128 + (i % width) * 2;
         write_word(static_cast<std::uint16_t>(at & 0xFFFE), static_cast<std::uint16_t>(base + cells[i]));
     }
-}
-
-void Vdp::plane_line(std::uint16_t address, std::size_t plane, std::size_t line, Line& out) const {
-    PlaneKeys keys;
-    plane_keys(*this, address, plane, line, keys);
-    to_dots(keys.line(), out);
-}
-
-void Vdp::sprite_line(std::size_t line, Line& out) const {
-    std::array<Walked, 80> walk;
-    const std::size_t n = link_walk(sprites, walk);
-    Keys keys;
-    sprite_keys(vram, std::span<const Walked>(walk.data(), n), static_cast<std::int32_t>(line), keys);
-    to_dots(keys.data(), out);
 }
 
 void Vdp::render(render::Frame& frame, const render::Fade& fade) const {

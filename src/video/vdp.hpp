@@ -29,8 +29,6 @@ struct Dot {
     constexpr bool high_opaque() const { return (bits & 0x8F) > 0x80; }
 };
 
-using Line = std::array<Dot, render::WIDTH>;
-
 struct Vdp {
     std::array<std::uint8_t, 0x10000> vram{};
     // Per display line: horizontal scroll of plane A, of plane B.
@@ -53,11 +51,6 @@ struct Vdp {
     void write_tiles(std::uint16_t tile, std::span<const std::uint8_t> bytes);
     // Cell i = base + cells[i] at address + (i / width) * 128 + (i % width) * 2.
     void write_map(std::uint16_t address, std::size_t width, std::uint16_t base, std::span<const std::uint16_t> cells);
-    // One display line of the plane whose name table is at `address`; plane
-    // 0 is A and 1 is B, selecting the scroll values.
-    void plane_line(std::uint16_t address, std::size_t plane, std::size_t line, Line& out) const;
-    // The sprites of one display line in link order.
-    void sprite_line(std::size_t line, Line& out) const;
     // Clears the frame to the backdrop and composes the picture over it.
     void render(render::Frame& frame, const render::Fade& fade) const;
 };

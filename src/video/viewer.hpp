@@ -123,8 +123,6 @@ public:
     // pass: 0 low-priority cells, 1 high-priority cells, 2 every cell.
     void plane_a_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const;
     void plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const;
-    void boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
-                    const stage::planes::BossPlane& plane, unsigned pass) const;
 
     // --- Scroll offsets and column values.
     std::int32_t plane_a_offset_at(std::int32_t line, std::int32_t camera_x) const;

@@ -16,23 +16,18 @@ TEST(SoundFilter, LowPassHasUnityGainAtDc) {
             const Biquad q = Biquad::low_pass(cutoff, k);
             EXPECT_NEAR((q.b0 + q.b1 + q.b2) / (1.0 + q.a1 + q.a2), 1.0, 1e-12) << rate << " " << k;
         }
-        Biquad first = Biquad::low_pass(cutoff, 1.0823922);
-        Biquad second = Biquad::low_pass(cutoff, 2.613126);
-        double y = 0.0;
-        for (int i = 0; i < 4000; ++i) y = second.run(0, first.run(0, 0.25));
-        EXPECT_NEAR(y, 0.25, 1e-9) << rate;
     }
 }
 
+// The gain of both stages at the chip's Nyquist frequency, from the
+// transfer function at z = -1.
 TEST(SoundFilter, LowPassRemovesContentNearTheChipNyquist) {
-    Biquad first = Biquad::low_pass(0.45 * 48000.0, 1.0823922);
-    Biquad second = Biquad::low_pass(0.45 * 48000.0, 2.613126);
-    double peak = 0.0;
-    for (int i = 0; i < 4000; ++i) {
-        const double y = second.run(1, first.run(1, (i % 2) ? 1.0 : -1.0));
-        if (i > 2000) peak = std::max(peak, std::abs(y));
+    double gain = 1.0;
+    for (const double k : {1.0823922, 2.613126}) {
+        const Biquad q = Biquad::low_pass(0.45 * 48000.0, k);
+        gain *= std::abs((q.b0 - q.b1 + q.b2) / (1.0 - q.a1 + q.a2));
     }
-    EXPECT_LT(peak, 0.05);
+    EXPECT_LT(gain, 0.05);
 }
 
 TEST(SoundResample, CatmullRomPassesThroughItsInnerPoints) {

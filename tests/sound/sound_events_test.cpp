@@ -15,12 +15,7 @@ const std::vector<std::uint8_t>& image() {
 
 // The default sound-test rows: music row k is $81 + k, effects row k is
 // $9d + k (then DAC cues from row 60), voice row k is $da + k.
-TEST(SoundEvents, CartridgeTableNumbers) {
-    struct Case { unsigned index; Table table; };
-    for (const Case c : {Case{0, Table::Music}, Case{1, Table::Effects}, Case{2, Table::Voices}, Case{3, Table::Direct},
-                         Case{255, Table::Direct}}) {
-        EXPECT_EQ(Table::from_index(c.index), c.table) << c.index;
-    }
+TEST(SoundEvents, CartridgeTableAddresses) {
     EXPECT_EQ(Table(Table::Music).address(), 0x5986u);
     EXPECT_EQ(Table(Table::Effects).address(), 0x5B56u);
     EXPECT_EQ(Table(Table::Voices).address(), 0x5F76u);
@@ -58,7 +53,7 @@ TEST(SoundEvents, RowByteStoredInTheImage) {
     });
     EXPECT_EQ(Table::command_at(Table::Voices, image, 0x12571), 0xDA + 3) << "byte 0 of the voice row at $5fa6";
     EXPECT_EQ(Table::command_at(Table::Effects, image, 0x12571), 0x9D + 3);
-    EXPECT_EQ(Table::command_at(Table::from_index(9), image, 0x12572), 0xB4) << "the row byte is the command";
+    EXPECT_EQ(Table::command_at(Table::Direct, image, 0x12572), 0xB4) << "the row byte is the command";
 }
 
 TEST(SoundEvents, EffectRowRanges) {

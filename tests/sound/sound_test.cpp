@@ -340,7 +340,8 @@ TEST(SoundPlayerDac, CuesPlaySamplesOnTheDacChannel) {
     EXPECT_EQ(t.kind, sound::track::DAC);
     EXPECT_EQ(t.channel, 6);
     EXPECT_FALSE(t.playing);
-    EXPECT_TRUE(t.busy());
+    ASSERT_TRUE(t.sample);
+    EXPECT_LT(t.play_position, static_cast<double>(t.sample->size())) << "still sounding its sample";
     EXPECT_DOUBLE_EQ(t.step, sound::dac::playback_rate(0x20));
     EXPECT_EQ(t.sample->size(), 800u);
     p.play_command(0xDB);

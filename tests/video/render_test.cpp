@@ -339,10 +339,10 @@ TEST(Frame, IndexZeroIsTransparentInTilesButAColourForIndexPixel) {
     EXPECT_EQ(at(f, 1, 0), RED);
 }
 
-// The run writers against their pixel writer, a pixel at a time: index 0 a
-// colour in `index_pixels`, transparent in `index_run`; runs hanging off
-// either edge, on clipped lines and over marked pixels while behind.
-TEST(Frame, IndexRunsWriteWhatTheirPixelsWould) {
+// The run writer against its pixel writer, a pixel at a time, index 0 a
+// colour; runs hanging off either edge, on clipped lines and over marked
+// pixels while behind.
+TEST(Frame, IndexRunWritesWhatItsPixelsWould) {
     struct Case {
         std::size_t width;
         std::int32_t x, y;
@@ -361,31 +361,24 @@ TEST(Frame, IndexRunsWriteWhatTheirPixelsWould) {
     const Palette p = ramp(40);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " " << c.x << "," << c.y);
-        for (const bool zero_is_colour : {true, false}) {
-            std::array<Frame, 2> frames{Frame(c.width), Frame(c.width)};
-            for (Frame& f : frames) {
-                f.clear(WHITE);
-                f.mark_high_sprites(true);
-                for (std::int32_t x = 0; x < 400; x += 2) f.pixel(x - f.origin_x(), 30, RED);
-                f.mark_high_sprites(false);
-                f.clip_lines(c.clip);
-                f.behind_high_sprites(c.behind);
-            }
-            const auto s0 = frames[0].slot(p);
-            const auto s1 = frames[1].slot(p);
-            for (std::size_t i = 0; i < indices.size(); ++i) {
-                if (!zero_is_colour && indices[i] == 0) continue;
-                const std::int64_t x = std::int64_t{c.x} + static_cast<std::int64_t>(i);
-                if (x > INT32_MAX) break;
-                frames[0].index_pixel(static_cast<std::int32_t>(x), c.y, s0, indices[i]);
-            }
-            if (zero_is_colour) {
-                frames[1].index_pixels(c.x, c.y, s1, indices);
-            } else {
-                frames[1].index_run(c.x, c.y, s1, indices);
-            }
-            EXPECT_EQ(frames[0].checksum(), frames[1].checksum()) << zero_is_colour;
+        std::array<Frame, 2> frames{Frame(c.width), Frame(c.width)};
+        for (Frame& f : frames) {
+            f.clear(WHITE);
+            f.mark_high_sprites(true);
+            for (std::int32_t x = 0; x < 400; x += 2) f.pixel(x - f.origin_x(), 30, RED);
+            f.mark_high_sprites(false);
+            f.clip_lines(c.clip);
+            f.behind_high_sprites(c.behind);
         }
+        const auto s0 = frames[0].slot(p);
+        const auto s1 = frames[1].slot(p);
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            const std::int64_t x = std::int64_t{c.x} + static_cast<std::int64_t>(i);
+            if (x > INT32_MAX) break;
+            frames[0].index_pixel(static_cast<std::int32_t>(x), c.y, s0, indices[i]);
+        }
+        frames[1].index_pixels(c.x, c.y, s1, indices);
+        EXPECT_EQ(frames[0].checksum(), frames[1].checksum());
     }
 }
 

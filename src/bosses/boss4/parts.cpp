@@ -515,13 +515,6 @@ bool is_part(const play::objects::Effect& effect) {
     return effect.kind == PART_KIND && effect.role != NOT_A_PART && (effect.alive & 1) != 0;
 }
 
-std::vector<std::size_t> chain_of(const std::vector<play::objects::Effect>& effects) {
-    std::vector<std::size_t> out;
-    for (std::size_t k = 0; k < effects.size(); ++k)
-        if (is_part(effects[k])) out.push_back(k);
-    return out;
-}
-
 namespace {
 
 // Position of the i-th part, or effects.size() when there are i or fewer.

@@ -34,8 +34,6 @@ inline constexpr std::uint8_t NOT_A_PART = 20;
 
 // Kind 37, role not 20, live bit set.
 bool is_part(const play::objects::Effect& effect);
-// The list positions of the boss parts, in list order.
-std::vector<std::size_t> chain_of(const std::vector<play::objects::Effect>& effects);
 // The i-th boss part in list order, or none.
 play::objects::Effect* part(std::vector<play::objects::Effect>& effects, std::size_t i);
 const play::objects::Effect* part_ref(const std::vector<play::objects::Effect>& effects, std::size_t i);

@@ -220,7 +220,6 @@ void Boss4::contact(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std:
 void Boss4::strike(enemies::ctx::Ctx& ctx, std::uint8_t damage, std::int32_t from_x) {
     contact::strike(ctx, damage, false, from_x);
     ctx.boss.struck = 1;
-    ctx.boss.strike_damage = damage;
 }
 
 void Boss4::epilogue(enemies::ctx::Ctx& ctx, Enemy& o) const {

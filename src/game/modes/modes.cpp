@@ -258,14 +258,15 @@ void Modes::draw(render::Frame& frame) const {
 
 void Modes::draw_toast(render::Frame& frame) const {
     const auto toast = profile_.toast();
-    if (!toast || *toast >= profile::ACHIEVEMENTS.size()) return;
+    const auto row = toast ? profile::achievement(*toast) : std::nullopt;
+    if (!row) return;
     const text::Font* font = nullptr;
     if (const game::Game* g = mode_->game()) font = g->font.get();
     else if (font_) font = &*font_;
     if (!font) return;
     frame.rect(16, 184, 288, 32, render::Color{0x08, 0x0C, 0x18});
     game::letter(*font, frame, "LOCAL ACHIEVEMENT UNLOCKED", 24, 188, render::Color{0xFF, 0xD2, 0x64});
-    std::string name(profile::ACHIEVEMENTS[*toast].name);
+    std::string name(row->name);
     for (char& c : name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }

@@ -17,9 +17,6 @@ constexpr std::uint8_t carrier_mask(std::uint8_t algorithm) {
     return masks[algorithm & 7];
 }
 
-// Whether operator k (0-based) is a carrier of the algorithm.
-inline bool is_carrier(std::uint8_t algorithm, std::size_t k) { return (static_cast<unsigned>(carrier_mask(algorithm)) >> k) & 1u; }
-
 // The channel's state.
 struct Voice {
     std::array<Operator, 4> operators{};  // operators 1, 2, 3, 4

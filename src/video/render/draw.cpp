@@ -92,10 +92,6 @@ void Frame::direct_run(std::int32_t x, std::int32_t y, std::size_t count, EntryA
     std::fill_n(high_.begin() + static_cast<std::ptrdiff_t>(begin), length, static_cast<std::uint8_t>(marking_));
 }
 
-void Frame::pixels(std::int32_t x, std::int32_t y, std::span<const Color> colors) {
-    direct_run(x, y, colors.size(), [&](std::size_t i) { return entry::direct(colors[i]); });
-}
-
 void Frame::direct_pixels(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> rgb) {
     direct_run(x, y, rgb.size(), [&](std::size_t i) { return entry::DIRECT | (rgb[i] & 0x00FF'FFFFu); });
 }
@@ -109,27 +105,6 @@ void Frame::index_pixel(std::int32_t x, std::int32_t y, Slot slot, std::uint8_t 
 
 void Frame::index_pixels(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices) {
     direct_run(x, y, indices.size(), [&](std::size_t i) { return entry::indexed(slot, indices[i]); });
-}
-
-void Frame::index_run(std::int32_t x, std::int32_t y, Slot slot, std::span<const std::uint8_t> indices) {
-    if (y < 0 || y >= static_cast<std::int32_t>(HEIGHT)) return;
-    const std::int64_t c = column(x);
-    const auto n = static_cast<std::int64_t>(indices.size());
-    const std::int64_t left = std::clamp<std::int64_t>(-c, 0, n);
-    const std::int64_t right = std::clamp<std::int64_t>(static_cast<std::int64_t>(width_) - c, 0, n);
-    if (left >= right) return;
-    invalidate();
-    const std::uint32_t base = entry::indexed(slot, 0);
-    const std::size_t row = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(c);
-    if (!hd_) {
-        put_native_indices(row + static_cast<std::size_t>(left), indices.data() + left,
-                           static_cast<std::size_t>(right - left), base);
-        return;
-    }
-    for (std::int64_t k = left; k < right; ++k) {
-        const std::uint8_t index = indices[static_cast<std::size_t>(k)];
-        if (index != 0) put(row + static_cast<std::size_t>(k), base | index);
-    }
 }
 
 std::optional<PlaneLine> Frame::plane_line(std::int32_t y) {

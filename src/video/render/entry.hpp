@@ -28,9 +28,4 @@ constexpr std::uint32_t indexed(Slot slot, std::uint8_t index) {
     return slot << 4 | (index & 15u);
 }
 
-// True for entries that are neither direct, blended nor tinted.
-constexpr bool is_indexed(std::uint32_t e) {
-    return (e & (DIRECT | BLEND | TINT)) == 0;
-}
-
 }  // namespace render::entry

@@ -292,11 +292,6 @@ void Viewer::plane_b_layer(render::Frame& frame, std::int32_t first, std::int32_
     with_plane_b(frame, first, count, pass, draw_plane(frame));
 }
 
-void Viewer::boss_plane(render::Frame& frame, std::int32_t first, std::int32_t count,
-                        const stage::planes::BossPlane& plane, unsigned pass) const {
-    with_boss_plane(frame, first, count, plane, pass, draw_plane(frame));
-}
-
 void Viewer::planes(render::Frame& frame, std::int32_t first, std::int32_t count, unsigned pass) const {
     if (layer == 1) {
         plane_a_layer(frame, first, count, pass);

@@ -152,10 +152,9 @@ TEST(Boss4Parts, PartsAreLiveKind37EffectsOtherThanRole20InListOrder) {
         effect(37, 2, 0, 3),  // not live
         effect(37, 3, 3, 4),  // live bit set among others
     };
-    EXPECT_EQ(bosses::boss4::parts::chain_of(effects), (std::vector<std::size_t>{2, 4}));
     ASSERT_NE(bosses::boss4::parts::part(effects, 0), nullptr);
-    EXPECT_EQ(bosses::boss4::parts::part(effects, 0)->x, 2);
-    EXPECT_EQ(bosses::boss4::parts::part_ref(effects, 1)->x, 4);
+    EXPECT_EQ(bosses::boss4::parts::part(effects, 0), &effects[2]);
+    EXPECT_EQ(bosses::boss4::parts::part_ref(effects, 1), &effects[4]);
     EXPECT_EQ(bosses::boss4::parts::part_ref(effects, 2), nullptr);
     bosses::boss4::parts::part(effects, 1)->x = 40;
     EXPECT_EQ(effects[4].x, 40);
@@ -167,7 +166,6 @@ TEST(Boss4Parts, PartsAreLiveKind37EffectsOtherThanRole20InListOrder) {
 
     const std::vector<Effect> none = {effect(36, 1, 1, 0)};
     EXPECT_EQ(bosses::boss4::parts::part_ref(none, 0), nullptr);
-    EXPECT_TRUE(bosses::boss4::parts::chain_of(none).empty());
 }
 
 }  // namespace
