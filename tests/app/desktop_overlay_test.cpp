@@ -15,41 +15,18 @@
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "game/scene.hpp"
-#include "support/desktop/fake_canvas.hpp"
-#include "support/desktop/gui_text.hpp"
-#include "support/desktop/software_target.hpp"
+#include "support/desktop/gui_frames.hpp"
 #include "support/game/game_fixture.hpp"
 
 namespace {
 
 using support::NoDevices;
 
-class Overlay : public ::testing::Test {
+class Overlay : public support::GuiFrames {
 protected:
-    void SetUp() override {
-        ASSERT_NE(target_.renderer, nullptr) << SDL_GetError();
-        auto gui = desktop::gui::Gui::create(target_.renderer, std::nullopt);
-        ASSERT_TRUE(gui.has_value()) << gui.error();
-        gui_.emplace(std::move(*gui));
-    }
-
-    // The text the overlay drew in the last of a few GUI frames (the first
-    // frame of an auto-sized window only measures it).
     std::string frames(const desktop::LoopState& state, desktop::performance::Size viewport) {
-        std::string logged;
-        for (int pass = 0; pass < 3; ++pass) {
-            support::FakeCanvas canvas;
-            const auto drawn = gui_->draw(canvas, [&](desktop::gui::Ui& ui) {
-                support::log_window_into(logged);
-                desktop::show_performance(ui, state, viewport, "software");
-            });
-            EXPECT_TRUE(drawn.has_value()) << drawn.error();
-        }
-        return logged;
+        return logged_frames([&](desktop::gui::Ui& ui) { desktop::show_performance(ui, state, viewport, "software"); });
     }
-
-    support::SoftwareTarget target_{1280, 800};
-    std::optional<desktop::gui::Gui> gui_;
 };
 
 // A game in play drawn the way the loop draws it: the overlay counts the

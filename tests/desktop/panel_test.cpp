@@ -23,9 +23,7 @@
 #include "game/modes.hpp"
 #include "support/art_pack/pack_fixture.hpp"
 #include "support/common/process.hpp"
-#include "support/desktop/fake_canvas.hpp"
-#include "support/desktop/gui_text.hpp"
-#include "support/desktop/software_target.hpp"
+#include "support/desktop/gui_frames.hpp"
 #include "support/game/game_fixture.hpp"
 
 namespace {
@@ -234,30 +232,17 @@ TEST(PanelArt, SelectionFollowsTheSettingsValue) {
 
 // Whole frames of the panel without a window: SDL's software renderer for
 // the GUI's textures and a canvas that records.
-class PanelFrames : public ::testing::Test {
+class PanelFrames : public support::GuiFrames {
 protected:
-    void SetUp() override {
-        ASSERT_NE(target_.renderer, nullptr) << SDL_GetError();
-        auto gui = desktop::gui::Gui::create(target_.renderer, std::nullopt);
-        ASSERT_TRUE(gui.has_value()) << gui.error();
-        gui_.emplace(std::move(*gui));
-    }
-
     // Draws frames with tab `tab` selected; the text the last one drew.
     std::string frame(const char* tab, Scene& scene, devtools::DevTools* t, settings::Settings& s,
                       const PanelInfo& info, desktop::panel::Actions* actions = nullptr) {
-        std::string logged;
-        for (int pass = 0; pass < 3; ++pass) {
-            support::FakeCanvas canvas;
-            const auto drawn = gui_->draw(canvas, [&](desktop::gui::Ui& ui) {
-                support::log_window_into(logged);
+        return logged_frames(
+            [&](desktop::gui::Ui& ui) {
                 const auto a = panel_.show(ui, scene, t, s, info);
                 if (actions) *actions = a;
-            });
-            EXPECT_TRUE(drawn.has_value()) << drawn.error();
-            select(tab);
-        }
-        return logged;
+            },
+            [&] { select(tab); });
     }
 
     // Asks the tab bar to show `tab` from the next frame on.
@@ -274,8 +259,6 @@ protected:
 
     ImGuiWindow* panel_window() { return ImGui::FindWindowByName("Tavrel | F1"); }
 
-    support::SoftwareTarget target_{1280, 800};
-    std::optional<desktop::gui::Gui> gui_;
     Panel panel_{fs::temp_directory_path() / "tavrel-no-art-packs"};
 };
 
