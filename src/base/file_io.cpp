@@ -168,6 +168,13 @@ Result<std::filesystem::path> link_target(const std::filesystem::path& path) {
     }
 }
 
+Result<void> remove_through_link(const std::filesystem::path& path) {
+    auto target = link_target(path);
+    if (!target) return fail(std::move(target).error());
+    if (::unlink(target->c_str()) != 0 && errno != ENOENT) return fail(system_text(errno));
+    return {};
+}
+
 std::filesystem::path appended_tmp(const std::filesystem::path& target) {
     std::filesystem::path tmp = target;
     tmp += ".tmp";

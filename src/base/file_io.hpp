@@ -72,6 +72,11 @@ Result<void> write_whole(const std::filesystem::path& path, std::string_view byt
 // cannot be followed (a loop, a folder that cannot be read).
 Result<std::filesystem::path> link_target(const std::filesystem::path& path);
 
+// Deletes the file at `path`; through a symbolic link, the file at the end
+// of its chain goes and the link stays, for the next save to write through.
+// A file that is not there is no error.
+Result<void> remove_through_link(const std::filesystem::path& path);
+
 // The temporary file a save writes before renaming it over `target`.
 using TemporaryName = std::filesystem::path (*)(const std::filesystem::path& target);
 

@@ -1,9 +1,7 @@
 #include "game/progress.hpp"
 
-#include <cerrno>
-#include <cstdio>
-
 #include "base/file_io.hpp"
+#include "base/try.hpp"
 #include "game/game.hpp"
 
 namespace progress {
@@ -48,13 +46,7 @@ void Progress::save(devtools::SaveState state, std::uint32_t key) {
 }
 
 Result<void> Progress::clear() {
-    if (path) {
-        // Through a symbolic link, the file it names goes and the link stays,
-        // for the next save to write through.
-        auto target = file_io::link_target(*path);
-        if (!target) return fail(std::move(target).error());
-        if (std::remove(target->c_str()) != 0 && errno != ENOENT) return fail(file_io::system_text(errno));
-    }
+    if (path) TRY(file_io::remove_through_link(*path));
     saved.reset();
     status.clear();
     return {};

@@ -252,12 +252,8 @@ void DevTools::load(modes::Modes& modes) {
 
 void DevTools::clear() {
     if (folder) {
-        // Through a symbolic link, the file it names goes and the link stays.
-        auto target = file_io::link_target(slot_path(selected));
-        std::error_code error;
-        if (target) std::filesystem::remove(*target, error);
-        if (!target || error) {
-            status = fmt::format("clear: {}", target ? error.message() : target.error());
+        if (auto removed = file_io::remove_through_link(slot_path(selected)); !removed) {
+            status = fmt::format("clear: {}", removed.error());
             return;
         }
     }
