@@ -170,7 +170,6 @@ void Combat::new_life() {
     status.shurikens = status.full_shurikens;
     status.invulnerable_ticks = 0;
     status.player_dead = 0;
-    pending.pending_hit.reset();
     pending.contact_result = play::hits::HIT_NONE;
     pending.strike_marks = {};
     push_state = PUSH_OFF;

@@ -168,7 +168,6 @@ struct TickResults {
 // What the enemy, attack and stage-object updates leave for the next player
 // check, which reports and clears it.
 struct PendingHits {
-    std::optional<std::uint32_t> pending_hit;
     // The enemy body that touches the player.
     std::uint64_t contact_value = 0;
     std::uint8_t contact_damage = 0;

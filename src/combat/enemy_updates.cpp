@@ -248,10 +248,9 @@ void run_enemies(Combat& c, Ctx& ctx, std::int32_t x, const game::terrain::Terra
     }
 }
 
-// What the behaviours left for the player's body, the hit and the boss event.
+// What the behaviours left for the player's body, the marker and the boss event.
 void take_behaviour_results(Combat& c, const Ctx& ctx, play::hits::CombatEvents& events) {
     c.pending.behaviour_contact = ctx.contact;
-    events.pending_hit = ctx.hit_value;
     events.marker = ctx.marker;
     c.pending.forced_event = ctx.boss.forced_event;
 }
@@ -291,14 +290,12 @@ void resolve_hits(Combat& c, const enemies::ctx::BossBlock& boss, const mapping:
     c.body_contact(argument_box);
 }
 
-// Keeps the strike marks and the pending hit for the game's next reads
+// Keeps the strike marks for the game's next reads
 // instead of handing them back now, and empties the scratch lists.
 void end_pass(Combat& c, play::hits::CombatEvents& events) {
     c.pending.strike_marks = {events.recoil, events.marker};
     events.recoil = 0;
     events.marker = 0;
-    c.pending.pending_hit = events.pending_hit;
-    events.pending_hit.reset();
     c.pending.contact_value = 0;
     Scratch& s = c.scratch;
     s.children.clear();

@@ -58,7 +58,7 @@ struct PlayerCheck {
     void take_hit(const play::hits::HitCandidate& candidate, std::uint8_t marker);
 };
 
-// The strike marks, the marker, the forced event and the pending hit go to
+// The strike marks, the marker and the forced event go to
 // the events; the body contact, the laser and the stage objects' hit are
 // taken; the hurt timer runs down.
 Waiting PlayerCheck::take_waiting() {
@@ -69,8 +69,6 @@ Waiting PlayerCheck::take_waiting() {
     pending.strike_marks = {};
     events.event = pending.forced_event;
     pending.forced_event = 0;
-    events.pending_hit = pending.pending_hit;
-    pending.pending_hit.reset();
     Waiting w;
     w.body = play::hits::HitCandidate{pending.contact_value, pending.contact_damage, pending.contact_result,
                                 pending.contact_word};

@@ -157,7 +157,6 @@ struct Ctx {
     std::optional<std::size_t> pose{};
     // The object whose shot last hurt the player, handed over for the tick.
     std::optional<std::size_t> player_hit{};
-    std::optional<std::uint32_t> hit_value{};
     // Live objects other than the boss; `run` counts each activation.
     std::size_t live_count = 0;
     std::int32_t player_x = 0;

@@ -498,9 +498,6 @@ struct CombatEvents {
     std::vector<HitRecord> hits;
     std::vector<std::uint8_t> sounds;
     std::vector<Signal> signals;
-    // The value behaviours report during the enemy update, carried to the
-    // next `check_player`.
-    std::optional<std::uint32_t> pending_hit;
     // 0, or a 32-bit tag 2 followed by the x of what hit the player.
     std::uint64_t hit_value = 0;
     std::uint8_t damage = 0;

@@ -63,7 +63,6 @@ TEST(NewLife, ResetsThePerLifeState) {
     p.c.lists.projectiles = {shot(1, 0, 1, 9), shot(1, 0, 0, 10), shot(1, 0, 1, 11)};
     p.c.status.invulnerable_ticks = 30;
     p.c.status.player_dead = 1;
-    p.c.pending.pending_hit = 5;
     p.c.pending.contact_result = 0;
     p.c.pending.strike_marks = {1, 10};
     p.c.push_state = 1;
@@ -87,7 +86,6 @@ TEST(NewLife, ResetsThePerLifeState) {
     EXPECT_EQ(p.c.status.shurikens, 20);
     EXPECT_EQ(p.c.status.invulnerable_ticks, 0);
     EXPECT_EQ(p.c.status.player_dead, 0);
-    EXPECT_FALSE(p.c.pending.pending_hit);
     EXPECT_EQ(p.c.pending.contact_result, play::hits::HIT_NONE);
     EXPECT_EQ(p.c.pending.strike_marks, combat::StrikeMarks{});
     EXPECT_EQ(p.c.push_state, combat::PUSH_OFF);

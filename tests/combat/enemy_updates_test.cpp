@@ -229,7 +229,6 @@ TEST(UpdateObjects, SignalsCombatKeepsAndPassesOn) {
         ctx.signals.push_back(hits::build(hits::signals::FrontLayer{}));
         ctx.signals.push_back(hits::build(hits::signals::PushBox{150, 110, 4, 4}));
         ctx.next_substage();
-        ctx.hit_value = 0x1234;
         ctx.marker = 10;
         ctx.contact = {1, 6};
     };
@@ -240,10 +239,8 @@ TEST(UpdateObjects, SignalsCombatKeepsAndPassesOn) {
     EXPECT_EQ(p.c.push_state, combat::PUSH_START);
     EXPECT_EQ(p.c.push_timer, 48);
     EXPECT_EQ(p.c.push_source_x, 150);
-    EXPECT_EQ(p.c.pending.pending_hit, std::optional<std::uint32_t>{0x1234});
     EXPECT_EQ(p.c.pending.strike_marks.marker, 10);
     EXPECT_EQ(events.marker, 0);
-    EXPECT_FALSE(events.pending_hit);
     // A forced contact: result 0 with the behaviours' damage, then cleared.
     EXPECT_EQ(p.c.pending.contact_result, hits::HIT_NORMAL);
     EXPECT_EQ(p.c.pending.contact_damage, 6);

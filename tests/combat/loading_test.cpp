@@ -201,7 +201,6 @@ TEST(LoadStage, WeaponsShieldAndPartValues) {
     EXPECT_EQ(c.input.view_right, 0x7FFFFFFF);
     EXPECT_EQ(c.input.player_mapping_index, 1u);
     EXPECT_EQ(c.pending.object_contact.kind, play::hits::HitCandidate::NONE);
-    EXPECT_FALSE(c.pending.pending_hit);
     EXPECT_EQ(c.pending.player_hit, (std::array<std::optional<std::size_t>, 2>{}));
     EXPECT_EQ(c.activation_counter, 0u);
     EXPECT_EQ(c.front_layer, 0);

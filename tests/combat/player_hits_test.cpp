@@ -144,7 +144,6 @@ TEST(CheckPlayer, TakesTheInputsOfTheTick) {
     Armed a;
     a.c.pending.strike_marks = {1, 0};
     a.c.pending.object_marker = 5;
-    a.c.pending.pending_hit = 77;
     a.c.pending.laser_damage = 2;
     a.c.pending.contact_result = 0;
     a.c.pending.object_contact.kind = 0;
@@ -152,9 +151,7 @@ TEST(CheckPlayer, TakesTheInputsOfTheTick) {
     CombatEvents e = check(a);
     EXPECT_EQ(e.recoil, 1);
     EXPECT_EQ(e.marker, 5);
-    EXPECT_EQ(e.pending_hit, 77u);
     EXPECT_EQ(a.c.pending.strike_marks, (combat::StrikeMarks{}));
-    EXPECT_FALSE(a.c.pending.pending_hit);
     EXPECT_EQ(a.c.pending.laser_damage, 0);
     EXPECT_EQ(a.c.pending.contact_result, play::hits::HIT_NONE);
     EXPECT_EQ(a.c.pending.object_contact.kind, play::hits::HIT_NONE);

@@ -223,7 +223,6 @@ TEST(CombatEvents, FreshValuesAndHitRecords) {
     events.marker = 11;
     EXPECT_EQ(events.hit_kind, 2);
     EXPECT_TRUE(events.hits.empty() && events.sounds.empty() && events.signals.empty());
-    EXPECT_FALSE(events.pending_hit);
     EXPECT_EQ(events.hit_value, 0u);
 
     using play::hits::HitRecord;
