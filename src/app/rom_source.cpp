@@ -38,6 +38,30 @@ std::optional<fs::path> remembered_file() {
     return config->parent_path() / REMEMBERED;
 }
 
+// The path the picker remembered, taken unchanged (a trailing line break
+// names another file). Only a regular file is read; one that cannot be read
+// (a FIFO, a device, a folder, a long or garbled file) is named on standard
+// error and passed over.
+std::optional<fs::path> remembered_path() {
+    const auto file = remembered_file();
+    if (!file) return std::nullopt;
+    auto text = file_io::read_regular_if_exists(*file, REMEMBERED_LIMIT, "too long");
+    if (text && *text && !utf8::valid(**text)) text = fail(std::string("not valid UTF-8 text"));
+    if (!text) {
+        const std::string line =
+            fmt::format("warning: could not read remembered ROM path: {}\n", file_io::named(*file, text.error()));
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        return std::nullopt;
+    }
+    if (!*text) return std::nullopt;
+    return fs::path(std::move(**text));
+}
+
+bool usable(const fs::path& candidate) {
+    std::error_code ec;
+    return !candidate.empty() && fs::is_regular_file(candidate, ec);
+}
+
 // The file's bytes, read straight into one buffer of the dump's size: fresh
 // pages are touched once. A file that changed size since it was measured
 // comes back shorter or longer and fails identification.
@@ -76,26 +100,24 @@ std::optional<fs::path> resolve(const std::optional<fs::path>& rom) {
             for (const char* name : DEFAULT_NAMES) candidates.push_back(beside_bundle / name);
         }
     }
-    if (auto file = remembered_file()) {
-        // Taken unchanged: a trailing line break names another file. Only a
-        // regular file is read: a FIFO or a device there is passed over.
-        if (auto text = file_io::read_regular_if_exists(*file, REMEMBERED_LIMIT, "too long");
-            text && *text && utf8::valid(**text)) {
-            candidates.emplace_back(**text);
-        }
-    }
-    // The build tree keeps an image in "rom" beside the source folder.
-    candidates.push_back(fs::path(TAVREL_BUILD_ROM));
-
     for (const auto& candidate : candidates) {
-        std::error_code ec;
-        if (!candidate.empty() && fs::is_regular_file(candidate, ec)) return candidate;
+        if (usable(candidate)) return candidate;
     }
+    // The remembered file is read only when it is needed.
+    if (auto remembered = remembered_path(); remembered && usable(*remembered)) return remembered;
+    // The build tree keeps an image in "rom" beside the source folder.
+    if (const fs::path built(TAVREL_BUILD_ROM); usable(built)) return built;
     return std::nullopt;
 }
 
 Result<std::vector<std::uint8_t>> read(const fs::path& path) {
     std::error_code ec;
+    // The size of anything but a file or a folder is not asked: a device or
+    // a FIFO is "not a regular file", as the user's other files are.
+    if (const fs::file_type type = fs::status(path, ec).type();
+        !ec && type != fs::file_type::regular && type != fs::file_type::directory) {
+        return fail(file_io::named(path, file_io::NOT_REGULAR));
+    }
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) return fail(fmt::format("{}: {}", path.string(), ec.message()));
     if (size != rom::regions::DUMP_SIZE) {
@@ -118,12 +140,14 @@ Result<void> remember(const fs::path& path) {
     if (!target) return {};
     std::error_code ec;
     const fs::path absolute = fs::canonical(path, ec);
-    if (ec) return fail(ec.message());
+    if (ec) return fail(file_io::named(path, ec.message()));
     const std::string text = absolute.string();
     if (!utf8::valid(text)) return fail("The ROM path cannot be saved as UTF-8.");
     // Saved as the settings are: a linked file stays linked, and a FIFO or a
     // device in its place is refused, not written into.
-    return file_io::replace_whole(*target, text, file_io::appended_tmp);
+    auto saved = file_io::replace_whole(*target, text, file_io::appended_tmp);
+    if (!saved) return fail(file_io::named(*target, saved.error()));
+    return {};
 }
 
 }  // namespace rom_source

@@ -14,7 +14,8 @@ namespace rom_source {
 // The image file to read: --rom or TAVREL_ROM as given (the file may not
 // exist), else the first regular file among the default names beside the
 // executable (and beside its application bundle), the remembered path and
-// the build tree's image; none when no source gives one.
+// the build tree's image; none when no source gives one. A remembered-path
+// file that is read and cannot be is named on standard error.
 std::optional<std::filesystem::path> resolve(const std::optional<std::filesystem::path>& rom);
 
 // What a run that found no image says, and how the user gives one.
@@ -26,7 +27,8 @@ inline constexpr const char* HOW_TO_SUPPLY = "Supply a supported US or EU ROM wi
 // named in the message, with its size when that is wrong.
 Result<std::vector<std::uint8_t>> read(const std::filesystem::path& path);
 
-// Stores the path as "rom-path.txt" in the configuration folder.
+// Stores the path as "rom-path.txt" in the configuration folder; a failure
+// names the file it concerns.
 Result<void> remember(const std::filesystem::path& path);
 
 }  // namespace rom_source

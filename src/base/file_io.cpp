@@ -168,11 +168,17 @@ Result<std::filesystem::path> link_target(const std::filesystem::path& path) {
     }
 }
 
-Result<void> remove_through_link(const std::filesystem::path& path) {
+Result<std::optional<std::string>> remove_through_link(const std::filesystem::path& path) {
     auto target = link_target(path);
     if (!target) return fail(std::move(target).error());
+    struct stat st {};
+    if (::lstat(target->c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::optional<std::string>();
+        return fail(system_text(errno));
+    }
+    if (auto refused = refusal(st.st_mode)) return refused;
     if (::unlink(target->c_str()) != 0 && errno != ENOENT) return fail(system_text(errno));
-    return {};
+    return std::optional<std::string>();
 }
 
 std::filesystem::path appended_tmp(const std::filesystem::path& target) {
@@ -181,11 +187,39 @@ std::filesystem::path appended_tmp(const std::filesystem::path& target) {
     return tmp;
 }
 
+namespace {
+
+// Makes `folder` and its missing parents. A link on the way to a folder that
+// does not exist is named with the folder it links to.
+Result<void> make_folders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) return {};
+    // A link to a folder not made yet is taken for a file in the way ("File
+    // exists"). Below such a link nothing can be looked up, so the first
+    // link found going up from the folder is the one.
+    if (ec == std::errc::file_exists) {
+        for (std::filesystem::path at = folder; at.has_relative_path(); at = at.parent_path()) {
+            struct stat st {};
+            if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+            if (::stat(at.c_str(), &st) == 0 || errno != ENOENT) break;
+            auto target = link_target(at);
+            if (!target) break;
+            return fail(fmt::format("{}: the folder it links to is missing ({})", at.string(), target->string()));
+        }
+    }
+    return fail(ec.message());
+}
+
+}  // namespace
+
+std::string named(const std::filesystem::path& path, std::string_view why) {
+    return fmt::format("{}: {}", path.string(), why);
+}
+
 Result<void> replace_whole(const std::filesystem::path& path, std::string_view bytes, TemporaryName temporary) {
     if (const auto parent = path.parent_path(); !parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        if (ec) return fail(ec.message());
+        if (auto made = make_folders(parent); !made) return made;
     }
     auto target = link_target(path);
     if (!target) return fail(std::move(target).error());

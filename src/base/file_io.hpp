@@ -72,10 +72,17 @@ Result<void> write_whole(const std::filesystem::path& path, std::string_view byt
 // cannot be followed (a loop, a folder that cannot be read).
 Result<std::filesystem::path> link_target(const std::filesystem::path& path);
 
-// Deletes the file at `path`; through a symbolic link, the file at the end
-// of its chain goes and the link stays, for the next save to write through.
-// A file that is not there is no error.
-Result<void> remove_through_link(const std::filesystem::path& path);
+// Deletes the regular file at `path`; through a symbolic link, the file at
+// the end of its chain goes and the link stays, for the next save to write
+// through. A file that is not there is no error. Anything else there (a
+// folder, a FIFO, a device, a socket) holds nothing the program saved: it is
+// left exactly as it is, links and all, and the result says why ("Is a
+// directory", NOT_REGULAR); the result is empty when nothing is left.
+// Fails with the system's text when the file cannot be deleted.
+Result<std::optional<std::string>> remove_through_link(const std::filesystem::path& path);
+
+// "<path>: <why>", the message of a failure of the file at `path`.
+std::string named(const std::filesystem::path& path, std::string_view why);
 
 // The temporary file a save writes before renaming it over `target`.
 using TemporaryName = std::filesystem::path (*)(const std::filesystem::path& target);
@@ -84,7 +91,8 @@ using TemporaryName = std::filesystem::path (*)(const std::filesystem::path& tar
 std::filesystem::path appended_tmp(const std::filesystem::path& target);
 
 // Replaces the file at `path` whole, so that no reader ever sees a part of
-// it: the missing folders of `path` are made, `bytes` written to the
+// it: the missing folders of `path` are made (a link among them to a folder
+// that does not exist fails, naming the link and that folder), `bytes` written to the
 // temporary file `temporary(target)` beside the file link_target names,
 // flushed to disk and renamed over that file. A symbolic link at `path`
 // stays a link, and the file it names gets the new bytes. The permission

@@ -1,7 +1,6 @@
 #include "game/progress.hpp"
 
 #include "base/file_io.hpp"
-#include "base/try.hpp"
 #include "game/game.hpp"
 
 namespace progress {
@@ -18,11 +17,11 @@ Progress Progress::load(std::optional<std::filesystem::path> path, std::span<con
     if (!p.path) return p;
     auto bytes = file_io::read_regular_if_exists(*p.path, devtools::MAX_SAVE_BYTES, std::string(TOO_LARGE));
     if (!bytes && bytes.error() == TOO_LARGE) {
-        p.status = "Cannot read saved run: " + bytes.error();
+        p.status = "Cannot read saved run: " + file_io::named(*p.path, bytes.error());
         return p;
     }
     if (!bytes) {
-        p.status = "Continue unavailable: " + bytes.error();
+        p.status = "Continue unavailable: " + file_io::named(*p.path, bytes.error());
         return p;
     }
     if (!*bytes) return p;
@@ -30,7 +29,7 @@ Progress Progress::load(std::optional<std::filesystem::path> path, std::span<con
     auto state = devtools::SaveState::decode(
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), devtools::rom_key(image));
     if (!state) {
-        p.status = "Cannot read saved run: " + state.error();
+        p.status = "Cannot read saved run: " + file_io::named(*p.path, state.error());
         return p;
     }
     p.saved = std::move(*state);
@@ -46,9 +45,15 @@ void Progress::save(devtools::SaveState state, std::uint32_t key) {
 }
 
 Result<void> Progress::clear() {
-    if (path) TRY(file_io::remove_through_link(*path));
+    std::optional<std::string> left;
+    if (path) {
+        auto removed = file_io::remove_through_link(*path);
+        if (!removed) return fail(file_io::named(*path, removed.error()));
+        left = std::move(*removed);
+    }
     saved.reset();
-    status.clear();
+    // What is not a regular file held no saved run, and is kept as it is.
+    status = left ? "Continue unavailable: " + file_io::named(*path, *left) : std::string();
     return {};
 }
 

@@ -30,8 +30,10 @@ public:
     // Keeps the state as the saved run. Never fails; problems go into status.
     void save(devtools::SaveState state, std::uint32_t key);
     // Deletes the continue file (through a symbolic link, the file it names;
-    // the link stays) and forgets the saved run; the system's error text when
-    // the file is there and cannot be deleted.
+    // the link stays) and forgets the saved run; the path and the system's
+    // error text when the file is there and cannot be deleted. Anything in
+    // its place that is not a regular file is left as it is, and the status
+    // says so.
     Result<void> clear();
     // The saved run's game and event log.
     Result<Restored> restore(std::span<const std::uint8_t> image) const;

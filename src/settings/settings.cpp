@@ -83,8 +83,23 @@ std::filesystem::path backup_path(const std::filesystem::path& path) {
 }
 
 Result<void> back_up(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::rename(path, backup_path(path), ec);
+    // Only a regular file holds settings to keep. Anything else there, or
+    // where a link there leads, is left as it is (the save then refuses it).
+    const fs::file_type type = fs::status(path, ec).type();
+    if (type == fs::file_type::not_found) return {};
+    if (ec) return fail(ec.message());
+    if (type != fs::file_type::regular) return {};
+    // The rename would delete whatever else holds the backup's name; a link
+    // there goes, never what it names.
+    const fs::path backup = backup_path(path);
+    const fs::file_type kept = fs::symlink_status(backup, ec).type();
+    if (kept == fs::file_type::none) return fail(file_io::named(backup, ec.message()));
+    if (kept == fs::file_type::directory) return fail(file_io::named(backup, file_io::system_text(EISDIR)));
+    if (kept != fs::file_type::not_found && kept != fs::file_type::regular && kept != fs::file_type::symlink)
+        return fail(file_io::named(backup, file_io::NOT_REGULAR));
+    fs::rename(path, backup, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) return fail(ec.message());
     return {};
 }

@@ -100,7 +100,9 @@ struct Loaded {
 // replaces it: the path with ".bak" appended (settings.ini.bak).
 std::filesystem::path backup_path(const std::filesystem::path& path);
 // Moves the file at `path` to its backup path, replacing an older backup. A
-// missing file is no error.
+// missing file is no error, and anything at `path` (through links) that is
+// not a regular file holds nothing to keep: it is left as it is. A backup
+// name taken by a folder, a FIFO, a device or a socket is refused, naming it.
 Result<void> back_up(const std::filesystem::path& path);
 
 // "1", "true", "yes", "on" and "0", "false", "no", "off", ASCII case ignored.

@@ -209,11 +209,12 @@ TEST_F(RomSource, RememberStoresTheResolvedAbsolutePath) {
     EXPECT_EQ(support::read_file(remembered()), fs::canonical(dir / "real" / "us.bin").string());  // no line break
     EXPECT_EQ(rom_source::resolve(std::nullopt), fs::canonical(dir / "real" / "us.bin"));
 
-    EXPECT_EQ(rom_source::remember(dir / "gone.bin").error(), "No such file or directory");
+    EXPECT_EQ(rom_source::remember(dir / "gone.bin").error(), (dir / "gone.bin").string() + ": No such file or directory");
     support::write_file(dir / "blocker", "");
     {
         ScopedEnv blocked({{"TAVREL_CONFIG", (dir / "blocker" / "settings.ini").string()}});
-        EXPECT_EQ(rom_source::remember(dir / "real" / "us.bin").error(), "Not a directory");
+        EXPECT_EQ(rom_source::remember(dir / "real" / "us.bin").error(),
+                  (dir / "blocker" / "rom-path.txt").string() + ": Not a directory");
     }
     {
         ScopedEnv none({{"TAVREL_CONFIG", std::nullopt}, {"HOME", std::nullopt}});
@@ -239,7 +240,7 @@ TEST_F(RomSource, TheRememberedPathIsSavedThroughALinkAndNeverIntoAFifo) {
         const support::FifoReader reader(remembered());
         const auto kept = rom_source::remember(image);
         ASSERT_FALSE(kept.has_value());
-        EXPECT_EQ(kept.error(), file_io::NOT_REGULAR);
+        EXPECT_EQ(kept.error(), remembered().string() + ": " + std::string(file_io::NOT_REGULAR));
         EXPECT_FALSE(reader.written());
     }
     EXPECT_TRUE(fs::is_fifo(remembered()));
@@ -253,6 +254,10 @@ TEST(RomSourceCommandLine, HeadlessRunsNameTheImageOrSayWhatIsWrong) {
     write_bytes(dir / "eu.bin", Cartridge().image(Release::eu));
     write_bytes(dir / "bad.bin", Cartridge().raw());
     write_bytes(dir / "short.bin", Bytes(1000));
+    ASSERT_EQ(::mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+    fs::create_directories(dir / "cfg");
+    ASSERT_EQ(::mkfifo((dir / "cfg" / "rom-path.txt").c_str(), 0600), 0);
+    const support::FifoReader pipe(dir / "pipe.bin"), remembered(dir / "cfg" / "rom-path.txt");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -273,6 +278,17 @@ TEST(RomSourceCommandLine, HeadlessRunsNameTheImageOrSayWhatIsWrong) {
          "error: " + wrong_size(dir / "short.bin", 1000) + "\n" + SUPPLY + "\n", true},
         {"unknown CRC", {"--headless", "--play", "--rom", (dir / "bad.bin").string()}, {},
          "error: " + (dir / "bad.bin").string() + ": Unsupported ROM (CRC32 ", false},
+        // Neither is opened: a FIFO would wait for a writer.
+        {"a device", {"--headless", "--play", "--rom", "/dev/zero"}, {},
+         "error: /dev/zero: not a regular file\n" + SUPPLY + "\n", true},
+        {"a FIFO", {"--headless", "--play", "--rom", (dir / "pipe.bin").string()}, {},
+         "error: " + (dir / "pipe.bin").string() + ": not a regular file\n" + SUPPLY + "\n", true},
+        {"a remembered path that cannot be read",
+         {"--headless", "--play"},
+         {{"TAVREL_ROM", "\x01unset"}, {"TAVREL_CONFIG", (dir / "cfg" / "settings.ini").string()}},
+         "warning: could not read remembered ROM path: " + (dir / "cfg" / "rom-path.txt").string() +
+             ": not a regular file\nerror: No cartridge image found.\n" + SUPPLY + "\n",
+         true},
     };
     for (const auto& c : cases) {
         auto r = support::run_native(c.args, c.env);

@@ -14,6 +14,7 @@
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "game/profile/file.hpp"
+#include "support/common/fifo.hpp"
 #include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
@@ -91,20 +92,22 @@ TEST(ContinueFile, LoadsWhatThereIs) {
     ASSERT_TRUE(state_of(*m).write_path(other, key() ^ 0x5A5A5A5A));
     auto refused = progress::Progress::load(other, image);
     EXPECT_FALSE(refused.saved);
-    EXPECT_EQ(refused.status, "Cannot read saved run: save version or ROM mismatch");
+    EXPECT_EQ(refused.status, "Cannot read saved run: " + other.string() + ": save version or ROM mismatch");
 
     support::write_file(dir / "short.kqs", "KQSAVE02");
-    EXPECT_EQ(progress::Progress::load(dir / "short.kqs", image).status, "Cannot read saved run: invalid save size");
+    EXPECT_EQ(progress::Progress::load(dir / "short.kqs", image).status,
+              "Cannot read saved run: " + (dir / "short.kqs").string() + ": invalid save size");
 
     support::write_file(dir / "huge.kqs", "");
     std::filesystem::resize_file(dir / "huge.kqs", devtools::MAX_SAVE_BYTES + 1);
-    EXPECT_EQ(progress::Progress::load(dir / "huge.kqs", image).status, "Cannot read saved run: invalid save size");
+    EXPECT_EQ(progress::Progress::load(dir / "huge.kqs", image).status,
+              "Cannot read saved run: " + (dir / "huge.kqs").string() + ": invalid save size");
 
     // Not readable as a file.
     std::filesystem::create_directory(dir / "folder.kqs");
     auto unreadable = progress::Progress::load(dir / "folder.kqs", image);
     EXPECT_FALSE(unreadable.saved);
-    EXPECT_TRUE(unreadable.status.starts_with("Continue unavailable: ")) << unreadable.status;
+    EXPECT_EQ(unreadable.status, "Continue unavailable: " + (dir / "folder.kqs").string() + ": Is a directory");
 }
 
 TEST(ContinueFile, SavesClearsAndKeepsRunsInMemory) {
@@ -134,13 +137,24 @@ TEST(ContinueFile, SavesClearsAndKeepsRunsInMemory) {
     EXPECT_TRUE(p.clear());  // already gone
     EXPECT_EQ(p.restore(support::game_image()).error(), "No saved run");
 
-    // A file that cannot be deleted keeps the saved run.
+    // A folder in the file's place holds no saved run: it stays, and the
+    // run is forgotten.
     std::filesystem::create_directories(path / "inside");
+    p.saved = state_of(*m);
+    ASSERT_TRUE(p.clear());
+    EXPECT_TRUE(std::filesystem::exists(path / "inside"));
+    EXPECT_FALSE(p.saved);
+    EXPECT_EQ(p.status, "Continue unavailable: " + path.string() + ": Is a directory");
+
+    // A file that cannot be reached to be deleted (a loop of links) keeps the
+    // saved run, and the failure names the path.
+    std::filesystem::remove_all(path);
+    std::filesystem::create_symlink(path.filename(), path);
     p.saved = state_of(*m);
     p.status = "before";
     auto cleared = p.clear();
     ASSERT_FALSE(cleared);
-    EXPECT_FALSE(cleared.error().empty());
+    EXPECT_EQ(cleared.error(), path.string() + ": Too many levels of symbolic links");
     EXPECT_TRUE(p.saved);
     EXPECT_EQ(p.status, "before");
 }
@@ -197,7 +211,7 @@ TEST(ContinueFile, ARunWrittenAtACheckpointContinuesAfterARestart) {
     modes::Modes third(asks("Title"));
     third.enable_progress(path, other);
     EXPECT_FALSE(third.progress().saved);
-    EXPECT_EQ(third.progress().status, "Cannot read saved run: save version or ROM mismatch");
+    EXPECT_EQ(third.progress().status, "Cannot read saved run: " + path.string() + ": save version or ROM mismatch");
 }
 
 TEST(ContinueFile, ANewGameReplacesTheSavedRunAndTheEndingDeletesIt) {
@@ -282,6 +296,75 @@ TEST(ContinueFile, LinkedFilesStayLinkedThroughPlay) {
     }
 }
 
+// What stands at the end of a link where the continue file belongs, when it
+// is not a regular file (a FIFO here), holds no saved run and is never
+// deleted: a new game, a game over without continues and the ending leave it
+// and its links as they are, the game goes on, and the status names the
+// path. So is a FIFO in the file's own place.
+TEST(ContinueFile, WhatIsNotARegularFileIsNeverDeletedThroughPlay) {
+    const auto& image = support::game_image();
+    struct Case {
+        std::string name;
+        const support::LinkLayout* layout;  // none: the FIFO is the path itself
+    };
+    std::vector<Case> cases;
+    for (const auto& layout : support::fifo_link_layouts()) cases.push_back({layout.name, &layout});
+    cases.push_back({"a FIFO in the file's own place", nullptr});
+    constexpr std::uint16_t START = 0x80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const support::TempDir dir;
+        std::filesystem::create_directories(dir / "config");
+        std::filesystem::create_directories(dir / "elsewhere");
+        const auto link = dir / "config" / "continue.kqs";
+        const auto fifo = c.layout ? dir / "elsewhere" / "run.fifo" : link;
+        if (c.layout) {
+            support::make_fifo_links(*c.layout, link, fifo);
+        } else {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        }
+        const support::FifoReader reader(fifo);
+        const auto kept = [&]() -> std::optional<std::string> {
+            if (!std::filesystem::is_fifo(std::filesystem::symlink_status(fifo))) return fifo.string() + " is gone";
+            if (reader.written()) return fifo.string() + " was written into";
+            return c.layout ? support::links_kept(*c.layout, link, fifo) : std::nullopt;
+        };
+        const std::string refused = link.string() + ": not a regular file";
+
+        // NEW GAME at the title.
+        modes::Modes m(asks("Title", modes::ModeChange{modes::change::NewGame{front()}}));
+        m.enable_progress(link, image);
+        EXPECT_EQ(m.progress().status, "Continue unavailable: " + refused);
+        m.tick({});
+        ASSERT_EQ(m.name(), "RoundCard") << m.progress().status;
+        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(m.progress().status, "Resume kept in memory; cannot save: " + refused);
+        EXPECT_TRUE(m.progress().saved);
+
+        // Into play, then a game over without continues.
+        m.tick({START, START});
+        for (int t = 0; t < 60 && m.name() != "Game"; ++t) m.tick({});
+        ASSERT_EQ(m.name(), "Game");
+        EXPECT_EQ(kept(), std::nullopt);
+        auto* g = const_cast<game::Game*>(m.game());
+        g->continues = 0;
+        g->combat.status.game_over = 1;
+        m.tick({});
+        ASSERT_EQ(m.name(), "GameOver");
+        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_FALSE(m.progress().saved);
+        EXPECT_EQ(m.progress().status, "Continue unavailable: " + refused);
+
+        // The ending.
+        m.replace(asks("Bridge", modes::ModeChange{modes::change::Replace{asks("Ending")}}));
+        m.tick({});
+        EXPECT_EQ(m.name(), "Ending");
+        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(m.progress().status, "Continue unavailable: " + refused);
+        EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
+    }
+}
+
 // A FIFO in place of the continue file and a link to an endless device in
 // place of the profile are refused at once, unread, and left as they are:
 // the run goes on with its resume kept in memory.
@@ -292,11 +375,11 @@ TEST(ContinueFile, FilesThatAreNotRegularAreRefusedUnreadAndKept) {
     std::filesystem::create_symlink("/dev/zero", dir / "profile.json");
     auto m = played(0);
     m->enable_progress(path, support::game_image());
-    EXPECT_EQ(m->progress().status, "Continue unavailable: not a regular file");
-    EXPECT_EQ(m->profile().status(), "PROFILE READ ERROR: not a regular file");
+    EXPECT_EQ(m->progress().status, "Continue unavailable: " + path.string() + ": not a regular file");
+    EXPECT_EQ(m->profile().status(), "PROFILE READ ERROR: " + (dir / "profile.json").string() + ": not a regular file");
     advance(*m, 30);
     m->checkpoint();
-    EXPECT_EQ(m->progress().status, "Resume kept in memory; cannot save: not a regular file");
+    EXPECT_EQ(m->progress().status, "Resume kept in memory; cannot save: " + path.string() + ": not a regular file");
     EXPECT_TRUE(m->progress().saved);
     EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(std::filesystem::read_symlink(dir / "profile.json"), "/dev/zero");

@@ -53,14 +53,14 @@ std::string slot_name(std::string_view name) {
     return out;
 }
 
-// A slot file: none when it does not exist.
+// A slot file: none when it does not exist. A failure names the path.
 Result<std::optional<SaveState>> read_slot(const std::filesystem::path& path, std::uint32_t key) {
     auto bytes = file_io::read_regular_if_exists(path, MAX_SAVE_BYTES, "invalid save size");
-    if (!bytes) return fail(std::move(bytes).error());
+    if (!bytes) return fail(file_io::named(path, bytes.error()));
     if (!*bytes) return std::optional<SaveState>{};
     const std::string& text = **bytes;
     auto state = SaveState::decode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), key);
-    if (!state) return fail(std::move(state).error());
+    if (!state) return fail(file_io::named(path, state.error()));
     return std::optional<SaveState>{std::move(*state)};
 }
 
@@ -251,14 +251,20 @@ void DevTools::load(modes::Modes& modes) {
 }
 
 void DevTools::clear() {
+    std::optional<std::string> left;
     if (folder) {
-        if (auto removed = file_io::remove_through_link(slot_path(selected)); !removed) {
-            status = fmt::format("clear: {}", removed.error());
+        const std::filesystem::path path = slot_path(selected);
+        auto removed = file_io::remove_through_link(path);
+        if (!removed) {
+            status = fmt::format("clear: {}", file_io::named(path, removed.error()));
             return;
         }
+        if (*removed) left = file_io::named(path, **removed);
     }
     slots[selected].reset();
     status = fmt::format("cleared slot {}", selected + 1);
+    // What is not a regular file held no save, and is kept as it is.
+    if (left) status += fmt::format("; {}, left as it is", *left);
 }
 
 void DevTools::rename(std::string_view name) {

@@ -67,7 +67,8 @@ public:
     // Puts the selected slot's game in place of the running mode.
     void load(modes::Modes& modes);
     // Empties the selected slot and removes its file (through a symbolic
-    // link, the file it names; the link stays).
+    // link, the file it names; the link stays). Anything in the file's place
+    // that is not a regular file is left as it is, and the status says so.
     void clear();
     // Names the selected slot (at most 64 characters, control characters dropped).
     void rename(std::string_view name);

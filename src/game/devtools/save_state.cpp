@@ -104,9 +104,11 @@ Result<std::vector<std::uint8_t>> SaveState::encode(std::uint32_t key) const {
 Result<void> SaveState::write_path(const std::filesystem::path& path, std::uint32_t key) const {
     auto bytes = encode(key);
     if (!bytes) return fail(std::move(bytes).error());
-    if (path.filename().empty()) return fail(file_io::system_text(EISDIR));
+    if (path.filename().empty()) return fail(file_io::named(path, file_io::system_text(EISDIR)));
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    return file_io::replace_whole(path, text, temporary_path);
+    auto written = file_io::replace_whole(path, text, temporary_path);
+    if (!written) return fail(file_io::named(path, written.error()));
+    return {};
 }
 
 Result<SaveState> SaveState::decode(std::span<const std::uint8_t> bytes, std::uint32_t key) {

@@ -60,7 +60,8 @@ struct SaveState {
     static std::optional<SaveState> capture(const modes::Modes& modes, std::uint64_t tick, std::string name);
     // The file's bytes, written beside the path with the extension "tmp" and
     // then renamed over it; the path's folders are made first. Through a
-    // symbolic link the link stays and the file it names is replaced.
+    // symbolic link the link stays and the file it names is replaced. A
+    // failure to write names the path.
     Result<void> write_path(const std::filesystem::path& path, std::uint32_t key) const;
     // The file's bytes, or none without a history.
     Result<std::vector<std::uint8_t>> encode(std::uint32_t key) const;

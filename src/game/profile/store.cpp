@@ -115,7 +115,7 @@ Profile Profile::load(std::optional<std::filesystem::path> path) {
     if (auto target = file_io::link_target(*store.path_)) remove_abandoned_temporaries(*target);
     auto bytes = file_io::read_regular_if_exists(*store.path_, MAX_FILE_BYTES, file_io::exceeds(MAX_FILE_BYTES));
     if (!bytes) {
-        store.status_ = "PROFILE READ ERROR: " + bytes.error();
+        store.status_ = "PROFILE READ ERROR: " + file_io::named(*store.path_, bytes.error());
         store.read_only_ = true;
         return store;
     }
@@ -139,7 +139,7 @@ void Profile::flush() {
         dirty_ = false;
         status_.clear();
     } else {
-        status_ = "PROFILE SAVE ERROR: " + saved.error();
+        status_ = "PROFILE SAVE ERROR: " + (path_->empty() ? saved.error() : file_io::named(*path_, saved.error()));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
+#include "support/common/fifo.hpp"
 #include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
@@ -329,13 +330,15 @@ TEST(DevTools, ReportsEverySlotFileItCannotRead) {
     t.enable_disk_saves(m, {true, true, true, true}, saves);
     EXPECT_TRUE(t.slots[0]);
     for (std::size_t s = 1; s < devtools::SLOTS; ++s) EXPECT_FALSE(t.slots[s]) << s;
-    EXPECT_EQ(t.status,
-              "slot 2: invalid save size; slot 3: save checksum failed; slot 4: save checksum failed; slot 6: Is a "
-              "directory; slot 7: not a regular file; slot 8: not a regular file");
+    const auto slot = [&](int n) { return (saves / ("slot-" + std::to_string(n) + ".kqs")).string(); };
+    EXPECT_EQ(t.status, "slot 2: " + slot(2) + ": invalid save size; slot 3: " + slot(3) +
+                            ": save checksum failed; slot 4: " + slot(4) + ": save checksum failed; slot 6: " +
+                            slot(6) + ": Is a directory; slot 7: " + slot(7) + ": not a regular file; slot 8: " +
+                            slot(8) + ": not a regular file");
     // Nor is a save written over one: the state stays in memory.
     t.selected = 6;
     t.save(m, 2);
-    EXPECT_EQ(t.status, "saved in memory; disk write failed: not a regular file");
+    EXPECT_EQ(t.status, "saved in memory; disk write failed: " + slot(7) + ": not a regular file");
     EXPECT_TRUE(t.slots[6]);
     EXPECT_EQ(std::filesystem::symlink_status(saves / "slot-7.kqs").type(), std::filesystem::file_type::fifo);
 
@@ -346,7 +349,7 @@ TEST(DevTools, ReportsEverySlotFileItCannotRead) {
     std::filesystem::remove_all(saves / "slot-6.kqs");
     for (int s : {2, 3, 4, 7, 8}) std::filesystem::remove(saves / ("slot-" + std::to_string(s) + ".kqs"));
     other.enable_disk_saves(m, {true, true, true, true}, saves);
-    EXPECT_EQ(other.status, "slot 1: save version or ROM mismatch");
+    EXPECT_EQ(other.status, "slot 1: " + slot(1) + ": save version or ROM mismatch");
     EXPECT_FALSE(other.slots[0]);
 
     // Without a folder the status stays as it was.
@@ -386,14 +389,26 @@ TEST(DevTools, ClearsSlotsAndTheirFiles) {
     t.clear();  // the file is gone already: fine
     EXPECT_EQ(t.status, "cleared slot 2");
 
-    // A file that cannot be removed keeps the slot.
+    // A folder in the file's place holds no save: it stays, and the slot is
+    // emptied.
+    const auto third = saves / "slot-3.kqs";
     t.selected = 2;
     t.save(m, 3);
-    std::filesystem::remove(saves / "slot-3.kqs");
-    std::filesystem::create_directory(saves / "slot-3.kqs");
-    support::write_file((saves / "slot-3.kqs" / "inside").string(), "x");
+    std::filesystem::remove(third);
+    std::filesystem::create_directory(third);
+    support::write_file((third / "inside").string(), "x");
     t.clear();
-    EXPECT_TRUE(t.status.starts_with("clear: ")) << t.status;
+    EXPECT_EQ(t.status, "cleared slot 3; " + third.string() + ": Is a directory, left as it is");
+    EXPECT_TRUE(std::filesystem::exists(third / "inside"));
+    EXPECT_FALSE(t.slots[2]);
+
+    // A file that cannot be reached to be removed (a loop of links) keeps the
+    // slot, and the failure names the path.
+    t.save(m, 4);
+    std::filesystem::remove_all(third);
+    std::filesystem::create_symlink(third.filename(), third);
+    t.clear();
+    EXPECT_EQ(t.status, "clear: " + third.string() + ": Too many levels of symbolic links");
     EXPECT_TRUE(t.slots[2]);
 }
 
@@ -432,6 +447,63 @@ TEST(DevTools, LinkedSlotFilesStayLinked) {
         EXPECT_EQ(t.status, "saved slot 2 (1-1 part 0)");
         EXPECT_TRUE(std::filesystem::is_regular_file(file));
         EXPECT_EQ(support::links_kept(layout, link, file), std::nullopt);
+    }
+}
+
+// What stands at the end of a slot's link, when it is not a regular file (a
+// FIFO here), holds no save and is never deleted: the panel reports it,
+// "Clear slot" leaves it and its links as they are and says so, and a save
+// is refused, naming the path. So is a FIFO in the file's own place.
+TEST(DevTools, WhatIsNotARegularFileIsNeverDeletedByClearingASlot) {
+    struct Case {
+        std::string name;
+        const support::LinkLayout* layout;  // none: the FIFO is the path itself
+    };
+    std::vector<Case> cases;
+    for (const auto& layout : support::fifo_link_layouts()) cases.push_back({layout.name, &layout});
+    cases.push_back({"a FIFO in the file's own place", nullptr});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        const auto saves = dir / "saves";
+        std::filesystem::create_directories(saves);
+        std::filesystem::create_directories(dir / "elsewhere");
+        const auto link = saves / "slot-2.kqs";
+        const auto fifo = c.layout ? dir / "elsewhere" / "mine.fifo" : link;
+        if (c.layout) {
+            support::make_fifo_links(*c.layout, link, fifo);
+        } else {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        }
+        const support::FifoReader reader(fifo);
+        const auto kept = [&]() -> std::optional<std::string> {
+            if (!std::filesystem::is_fifo(std::filesystem::symlink_status(fifo))) return fifo.string() + " is gone";
+            if (reader.written()) return fifo.string() + " was written into";
+            return c.layout ? support::links_kept(*c.layout, link, fifo) : std::nullopt;
+        };
+        const std::string refused = link.string() + ": not a regular file";
+
+        auto t = tools();
+        modes::Modes m = logged_game();
+        t.enable_disk_saves(m, {true, true, true, true}, saves);
+        EXPECT_EQ(t.status, "slot 2: " + refused);
+        t.selected = 1;
+        for (int i = 0; i < 10; ++i) m.tick({0x02, 0});
+        t.save(m, 10);
+        EXPECT_EQ(t.status, "saved in memory; disk write failed: " + refused);
+        EXPECT_TRUE(t.slots[1]);
+        EXPECT_EQ(kept(), std::nullopt);
+
+        t.clear();
+        EXPECT_EQ(t.status, "cleared slot 2; " + refused + ", left as it is");
+        EXPECT_FALSE(t.slots[1]);
+        EXPECT_EQ(kept(), std::nullopt);
+        // Play goes on, and the next save is refused as before.
+        for (int i = 0; i < 10; ++i) m.tick({0x02, 0});
+        t.save(m, 20);
+        EXPECT_EQ(t.status, "saved in memory; disk write failed: " + refused);
+        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
     }
 }
 

@@ -166,11 +166,11 @@ TEST_F(ProfileStore, TurnsReadOnlyWhenTheFileCannotBeRead) {
     fs::create_directories(path());  // a folder where the file should be
     {
         Profile store = Profile::load(path());
-        EXPECT_EQ(store.status(), "PROFILE READ ERROR: Is a directory");
+        EXPECT_EQ(store.status(), "PROFILE READ ERROR: " + path().string() + ": Is a directory");
         EXPECT_TRUE(store.read_only());
         store.observe(clean_run(1));
         store.flush();
-        EXPECT_EQ(store.status(), "PROFILE READ ERROR: Is a directory");
+        EXPECT_EQ(store.status(), "PROFILE READ ERROR: " + path().string() + ": Is a directory");
     }
     EXPECT_TRUE(fs::is_directory(path()));
     EXPECT_TRUE(fs::is_empty(path()));
@@ -188,7 +188,7 @@ TEST_F(ProfileStore, AFileLongerThanTheLimitIsUnreadableAndKept) {
     fs::resize_file(path(), size);
     {
         Profile store = Profile::load(path());
-        EXPECT_EQ(store.status(), "PROFILE READ ERROR: file exceeds 1024 MiB");
+        EXPECT_EQ(store.status(), "PROFILE READ ERROR: " + path().string() + ": file exceeds 1024 MiB");
         EXPECT_TRUE(store.read_only());
         store.observe(clean_run(1));
         store.flush();
@@ -218,7 +218,7 @@ TEST_F(ProfileStore, AFileThatIsNotARegularFileIsRefusedUnreadAndKept) {
         c.make(path());
         {
             Profile store = Profile::load(path());
-            EXPECT_EQ(store.status(), "PROFILE READ ERROR: not a regular file");
+            EXPECT_EQ(store.status(), "PROFILE READ ERROR: " + path().string() + ": not a regular file");
             EXPECT_TRUE(store.read_only());
             store.observe(clean_run(1));
             store.flush();
@@ -308,8 +308,8 @@ TEST_F(ProfileStore, ReportsSaveErrorsKeepsDirtyAndRetries) {
         c.block();
         store.observe(clean_run(1));
         store.flush();
-        EXPECT_TRUE(store.status().starts_with("PROFILE SAVE ERROR: ")) << store.status();
-        EXPECT_GT(store.status().size(), std::string("PROFILE SAVE ERROR: ").size());
+        EXPECT_TRUE(store.status().starts_with("PROFILE SAVE ERROR: " + path().string() + ": ")) << store.status();
+        EXPECT_GT(store.status().size(), std::string("PROFILE SAVE ERROR: " + path().string() + ": ").size());
         EXPECT_TRUE(store.dirty());
         EXPECT_FALSE(store.read_only());
         store.flush();  // tries again, fails again

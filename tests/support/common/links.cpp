@@ -1,5 +1,9 @@
 #include "support/common/links.hpp"
 
+#include <sys/stat.h>
+
+#include <stdexcept>
+
 #include "support/common/process.hpp"
 
 namespace support {
@@ -34,6 +38,20 @@ const std::vector<LinkLayout>& link_layouts() {
          [](const fs::path& link, const fs::path& file) { return Chain{{link, file}}; }, false},
     };
     return layouts;
+}
+
+const std::vector<LinkLayout>& fifo_link_layouts() {
+    static const std::vector<LinkLayout> layouts = [] {
+        std::vector<LinkLayout> all = link_layouts();
+        std::erase_if(all, [](const LinkLayout& layout) { return !layout.file_exists; });
+        return all;
+    }();
+    return layouts;
+}
+
+void make_fifo_links(const LinkLayout& layout, const fs::path& link, const fs::path& fifo) {
+    for (const auto& [at, text] : layout.chain(link, fifo)) fs::create_symlink(text, at);
+    if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + fifo.string() + " failed");
 }
 
 void make_links(const LinkLayout& layout, const fs::path& link, const fs::path& file, const std::string& content) {

@@ -26,6 +26,14 @@ struct LinkLayout {
 // that holds it), a chain of two, and a link to a file not yet made.
 const std::vector<LinkLayout>& link_layouts();
 
+// The same layouts but the one to a file not yet made, each leading to a
+// FIFO: what stands at the end of such a link is not the program's to delete.
+const std::vector<LinkLayout>& fifo_link_layouts();
+
+// Makes the links of `layout` from `link` to `fifo` (their folders must
+// exist), and the FIFO.
+void make_fifo_links(const LinkLayout& layout, const std::filesystem::path& link, const std::filesystem::path& fifo);
+
 // Makes the links of `layout` from `link` to `file` (their folders must
 // exist), and `file` with `content` when the layout has it.
 void make_links(const LinkLayout& layout, const std::filesystem::path& link, const std::filesystem::path& file,
