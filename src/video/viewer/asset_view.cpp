@@ -186,7 +186,7 @@ void Viewer::draw(render::Frame& frame) const {
     case View::Palettes: header = "PALETTES / CURRENT STATE / ORRISK RGB WORDS"; break;
     }
     text(frame, 5, 5, upper(header), TITLE);
-    text(frame, 5, 212, "Z:NEXT VIEW  X:PALETTE/LAYER  ENTER:RESET  ESC:QUIT", FOOTER);
+    text(frame, 5, 212, "D:NEXT VIEW  X:PALETTE/LAYER  ENTER:RESET  ESC:QUIT", FOOTER);
     std::string_view second = "LEFT/RIGHT:PAGE  /  COLOR INDEX 0 IS TRANSPARENT";
     if (view == View::Scene) {
         second = id.round == 1 && id.substage == 1 ? "ARROWS:PAN  /  FOREST ASSET PREVIEW"

@@ -182,15 +182,15 @@ TEST(AssetViewerGolden, EveryView) {
         std::uint64_t checksum;
     };
     const Case cases[] = {
-        {"scene-1-1", {1, 1, 0}, View::Scene, render::WIDTH, 0xca593e656bcbc71d},
-        {"scene-2-1", {2, 1, 0}, View::Scene, render::WIDTH, 0x2c45dcc41d8f1c67},
-        {"scene-3-1-wide", {3, 1, 0}, View::Scene, render::WIDE_WIDTH, 0x58ed8c642d3021fb},
-        {"scene-2-1-wide", {2, 1, 0}, View::Scene, render::WIDE_WIDTH, 0x946572dcbd4665ff},
-        {"foreground", {2, 1, 0}, View::Foreground, render::WIDTH, 0xe70db0600889f7f7},
-        {"background", {2, 1, 0}, View::Background, render::WIDTH, 0x1eeafb8d13af05c9},
-        {"objects", {2, 1, 0}, View::Objects, render::WIDTH, 0x0955c18ece605bf7},
-        {"metatiles", {2, 1, 0}, View::Metatiles, render::WIDTH, 0xe4688588131369e5},
-        {"palettes", {2, 1, 0}, View::Palettes, render::WIDTH, 0x8fcdf3bc3dc00267},
+        {"scene-1-1", {1, 1, 0}, View::Scene, render::WIDTH, 0xc23a4429a6479f3d},
+        {"scene-2-1", {2, 1, 0}, View::Scene, render::WIDTH, 0xbaa576f2a3a77303},
+        {"scene-3-1-wide", {3, 1, 0}, View::Scene, render::WIDE_WIDTH, 0x31cd64f2a1a924a3},
+        {"scene-2-1-wide", {2, 1, 0}, View::Scene, render::WIDE_WIDTH, 0x14ef4220bb860b1f},
+        {"foreground", {2, 1, 0}, View::Foreground, render::WIDTH, 0x0b07f05ed83faa13},
+        {"background", {2, 1, 0}, View::Background, render::WIDTH, 0xa5cc3c028cbe94f1},
+        {"objects", {2, 1, 0}, View::Objects, render::WIDTH, 0x2d50018d9e160e13},
+        {"metatiles", {2, 1, 0}, View::Metatiles, render::WIDTH, 0x81be30fda319d4e5},
+        {"palettes", {2, 1, 0}, View::Palettes, render::WIDTH, 0x1d1e306127a383e3},
     };
     for (const Case& c : cases) {
         Viewer v = stage_viewer(c.stage, c.view);
@@ -215,10 +215,10 @@ TEST(AssetViewerGolden, EachEffectSwitch) {
         std::uint64_t switched;
     };
     const Case cases[] = {
-        {"palette", {2, 1, 0}, View::Palettes, 0, false, {false, true, true, true}, 0xb21ecbd661d57873, 0x8fcdf3bc3dc00267},
-        {"parallax", {1, 1, 0}, View::Scene, 0, false, {true, false, true, true}, 0xbacab7c9fa6bf0c3, 0x38bbca8386043218},
-        {"priority", {3, 1, 0}, View::Scene, 0, true, {true, true, false, true}, 0x8211a1bd7c1652dd, 0xb8fe52ec5204775d},
-        {"vegetation", {1, 1, 0}, View::Foreground, 1, false, {true, true, true, false}, 0xb0cf70003113882f, 0xb157bce5b9fb7ed7},
+        {"palette", {2, 1, 0}, View::Palettes, 0, false, {false, true, true, true}, 0xbcdbe3c8050455c7, 0x1d1e306127a383e3},
+        {"parallax", {1, 1, 0}, View::Scene, 0, false, {true, false, true, true}, 0x2c128914dbd518b7, 0x0f9a526371e06774},
+        {"priority", {3, 1, 0}, View::Scene, 0, true, {true, true, false, true}, 0x85c72bade6b8f6fd, 0x8c90a88b942f287d},
+        {"vegetation", {1, 1, 0}, View::Foreground, 1, false, {true, true, true, false}, 0xb556fc7a2e77936b, 0xcd9ce6f186f294f3},
     };
     for (const Case& c : cases) {
         std::array<std::uint64_t, 2> sums{};

@@ -179,7 +179,7 @@ TEST(AssetViewerExecutable, HeadlessRuns) {
     };
     const std::string frame = "frame=*";
     const Case cases[] = {
-        {{}, 0, "Asset viewer: round=1-1 part=0 view=Scene page=1 ticks=1 frame=ca593e656bcbc71d camera=(0, 304)\n", ""},
+        {{}, 0, "Asset viewer: round=1-1 part=0 view=Scene page=1 ticks=1 frame=c23a4429a6479f3d camera=(0, 304)\n", ""},
         {{"--view", "palettes", "--round", "2", "--frames", "3"}, 0,
          "Asset viewer: round=2-1 part=0 view=Palettes page=1 ticks=3 " + frame + " camera=(0, 288)\n", ""},
         {{"--view", "objects", "--palette", "2", "--widescreen"}, 0,
@@ -234,7 +234,7 @@ TEST(AssetViewerExecutable, SoundDemoShowsStageOneOne) {
     support::write_file(rom, std::string(stage_image().begin(), stage_image().end()));
     const auto r = support::run_native({"--sound", "--headless", "--rom", rom.string(), "--frames", "1"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Sound demo: ticks=1 frame=ca593e656bcbc71d\n");
+    EXPECT_EQ(r.out, "Sound demo: ticks=1 frame=c23a4429a6479f3d\n");
 }
 
 }  // namespace

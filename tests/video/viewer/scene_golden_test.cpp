@@ -47,13 +47,13 @@ TEST(ViewerGolden, EveryViewAtEveryWidth) {
         std::array<std::uint64_t, 3> expected;
     };
     const Case cases[] = {
-        {"scene_1_1", {1, 1, 0}, View::Scene, {0x3f78a321f2d8097c, 0x77000f5568725965, 0x83712ba1d2db96d1}},
-        {"scene_3_1", {3, 1, 0}, View::Scene, {0xf79c9379c1d1395b, 0x58ed8c642d3021fb, 0xd02afd30f9baf33b}},
-        {"foreground", {2, 1, 0}, View::Foreground, {0xe70db0600889f7f7, 0x9dbc5906216ee1db, 0x455b131e63676e37}},
-        {"background", {2, 1, 0}, View::Background, {0x1eeafb8d13af05c9, 0x3adc412986a54fcd, 0x9cc5d983e01a8309}},
-        {"objects", {2, 1, 0}, View::Objects, {0x0955c18ece605bf7, 0x7adbdc78b124e84f, 0x7576f3d3b6e31fb7}},
-        {"metatiles", {2, 1, 0}, View::Metatiles, {0x3d51256516b97211, 0x7190911a64f06fc9, 0x573bfe349fad8751}},
-        {"palettes", {2, 1, 0}, View::Palettes, {0x0d4153a58e378a23, 0xcbc26a5aac8724ef, 0x1e4ef31e9d2602e3}},
+        {"scene_1_1", {1, 1, 0}, View::Scene, {0xe424a0bbf5c6b2b0, 0x599dd41581aa3d99, 0xd696e397ed7002c9}},
+        {"scene_3_1", {3, 1, 0}, View::Scene, {0xd3e708798485730f, 0x31cd64f2a1a924a3, 0xa6e3008b11ae1aef}},
+        {"foreground", {2, 1, 0}, View::Foreground, {0x0b07f05ed83faa13, 0x7cd0be34ccf48923, 0x7b8a8d639cd34353}},
+        {"background", {2, 1, 0}, View::Background, {0xa5cc3c028cbe94f1, 0x41d97c5004280a71, 0x1ae02c5b7bcc2831}},
+        {"objects", {2, 1, 0}, View::Objects, {0x2d50018d9e160e13, 0xf22f3d885b05776f, 0x672a776dd0607dd3}},
+        {"metatiles", {2, 1, 0}, View::Metatiles, {0x3f3aa9713d004279, 0x57f382093162b3b5, 0x66e1b5cb7a29c939}},
+        {"palettes", {2, 1, 0}, View::Palettes, {0xd566a23f56b0d0d7, 0xe2404b51b6d4528f, 0x3d479b1aae26c917}},
     };
     for (const Case& c : cases) {
         Viewer v = game_viewer(c.stage, c.view);
@@ -67,21 +67,21 @@ TEST(ViewerGolden, EveryViewAtEveryWidth) {
 TEST(ViewerGolden, SmoothWaves) {
     Viewer ripple = game_viewer({2, 3, 0}, View::Scene);
     for (int t = 0; t < 24; ++t) ripple.tick(input::Input{});
-    expect_widths(ripple, true, {0x028ee6fb45000a05, 0x2917c47dff005643, 0xa9782f2f5363a553}, "ripple_smooth");
+    expect_widths(ripple, true, {0x031bc67133733c65, 0x37e14d486c79a26b, 0x7fe1676cdbd96dc7}, "ripple_smooth");
     Viewer wave = game_viewer({1, 2, 1}, View::Scene);
     wave.line_wave = viewer::LineWave{3000, 100};
-    expect_widths(wave, true, {0xe8fa944b3668b757, 0x451e15d630808653, 0x893517e63250cfcd}, "line_wave_smooth");
+    expect_widths(wave, true, {0x675ea366156e5b93, 0x13683a37c86e669b, 0x930835b63608624d}, "line_wave_smooth");
 }
 
 TEST(ViewerGolden, MechBodyColourLines) {
     Viewer v = game_viewer({5, 3, 0}, View::Scene);
     ASSERT_TRUE(v.boss_raster && v.boss_raster->plane_b);
     support::pattern_cells(v.state.tiles, v.boss_raster->plane_b->cells, 41);
-    expect_widths(v, false, {0xf8a478d0098de0f3, 0x7fc54c8dc679490f, 0x46b1c46f02900733}, "mech_body");
+    expect_widths(v, false, {0x6bd80bda59019467, 0x6f1947141482d68f, 0x47b7e87a6dd8e1a7}, "mech_body");
     v.backdrop = 0x21;
     v.reload_boss_planes();
     support::pattern_cells(v.state.tiles, v.boss_raster->plane_b->cells, 41);
-    expect_widths(v, false, {0xcf2159c04d1af89d, 0xaf65d105001573a9, 0x7fd75a659555a6dd}, "mech_body_reloaded");
+    expect_widths(v, false, {0x83246c6f2a8e193d, 0x29cad55184c6dd85, 0xbfee0c7ec0fa817d}, "mech_body_reloaded");
 }
 
 }  // namespace
