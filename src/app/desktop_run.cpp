@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -263,10 +264,14 @@ Result<void> Loop::start() {
         if (loaded) {
             for (const auto& w : loaded->warnings) fmt::print(stderr, "{}: {}\n", path.string(), w);
             settings = std::move(loaded->settings);
-        } else {
+        } else if (std::error_code ec; std::filesystem::is_regular_file(path, ec)) {
             state.settings_file.unreadable = true;
             fmt::print(stderr, "settings: could not read {}: {}; using defaults (saving keeps the file as {})\n",
                        path.string(), loaded.error(), settings::backup_path(path).string());
+        } else {
+            // Anything else there holds no settings, and no save replaces it.
+            fmt::print(stderr, "settings: could not read {}: {}; using defaults (nothing is saved over it)\n",
+                       path.string(), loaded.error());
         }
     } else {
         fmt::print(stderr, "settings: no config directory; set {} to persist\n", "TAVREL_CONFIG");

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "cart/assets/stage_assets.hpp"
 #include "game/devtools/save_state.hpp"
 #include "settings/settings.hpp"
+#include "support/common/fifo.hpp"
 #include "support/common/process.hpp"
 #include "support/desktop/present_log.hpp"
 #include "support/desktop/xvfb.hpp"
@@ -600,7 +602,6 @@ TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
         std::string reason = "not valid UTF-8 text";  // why a kept file could not be read
         std::uintmax_t length = 0;  // when not 0, the file is made this long (sparse) first
         fs::perms mode = fs::perms::unknown;  // when known, set on the file first
-        fs::path target = {};  // when not empty, the file is a link to it
     };
     const Case cases[] = {
         {"a Latin-1 comment", latin1, "", true, 3},
@@ -609,14 +610,12 @@ TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
          2},
         {"an endless file", "", "", true, 3, "file exceeds 1 MiB", std::uintmax_t{64} << 30},
         {"a read-only file", "[display]\nscale = 2\n", "", false, 2, "", 0, fs::perms(0444)},
-        {"a link to /dev/zero", "", "", true, 3, "not a regular file", 0, fs::perms::unknown, "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ / "config");
         fs::create_directories(dir_ / "config");
-        if (c.target.empty()) support::write_file(config, c.file);
-        else fs::create_symlink(c.target, config);
+        support::write_file(config, c.file);
         if (c.length != 0) fs::resize_file(config, c.length);
         if (c.mode != fs::perms::unknown) fs::permissions(config, c.mode);
         if (!c.older_backup.empty()) support::write_file(backup, c.older_backup);
@@ -638,14 +637,7 @@ stop
         const std::string warning = "settings: could not read " + config.string() + ": " + c.reason +
                                     "; using defaults (saving keeps the file as " + backup.string() + ")\n";
         EXPECT_EQ(e.find(warning) != std::string::npos, c.kept) << e;
-        if (c.kept && !c.target.empty()) {
-            // The link itself moved: the device is untouched.
-            EXPECT_TRUE(fs::is_symlink(backup));
-            std::error_code missing;
-            EXPECT_EQ(fs::read_symlink(backup, missing), c.target) << missing.message();
-            EXPECT_TRUE(fs::is_character_file(c.target));
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config)));
-        } else if (c.kept && c.length != 0) {
+        if (c.kept && c.length != 0) {
             std::error_code missing;
             EXPECT_EQ(fs::file_size(backup, missing), c.length) << missing.message();
         } else if (c.kept) {
@@ -662,6 +654,47 @@ stop
         EXPECT_TRUE(saved->warnings.empty());
         EXPECT_FALSE(fs::exists(dir_ / "config" / "settings.ini.tmp"));
         EXPECT_FALSE(fs::exists(left));
+    }
+}
+
+// What is not a regular file where the settings belong (a FIFO, or a link to
+// one, as a user stops a program keeping a file) holds no settings: the run
+// says so at start, F10 saves nothing over it and says which file, and it
+// stays as it was, with no backup made.
+TEST_F(DesktopWindow, F10NeitherBacksUpNorReplacesWhatIsNotARegularFile) {
+    const auto& image = support::game_image();
+    support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
+    const fs::path config = dir_ / "config" / "settings.ini";
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a link to a FIFO" : "a FIFO");
+        fs::remove_all(dir_ / "config");
+        fs::remove(dir_ / "elsewhere.fifo");
+        fs::create_directories(dir_ / "config");
+        const fs::path fifo = linked ? dir_ / "elsewhere.fifo" : config;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        if (linked) fs::create_symlink(fifo, config);
+        const support::FifoReader reader(fifo);
+        const auto run = script(R"sh(
+start --play --rom "$dir/game.bin"
+timeout 10 xdotool key F10
+wait_until "'volume 100%' in the window's name" name_has 'volume 100%'
+stop
+)sh");
+        EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err();
+        const std::string e = err();
+        EXPECT_NE(e.find("settings: could not read " + config.string() +
+                         ": not a regular file; using defaults (nothing is saved over it)\n"),
+                  std::string::npos)
+            << e;
+        EXPECT_NE(e.find("settings: could not save " + config.string() + ": not a regular file\n"), std::string::npos)
+            << e;
+        EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+        if (linked) {
+            EXPECT_EQ(fs::read_symlink(config), fifo);
+        }
+        EXPECT_FALSE(reader.written());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "config" / "settings.ini.bak")));
+        EXPECT_FALSE(fs::exists(dir_ / "config" / "settings.ini.tmp"));
     }
 }
 
