@@ -14,7 +14,6 @@
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "game/profile/file.hpp"
-#include "support/common/fifo.hpp"
 #include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
@@ -303,33 +302,15 @@ TEST(ContinueFile, LinkedFilesStayLinkedThroughPlay) {
 // path. So is a FIFO in the file's own place.
 TEST(ContinueFile, WhatIsNotARegularFileIsNeverDeletedThroughPlay) {
     const auto& image = support::game_image();
-    struct Case {
-        std::string name;
-        const support::LinkLayout* layout;  // none: the FIFO is the path itself
-    };
-    std::vector<Case> cases;
-    for (const auto& layout : support::fifo_link_layouts()) cases.push_back({layout.name, &layout});
-    cases.push_back({"a FIFO in the file's own place", nullptr});
-    constexpr std::uint16_t START = 0x80;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    constexpr std::uint16_t START = 0x40;
+    for (const auto& [name, layout] : support::FifoInPlace::places()) {
+        SCOPED_TRACE(name);
         const support::TempDir dir;
         std::filesystem::create_directories(dir / "config");
         std::filesystem::create_directories(dir / "elsewhere");
         const auto link = dir / "config" / "continue.kqs";
-        const auto fifo = c.layout ? dir / "elsewhere" / "run.fifo" : link;
-        if (c.layout) {
-            support::make_fifo_links(*c.layout, link, fifo);
-        } else {
-            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        }
-        const support::FifoReader reader(fifo);
-        const auto kept = [&]() -> std::optional<std::string> {
-            if (!std::filesystem::is_fifo(std::filesystem::symlink_status(fifo))) return fifo.string() + " is gone";
-            if (reader.written()) return fifo.string() + " was written into";
-            return c.layout ? support::links_kept(*c.layout, link, fifo) : std::nullopt;
-        };
-        const std::string refused = link.string() + ": not a regular file";
+        const support::FifoInPlace fifo(layout, link, dir / "elsewhere" / "run.fifo");
+        const std::string refused = fifo.refused();
 
         // NEW GAME at the title.
         modes::Modes m(asks("Title", modes::ModeChange{modes::change::NewGame{front()}}));
@@ -337,7 +318,7 @@ TEST(ContinueFile, WhatIsNotARegularFileIsNeverDeletedThroughPlay) {
         EXPECT_EQ(m.progress().status, "Continue unavailable: " + refused);
         m.tick({});
         ASSERT_EQ(m.name(), "RoundCard") << m.progress().status;
-        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(fifo.changed(), std::nullopt);
         EXPECT_EQ(m.progress().status, "Resume kept in memory; cannot save: " + refused);
         EXPECT_TRUE(m.progress().saved);
 
@@ -345,13 +326,13 @@ TEST(ContinueFile, WhatIsNotARegularFileIsNeverDeletedThroughPlay) {
         m.tick({START, START});
         for (int t = 0; t < 60 && m.name() != "Game"; ++t) m.tick({});
         ASSERT_EQ(m.name(), "Game");
-        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(fifo.changed(), std::nullopt);
         auto* g = const_cast<game::Game*>(m.game());
         g->continues = 0;
         g->combat.status.game_over = 1;
         m.tick({});
         ASSERT_EQ(m.name(), "GameOver");
-        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(fifo.changed(), std::nullopt);
         EXPECT_FALSE(m.progress().saved);
         EXPECT_EQ(m.progress().status, "Continue unavailable: " + refused);
 
@@ -359,7 +340,7 @@ TEST(ContinueFile, WhatIsNotARegularFileIsNeverDeletedThroughPlay) {
         m.replace(asks("Bridge", modes::ModeChange{modes::change::Replace{asks("Ending")}}));
         m.tick({});
         EXPECT_EQ(m.name(), "Ending");
-        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(fifo.changed(), std::nullopt);
         EXPECT_EQ(m.progress().status, "Continue unavailable: " + refused);
         EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
     }

@@ -15,7 +15,6 @@
 #include "game/devtools/save_state.hpp"
 #include "game/game.hpp"
 #include "game/modes.hpp"
-#include "support/common/fifo.hpp"
 #include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
@@ -455,33 +454,14 @@ TEST(DevTools, LinkedSlotFilesStayLinked) {
 // "Clear slot" leaves it and its links as they are and says so, and a save
 // is refused, naming the path. So is a FIFO in the file's own place.
 TEST(DevTools, WhatIsNotARegularFileIsNeverDeletedByClearingASlot) {
-    struct Case {
-        std::string name;
-        const support::LinkLayout* layout;  // none: the FIFO is the path itself
-    };
-    std::vector<Case> cases;
-    for (const auto& layout : support::fifo_link_layouts()) cases.push_back({layout.name, &layout});
-    cases.push_back({"a FIFO in the file's own place", nullptr});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [name, layout] : support::FifoInPlace::places()) {
+        SCOPED_TRACE(name);
         support::TempDir dir;
         const auto saves = dir / "saves";
         std::filesystem::create_directories(saves);
         std::filesystem::create_directories(dir / "elsewhere");
-        const auto link = saves / "slot-2.kqs";
-        const auto fifo = c.layout ? dir / "elsewhere" / "mine.fifo" : link;
-        if (c.layout) {
-            support::make_fifo_links(*c.layout, link, fifo);
-        } else {
-            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        }
-        const support::FifoReader reader(fifo);
-        const auto kept = [&]() -> std::optional<std::string> {
-            if (!std::filesystem::is_fifo(std::filesystem::symlink_status(fifo))) return fifo.string() + " is gone";
-            if (reader.written()) return fifo.string() + " was written into";
-            return c.layout ? support::links_kept(*c.layout, link, fifo) : std::nullopt;
-        };
-        const std::string refused = link.string() + ": not a regular file";
+        const support::FifoInPlace fifo(layout, saves / "slot-2.kqs", dir / "elsewhere" / "mine.fifo");
+        const std::string refused = fifo.refused();
 
         auto t = tools();
         modes::Modes m = logged_game();
@@ -492,17 +472,17 @@ TEST(DevTools, WhatIsNotARegularFileIsNeverDeletedByClearingASlot) {
         t.save(m, 10);
         EXPECT_EQ(t.status, "saved in memory; disk write failed: " + refused);
         EXPECT_TRUE(t.slots[1]);
-        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(fifo.changed(), std::nullopt);
 
         t.clear();
         EXPECT_EQ(t.status, "cleared slot 2; " + refused + ", left as it is");
         EXPECT_FALSE(t.slots[1]);
-        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(fifo.changed(), std::nullopt);
         // Play goes on, and the next save is refused as before.
         for (int i = 0; i < 10; ++i) m.tick({0x02, 0});
         t.save(m, 20);
         EXPECT_EQ(t.status, "saved in memory; disk write failed: " + refused);
-        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(fifo.changed(), std::nullopt);
         EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
     }
 }

@@ -40,18 +40,31 @@ const std::vector<LinkLayout>& link_layouts() {
     return layouts;
 }
 
-const std::vector<LinkLayout>& fifo_link_layouts() {
-    static const std::vector<LinkLayout> layouts = [] {
-        std::vector<LinkLayout> all = link_layouts();
-        std::erase_if(all, [](const LinkLayout& layout) { return !layout.file_exists; });
-        return all;
-    }();
-    return layouts;
+std::vector<std::pair<std::string, const LinkLayout*>> FifoInPlace::places() {
+    std::vector<std::pair<std::string, const LinkLayout*>> all;
+    for (const auto& layout : link_layouts()) {
+        if (layout.file_exists) all.emplace_back(std::string(layout.name) + " to a FIFO", &layout);
+    }
+    all.emplace_back("a FIFO in the file's own place", nullptr);
+    return all;
 }
 
-void make_fifo_links(const LinkLayout& layout, const fs::path& link, const fs::path& fifo) {
-    for (const auto& [at, text] : layout.chain(link, fifo)) fs::create_symlink(text, at);
-    if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + fifo.string() + " failed");
+FifoInPlace::FifoInPlace(const LinkLayout* layout, const fs::path& link, const fs::path& elsewhere)
+    : layout_(layout), link_(link), fifo_(layout ? elsewhere : link) {
+    if (layout_) {
+        for (const auto& [at, text] : layout_->chain(link_, fifo_)) fs::create_symlink(text, at);
+    }
+    if (::mkfifo(fifo_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + fifo_.string() + " failed");
+    reader_ = std::make_unique<FifoReader>(fifo_);
+}
+
+std::string FifoInPlace::refused() const { return link_.string() + ": not a regular file"; }
+
+std::optional<std::string> FifoInPlace::changed() const {
+    std::error_code ec;
+    if (!fs::is_fifo(fs::symlink_status(fifo_, ec))) return fifo_.string() + " is gone";
+    if (reader_->written()) return fifo_.string() + " was written into";
+    return layout_ ? links_kept(*layout_, link_, fifo_) : std::nullopt;
 }
 
 void make_links(const LinkLayout& layout, const fs::path& link, const fs::path& file, const std::string& content) {

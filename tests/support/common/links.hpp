@@ -5,9 +5,12 @@
 // that every file meets the same ones.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/common/fifo.hpp"
 
 namespace support {
 
@@ -26,13 +29,31 @@ struct LinkLayout {
 // that holds it), a chain of two, and a link to a file not yet made.
 const std::vector<LinkLayout>& link_layouts();
 
-// The same layouts but the one to a file not yet made, each leading to a
-// FIFO: what stands at the end of such a link is not the program's to delete.
-const std::vector<LinkLayout>& fifo_link_layouts();
+// A FIFO where the program keeps a file: at the end of a layout's links, or
+// (without a layout) in the file's own place. What stands there is not the
+// program's to delete or write. A reader is held on the FIFO for the
+// object's life, so that a wrong open fails a test instead of hanging it.
+class FifoInPlace {
+public:
+    // The layouts of link_layouts() but the one to a file not yet made, and
+    // none, for a FIFO in the file's own place: each with its name.
+    static std::vector<std::pair<std::string, const LinkLayout*>> places();
 
-// Makes the links of `layout` from `link` to `fifo` (their folders must
-// exist), and the FIFO.
-void make_fifo_links(const LinkLayout& layout, const std::filesystem::path& link, const std::filesystem::path& fifo);
+    // Makes the links of `layout` from `link` to `elsewhere` and the FIFO
+    // there, or without a layout the FIFO at `link` (the folders must exist).
+    FifoInPlace(const LinkLayout* layout, const std::filesystem::path& link, const std::filesystem::path& elsewhere);
+
+    // "<link>: not a regular file", the program's refusal of the file.
+    std::string refused() const;
+    // A message for the first change to the FIFO or its links: gone, written
+    // into, a link no longer there or no longer leading where it did.
+    std::optional<std::string> changed() const;
+
+private:
+    const LinkLayout* layout_;
+    std::filesystem::path link_, fifo_;
+    std::unique_ptr<FifoReader> reader_;
+};
 
 // Makes the links of `layout` from `link` to `file` (their folders must
 // exist), and `file` with `content` when the layout has it.
