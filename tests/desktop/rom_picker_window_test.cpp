@@ -29,11 +29,12 @@ dir=$2
 timeout 90 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
 wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no window"; exit 1; }
-echo "name $(timeout 10 xdotool getwindowname "$wid")"
+send "the window's name" getwindowname "$wid"
+echo "name $sent"
 timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
-timeout 10 xdotool windowfocus --sync "$wid"
+send "the window's focus" windowfocus --sync "$wid"
 window_shows 10 10 300 40 || { echo "no heading drawn"; kill "$pid"; exit 1; }
-timeout 10 xdotool key --window "$wid" Escape
+send Escape key --window "$wid" Escape
 wait "$pid"
 echo "status $?"
 )sh";
@@ -52,8 +53,9 @@ std::map<std::string, std::string> private_environment(const support::TempDir& d
 
 support::RunResult run_script(const char* script, const support::TempDir& dir) {
     return support::run("/bin/sh",
-                        {"-c", std::string(support::FIND_WINDOW_SH) + support::WINDOW_SHOWS_SH + script, "sh",
-                         TAVREL_NATIVE_PATH, dir.path().string()},
+                        {"-c",
+                         std::string(support::FIND_WINDOW_SH) + support::SEND_SH + support::WINDOW_SHOWS_SH + script,
+                         "sh", TAVREL_NATIVE_PATH, dir.path().string()},
                         private_environment(dir));
 }
 
@@ -79,22 +81,23 @@ dir=$2
 timeout 120 "$1" --play --frames 30 --rom "$2/roms/missing.bin" >"$2/out1.txt" 2>"$2/err1.txt" &
 pid=$!
 wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no picker window"; exit 1; }
-timeout 10 xdotool windowfocus --sync "$wid"
+send "the picker's focus" windowfocus --sync "$wid"
 # The list's row, once drawn; then the path it puts in the ROM file field.
 window_shows 10 212 300 230 || { echo "no list row drawn"; kill "$pid"; exit 1; }
-timeout 10 xdotool mousemove --window "$wid" 100 221 click 1
+send "the click on the list's row" mousemove --window "$wid" 100 221 click 1
 window_shows 10 495 300 515 || { echo "no path in the ROM file field"; kill "$pid"; exit 1; }
-timeout 10 xdotool mousemove --window "$wid" 60 528 click 1
+send "the click on Open ROM" mousemove --window "$wid" 60 528 click 1
 game=$(find_window --name '^Tavrel$') || { kill "$pid"; echo "no game window"; exit 1; }
-timeout 10 xdotool windowfocus --sync "$game"
+send "the game window's focus" windowfocus --sync "$game"
 wait "$pid"
 echo "first $?"
 
 timeout 120 "$1" --play --frames 30 >"$2/out2.txt" 2>"$2/err2.txt" &
 pid=$!
 game=$(find_window --name '^Tavrel') || { kill "$pid"; echo "no second window"; exit 1; }
-echo "second window $(timeout 10 xdotool getwindowname "$game")"
-timeout 10 xdotool windowfocus --sync "$game"
+send "the second window's name" getwindowname "$game"
+echo "second window $sent"
+send "the second window's focus" windowfocus --sync "$game"
 wait "$pid"
 echo "second $?"
 )sh";
@@ -132,8 +135,8 @@ wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no window"; exit 
 window_shows 10 0 120 300 255 140 122 12 || { echo "no message drawn"; kill "$pid"; exit 1; }
 mv "$2/shown.xwd" "$2/picker.xwd"
 echo "xwd done"
-timeout 10 xdotool windowfocus --sync "$wid"
-timeout 10 xdotool key --window "$wid" Escape
+send "the window's focus" windowfocus --sync "$wid"
+send Escape key --window "$wid" Escape
 wait "$pid"
 echo "status $?"
 )sh";
