@@ -411,4 +411,10 @@ void show_performance(gui::Ui& ui, const LoopState& state, performance::Size vie
     state.performance.show(ui, source, viewport, state.frame.sprite_count(), renderer);
 }
 
+void overlay_frame(gui::Ui& ui, const LoopState& state, performance::Size viewport, std::string_view renderer,
+                   const std::optional<performance::Toast>& toast) {
+    show_performance(ui, state, viewport, renderer);
+    performance::feedback(ui, toast);
+}
+
 }  // namespace desktop

@@ -151,4 +151,9 @@ void finish(LoopState& state);
 // (`viewport`) and the renderer's name.
 void show_performance(gui::Ui& ui, const LoopState& state, performance::Size viewport, std::string_view renderer);
 
+// The widgets of the loop's GUI frame without the panel: the overlay (while
+// visible) and the toast (while it shows).
+void overlay_frame(gui::Ui& ui, const LoopState& state, performance::Size viewport, std::string_view renderer,
+                   const std::optional<performance::Toast>& toast);
+
 }  // namespace desktop

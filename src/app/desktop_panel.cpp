@@ -124,4 +124,13 @@ void start_capture(LoopState& state, const panel::Capture& capture) {
     state.latch.clear();
 }
 
+panel::Actions panel_frame(gui::Ui& ui, LoopState& state, PanelHost& host, Scene& scene, devtools::DevTools* tools,
+                           const panel::PanelInfo& info, performance::Size viewport, std::string_view renderer,
+                           const std::optional<performance::Toast>& toast) {
+    show_performance(ui, state, viewport, renderer);
+    panel::Actions actions = host.panel.show(ui, scene, tools, state.settings, info);
+    performance::feedback(ui, toast);
+    return actions;
+}
+
 }  // namespace desktop

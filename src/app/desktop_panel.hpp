@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/desktop_events.hpp"
@@ -74,5 +75,12 @@ bool apply_settings_change(LoopState& state, const settings::Settings& before);
 
 // A capture the panel asked for.
 void start_capture(LoopState& state, const panel::Capture& capture);
+
+// The widgets of the loop's GUI frame with the panel: the overlay (while
+// visible), the panel, then the toast (while it shows); what the panel asked
+// for.
+panel::Actions panel_frame(gui::Ui& ui, LoopState& state, PanelHost& host, Scene& scene, devtools::DevTools* tools,
+                           const panel::PanelInfo& info, performance::Size viewport, std::string_view renderer,
+                           const std::optional<performance::Toast>& toast);
 
 }  // namespace desktop

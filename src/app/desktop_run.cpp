@@ -424,10 +424,7 @@ Result<void> Loop::draw_gui() {
     const char* renderer_name = SDL_GetRendererInfo(r, &info) == 0 && info.name ? info.name : "";
     if (!state.show_panel && !state.performance.visible && !toast) return {};
     if (state.show_panel) return draw_panel(viewport, renderer_name);
-    return gui->draw(r, [&](gui::Ui& ui) {
-        show_performance(ui, state, viewport, renderer_name);
-        performance::feedback(ui, toast);
-    });
+    return gui->draw(r, [&](gui::Ui& ui) { overlay_frame(ui, state, viewport, renderer_name, toast); });
 }
 
 panel::PanelInfo Loop::panel_info() const {
@@ -467,9 +464,7 @@ Result<void> Loop::draw_panel(const performance::Size& viewport, const char* ren
     const panel::PanelInfo info = panel_info();
     panel::Actions actions;
     auto drawn = gui->draw(r, [&](gui::Ui& ui) {
-        show_performance(ui, state, viewport, renderer_name);
-        actions = host.panel.show(ui, scene, tools, state.settings, info);
-        performance::feedback(ui, toast);
+        actions = panel_frame(ui, state, host, scene, tools, info, viewport, renderer_name, toast);
     });
     if (!drawn) return drawn;
     bool redraw = actions.scene_changed;

@@ -19,7 +19,7 @@ constexpr const char* SCRIPT = R"sh(
 timeout 120 "$1" --boot --rom "$2/front.bin" --frames "$3" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
 wid=$(find_window --name '^Tavrel') || { kill "$pid"; echo "no window"; exit 1; }
-timeout 10 xdotool windowfocus --sync "$wid"
+send "the window's focus" windowfocus --sync "$wid"
 wait "$pid"
 echo "status $?"
 )sh";
@@ -38,8 +38,9 @@ TEST(BootWindow, TheIdleTitleFallsBackToTheBootLogo) {
     // it asks for the demo, fades out over 14 ticks and, without a demo
     // stage, the boot logo takes over on tick 1205.
     for (const Case c : {Case{1204, "Title"}, Case{1205, "TohlLogo"}}) {
-        const auto run = support::run("/bin/sh", {"-c", std::string(support::FIND_WINDOW_SH) + SCRIPT, "sh", TAVREL_NATIVE_PATH, dir.path().string(),
-                                                  std::to_string(c.frames)},
+        const auto run = support::run("/bin/sh",
+                                      {"-c", std::string(support::FIND_WINDOW_SH) + support::SEND_SH + SCRIPT, "sh",
+                                       TAVREL_NATIVE_PATH, dir.path().string(), std::to_string(c.frames)},
                                       {{"TAVREL_CONFIG", (dir / "settings.ini").string()},
                                        {"TAVREL_VSYNC", "0"},
                                        {"SDL_AUDIODRIVER", "dummy"}});

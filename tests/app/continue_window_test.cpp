@@ -35,13 +35,13 @@ timeout 120 "$prog" --boot --mute --rom "$dir/game.bin" >"$dir/out.txt" 2>"$dir/
 pid=$!
 wid=$(find_window --name '^Tavrel$')
 [ -n "$wid" ] || { kill "$pid"; echo "no window"; exit 1; }
-timeout 10 xdotool windowfocus --sync "$wid"
+send "the window's focus" windowfocus --sync "$wid"
 next=0
 for press in $keys; do
   key=${press%@*}; at=${press#*@}
   [ "$at" -lt "$next" ] && at=$next
   wait_ticks "$dir/err.txt" "$at" || { kill "$pid"; exit 1; }
-  timeout 10 xdotool key --window "$wid" "$key" getwindowname "$wid" >/dev/null
+  send "key $key at tick $at" key --window "$wid" "$key" getwindowname "$wid"
   next=$(($(reported_ticks "$dir/err.txt") + 20))
 done
 file="$dir/config/continue.kqs"
@@ -69,8 +69,10 @@ struct Window {
     // the run's standard error.
     std::string play(const std::string& keys, const std::string& before = "") const {
         const auto run = support::run("/bin/sh",
-                                      {"-c", std::string(support::FIND_WINDOW_SH) + support::TICKS_SH + SCRIPT, "sh",
-                                       TAVREL_NATIVE_PATH, dir.path().string(), keys, before},
+                                      {"-c",
+                                       std::string(support::FIND_WINDOW_SH) + support::SEND_SH + support::TICKS_SH +
+                                           SCRIPT,
+                                       "sh", TAVREL_NATIVE_PATH, dir.path().string(), keys, before},
                                       {{"HOME", dir.path().string()},
                                        {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
                                        {"TAVREL_VSYNC", "0"},

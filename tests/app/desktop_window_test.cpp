@@ -44,7 +44,8 @@ quit
 using Pixel = std::array<std::uint8_t, 3>;
 
 // Shell functions every script uses, beside the timing log's (the program
-// runs with TAVREL_PRESENT_LOG set, its standard error in "$dir/err.txt"):
+// runs with TAVREL_PRESENT_LOG set, its standard error in "$dir/err.txt") and
+// `send` for every xdotool step:
 // `fail STEP` names the step that did not come, stops the program and ends
 // the script; `wait_until STEP COMMAND...` runs the command until it
 // succeeds, failing STEP after a minute; `start ARGS...` runs the program in
@@ -80,7 +81,7 @@ start() {
   pid=$!
   wid=$(find_window --name '^Tavrel') || fail "the window"
   echo "$wid" >"$dir/wid.txt"
-  timeout 10 xdotool windowfocus --sync "$wid" || fail "the window's focus"
+  send "the window's focus" windowfocus --sync "$wid"
   wait_ticks "$dir/err.txt" 1 || fail "the first tick"
 }
 err_count() {
@@ -91,11 +92,12 @@ wait_err() {
   wait_until "$2 lines with '$1' on standard error" err_count "$1" "$2"
 }
 shot() {
-  timeout 10 xdotool key F12
+  send "F12 for screenshot $1" key F12
   wait_err "Screenshot saved: " "$1"
 }
 name_has() {
-  timeout 10 xdotool getwindowname "$wid" | grep -q "$1"
+  send "the window's name" getwindowname "$wid"
+  printf '%s\n' "$sent" | grep -q "$1"
 }
 width_is() {
   timeout 10 xwininfo -id "$wid" | grep -q "Width: $1\$"
@@ -104,11 +106,11 @@ settle() {
   wait_presents "$dir/err.txt" 3 || fail "the pictures after the step before"
 }
 click() {
-  timeout 10 xdotool mousemove --window "$wid" "$1" "$2"
+  send "the pointer to $1,$2" mousemove --window "$wid" "$1" "$2"
   wait_presents "$dir/err.txt" 2 || fail "a picture with the pointer at $1,$2"
-  timeout 10 xdotool mousedown 1
+  send "the button down at $1,$2" mousedown 1
   wait_presents "$dir/err.txt" 2 || fail "a picture with the button held at $1,$2"
-  timeout 10 xdotool mouseup 1
+  send "the button up at $1,$2" mouseup 1
   settle
 }
 stop() {
@@ -117,8 +119,8 @@ stop() {
   echo "status $?"
 }
 quit() {
-  timeout 10 xdotool windowfocus --sync "$wid"
-  timeout 10 xdotool key Escape
+  send "the window's focus" windowfocus --sync "$wid"
+  send Escape key Escape
   wait "$pid"
   echo "status $?"
 }
@@ -139,8 +141,8 @@ protected:
         env.emplace("TAVREL_ROM", "\x01unset");
         return support::run("/bin/sh",
                             {"-c",
-                             std::string(support::FIND_WINDOW_SH) + support::TICKS_SH + support::WINDOW_SHOWS_SH +
-                                 PRELUDE + body,
+                             std::string(support::FIND_WINDOW_SH) + support::SEND_SH + support::TICKS_SH +
+                                 support::WINDOW_SHOWS_SH + PRELUDE + body,
                              "sh", TAVREL_NATIVE_PATH, dir_.path().string()},
                             env);
     }
@@ -195,7 +197,7 @@ TEST_F(DesktopWindow, ScreenshotHoldsThePictureAsShown) {
     const auto run = script(R"sh(
 start --demo
 shot 1
-timeout 10 xdotool windowsize --sync "$wid" 1920 1080
+send "the window to 1920x1080" windowsize --sync "$wid" 1920 1080
 settle
 shot 2
 quit
@@ -221,10 +223,11 @@ TEST_F(DesktopWindow, ScanlinesDarkenEverySecondBand) {
 TEST_F(DesktopWindow, F7ShrinksTheWindowAndSavesTheScale) {
     const auto run = script(R"sh(
 start --demo
-timeout 10 xdotool key F7
+send F7 key F7
 wait_until "the window 796 wide" width_is 796
 timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
-echo "name $(timeout 10 xdotool getwindowname "$wid")"
+send "the window's name" getwindowname "$wid"
+echo "name $sent"
 quit
 )sh");
     EXPECT_NE(run.out.find("Width: 796\n"), std::string::npos) << run.out << err();
@@ -241,7 +244,7 @@ timeout 10 xwd -silent -id "$wid" -out "$dir/focused.xwd"
 timeout 60 xmessage -geometry +1700+1000 other &
 other=$!
 owid=$(find_window --name '^xmessage') || fail "the other window"
-timeout 10 xdotool windowfocus --sync "$owid"
+send "the other window's focus" windowfocus --sync "$owid"
 # The pass that sees the focus go runs no tick and draws the gray picture.
 window_shows 477 120 477 120 13 13 13 0 || fail "the gray picture"
 cp "$dir/shown.xwd" "$dir/unfocused.xwd"
@@ -275,7 +278,7 @@ TEST_F(DesktopWindow, OverlayShowsInTheWindowButNotInTheScreenshot) {
     const auto run = script(R"sh(
 start --demo
 shot 1
-timeout 10 xdotool key F2
+send F2 key F2
 settle
 timeout 10 xwd -silent -id "$wid" -out "$dir/overlay.xwd"
 shot 2
@@ -306,7 +309,7 @@ TEST_F(DesktopWindow, DevtoolsPanelShowsOverThePictureUntilF1AndKeepsItsLayout) 
 start --demo --devtools
 shot 1
 timeout 10 xwd -silent -id "$wid" -out "$dir/panel.xwd"
-timeout 10 xdotool key F1
+send F1 key F1
 settle
 timeout 10 xwd -silent -id "$wid" -out "$dir/game.xwd"
 shot 2
@@ -351,9 +354,10 @@ TEST_F(DesktopWindow, F5WithThePanelOpenSavesTheSlotAndTheSavesTabShowsIt) {
     support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
     const auto run = script(fmt::format(R"sh(
 start --play --devtools --rom "$dir/game.bin"
-timeout 10 xdotool key F5
+send F5 key F5
 wait_until "'saved' in the window's name" name_has saved
-echo "name $(timeout 10 xdotool getwindowname "$wid")"
+send "the window's name" getwindowname "$wid"
+echo "name $sent"
 click {} {}
 timeout 10 xwd -silent -id "$wid" -out "$dir/saves.xwd"
 stop
@@ -465,12 +469,12 @@ shot 1
 click 424 144
 click 270 301
 click 270 366
-timeout 10 xdotool mousemove --window "$wid" 900 600
+send "the pointer away from the panel" mousemove --window "$wid" 900 600
 settle
 timeout 10 xwd -silent -id "$wid" -out "$dir/sprite.xwd"
 click 270 301
 click 270 392
-timeout 10 xdotool mousemove --window "$wid" 900 600
+send "the pointer away from the panel" mousemove --window "$wid" 900 600
 settle
 timeout 10 xwd -silent -id "$wid" -out "$dir/palettes.xwd"
 stop
@@ -626,9 +630,10 @@ TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
         support::write_file(left, "{");
         const auto run = script(R"sh(
 start --play --rom "$dir/game.bin"
-timeout 10 xdotool key F10
+send F10 key F10
 wait_until "'volume 100%' in the window's name" name_has 'volume 100%'
-echo "name $(timeout 10 xdotool getwindowname "$wid")"
+send "the window's name" getwindowname "$wid"
+echo "name $sent"
 stop
 )sh");
         EXPECT_NE(run.out.find("volume 100%\n"), std::string::npos) << run.out << err();
@@ -726,9 +731,9 @@ TEST_F(DesktopWindow, UnwritableScreenshotFolderIsReportedAndPlayGoesOn) {
     support::write_file(dir_ / "config" / "screenshots", "not a folder");
     const auto run = script(R"sh(
 start --demo
-timeout 10 xdotool key F12
+send F12 key F12
 wait_err "screenshot" 1
-timeout 10 xdotool key F7
+send F7 key F7
 wait_until "scale 2 in the settings file" grep -qs '^scale = 2$' "$dir/config/settings.ini"
 quit
 )sh");

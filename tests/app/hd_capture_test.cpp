@@ -32,15 +32,15 @@ fail() {
   exit 1
 }
 wid=$(find_window --name '^Tavrel') || fail "the window"
-timeout 10 xdotool windowfocus --sync "$wid" || fail "the window's focus"
+send "the window's focus" windowfocus --sync "$wid"
 wait_ticks "$2/err.txt" 1 || fail "the first tick"
-timeout 10 xdotool key --window "$wid" F12
+send F12 key --window "$wid" F12
 end=$(($(date +%s) + 60))
 until grep -q "^Screenshot saved: " "$2/err.txt"; do
   [ "$(date +%s)" -ge "$end" ] && fail "the screenshot"
   sleep 0.05
 done
-timeout 10 xdotool key --window "$wid" Escape
+send Escape key --window "$wid" Escape
 wait "$pid"
 echo "status $?"
 )sh";
@@ -57,8 +57,10 @@ TEST(HdCapture, CaptureAtOutputScaleEqualsTheScreenshot) {
                         fmt::format("[display]\nscale = 3\n[art]\npack = {}\n", (dir / "pack").string()));
 
     const auto run = support::run("/bin/sh",
-                                  {"-c", std::string(support::FIND_WINDOW_SH) + support::TICKS_SH + SCRIPT, "sh",
-                                   TAVREL_NATIVE_PATH, dir.path().string()},
+                                  {"-c",
+                                   std::string(support::FIND_WINDOW_SH) + support::SEND_SH + support::TICKS_SH +
+                                       SCRIPT,
+                                   "sh", TAVREL_NATIVE_PATH, dir.path().string()},
                                   {{"HOME", dir.path().string()},
                                    {"TAVREL_CONFIG", (dir / "config" / "settings.ini").string()},
                                    {"TAVREL_ROM", "\x01unset"},

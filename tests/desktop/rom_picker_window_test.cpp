@@ -29,11 +29,12 @@ dir=$2
 timeout 90 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
 wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no window"; exit 1; }
-echo "name $(timeout 10 xdotool getwindowname "$wid")"
+send "the window's name" getwindowname "$wid"
+echo "name $sent"
 timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
-timeout 10 xdotool windowfocus --sync "$wid"
+send "the window's focus" windowfocus --sync "$wid"
 window_shows 10 10 300 40 || { echo "no heading drawn"; kill "$pid"; exit 1; }
-timeout 10 xdotool key --window "$wid" Escape
+send Escape key --window "$wid" Escape
 wait "$pid"
 echo "status $?"
 )sh";
@@ -50,10 +51,64 @@ std::map<std::string, std::string> private_environment(const support::TempDir& d
             {"SDL_AUDIODRIVER", "dummy"}};
 }
 
+// Where the picker drew its widgets, from a dump of its window (its layout
+// moves down with each line the read error above the list wraps onto, and
+// the widgets may then reach below the window). Down the column x = 24 lie
+// the text fields ("Folder", "ROM file") and the buttons ("Go", "Open ROM")
+// as runs of their colours; the list's row is the white text between "Go"
+// and the "ROM file" field. `picker_places` prints the row's middle, the
+// field's top and bottom, then the middle of "Open ROM" and 1 when the
+// widgets fit in the window, or 0 and 0 when they do not (the picker then
+// draws a scrollbar from its second frame on; until one shows, the layout
+// may still change). `picker_places end` prints the middle of "Open ROM"
+// once the window shows its end: the button whole, the window's padding
+// below it.
+constexpr const char* PICKER_PLACES = R"sh(
+picker_places() {
+  window_reads '
+    sub is { my ($p, @c) = @_; for (0 .. 2) { return 0 if abs($p->[$_] - $c[$_]) > 4 } return 1 }
+    my (@runs, $last);
+    for my $y (0 .. $h - 1) {
+      my @p = px(24, $y);
+      my $kind = is(\@p, 71, 33, 41) ? "button" : is(\@p, 38, 41, 48) ? "field" : "";
+      if ($kind ne "" && $kind eq $last) { $runs[-1][2] = $y } elsif ($kind ne "") { push @runs, [$kind, $y, $y] }
+      $last = $kind;
+    }
+    @runs = grep { $_->[2] - $_->[1] >= 9 } @runs;
+    my $middle = sub { int(($_[0][1] + $_[0][2]) / 2) };
+    if (@ARGV && $ARGV[0] eq "end") {
+      my $open = $runs[-1];
+      exit 1 unless $open && $open->[0] eq "button" && $open->[2] - $open->[1] >= 24 && $open->[2] + 12 < $h;
+      print $middle->($open), "\n";
+      exit 0;
+    }
+    exit 1 unless join(" ", map { $_->[0] } @runs) =~ /^field button field( button)?$/;
+    my (undef, $go, $file, $open) = @runs;
+    my ($top, $bottom);
+    for my $y ($go->[2] + 1 .. $file->[1] - 1) {
+      for my $x (30 .. 300) {
+        my @p = px($x, $y);
+        next if grep { $_ < 200 } @p;
+        $top //= $y;
+        $bottom = $y;
+        last;
+      }
+    }
+    exit 1 unless defined $top;
+    my $fits = $open && $open->[2] + 16 < $h;
+    my $scrollbar = grep { my @p = px($w - 8, $_); is(\@p, 79, 79, 79) } 0 .. $h - 1;
+    exit 1 unless $fits || $scrollbar >= 10;
+    print int(($top + $bottom) / 2), " $file->[1] $file->[2] ", $fits ? $middle->($open) . " 1" : "0 0", "\n";
+    exit 0' "$@"
+}
+)sh";
+
 support::RunResult run_script(const char* script, const support::TempDir& dir) {
     return support::run("/bin/sh",
-                        {"-c", std::string(support::FIND_WINDOW_SH) + support::WINDOW_SHOWS_SH + script, "sh",
-                         TAVREL_NATIVE_PATH, dir.path().string()},
+                        {"-c",
+                         std::string(support::FIND_WINDOW_SH) + support::SEND_SH + support::WINDOW_SHOWS_SH +
+                             PICKER_PLACES + script,
+                         "sh", TAVREL_NATIVE_PATH, dir.path().string()},
                         private_environment(dir));
 }
 
@@ -71,30 +126,39 @@ TEST(RomPickerWindow, OpensWithItsTitleAndEscapeEndsTheProgram) {
     EXPECT_TRUE(fs::is_empty(dir / "roms"));
 }
 
-// Chooses the only image in the list and opens it (clicks at the fixed
-// layout's places: the list's first row, then "Open ROM"), lets the game run
-// its 30 ticks, then starts again with no --rom.
+// Chooses the only image in the list and opens it (clicks where the picker
+// drew them: the list's row, then "Open ROM", scrolled into the window when
+// it lies below), lets the game run its 30 ticks, then starts again with no
+// --rom.
 constexpr const char* PICK_AND_PLAY = R"sh(
 dir=$2
 timeout 120 "$1" --play --frames 30 --rom "$2/roms/missing.bin" >"$2/out1.txt" 2>"$2/err1.txt" &
 pid=$!
 wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no picker window"; exit 1; }
-timeout 10 xdotool windowfocus --sync "$wid"
+send "the picker's focus" windowfocus --sync "$wid"
 # The list's row, once drawn; then the path it puts in the ROM file field.
-window_shows 10 212 300 230 || { echo "no list row drawn"; kill "$pid"; exit 1; }
-timeout 10 xdotool mousemove --window "$wid" 100 221 click 1
-window_shows 10 495 300 515 || { echo "no path in the ROM file field"; kill "$pid"; exit 1; }
-timeout 10 xdotool mousemove --window "$wid" 60 528 click 1
+places=$(picker_places) || { echo "no list row drawn"; kill "$pid"; exit 1; }
+read -r row field_top field_bottom open fits <<EOF
+$places
+EOF
+send "the click on the list's row" mousemove --window "$wid" 100 "$row" click 1
+window_shows 30 "$field_top" 300 "$field_bottom" || { echo "no path in the ROM file field"; kill "$pid"; exit 1; }
+if [ "$fits" = 0 ]; then
+  send "the wheel down to the picker's end" click --repeat 4 5
+  open=$(picker_places end) || { echo "Open ROM not scrolled into the window"; kill "$pid"; exit 1; }
+fi
+send "the click on Open ROM" mousemove --window "$wid" 60 "$open" click 1
 game=$(find_window --name '^Tavrel$') || { kill "$pid"; echo "no game window"; exit 1; }
-timeout 10 xdotool windowfocus --sync "$game"
+send "the game window's focus" windowfocus --sync "$game"
 wait "$pid"
 echo "first $?"
 
 timeout 120 "$1" --play --frames 30 >"$2/out2.txt" 2>"$2/err2.txt" &
 pid=$!
 game=$(find_window --name '^Tavrel') || { kill "$pid"; echo "no second window"; exit 1; }
-echo "second window $(timeout 10 xdotool getwindowname "$game")"
-timeout 10 xdotool windowfocus --sync "$game"
+send "the second window's name" getwindowname "$game"
+echo "second window $sent"
+send "the second window's focus" windowfocus --sync "$game"
 wait "$pid"
 echo "second $?"
 )sh";
@@ -123,17 +187,19 @@ TEST(RomPickerWindow, AChosenImageStartsTheGameAndIsRemembered) {
 
 // Waits until the picker's window shows the read error's colour where the
 // message goes, below the fixed texts, and keeps that dump; then presses
-// Escape.
+// Escape. The image is named from the folder the program starts in, so the
+// error names that short path, whatever the temporary folder's length.
 constexpr const char* SCREENSHOT = R"sh(
 dir=$2
-timeout 90 "$1" --play --rom "$2/roms/missing.bin" >"$2/out.txt" 2>"$2/err.txt" &
+cd "$dir" || exit 1
+timeout 90 "$1" --play --rom roms/missing.bin >"$2/out.txt" 2>"$2/err.txt" &
 pid=$!
 wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no window"; exit 1; }
 window_shows 10 0 120 300 255 140 122 12 || { echo "no message drawn"; kill "$pid"; exit 1; }
 mv "$2/shown.xwd" "$2/picker.xwd"
 echo "xwd done"
-timeout 10 xdotool windowfocus --sync "$wid"
-timeout 10 xdotool key --window "$wid" Escape
+send "the window's focus" windowfocus --sync "$wid"
+send Escape key --window "$wid" Escape
 wait "$pid"
 echo "status $?"
 )sh";

@@ -27,11 +27,11 @@ prog="$1"; dir="$2"; ticks="$3"; during="$4"; keys="$5"
 timeout 60 "$prog" --demo --devtools --mute --frames "$ticks" >"$dir/out.txt" 2>"$dir/err.txt" &
 pid=$!
 wid=$(find_window --name '^Tavrel') || { kill "$pid"; echo "no window"; exit 1; }
-timeout 10 xdotool windowfocus --sync "$wid"
+send "the window's focus" windowfocus --sync "$wid"
 wait_ticks "$dir/err.txt" 1 || { kill "$pid"; exit 1; }
 [ -n "$during" ] && eval "$during"
 for key in F1 $keys; do
-  timeout 10 xdotool key --window "$wid" "$key" getwindowname "$wid" >/dev/null
+  send "key $key" key --window "$wid" "$key" getwindowname "$wid"
 done
 wait "$pid"
 echo "status $?"
@@ -52,8 +52,8 @@ protected:
     std::string run(const std::string& during = "", const std::string& keys = "") {
         const auto result = support::run(
             "/bin/sh",
-            {"-c", std::string(support::FIND_WINDOW_SH) + support::TICKS_SH + SCRIPT, "sh", TAVREL_NATIVE_PATH,
-             dir_.path().string(), std::to_string(TICKS), during, keys},
+            {"-c", std::string(support::FIND_WINDOW_SH) + support::SEND_SH + support::TICKS_SH + SCRIPT, "sh",
+             TAVREL_NATIVE_PATH, dir_.path().string(), std::to_string(TICKS), during, keys},
             {{"TAVREL_CONFIG", (config() / "settings.ini").string()},
              {"TAVREL_VSYNC", "0"},
              {"TAVREL_PRESENT_LOG", "1"},

@@ -61,6 +61,23 @@ find_window() {
 }
 )sh";
 
+// A shell function for test scripts: `send STEP ARGS...` runs `xdotool
+// ARGS...` with a ten-second limit and keeps what it printed (a window's
+// name, say) in "$sent". A send that fails or runs out of time says
+// "xdotool STEP failed: exit N", stops the program the script started
+// ("$pid", when set) and ends the script, so the step is named where it
+// failed rather than at a later wait for its effect.
+inline constexpr const char* SEND_SH = R"sh(
+send() {
+  sd_step=$1; shift
+  sent=$(timeout 10 xdotool "$@") && return 0
+  sd_status=$?
+  echo "xdotool $sd_step failed: exit $sd_status"
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+)sh";
+
 // Runs an X tool (xdotool, xprop, ...) with a ten-second limit.
 RunResult run_x_tool(const std::vector<std::string>& args);
 
