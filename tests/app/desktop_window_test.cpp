@@ -578,7 +578,8 @@ echo "status $?"
         ASSERT_NE(at, std::string::npos) << e;
         const std::string line = e.substr(at == 0 ? 0 : at + 1, e.find('\n', at + 1) - (at == 0 ? 0 : at + 1));
         if (c.settings_folder) {
-            EXPECT_TRUE(line.ends_with("; using defaults (saving keeps the file as " + config + ".bak)")) << line;
+            // A folder holds no settings to keep: nothing is saved over it.
+            EXPECT_EQ(line, c.message + "Is a directory; using defaults (nothing is saved over it)");
         }
     }
     // Without a configuration folder nothing was written beside the program.
@@ -681,7 +682,7 @@ TEST_F(DesktopWindow, F10NeitherBacksUpNorReplacesWhatIsNotARegularFile) {
         const support::FifoReader reader(fifo);
         const auto run = script(R"sh(
 start --play --rom "$dir/game.bin"
-timeout 10 xdotool key F10
+send F10 key F10
 wait_until "'volume 100%' in the window's name" name_has 'volume 100%'
 stop
 )sh");
