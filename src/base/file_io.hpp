@@ -92,9 +92,9 @@ std::filesystem::path appended_tmp(const std::filesystem::path& target);
 
 // Replaces the file at `path` whole, so that no reader ever sees a part of
 // it: the missing folders of `path` are made (a link among them to a folder
-// that does not exist fails, naming the link and that folder), `bytes` written to the
-// temporary file `temporary(target)` beside the file link_target names,
-// flushed to disk and renamed over that file. A symbolic link at `path`
+// that does not exist fails, naming the link and that folder), `bytes`
+// written to the temporary file `temporary(target)` beside the file
+// link_target names, flushed to disk and renamed over that file. A symbolic link at `path`
 // stays a link, and the file it names gets the new bytes. The permission
 // bits of the file replaced are kept. A target or temporary name taken by a
 // folder ("Is a directory") or by anything else that is not a regular file
