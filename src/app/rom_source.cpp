@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -111,13 +112,12 @@ std::optional<fs::path> resolve(const std::optional<fs::path>& rom) {
 }
 
 Result<std::vector<std::uint8_t>> read(const fs::path& path) {
-    std::error_code ec;
-    // The size of anything but a file or a folder is not asked: a device or
-    // a FIFO is "not a regular file", as the user's other files are.
-    if (const fs::file_type type = fs::status(path, ec).type();
-        !ec && type != fs::file_type::regular && type != fs::file_type::directory) {
-        return fail(file_io::named(path, file_io::NOT_REGULAR));
+    // Only a regular file's size is asked: a device or a FIFO is refused by
+    // its type, as the user's other files are.
+    if (struct stat st {}; ::stat(path.c_str(), &st) == 0) {
+        if (auto refused = file_io::refusal(st.st_mode)) return fail(file_io::named(path, *refused));
     }
+    std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) return fail(fmt::format("{}: {}", path.string(), ec.message()));
     if (size != rom::regions::DUMP_SIZE) {

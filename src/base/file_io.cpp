@@ -12,17 +12,16 @@
 
 namespace file_io {
 
-namespace {
-
-// Links followed in one chain before it counts as a loop, as the kernel does.
-constexpr int MAX_LINKS = 40;
-
-// Why a file of this type is not read or replaced; none for a regular file.
 std::optional<std::string> refusal(mode_t mode) {
     if (S_ISREG(mode)) return std::nullopt;
     if (S_ISDIR(mode)) return system_text(EISDIR);
     return std::string(NOT_REGULAR);
 }
+
+namespace {
+
+// Links followed in one chain before it counts as a loop, as the kernel does.
+constexpr int MAX_LINKS = 40;
 
 // Reads the whole file, never more than max_bytes + 1 bytes of it; a missing
 // file gives an empty optional. With `regular_only`, anything but a regular

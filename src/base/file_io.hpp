@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -47,6 +49,11 @@ Result<std::string> read_bounded(const std::filesystem::path& path, std::size_t 
 
 // The message for a file the program keeps that is not a regular file.
 inline constexpr std::string_view NOT_REGULAR = "not a regular file";
+
+// Why a file of this type (`st_mode`) is not read, replaced or deleted: the
+// system's "Is a directory" for a folder, NOT_REGULAR for anything else that
+// is not a regular file; none for a regular file.
+std::optional<std::string> refusal(mode_t mode);
 
 // Reads a file the program keeps for the user (settings, profile, saves, the
 // window layout) whole, as read_bounded does, but only a regular file,

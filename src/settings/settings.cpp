@@ -1,5 +1,7 @@
 #include "settings/settings.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -94,11 +96,9 @@ Result<void> back_up(const std::filesystem::path& path) {
     // The rename would delete whatever else holds the backup's name; a link
     // there goes, never what it names.
     const fs::path backup = backup_path(path);
-    const fs::file_type kept = fs::symlink_status(backup, ec).type();
-    if (kept == fs::file_type::none) return fail(file_io::named(backup, ec.message()));
-    if (kept == fs::file_type::directory) return fail(file_io::named(backup, file_io::system_text(EISDIR)));
-    if (kept != fs::file_type::not_found && kept != fs::file_type::regular && kept != fs::file_type::symlink)
-        return fail(file_io::named(backup, file_io::NOT_REGULAR));
+    if (struct stat st {}; ::lstat(backup.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        if (auto refused = file_io::refusal(st.st_mode)) return fail(file_io::named(backup, *refused));
+    }
     fs::rename(path, backup, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) return fail(ec.message());
     return {};
