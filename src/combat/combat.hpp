@@ -160,6 +160,7 @@ struct GameInputs {
 struct TickResults {
     // Raised by a strike that holds the picture for a tick.
     std::uint8_t hit_stop = 0;
+    // A hit met the player in the mid-air flip: its hurt pose stands still.
     std::uint8_t flip_hit = 0;
     // Sound commands queued outside the updates.
     std::vector<std::uint8_t> cues;

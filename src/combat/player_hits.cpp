@@ -117,8 +117,7 @@ std::optional<play::hits::HitCandidate> PlayerCheck::shot_touch(play::objects::P
         events.blocked_damage = damage;
         return std::nullopt;
     }
-    const std::uint64_t value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(p.x);
-    return play::hits::HitCandidate{value, damage, play::hits::HIT_NORMAL, 0};
+    return play::hits::HitCandidate{play::hits::from_x(p.x), damage, play::hits::HIT_NORMAL, 0};
 }
 
 // The shot's height over the player, measured from its hit box's centre

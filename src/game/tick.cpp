@@ -253,13 +253,15 @@ void Game::set_camera_flags(const stage::sections::Section& s) {
                                                      (((w7 >> 4) & 1u) << 5) | ((w7 & 7u) << 12));
 }
 
-// What touched the player at (px, py), the harmful terrain included. The
+// What touched the player at (px, py), the harmful terrain included: a touch
+// with the head alone pushes the player down, any other throws it up. The
 // hits, sounds and signals go on to the game; the check with the hurt values
 // is returned for the player's report. A hurt marks the run, a kill starts
 // the death.
 play::hits::CombatEvents Game::check_player(std::int32_t px, std::int32_t py) {
     play::hits::HitCandidate harm;
     if (player.harm != 0) {
+        harm.value = play::hits::from_terrain(player.head_harm != 0);
         harm.kind = play::hits::HIT_NORMAL;
         harm.word = static_cast<std::uint16_t>((player.head_harm != 0 ? 1u : 0u) |
                                                (stage.round == 7 && stage.substage == 2 ? 2u : 0u));

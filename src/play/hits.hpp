@@ -498,7 +498,7 @@ struct CombatEvents {
     std::vector<HitRecord> hits;
     std::vector<std::uint8_t> sounds;
     std::vector<Signal> signals;
-    // 0, or a 32-bit tag 2 followed by the x of what hit the player.
+    // What knocks the player back: 0, or a value of `from_terrain` or `from_x`.
     std::uint64_t hit_value = 0;
     std::uint8_t damage = 0;
     std::uint8_t hit_kind = HIT_NONE;
@@ -515,9 +515,14 @@ struct CombatEvents {
     friend bool operator==(const CombatEvents&, const CombatEvents&) = default;
 };
 
-// A hit offered to the player's check: a value (a 32-bit tag, 2 for a
-// contact at a position, and the x of what touched), a damage byte, a kind (0
-// normal, 1 shock, 2 none) and a word.
+// A hit's value names the source of the knock-back in its upper 32 bits: 1
+// for harmful terrain, whose low bit says it struck the head from above; 2 for
+// a contact at a position, the low 32 bits its x.
+constexpr std::uint64_t from_terrain(bool from_above) { return std::uint64_t{1} << 32 | (from_above ? 1u : 0u); }
+constexpr std::uint64_t from_x(std::int32_t x) { return std::uint64_t{2} << 32 | static_cast<std::uint32_t>(x); }
+
+// A hit offered to the player's check: a value (above), a damage byte, a kind
+// (0 normal, 1 shock, 2 none) and a word.
 struct HitCandidate {
     static constexpr std::uint8_t NONE = 2;
     std::uint64_t value = 0;

@@ -361,7 +361,7 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
         if (f.flipped) box[0] = wrap::neg32(box[0]);
         if (!pass::touching(pass::placed(box, f.x, f.y), pass.player_box)) continue;
         if (tables.flame_damage != 0 && c.pending.object_contact.kind == play::hits::HitCandidate::NONE) {
-            c.pending.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(f.x);
+            c.pending.object_contact.value = play::hits::from_x(f.x);
             c.pending.object_contact.damage = tables.flame_damage;
             c.pending.object_contact.kind = 0;
         }
@@ -372,7 +372,7 @@ ObjectEvents StageObjects::tick(const TickContext& context) {
         for (const debris::BarrelBurst& b : bursts) {
             if (b.previous_mapping == 0) continue;
             if (!pass::touching(pass::placed(pass.hitbox(b.previous_mapping), b.x, b.y), pass.player_box)) continue;
-            c.pending.object_contact.value = std::uint64_t{2} << 32 | static_cast<std::uint32_t>(b.x);
+            c.pending.object_contact.value = play::hits::from_x(b.x);
             c.pending.object_contact.damage = 1;
             c.pending.object_contact.kind = 0;
             break;

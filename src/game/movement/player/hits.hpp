@@ -50,8 +50,10 @@ inline void end_jump(Player& p) {
 }
 
 // A hit: the thrown sequence starts, or the hit pose is forced and the player
-// knocked back.
-[[gnu::always_inline]] inline void take_hit(Player& p, TickState& t, const HitReport& report) {
+// knocked back. A hit in the mid-air flip holds the hurt pose still; the flag
+// saying so is the combat's, which the game hands back before every tick, so
+// it lasts until the next hit, across a part change too.
+[[gnu::always_inline]] inline void take_hit(Player& p, TickState& t, const HitReport& report, game::GameHooks& hooks) {
     if (t.action == PlayerEvent::ThrownRight || t.action == PlayerEvent::ThrownLeft) {
         p.animator.pose = POSE_THROWN;
         p.animator.finished = false;
@@ -73,6 +75,7 @@ inline void end_jump(Player& p) {
     } else {
         p.flip_hit = 0;
     }
+    hooks.combat.results.flip_hit = p.flip_hit;
     if (report.damage >= 2) {
         p.hurt_request = combat::KNOCKDOWN_INVULNERABILITY;
         t.forced = POSE_KNOCKDOWN;
@@ -136,7 +139,7 @@ inline void end_jump(Player& p) {
     t.hit = report.hit.has_value();
     t.decision = decision_pose(p.animator.pose);
     if (t.hit) {
-        take_hit(p, t, report);
+        take_hit(p, t, report, hooks);
     } else {
         run_hurt(p, t, hooks);
     }
