@@ -30,6 +30,14 @@ game::Game combat_ready_game() {
     return std::move(*g);
 }
 
+// The combat-ready game after 30 ticks without buttons: the player stands at
+// its start, facing right.
+game::Game settled_game() {
+    game::Game g = combat_ready_game();
+    for (int t = 0; t < 30; ++t) g.tick(0, 0);
+    return g;
+}
+
 TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
     game::Game g = combat_ready_game();
     // The enemy at (384, 416) behaves as a plain target with the shuriken's box.
@@ -101,11 +109,7 @@ TEST(PlayerCombat, AKnockdownOrAThrowKeepsThePlayerFromHarmWhileItLasts) {
         std::uint16_t timer;
         bool held;
     };
-    const game::Game settled = [] {
-        game::Game g = combat_ready_game();
-        for (int t = 0; t < 30; ++t) g.tick(0, 0);
-        return g;
-    }();
+    const game::Game settled = settled_game();
     for (const Case& c : {Case{"hurt", 1, 0, 40, 80, false}, Case{"knockdown", 2, 0, 44, 64, true},
                           Case{"thrown", 1, 1, 45, 96, true}}) {
         game::Game g = settled;
@@ -143,11 +147,7 @@ TEST(PlayerCombat, TheSixButtonLayoutsChooseBetweenSwordAndShuriken) {
         bool swings;
     };
     const auto image = support::preset_image("combat-ready");
-    const game::Game settled = [] {
-        game::Game g = combat_ready_game();
-        for (int t = 0; t < 30; ++t) g.tick(0, 0);
-        return g;
-    }();
+    const game::Game settled = settled_game();
     for (const Case& c : {Case{0, ATTACK, false}, Case{4, ATTACK, true}, Case{4, X, false}, Case{4, Y, false},
                           Case{5, ATTACK, true}, Case{5, X, false}}) {
         game::Game g = settled;
@@ -174,11 +174,7 @@ TEST(PlayerCombat, TheAutomaticChoiceAimsWithTheTargetFoundBeforeThePlayerMoves)
         std::uint16_t buttons;
         bool swings;
     };
-    const game::Game settled = [] {
-        game::Game g = combat_ready_game();
-        for (int t = 0; t < 30; ++t) g.tick(0, 0);
-        return g;
-    }();
+    const game::Game settled = settled_game();
     ASSERT_EQ(settled.player.facing, 0);
     const auto [x, y] = settled.player.position();
     for (const Case& c : {Case{"turning to an enemy behind", -40, LEFT | ATTACK, false},
