@@ -89,7 +89,7 @@ World devices() {
         w.objects.records[r].x0 = x - 40;
         w.objects.records[r].x1 = x + 40;
     }
-    w.player.up_held = 1;
+    w.player.up_pressed = 1;
     w.tick(0x00FFFFFF);
     return w;
 }

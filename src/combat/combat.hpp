@@ -125,8 +125,6 @@ struct GameInputs {
     // Which attack the player's Attack starts: 2 in the three-button layouts.
     // The game copies it into `weapons.mode` every tick.
     std::uint8_t attack_choice = 2;
-    // The distance to the enemy the player's attacks aim at, NO_TARGET for none.
-    std::int32_t target = NO_TARGET;
     // The intact item boxes in view, which the player's aim also picks.
     std::vector<weapons::AttackTarget> aim_targets;
     // The game options: the level (0..3), invincibility and the shuriken

@@ -163,7 +163,9 @@ struct PlayerWeapons {
     std::vector<SpentShuriken> spent_shurikens;
     // Sound commands the weapons queued; the game takes them every tick.
     std::vector<std::uint8_t> sounds;
-    // The distance to the nearest target, cached for one player update.
+    // The distance to the nearest target (NO_TARGET for none) the game found
+    // before the player's update, for the attacks of that update; without it
+    // an attack searches itself.
     std::optional<std::int32_t> nearest;
     // The strike of a swing replaced while its strike was still queued.
     std::optional<std::uint32_t> previous_strike;

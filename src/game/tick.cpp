@@ -195,8 +195,9 @@ void Game::walk_frame(std::uint16_t held, std::uint16_t pressed, bool casting) {
     combat.input.pad_held = pad_held;
     combat.input.pad_pressed = pad_pressed;
     const std::uint8_t forced = forced_event(s, checked.event);
-    combat.input.target = combat.find_nearest_enemy(px, py, player.facing != 0);
+    combat.weapons.nearest = combat.find_nearest_enemy(px, py, player.facing != 0);
     const PlayerMove moved = move_player(pad_held, pad_pressed, checked, forced);
+    combat.weapons.nearest.reset();
     note_object_28(moved.standing);
     hold_invulnerability(moved.was_airborne);
     // A death the player's own animation reached is booked once.
@@ -468,7 +469,7 @@ void Game::ride_frame(std::uint16_t held, std::uint16_t pressed) {
         return;
     }
     const auto [px, py] = player.position();
-    combat.input.target = combat.find_nearest_enemy(px, py, player.facing != 0);
+    combat.weapons.nearest = combat.find_nearest_enemy(px, py, player.facing != 0);
     const std::uint16_t ammo = combat.status.shurikens;
     const std::uint64_t shots = combat.status.stat_counters.shots;
     // A mounted object that ran into the player last tick pushes the board.
@@ -496,7 +497,7 @@ void Game::ride_frame(std::uint16_t held, std::uint16_t pressed) {
         run_death(pad_pressed);
         if (special) special->throw_rider(player.x, player.y, combat);
     }
-    combat.input.target = combat::NO_TARGET;
+    combat.weapons.nearest.reset();
     update_enemies((held & DOWN_MASK) != 0);
     tick_objects(0);
     update_attacks();

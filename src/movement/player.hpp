@@ -119,7 +119,7 @@ struct Player {
     // Buttons latched for the tick.
     std::uint8_t down_held = 0;
     std::uint8_t up_held = 0;  // Up held without Down
-    std::uint8_t up_pressed = 0;
+    std::uint8_t up_pressed = 0;  // Up pressed, Down or not: what triggers answer
     std::uint8_t attack_held = 0;
     std::uint8_t attack_pressed = 0;  // Attack pressed without Ninjutsu
     std::uint8_t any_pressed = 0;     // any of Jump, Attack, Ninjutsu pressed

@@ -273,6 +273,8 @@ struct Projectile {
     std::uint8_t alive = 0;
     std::uint8_t facing = 0;
     std::uint8_t contact_armed = 0;
+    // A boss's hurt box (the round-3 boss's head): dead at the end of its one
+    // tick, it keeps its touch of the player for the player's next check.
     std::uint8_t keep_contact = 0;
     std::uint8_t contact = 0;
     std::uint8_t hidden = 0;
@@ -326,9 +328,6 @@ struct Projectile {
     std::uint16_t missile_id = 0;
     std::uint16_t heading = 0;
     std::uint8_t heading_set = 0;
-    // A byte a boss leaves on its shots for its own use (the round-3 boss
-    // marks its head's strike with 1).
-    std::uint8_t mark = 0;
 
     // An enemy shot before the firing behaviour names its own fields: alive,
     // hostile, no lifetime limit, ending on touching the player, no break effect.

@@ -173,16 +173,20 @@ TEST(GameObjects, KeptSignalsBecomePickupsAndCellChanges) {
     EXPECT_EQ(melee.stage_objects.pickups[0].kind, 5);
 }
 
+// `image` with 1-1 part 0's first stage-object record replaced: kind, the
+// window x0, x1, y0, y1, the position x, y and param.
+std::vector<std::uint8_t> with_first_record(std::vector<std::uint8_t> image, const std::array<std::uint16_t, 8>& record) {
+    const std::uint32_t substages = *rom::raw_pointer(image, 0x27178);  // 1-1
+    const std::uint32_t list = *rom::raw_pointer(image, substages);     // part 0
+    for (std::uint32_t i = 0; i < record.size(); ++i) support::put_word(image, list + 2 * i, record[i]);
+    support::force_release_crc(image);
+    return image;
+}
+
 // The game image with 1-1 part 0's first stage-object record made a laser
 // room whose window holds the whole part.
 std::vector<std::uint8_t> laser_image() {
-    std::vector<std::uint8_t> image = support::game_image();
-    const std::uint32_t substages = *rom::raw_pointer(image, 0x27178);  // 1-1
-    const std::uint32_t list = *rom::raw_pointer(image, substages);     // part 0
-    const std::uint16_t record[] = {15, 0xF800, 0x1000, 0xF800, 0x1000, 0, 0, 0};
-    for (std::uint32_t i = 0; i < std::size(record); ++i) support::put_word(image, list + 2 * i, record[i]);
-    support::force_release_crc(image);
-    return image;
+    return with_first_record(support::game_image(), {15, 0xF800, 0x1000, 0xF800, 0x1000, 0, 0, 0});
 }
 
 TEST(GameObjects, LaserRoomAlarmFlashesAndHurts) {
@@ -215,6 +219,69 @@ TEST(GameObjects, LaserRoomAlarmFlashesAndHurts) {
     EXPECT_EQ(g.combat.pending.laser_damage, 0);
     EXPECT_LT(g.combat.status.health, health);
     g.draw(frame);
+}
+
+TEST(GameObjects, ATriggerAnswersAPressOfUp) {
+    // A trigger at the player's feet in 1-1 part 0 (no enemies there) is
+    // touched on every tick the player stands there, from its landing on. It fires on a tick Up is
+    // pressed, Down with it or not, and never for an Up held since before the
+    // touch. Once fired it fades colour line 0 to black, then asks for part
+    // param - 1, or for the stage clear when param is 0.
+    constexpr std::uint16_t UP = 0x04;
+    constexpr std::uint16_t DOWN = 0x08;
+    constexpr int PRESS_TICK = 20;
+    struct Case {
+        const char* name;
+        std::uint16_t param;
+        // Held from the first tick, pressed on it; the trigger appears at the
+        // end of that tick.
+        std::uint16_t held_from_start;
+        // Pressed and held on PRESS_TICK only.
+        std::uint16_t press;
+        std::uint8_t request;
+    };
+    const auto quiet = support::without_enemies(support::game_image(), {{1, 1, 0}});
+    // Where the player stands once it has come down from its start.
+    const auto [x, y] = [&] {
+        auto g = game::Game::load_stage(quiet, {1, 1, 0});
+        for (int t = 0; t < PRESS_TICK; ++t) g->tick(0, 0);
+        return g->player.position();
+    }();
+    const auto word = [](std::int32_t v) { return static_cast<std::uint16_t>(v); };
+    for (const Case& c : {Case{"Up pressed while touching", 2, 0, UP, game::ENTER_PART},
+                          Case{"Up pressed while touching, param 0", 0, 0, UP, game::STAGE_CLEAR},
+                          Case{"Up held from before the touch", 0, UP, 0, 0},
+                          Case{"Up and Down pressed", 0, 0, UP | DOWN, game::STAGE_CLEAR}}) {
+        const auto image = with_first_record(quiet, {5, 0xF800, 0x1000, 0xF800, 0x1000, word(x), word(y), c.param});
+        auto loaded = game::Game::load_stage(image, {1, 1, 0});
+        ASSERT_TRUE(loaded) << loaded.error();
+        game::Game g = std::move(*loaded);
+        const auto line0 = g.viewer.state.cram[0];
+        std::uint8_t request = 0;
+        int t = 0;
+        for (; t < 60 && request == 0; ++t) {
+            const std::uint16_t now = t == PRESS_TICK ? c.press : 0;
+            g.tick(static_cast<std::uint16_t>(c.held_from_start | now),
+                   static_cast<std::uint16_t>((t == 0 ? c.held_from_start : 0) | now));
+            request = g.flags & (game::ENTER_PART | game::STAGE_CLEAR);
+            if (t == PRESS_TICK - 1) {
+                ASSERT_EQ(g.stage_objects.objects.front().kind, stage_objects::KIND_TRIGGER) << c.name;
+            }
+        }
+        EXPECT_EQ(request, c.request) << c.name;
+        const std::uint8_t state = g.stage_objects.objects.front().state;
+        if (c.request == 0) {
+            EXPECT_EQ(state, 0) << c.name;
+            EXPECT_EQ(g.viewer.state.cram[0], line0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(state, 1) << c.name;
+        EXPECT_GT(t, PRESS_TICK + 1) << c.name << ": line 0 fades first";
+        for (const std::uint16_t colour : g.viewer.state.cram[0]) EXPECT_EQ(colour, 0) << c.name;
+        if (c.request == game::ENTER_PART) {
+            EXPECT_EQ(g.pending_part, c.param - 1u) << c.name;
+        }
+    }
 }
 
 TEST(GameObjects, EnemyUpdateGetsTheActivityWindowAndTheBlink) {

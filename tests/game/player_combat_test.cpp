@@ -30,6 +30,14 @@ game::Game combat_ready_game() {
     return std::move(*g);
 }
 
+// The combat-ready game after 30 ticks without buttons: the player stands at
+// its start, facing right.
+game::Game settled_game() {
+    game::Game g = combat_ready_game();
+    for (int t = 0; t < 30; ++t) g.tick(0, 0);
+    return g;
+}
+
 TEST(PlayerCombat, AThrownShurikenStrikesAnEnemyAndLandsNextTick) {
     game::Game g = combat_ready_game();
     // The enemy at (384, 416) behaves as a plain target with the shuriken's box.
@@ -101,11 +109,7 @@ TEST(PlayerCombat, AKnockdownOrAThrowKeepsThePlayerFromHarmWhileItLasts) {
         std::uint16_t timer;
         bool held;
     };
-    const game::Game settled = [] {
-        game::Game g = combat_ready_game();
-        for (int t = 0; t < 30; ++t) g.tick(0, 0);
-        return g;
-    }();
+    const game::Game settled = settled_game();
     for (const Case& c : {Case{"hurt", 1, 0, 40, 80, false}, Case{"knockdown", 2, 0, 44, 64, true},
                           Case{"thrown", 1, 1, 45, 96, true}}) {
         game::Game g = settled;
@@ -143,11 +147,7 @@ TEST(PlayerCombat, TheSixButtonLayoutsChooseBetweenSwordAndShuriken) {
         bool swings;
     };
     const auto image = support::preset_image("combat-ready");
-    const game::Game settled = [] {
-        game::Game g = combat_ready_game();
-        for (int t = 0; t < 30; ++t) g.tick(0, 0);
-        return g;
-    }();
+    const game::Game settled = settled_game();
     for (const Case& c : {Case{0, ATTACK, false}, Case{4, ATTACK, true}, Case{4, X, false}, Case{4, Y, false},
                           Case{5, ATTACK, true}, Case{5, X, false}}) {
         game::Game g = settled;
@@ -158,6 +158,41 @@ TEST(PlayerCombat, TheSixButtonLayoutsChooseBetweenSwordAndShuriken) {
         EXPECT_EQ(g.combat.weapons.sword.state != combat::weapons::NO_SWING, c.swings) << row;
         EXPECT_EQ(g.combat.status.shurikens, support::game_tables::AMMO[0] - (c.swings ? 0 : 1)) << row;
         EXPECT_EQ(g.combat.lists.projectiles.size(), c.swings ? 0u : 1u) << row;
+    }
+}
+
+TEST(PlayerCombat, TheAutomaticChoiceAimsWithTheTargetFoundBeforeThePlayerMoves) {
+    // The three-button layouts swing at a target nearer than 64 pixels and
+    // throw otherwise. The game looks for it before the player's update, as
+    // the player faces then: an enemy 40 pixels behind a player facing right
+    // is out of that search, so turning to it with Left and Attack in one
+    // tick throws, and turning away from one 40 pixels ahead swings.
+    constexpr std::uint16_t LEFT = 0x01;
+    struct Case {
+        const char* name;
+        std::int32_t dx;
+        std::uint16_t buttons;
+        bool swings;
+    };
+    const game::Game settled = settled_game();
+    ASSERT_EQ(settled.player.facing, 0);
+    const auto [x, y] = settled.player.position();
+    for (const Case& c : {Case{"turning to an enemy behind", -40, LEFT | ATTACK, false},
+                          Case{"turning from an enemy ahead", 40, LEFT | ATTACK, true},
+                          Case{"an enemy ahead, no turn", 40, ATTACK, true}}) {
+        game::Game g = settled;
+        // The enemy at index 1 stands still as a plain target.
+        g.combat.loaded.roster.add(0x24, std::make_shared<support::enemies::ScriptedBehavior>());
+        play::objects::Enemy& enemy = g.combat.lists.enemies[1];
+        enemy.state = play::objects::ACTIVE;
+        enemy.off_screen = 0;
+        enemy.priority = g.combat.weapons.priority;
+        enemy.x = x + c.dx;
+        enemy.y = y;
+        g.tick(c.buttons, c.buttons);
+        EXPECT_EQ(g.player.facing, (c.buttons & LEFT) != 0 ? 1 : 0) << c.name;
+        EXPECT_EQ(g.combat.weapons.sword.state != combat::weapons::NO_SWING, c.swings) << c.name;
+        EXPECT_EQ(g.combat.status.shurikens, support::game_tables::AMMO[0] - (c.swings ? 0 : 1)) << c.name;
     }
 }
 

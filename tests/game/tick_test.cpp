@@ -120,14 +120,14 @@ TEST(GameTick, ARollAttackLandingUnfinishedHoldsTheHurtTimerOneTickLonger) {
 TEST(GameTick, OnARidingStageTheRidingModeMovesThePlayer) {
     game::Game g = support::fresh_game();
     g.special.emplace();
-    g.combat.input.target = 5;
+    g.combat.weapons.nearest = 5;
     const auto x = g.player.x;
     const auto ticks = g.player.ticks;
     for (int i = 0; i < 10; ++i) g.tick(0x02, i == 0 ? 0x02 : 0);
     // No auto-scroll here: Right steers at 448 a tick.
     EXPECT_EQ(g.player.x, x + 10 * 448);
     EXPECT_EQ(g.player.ticks, ticks + 10);
-    EXPECT_EQ(g.combat.input.target, combat::NO_TARGET);
+    EXPECT_FALSE(g.combat.weapons.nearest);
 
     // A death on a riding stage runs its sequence to the lost life.
     g.death = death::Death{54, 0};

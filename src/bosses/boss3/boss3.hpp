@@ -186,9 +186,10 @@ Result<enemies::SharedBehavior> fight(rom::Image image);
 
 // A one-tick projectile at (x, y), uncapped, with the current spawn's
 // priority: the hit and contact boxes of the Hydra and its parts. `leftward`
-// bit 0 gives it the smallest leftward speed.
+// bit 0 gives it the smallest leftward speed; `keep_contact` (the head's box)
+// lets its touch of the player outlive it until the player's next check.
 void hurtbox(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint16_t mapping, std::uint8_t damage,
-             std::uint8_t leftward, std::uint8_t contact, std::uint8_t mark);
+             std::uint8_t leftward, std::uint8_t contact, std::uint8_t keep_contact);
 
 // The plane-drawing command signal (tag 2) for a cartridge address.
 void plane_command(enemies::ctx::Ctx& ctx, std::uint32_t address);

@@ -55,7 +55,7 @@ void plane_command(enemies::ctx::Ctx& ctx, std::uint32_t address) {
 }
 
 void hurtbox(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint16_t mapping, std::uint8_t damage,
-             std::uint8_t leftward, std::uint8_t contact, std::uint8_t mark) {
+             std::uint8_t leftward, std::uint8_t contact, std::uint8_t keep_contact) {
     play::objects::Projectile p = play::objects::Projectile::enemy_shot();
     p.x = x;
     p.y = y;
@@ -63,7 +63,7 @@ void hurtbox(enemies::ctx::Ctx& ctx, std::int32_t x, std::int32_t y, std::uint16
     p.contact_damage = damage;
     p.vx = (leftward & 1u) != 0 ? -1 : 0;
     p.contact = contact;
-    p.mark = mark;
+    p.keep_contact = keep_contact;
     p.lifetime = 1;
     ctx.push_projectile_unchecked(std::move(p));
 }

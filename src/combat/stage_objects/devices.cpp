@@ -59,7 +59,7 @@ bool mounted(Pass& pass, Object& o, std::vector<debris::DeviceParticle>& particl
 bool trigger(Pass& pass, Object& o) {
     if (o.param > 0xFF) return true;
     if (o.state == 0) {
-        if (!take_touch(o) || pass.player().up_held == 0) return true;
+        if (!take_touch(o) || pass.player().up_pressed == 0) return true;
         o.state = 1;
     }
     combat::Combat& c = pass.combat();

@@ -608,9 +608,10 @@ TEST(HydraHead, DroolsRisesStrikesAndRetreats) {
         f.tick();
         s = f.state();
         if (states.empty() || states.back() != s.head_state) states.push_back(s.head_state);
-        // The head's box goes out while it is out, as a shot with mark 1.
+        // The head's box goes out while it is out, as a shot that keeps its
+        // touch of the player.
         const auto head = std::find_if(f.harness.projectiles.begin(), f.harness.projectiles.end(),
-                                       [](const Projectile& p) { return p.mark == 1; });
+                                       [](const Projectile& p) { return p.keep_contact == 1; });
         EXPECT_EQ(head != f.harness.projectiles.end(), before != 60);
         if (head != f.harness.projectiles.end()) {
             EXPECT_EQ(head->mapping, 952);
@@ -902,7 +903,7 @@ TEST(HydraTick, SendsSegmentBoxesContactsAndPatches) {
         EXPECT_EQ(p.contact, 1);
         EXPECT_EQ(p.lifetime, 1);
         EXPECT_EQ(p.hostile, 1);
-        EXPECT_EQ(p.mark, 0);
+        EXPECT_EQ(p.keep_contact, 0);
     }
     EXPECT_EQ(f.harness.projectiles[2].x, 298 - 56);
     EXPECT_EQ(f.harness.projectiles[2].contact_damage, 5);

@@ -13,6 +13,7 @@
 #include "support/game/game_fixture.hpp"
 #include "support/cart/presets/stage.hpp"
 #include "support/cart/boss_presets/boss3.hpp"
+#include "support/bosses/boss_play.hpp"
 
 namespace {
 
@@ -64,6 +65,46 @@ TEST(HydraPlay, TheFightOpensWithItsPartsAndTheKillEndsThePart) {
 }  // namespace
 
 namespace {
+
+TEST(HydraPlay, TheHeadHurtsThePlayerStandingInItsBox) {
+    // On an image whose player has a body, a hurt sends the head out: it
+    // drools where it came out for a while before it rises. Its box, a shot
+    // that lives one tick, is then put over the player standing in the arena,
+    // or beside the player: the player's next check is hurt by the head's
+    // damage in the box and not beside it.
+    auto image = support::boss_play::game_image_with_a_body();
+    support::force_release_crc(image);
+    auto loaded = game::Game::load_stage(image, support::boss_play::boss_part(3));
+    ASSERT_TRUE(loaded) << loaded.error();
+    game::Game out = std::move(*loaded);
+    for (int t = 0; t < 30; ++t) out.tick(0, 0);
+    out.combat.lists.enemies[boss_index(out)].hit_result = play::objects::HIT_HURT;
+    out.tick(0, 0);
+    ASSERT_EQ(bosses::boss3::HydraState::load(out.combat.lists.enemies[boss_index(out)]).head_state, 68);
+    ASSERT_NE(out.player.grounded, 0);
+    const std::uint8_t full = out.combat.status.health;
+    const std::uint8_t damage = support::bosses::default_part_data().head.damage;
+    ASSERT_GT(full, damage);
+    const auto [x, y] = out.player.position();
+    struct Case {
+        const char* name;
+        std::int32_t dx;
+        bool hurts;
+    };
+    for (const Case& c : {Case{"in the box", 0, true}, Case{"beside it", 100, false}}) {
+        game::Game g = out;
+        play::objects::Enemy& hydra = g.combat.lists.enemies[boss_index(g)];
+        bosses::boss3::HydraState s = bosses::boss3::HydraState::load(hydra);
+        // The head's box (half 24 by 18, 8 below the head) over the player's
+        // body, high enough for a shot to reach.
+        s.head_x = (x + c.dx) * 65536;
+        s.head_y = (y - 48) * 65536;
+        s.store(hydra);
+        g.tick(0, 0);  // the box is pushed and touches the player
+        g.tick(0, 0);  // the player's check
+        EXPECT_EQ(g.combat.status.health, c.hurts ? full - damage : full) << c.name;
+    }
+}
 
 TEST(HydraPlay, TheGameOptionsLevelSetsTheWaitAndTheDrool) {
     const auto data = support::boss3::default_data();

@@ -111,9 +111,13 @@ TEST(MountedObject, BreakableOneBreaksOnOverlapIntoSixParticles) {
 TEST(Trigger, EnteredWithUpThenReportsEveryTick) {
     World w = with(5, 3);
     auto& c = w.combat();
-    // Touched without Up, then Up without a touch: nothing.
+    // Touched without an Up press (Up held is not one), then Up pressed
+    // without a touch: nothing.
     EXPECT_EQ(w.tick(on(0)).trigger, 0);
     w.player.up_held = 1;
+    EXPECT_EQ(w.tick(on(0)).trigger, 0);
+    w.player.up_held = 0;
+    w.player.up_pressed = 1;
     EXPECT_EQ(w.tick().trigger, 0);
     EXPECT_EQ(c.pending.object_marker, 0);
 
@@ -123,7 +127,7 @@ TEST(Trigger, EnteredWithUpThenReportsEveryTick) {
     EXPECT_EQ(c.pending.object_marker, 5);
     EXPECT_EQ(c.status.invulnerable_ticks, 16);
     // From then on every tick, touched or not.
-    w.player.up_held = 0;
+    w.player.up_pressed = 0;
     for (int i = 0; i < 3; ++i) {
         c.pending.object_marker = 0;
         c.status.invulnerable_ticks = 0;
@@ -135,7 +139,7 @@ TEST(Trigger, EnteredWithUpThenReportsEveryTick) {
     }
 
     World inert = with(5, 0x0100);
-    inert.player.up_held = 1;
+    inert.player.up_pressed = 1;
     EXPECT_EQ(inert.tick(on(0)).trigger, 0) << "a param past $FF never triggers";
 }
 
