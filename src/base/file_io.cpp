@@ -186,10 +186,6 @@ std::filesystem::path appended_tmp(const std::filesystem::path& target) {
     return tmp;
 }
 
-namespace {
-
-// Makes `folder` and its missing parents. A link on the way to a folder that
-// does not exist is named with the folder it links to.
 Result<void> make_folders(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -209,8 +205,6 @@ Result<void> make_folders(const std::filesystem::path& folder) {
     }
     return fail(ec.message());
 }
-
-}  // namespace
 
 std::string named(const std::filesystem::path& path, std::string_view why) {
     return fmt::format("{}: {}", path.string(), why);
