@@ -721,6 +721,42 @@ stop
     }
 }
 
+// A FIFO where the continue file and the profile belong, as a user stops a
+// program keeping a file: the run names each by its full path on standard
+// error, once, where the title's status line and the practice hint cut it,
+// and leaves both as they are.
+TEST_F(DesktopWindow, AFifoInPlaceOfTheContinueFileOrTheProfileIsNamedInFull) {
+    const auto& image = support::game_image();
+    support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
+    const fs::path continue_file = dir_ / "config" / "continue.kqs";
+    const fs::path profile = dir_ / "config" / "profile.json";
+    ASSERT_EQ(::mkfifo(continue_file.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+    const support::FifoReader continue_reader(continue_file);
+    const support::FifoReader profile_reader(profile);
+    const std::string messages[] = {
+        "Continue unavailable: " + continue_file.string() + ": not a regular file\n",
+        "PROFILE READ ERROR: " + profile.string() + ": not a regular file\n",
+    };
+    const auto run = script(R"sh(
+start --play --rom "$dir/game.bin"
+wait_err "^Continue unavailable: " 1
+wait_err "^PROFILE READ ERROR: " 1
+stop
+)sh");
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err();
+    const std::string e = err();
+    for (const std::string& message : messages) {
+        const auto at = e.find(message);
+        EXPECT_NE(at, std::string::npos) << e;
+        EXPECT_EQ(e.find(message, at + 1), std::string::npos) << "twice:\n" << e;
+    }
+    EXPECT_EQ(fs::symlink_status(continue_file).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(profile).type(), fs::file_type::fifo);
+    EXPECT_FALSE(continue_reader.written());
+    EXPECT_FALSE(profile_reader.written());
+}
+
 // The sanitizer build's program, run by hand with its leak check on and the
 // suite's suppressions, ends a window run without a leak report (in other
 // builds there is no leak check and this simply runs).
