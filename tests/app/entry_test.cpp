@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unwritable{"DumpUnderAFile", {"--dump-frames", "@/file/d"}, "@/file/d: Not a directory"},
         Unwritable{"DumpIntoALinkToAMissingFolder",
                    {"--dump-frames", "@/link"},
-                   "@/link: @/link: the folder it links to is missing (@/gone/frames)"},
+                   "@/link: the folder it links to is missing (@/gone/frames)"},
         Unwritable{"DumpUnderALinkToAMissingFolder",
                    {"--dump-frames", "@/link/d"},
                    "@/link/d: @/link: the folder it links to is missing (@/gone/frames)"},

@@ -204,7 +204,7 @@ TEST(BenchmarkCli, BadPlacesAndMissingDisplaysEndWithTheirText) {
         {{(dir / "file" / "out").string(), "--frames", "1"}, dummy, "Not a directory"},
         {{(dir / "link").string(), "--frames", "1"},
          dummy,
-         "error: " + (dir / "link").string() + ": " + (dir / "link").string() + ": " + missing},
+         "error: " + (dir / "link").string() + ": " + missing},
         {{(dir / "link" / "out").string(), "--frames", "1"},
          dummy,
          "error: " + (dir / "link" / "out").string() + ": " + (dir / "link").string() + ": " + missing},

@@ -301,19 +301,21 @@ TEST(Capture, AFolderLinkedToAMissingFolderIsNamed) {
         const char* name;
         fs::path folder;
         fs::path link;
-        fs::path target;
+        std::string message;
     } cases[] = {
-        {"the configuration folder", dir / "config" / "screenshots", dir / "config", gone},
-        {"the screenshot folder", dir / "shots", dir / "shots", gone / "shots"},
+        {"the configuration folder", dir / "config" / "screenshots", dir / "config",
+         "Could not save screenshot in " + (dir / "config" / "screenshots").string() + ": " +
+             (dir / "config").string() + ": the folder it links to is missing (" + gone.string() + ")"},
+        {"the screenshot folder", dir / "shots", dir / "shots",
+         "Could not save screenshot in " + (dir / "shots").string() + ": the folder it links to is missing (" +
+             (gone / "shots").string() + ")"},
     };
     const SoftwareCanvas canvas;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Capture capture;
         ASSERT_TRUE(capture.request(canvas.renderer(), {0, 0, 6, 4}, c.folder).has_value());
-        EXPECT_EQ(poll_until_done(capture), "Could not save screenshot in " + c.folder.string() + ": " +
-                                                c.link.string() + ": the folder it links to is missing (" +
-                                                c.target.string() + ")");
+        EXPECT_EQ(poll_until_done(capture), c.message);
         EXPECT_FALSE(fs::exists(dir / "dotfiles"));
         EXPECT_TRUE(fs::is_symlink(c.link));
     }
