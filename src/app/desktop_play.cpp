@@ -1,7 +1,11 @@
 #include "app/desktop_play.hpp"
 
+#include <cstdio>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 namespace desktop {
 
@@ -15,7 +19,8 @@ void ModesPlay::enable_tools(std::span<const std::uint8_t> rom, std::array<bool,
         continue_file = *folder / "continue.kqs";
     }
     tools_->enable_disk_saves(modes_, effects, saves);
-    modes_.enable_progress(continue_file, rom);
+    // The title and the practice screen show these cut to their width.
+    modes_.enable_progress(continue_file, rom, [](std::string_view message) { fmt::print(stderr, "{}\n", message); });
 }
 
 std::string ModesPlay::save(std::uint64_t tick) {

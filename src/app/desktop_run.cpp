@@ -261,13 +261,15 @@ Result<void> Loop::start() {
         const auto& path = *state.settings_file.path;
         folder = path.parent_path();
         auto loaded = settings::Settings::load(path);
+        std::error_code ec;
         if (loaded) {
             for (const auto& w : loaded->warnings) fmt::print(stderr, "{}: {}\n", path.string(), w);
             settings = std::move(loaded->settings);
-        } else if (std::error_code ec; std::filesystem::is_regular_file(path, ec)) {
+        } else if (const auto backup = settings::backup_path(path);
+                   backup && std::filesystem::is_regular_file(path, ec)) {
             state.settings_file.unreadable = true;
             fmt::print(stderr, "settings: could not read {}: {}; using defaults (saving keeps the file as {})\n",
-                       path.string(), loaded.error(), settings::backup_path(path).string());
+                       path.string(), loaded.error(), backup->string());
         } else {
             // Anything else there holds no settings, and no save replaces it.
             fmt::print(stderr, "settings: could not read {}: {}; using defaults (nothing is saved over it)\n",

@@ -443,9 +443,9 @@ Result<void> run(std::span<const std::string> args) {
     // Output folders and files that need a headless run.
     if (o.dump_frames) {
         if (!o.headless) return fail("--dump-frames requires --headless");
-        std::error_code ec;
-        std::filesystem::create_directories(*o.dump_frames, ec);
-        if (ec) return fail(fmt::format("{}: {}", o.dump_frames->string(), ec.message()));
+        if (auto made = file_io::make_folders(*o.dump_frames); !made) {
+            return fail(file_io::named(*o.dump_frames, made.error()));
+        }
     }
     if (o.wav && (!o.headless || !(o.sound || o.play))) {
         return fail("--wav requires --headless with --sound or --play");

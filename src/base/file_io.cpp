@@ -189,8 +189,9 @@ std::filesystem::path appended_tmp(const std::filesystem::path& target) {
 namespace {
 
 // Makes `folder` and its missing parents. A link on the way to a folder that
-// does not exist is named with the folder it links to.
-Result<void> make_folders(const std::filesystem::path& folder) {
+// does not exist is named with the folder it links to; the link that is
+// `folder` itself only when the caller's message does not name `folder`.
+Result<void> make_folders(const std::filesystem::path& folder, bool caller_names_folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!ec) return {};
@@ -204,7 +205,8 @@ Result<void> make_folders(const std::filesystem::path& folder) {
             if (::stat(at.c_str(), &st) == 0 || errno != ENOENT) break;
             auto target = link_target(at);
             if (!target) break;
-            return fail(fmt::format("{}: the folder it links to is missing ({})", at.string(), target->string()));
+            const std::string missing = fmt::format("the folder it links to is missing ({})", target->string());
+            return fail(caller_names_folder && at == folder ? missing : named(at, missing));
         }
     }
     return fail(ec.message());
@@ -212,13 +214,15 @@ Result<void> make_folders(const std::filesystem::path& folder) {
 
 }  // namespace
 
+Result<void> make_folders(const std::filesystem::path& folder) { return make_folders(folder, true); }
+
 std::string named(const std::filesystem::path& path, std::string_view why) {
     return fmt::format("{}: {}", path.string(), why);
 }
 
 Result<void> replace_whole(const std::filesystem::path& path, std::string_view bytes, TemporaryName temporary) {
     if (const auto parent = path.parent_path(); !parent.empty()) {
-        if (auto made = make_folders(parent); !made) return made;
+        if (auto made = make_folders(parent, false); !made) return made;
     }
     auto target = link_target(path);
     if (!target) return fail(std::move(target).error());

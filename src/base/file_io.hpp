@@ -88,6 +88,14 @@ Result<std::filesystem::path> link_target(const std::filesystem::path& path);
 // Fails with the system's text when the file cannot be deleted.
 Result<std::optional<std::string>> remove_through_link(const std::filesystem::path& path);
 
+// Makes `folder` and its missing parents, as every save and output folder
+// is made, for a caller whose message names `folder`. Fails with the
+// system's text ("Not a directory"), except for a symbolic link on the way
+// to a folder that does not exist: "<link>: the folder it links to is
+// missing (<target>)", and when that link is `folder` itself, which the
+// caller names, "the folder it links to is missing (<target>)".
+Result<void> make_folders(const std::filesystem::path& folder);
+
 // "<path>: <why>", the message of a failure of the file at `path`.
 std::string named(const std::filesystem::path& path, std::string_view why);
 
@@ -98,15 +106,16 @@ using TemporaryName = std::filesystem::path (*)(const std::filesystem::path& tar
 std::filesystem::path appended_tmp(const std::filesystem::path& target);
 
 // Replaces the file at `path` whole, so that no reader ever sees a part of
-// it: the missing folders of `path` are made (a link among them to a folder
-// that does not exist fails, naming the link and that folder), `bytes`
-// written to the temporary file `temporary(target)` beside the file
-// link_target names, flushed to disk and renamed over that file. A symbolic link at `path`
-// stays a link, and the file it names gets the new bytes. The permission
-// bits of the file replaced are kept. A target or temporary name taken by a
-// folder ("Is a directory") or by anything else that is not a regular file
-// (NOT_REGULAR) is refused and left alone; nothing is opened that could wait
-// on a reader. A failed save leaves no temporary file behind.
+// it: the missing folders of `path` are made (as make_folders does, a link
+// among them to a folder that does not exist named even when it is the
+// file's own folder), `bytes` written to the temporary file
+// `temporary(target)` beside the file link_target names, flushed to disk and
+// renamed over that file. A symbolic link at `path` stays a link, and the
+// file it names gets the new bytes. The permission bits of the file replaced
+// are kept. A target or temporary name taken by a folder ("Is a directory")
+// or by anything else that is not a regular file (NOT_REGULAR) is refused
+// and left alone; nothing is opened that could wait on a reader. A failed
+// save leaves no temporary file behind.
 Result<void> replace_whole(const std::filesystem::path& path, std::string_view bytes, TemporaryName temporary);
 
 }  // namespace file_io

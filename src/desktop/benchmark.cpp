@@ -32,6 +32,7 @@
 
 #include "art_pack/manifest.hpp"
 #include "art_pack/png.hpp"
+#include "base/file_io.hpp"
 #include "base/try.hpp"
 #include "cart/compression.hpp"
 #include "desktop/benchmark_sources.hpp"
@@ -292,10 +293,15 @@ struct Sdl {
     }
 };
 
-Result<void> start_sdl(Sdl& sdl) {
+// SDL's video, on a display that shows the window; before anything is made.
+Result<void> start_video(Sdl& sdl) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
     sdl.video = true;
-    TRY(video_driver::require_display("the rendering benchmark needs a display"));
+    return video_driver::require_display("the rendering benchmark needs a display");
+}
+
+// The window and its OpenGL renderer, once the video has started.
+Result<void> open_canvas(Sdl& sdl) {
     int driver = -1;
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info{};
@@ -576,9 +582,7 @@ Result<nlohmann::json> compare_pictures(std::span<const std::uint8_t> gpu, std::
 
 Result<std::shared_ptr<const art_pack::ArtPack>> hd_pack(const fs::path& directory) {
     const fs::path folder = directory / "procedural-hd10";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return fail(path_error(folder, ec.message()));
+    if (auto made = file_io::make_folders(folder); !made) return fail(path_error(folder, made.error()));
     const tile_batch::Batch batch = fixture(render::WIDTH, 0);
     constexpr std::uint32_t SHEET_W = 128, SHEET_H = 64;
     std::vector<art_pack::Rgba> pixels(std::size_t{SHEET_W} * HD_SCALE * SHEET_H * HD_SCALE);
@@ -624,16 +628,14 @@ Result<void> run(const fs::path& directory, std::size_t samples, const std::opti
     if (samples < 1 || samples > MAX_SAMPLES) return fail("Rendering benchmark requires 1..10000 samples");
     const Viewports sizes = TRY(viewports());
     const auto started_unix = std::time(nullptr);
-    std::error_code ec;
-    fs::create_directories(directory, ec);
-    if (ec) return fail(path_error(directory, ec.message()));
-    if (!fs::is_directory(directory, ec)) return fail(path_error(directory, "Not a directory"));
+    Sdl sdl;
+    TRY(start_video(sdl));
+    if (auto made = file_io::make_folders(directory); !made) return fail(path_error(directory, made.error()));
+    if (std::error_code ec; !fs::is_directory(directory, ec)) return fail(path_error(directory, "Not a directory"));
     const auto pack = TRY(hd_pack(directory));
     std::optional<std::vector<std::uint8_t>> image;
     if (cartridge) image = TRY(read_image(*cartridge));
-
-    Sdl sdl;
-    TRY(start_sdl(sdl));
+    TRY(open_canvas(sdl));
 
     {
         const auto gpu = TRY(tile_batch::GpuBatch::create(sdl.canvas, fixture(render::WIDTH, 0)));

@@ -117,9 +117,7 @@ Result<std::filesystem::path> save_png(const std::filesystem::path& folder, std:
                                        const Stamp& stamp) {
     const auto count = checked::mul(width, height);
     if (!count || checked::mul(*count, 3) != pixels.size()) return fail("Screenshot pixels do not match the image size");
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(ec.message());
+    if (auto made = file_io::make_folders(folder); !made) return fail(std::move(made).error());
     for (unsigned attempt = 0; attempt < ATTEMPTS; ++attempt) {
         std::filesystem::path path = folder / file_name(stamp, attempt);
         // Read-write for everyone, less the process's file-creation mask.
@@ -129,6 +127,7 @@ Result<std::filesystem::path> save_png(const std::filesystem::path& folder, std:
             return fail(file_io::system_text(errno));
         }
         if (auto written = write_png(fd, width, height, pixels); !written) {
+            std::error_code ec;
             std::filesystem::remove(path, ec);
             return fail(std::move(written).error());
         }

@@ -1,6 +1,7 @@
 #include "desktop/settings.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -11,8 +12,9 @@ void save_settings(SettingsFile& file, const settings::Settings& settings) {
     const std::filesystem::path& path = *file.path;
     if (file.unreadable) {
         if (auto kept = settings::back_up(path); !kept) {
-            fmt::print(stderr, "settings: could not keep {} as {}: {}; settings not saved\n", path.string(),
-                       settings::backup_path(path).string(), kept.error());
+            const auto backup = settings::backup_path(path);
+            fmt::print(stderr, "settings: could not keep {}{}: {}; settings not saved\n", path.string(),
+                       backup ? " as " + backup->string() : std::string(), kept.error());
             return;
         }
         file.unreadable = false;

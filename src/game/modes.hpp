@@ -36,8 +36,10 @@ public:
     void replace(std::unique_ptr<Mode> next);
     // Saves the continue point.
     void checkpoint();
-    // Connects the profile beside the continue file, and the continue file.
-    void enable_progress(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image);
+    // Connects the profile beside the continue file, and the continue file;
+    // each failure of either goes to `report` in full as it arises.
+    void enable_progress(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image,
+                         const Report& report = {});
     // The pending sound, then the current mode's.
     std::vector<std::uint8_t> take_audio();
     void menu_event(const menu::MenuEvent& event);

@@ -11,17 +11,19 @@ constexpr std::string_view TOO_LARGE = "invalid save size";
 
 }  // namespace
 
-Progress Progress::load(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image) {
+Progress Progress::load(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image,
+                        Report report) {
     Progress p;
     p.path = std::move(path);
+    p.report = std::move(report);
     if (!p.path) return p;
     auto bytes = file_io::read_regular_if_exists(*p.path, devtools::MAX_SAVE_BYTES, std::string(TOO_LARGE));
     if (!bytes && bytes.error() == TOO_LARGE) {
-        p.status = "Cannot read saved run: " + file_io::named(*p.path, bytes.error());
+        p.failed("Cannot read saved run: " + file_io::named(*p.path, bytes.error()));
         return p;
     }
     if (!bytes) {
-        p.status = "Continue unavailable: " + file_io::named(*p.path, bytes.error());
+        p.failed("Continue unavailable: " + file_io::named(*p.path, bytes.error()));
         return p;
     }
     if (!*bytes) return p;
@@ -29,7 +31,7 @@ Progress Progress::load(std::optional<std::filesystem::path> path, std::span<con
     auto state = devtools::SaveState::decode(
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), devtools::rom_key(image));
     if (!state) {
-        p.status = "Cannot read saved run: " + file_io::named(*p.path, state.error());
+        p.failed("Cannot read saved run: " + file_io::named(*p.path, state.error()));
         return p;
     }
     p.saved = std::move(*state);
@@ -39,7 +41,7 @@ Progress Progress::load(std::optional<std::filesystem::path> path, std::span<con
 void Progress::save(devtools::SaveState state, std::uint32_t key) {
     if (path) {
         if (auto written = state.write_path(*path, key)) status.clear();
-        else status = "Resume kept in memory; cannot save: " + written.error();
+        else failed("Resume kept in memory; cannot save: " + written.error());
     }
     saved = std::move(state);
 }
@@ -53,7 +55,8 @@ Result<void> Progress::clear() {
     }
     saved.reset();
     // What is not a regular file held no saved run, and is kept as it is.
-    status = left ? "Continue unavailable: " + file_io::named(*path, *left) : std::string();
+    if (left) failed("Continue unavailable: " + file_io::named(*path, *left));
+    else status.clear();
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "base/report.hpp"
 #include "base/result.hpp"
 #include "game/devtools/save_state.hpp"
 
@@ -24,11 +25,16 @@ public:
     std::string status;
     std::optional<std::filesystem::path> path;
     std::optional<devtools::SaveState> saved;
+    // Where each failure goes in full as it arises, beside the status.
+    Report report;
 
-    // Never fails; problems go into status.
-    static Progress load(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image);
+    // Never fails; problems go into status, and to `report`.
+    static Progress load(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image,
+                         Report report = {});
     // Keeps the state as the saved run. Never fails; problems go into status.
     void save(devtools::SaveState state, std::uint32_t key);
+    // A failure of the saved run or its file: the status, reported once.
+    void failed(std::string message) { set_failure(status, std::move(message), report); }
     // Deletes the continue file (through a symbolic link, the file it names;
     // the link stays) and forgets the saved run; the path and the system's
     // error text when the file is there and cannot be deleted. Anything in

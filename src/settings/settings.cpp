@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -78,29 +79,52 @@ Result<void> Settings::save(const std::filesystem::path& path) const {
     return file_io::replace_whole(path, to_ini(), file_io::appended_tmp);
 }
 
-std::filesystem::path backup_path(const std::filesystem::path& path) {
-    std::filesystem::path backup = path;
+namespace {
+
+// The backup of `file`, the file at the end of the links at `path`: beside
+// it, and through links named as the folder it is in (not "config/../x").
+Result<std::filesystem::path> backup_of(const std::filesystem::path& path, const std::filesystem::path& file) {
+    std::filesystem::path backup = file;
+    if (file != path) {
+        std::error_code ec;
+        backup = std::filesystem::weakly_canonical(file, ec);
+        if (ec) return fail(ec.message());
+    }
     backup += ".bak";
     return backup;
 }
 
+}  // namespace
+
+Result<std::filesystem::path> backup_path(const std::filesystem::path& path) {
+    auto file = file_io::link_target(path);
+    if (!file) return fail(std::move(file).error());
+    return backup_of(path, *file);
+}
+
 Result<void> back_up(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
+    // Through links, the file at the end of the chain is kept beside itself;
+    // the links stay, and the save after this writes through them.
+    auto file = file_io::link_target(path);
+    if (!file) return fail(std::move(file).error());
+    struct stat st {};
+    if (::lstat(file->c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return fail(file_io::system_text(errno));
+    }
     // Only a regular file holds settings to keep. Anything else there, or
     // where a link there leads, is left as it is (the save then refuses it).
-    const fs::file_type type = fs::status(path, ec).type();
-    if (type == fs::file_type::not_found) return {};
-    if (ec) return fail(ec.message());
-    if (type != fs::file_type::regular) return {};
+    if (file_io::refusal(st.st_mode)) return {};
+    auto backup = backup_of(path, *file);
+    if (!backup) return fail(std::move(backup).error());
     // The rename would delete whatever else holds the backup's name; a link
     // there goes, never what it names.
-    const fs::path backup = backup_path(path);
-    if (struct stat st {}; ::lstat(backup.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-        if (auto refused = file_io::refusal(st.st_mode)) return fail(file_io::named(backup, *refused));
+    if (::lstat(backup->c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        if (auto refused = file_io::refusal(st.st_mode)) return fail(file_io::named(*backup, *refused));
     }
-    fs::rename(path, backup, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) return fail(ec.message());
+    if (std::rename(file->c_str(), backup->c_str()) != 0 && errno != ENOENT) {
+        return fail(file_io::system_text(errno));
+    }
     return {};
 }
 

@@ -97,12 +97,16 @@ struct Loaded {
 };
 
 // Where a settings file that `load` could not read is kept before a save
-// replaces it: the path with ".bak" appended (settings.ini.bak).
-std::filesystem::path backup_path(const std::filesystem::path& path);
-// Moves the file at `path` to its backup path, replacing an older backup. A
-// missing file is no error, and anything at `path` (through links) that is
-// not a regular file holds nothing to keep: it is left as it is. A backup
-// name taken by a folder, a FIFO, a device or a socket is refused, naming it.
+// replaces it: the file `path` names with ".bak" appended beside it
+// (settings.ini.bak; through symbolic links, the backup of the file at the
+// end of their chain, beside that file). Fails with the system's text when
+// the chain cannot be followed.
+Result<std::filesystem::path> backup_path(const std::filesystem::path& path);
+// Moves the file `path` names to its backup path, replacing an older backup;
+// links at `path` stay as they are, for the save to write through. A missing
+// file is no error, and anything there (through links) that is not a regular
+// file holds nothing to keep: it is left as it is. A backup name taken by a
+// folder, a FIFO, a device or a socket is refused, naming it.
 Result<void> back_up(const std::filesystem::path& path);
 
 // "1", "true", "yes", "on" and "0", "false", "no", "off", ASCII case ignored.

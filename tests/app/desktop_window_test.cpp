@@ -589,14 +589,16 @@ echo "status $?"
 // A settings file as users edit it, then F10 (volume up, which saves): a
 // file the program could not read (text that is not UTF-8, a file no reader
 // would reach the end of, a link to an endless device) is kept whole as
-// settings.ini.bak before the save replaces it, one it could read keeps its settings, and the file saved keeps
-// the permission bits of the one it replaced. A temporary profile file a
-// killed run left is gone after the start.
+// settings.ini.bak before the save replaces it, one it could read keeps its
+// settings, and the file saved keeps the permission bits of the one it
+// replaced. Kept in a dotfiles folder through a link, the file is kept
+// beside itself there, the start says where, and the link stays. A
+// temporary profile file a killed run left is gone after the start.
 TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
     const auto& image = support::game_image();
     support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
     const fs::path config = dir_ / "config" / "settings.ini";
-    const fs::path backup = dir_ / "config" / "settings.ini.bak";
+    const fs::path linked = dir_ / "dotfiles" / "tavrel.ini";
     const std::string latin1 = "# Einstellungen f\xfcr Tavrel\n[display]\nscale = 2\n";
     struct Case {
         const char* name;
@@ -607,6 +609,7 @@ TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
         std::string reason = "not valid UTF-8 text";  // why a kept file could not be read
         std::uintmax_t length = 0;  // when not 0, the file is made this long (sparse) first
         fs::perms mode = fs::perms::unknown;  // when known, set on the file first
+        bool linked = false;  // settings.ini links to the file in the dotfiles folder
     };
     const Case cases[] = {
         {"a Latin-1 comment", latin1, "", true, 3},
@@ -615,14 +618,22 @@ TEST_F(DesktopWindow, F10KeepsASettingsFileItCouldNotRead) {
          2},
         {"an endless file", "", "", true, 3, "file exceeds 1 MiB", std::uintmax_t{64} << 30},
         {"a read-only file", "[display]\nscale = 2\n", "", false, 2, "", 0, fs::perms(0444)},
+        {"a Latin-1 comment in a linked file", latin1, "", true, 3, "not valid UTF-8 text", 0, fs::perms::unknown,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ / "config");
+        fs::remove_all(dir_ / "dotfiles");
         fs::create_directories(dir_ / "config");
-        support::write_file(config, c.file);
-        if (c.length != 0) fs::resize_file(config, c.length);
-        if (c.mode != fs::perms::unknown) fs::permissions(config, c.mode);
+        fs::create_directories(dir_ / "dotfiles");
+        const fs::path file = c.linked ? linked : config;
+        const fs::path backup =
+            c.linked ? fs::canonical(dir_ / "dotfiles") / "tavrel.ini.bak" : dir_ / "config" / "settings.ini.bak";
+        if (c.linked) fs::create_symlink("../dotfiles/tavrel.ini", config);
+        support::write_file(file, c.file);
+        if (c.length != 0) fs::resize_file(file, c.length);
+        if (c.mode != fs::perms::unknown) fs::permissions(file, c.mode);
         if (!c.older_backup.empty()) support::write_file(backup, c.older_backup);
         const pid_t killed = fork();
         if (killed == 0) _exit(0);
@@ -654,7 +665,13 @@ stop
         if (c.mode != fs::perms::unknown) {
             EXPECT_EQ(fs::status(config).permissions(), c.mode);
         }
-        const auto saved = settings::Settings::load(config);
+        if (c.linked) {
+            EXPECT_TRUE(fs::is_symlink(config));
+            EXPECT_EQ(fs::read_symlink(config), "../dotfiles/tavrel.ini");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "config" / "settings.ini.bak")));
+            EXPECT_FALSE(fs::exists(linked.string() + ".tmp"));
+        }
+        const auto saved = settings::Settings::load(file);
         ASSERT_TRUE(saved.has_value()) << saved.error();
         EXPECT_EQ(saved->settings.scale, c.scale);
         EXPECT_TRUE(saved->warnings.empty());
@@ -702,6 +719,42 @@ stop
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "config" / "settings.ini.bak")));
         EXPECT_FALSE(fs::exists(dir_ / "config" / "settings.ini.tmp"));
     }
+}
+
+// A FIFO where the continue file and the profile belong, as a user stops a
+// program keeping a file: the run names each by its full path on standard
+// error, once, where the title's status line and the practice hint cut it,
+// and leaves both as they are.
+TEST_F(DesktopWindow, AFifoInPlaceOfTheContinueFileOrTheProfileIsNamedInFull) {
+    const auto& image = support::game_image();
+    support::write_file(dir_ / "game.bin", std::string(image.begin(), image.end()));
+    const fs::path continue_file = dir_ / "config" / "continue.kqs";
+    const fs::path profile = dir_ / "config" / "profile.json";
+    ASSERT_EQ(::mkfifo(continue_file.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+    const support::FifoReader continue_reader(continue_file);
+    const support::FifoReader profile_reader(profile);
+    const std::string messages[] = {
+        "Continue unavailable: " + continue_file.string() + ": not a regular file\n",
+        "PROFILE READ ERROR: " + profile.string() + ": not a regular file\n",
+    };
+    const auto run = script(R"sh(
+start --play --rom "$dir/game.bin"
+wait_err "^Continue unavailable: " 1
+wait_err "^PROFILE READ ERROR: " 1
+stop
+)sh");
+    EXPECT_NE(run.out.find("status 0\n"), std::string::npos) << run.out << err();
+    const std::string e = err();
+    for (const std::string& message : messages) {
+        const auto at = e.find(message);
+        EXPECT_NE(at, std::string::npos) << e;
+        EXPECT_EQ(e.find(message, at + 1), std::string::npos) << "twice:\n" << e;
+    }
+    EXPECT_EQ(fs::symlink_status(continue_file).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(profile).type(), fs::file_type::fifo);
+    EXPECT_FALSE(continue_reader.written());
+    EXPECT_FALSE(profile_reader.written());
 }
 
 // The sanitizer build's program, run by hand with its leak check on and the

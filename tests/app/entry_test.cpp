@@ -332,6 +332,7 @@ TEST_P(EngineDemoOutputs, FailWithThePathAndTheSystemText) {
     support::TempDir dir;
     support::write_file(dir / "file", "x");
     fs::create_directories(dir / "dump" / "frame000002.ppm");
+    fs::create_symlink(dir / "gone" / "frames", dir / "link");
     auto expand = [&](std::string s) {
         for (auto at = s.find('@'); at != std::string::npos; at = s.find('@')) s.replace(at, 1, dir.path().string());
         return s;
@@ -351,6 +352,12 @@ INSTANTIATE_TEST_SUITE_P(
         Unwritable{"CaptureIsAFolder", {"--capture", "@"}, "@: Is a directory"},
         Unwritable{"CaptureDataFails", {"--capture", "/dev/full"}, "/dev/full: No space left on device"},
         Unwritable{"DumpUnderAFile", {"--dump-frames", "@/file/d"}, "@/file/d: Not a directory"},
+        Unwritable{"DumpIntoALinkToAMissingFolder",
+                   {"--dump-frames", "@/link"},
+                   "@/link: the folder it links to is missing (@/gone/frames)"},
+        Unwritable{"DumpUnderALinkToAMissingFolder",
+                   {"--dump-frames", "@/link/d"},
+                   "@/link/d: @/link: the folder it links to is missing (@/gone/frames)"},
         Unwritable{"DumpFileIsAFolder",
                    {"--frames", "5", "--dump-frames", "@/dump"},
                    "@/dump/frame000002.ppm: Is a directory"}),

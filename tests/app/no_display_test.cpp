@@ -82,10 +82,9 @@ TEST_F(NoDisplay, EveryWindowRunStopsAtOnceAndNamesTheWayOut) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
         // It stopped before the window: no settings, profile or continue file,
-        // and no benchmark results.
+        // and nothing of the benchmark's, not even its folder.
         EXPECT_TRUE(fs::is_empty(dir_ / "config"));
-        EXPECT_FALSE(fs::exists(dir_ / "bench" / "metadata.json"));
-        EXPECT_FALSE(fs::exists(dir_ / "bench" / "frames.csv"));
+        EXPECT_FALSE(fs::exists(dir_ / "bench"));
     }
 }
 

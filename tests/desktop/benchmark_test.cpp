@@ -185,20 +185,32 @@ support::RunResult benchmark(const std::vector<std::string>& args, std::map<std:
     return support::run("/usr/bin/timeout", timed, env);
 }
 
+// Places are looked at once the display is known (the dummy driver, chosen,
+// is taken as one; the run then stops before its window).
 TEST(BenchmarkCli, BadPlacesAndMissingDisplaysEndWithTheirText) {
     support::TempDir dir;
     support::write_file(dir / "file", "x");
+    const fs::path gone = dir / "dotfiles" / "bench";
+    fs::create_symlink(gone, dir / "link");
     struct Case {
         std::vector<std::string> args;
         std::map<std::string, std::string> env;
         std::string error;
     };
+    const std::map<std::string, std::string> dummy{{"SDL_VIDEODRIVER", "dummy"}};
+    const std::string missing = "the folder it links to is missing (" + gone.string() + ")\n";
     const std::vector<Case> cases{
-        {{(dir / "file").string(), "--frames", "1"}, {}, "file: Not a directory\n"},
-        {{(dir / "file" / "out").string(), "--frames", "1"}, {}, "Not a directory"},
+        {{(dir / "file").string(), "--frames", "1"}, dummy, "file: Not a directory\n"},
+        {{(dir / "file" / "out").string(), "--frames", "1"}, dummy, "Not a directory"},
+        {{(dir / "link").string(), "--frames", "1"},
+         dummy,
+         "error: " + (dir / "link").string() + ": " + missing},
+        {{(dir / "link" / "out").string(), "--frames", "1"},
+         dummy,
+         "error: " + (dir / "link" / "out").string() + ": " + (dir / "link").string() + ": " + missing},
         {{(dir / "a").string(), "--frames", "10001"}, {}, "error: Rendering benchmark requires 1..10000 samples\n"},
         {{(dir / "b").string(), "--frames", "0"}, {}, "error: --frames must be greater than zero\n"},
-        {{(dir / "c").string(), "--frames", "1", "--rom", (dir / "missing.bin").string()}, {}, "missing.bin"},
+        {{(dir / "c").string(), "--frames", "1", "--rom", (dir / "missing.bin").string()}, dummy, "missing.bin"},
         {{(dir / "d").string(), "--frames", "1"}, {{"SDL_VIDEODRIVER", "dummy"}}, "error: "},
         {{(dir / "e").string(), "--frames", "1"}, {{"DISPLAY", ":31999"}, {"SDL_VIDEODRIVER", "x11"}}, "error: "},
         {{(dir / "f").string(), "--frames", "1"},
@@ -218,6 +230,7 @@ TEST(BenchmarkCli, BadPlacesAndMissingDisplaysEndWithTheirText) {
     EXPECT_FALSE(fs::exists(dir / "a"));
     EXPECT_FALSE(fs::exists(dir / "b"));
     EXPECT_FALSE(fs::exists(dir / "c" / "metadata.json"));
+    EXPECT_FALSE(fs::exists(dir / "dotfiles"));
     EXPECT_FALSE(fs::exists(dir / "f"));
     EXPECT_FALSE(fs::exists(dir / "g"));
 }

@@ -289,6 +289,38 @@ TEST(Capture, UnwritableFolderNamesTheFolder) {
     EXPECT_FALSE(capture.in_flight());
 }
 
+// A configuration folder, or the screenshot folder itself, linked to a
+// folder not made yet (a dotfiles folder not checked out): the message names
+// the link and the folder it misses, and nothing is made where it leads.
+TEST(Capture, AFolderLinkedToAMissingFolderIsNamed) {
+    const support::TempDir dir;
+    const fs::path gone = dir / "dotfiles" / "tavrel";
+    fs::create_symlink(gone, dir / "config");
+    fs::create_symlink(gone / "shots", dir / "shots");
+    const struct {
+        const char* name;
+        fs::path folder;
+        fs::path link;
+        std::string message;
+    } cases[] = {
+        {"the configuration folder", dir / "config" / "screenshots", dir / "config",
+         "Could not save screenshot in " + (dir / "config" / "screenshots").string() + ": " +
+             (dir / "config").string() + ": the folder it links to is missing (" + gone.string() + ")"},
+        {"the screenshot folder", dir / "shots", dir / "shots",
+         "Could not save screenshot in " + (dir / "shots").string() + ": the folder it links to is missing (" +
+             (gone / "shots").string() + ")"},
+    };
+    const SoftwareCanvas canvas;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture;
+        ASSERT_TRUE(capture.request(canvas.renderer(), {0, 0, 6, 4}, c.folder).has_value());
+        EXPECT_EQ(poll_until_done(capture), c.message);
+        EXPECT_FALSE(fs::exists(dir / "dotfiles"));
+        EXPECT_TRUE(fs::is_symlink(c.link));
+    }
+}
+
 TEST(Capture, WriterEndingWithoutAnOutcome) {
     Capture capture;
     ASSERT_TRUE(capture.start([]() -> Result<fs::path> { throw std::runtime_error("lost"); }).has_value());

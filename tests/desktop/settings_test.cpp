@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/common/fifo.hpp"
+#include "support/common/links.hpp"
 #include "support/common/process.hpp"
 
 namespace {
@@ -33,41 +38,68 @@ TEST(SaveSettings, WritesOrReportsAndGoesOn) {
               "settings: could not save " + blocked.string() + ": Not a directory\n");
 }
 
-// A file that could not be read is kept as settings.ini.bak by the first
-// save, which then writes the settings in force; later saves only write.
+// A file that could not be read is kept as its backup (settings.ini.bak) by
+// the first save, which then writes the settings in force; later saves only
+// write. Through links (a dotfiles folder), the file they name is kept beside
+// itself, by the same rename and refusals, and the links stay for the save
+// to write through.
 TEST(SaveSettings, AnUnreadableFileIsKeptBeforeTheFirstSave) {
-    support::TempDir dir;
-    const auto path = dir / "settings.ini";
+    namespace fs = std::filesystem;
     const std::string mine = "# r\xe9glages\n[display]\nscale = 5\n";
-    support::write_file(path, mine);
-    desktop::SettingsFile file{path, true};
-    settings::Settings s;
-    s.volume = 40;
-    ::testing::internal::CaptureStderr();
-    desktop::save_settings(file, s);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(file.unreadable);
-    EXPECT_EQ(support::read_file(dir / "settings.ini.bak"), mine);
-    EXPECT_EQ(support::read_file(path), s.to_ini());
+    std::vector<std::pair<std::string, const support::LinkLayout*>> places{{"a file of its own", nullptr}};
+    for (const auto& layout : support::link_layouts()) {
+        if (layout.file_exists) places.emplace_back(layout.name, &layout);
+    }
+    for (const auto& [name, layout] : places) {
+        SCOPED_TRACE(name);
+        support::TempDir dir;
+        fs::create_directories(dir / "config");
+        fs::create_directories(dir / "dotfiles");
+        const auto path = dir / "config" / "settings.ini";
+        const auto file = layout ? dir / "dotfiles" / "tavrel.ini" : path;
+        // Through links, the backup is named as the folder it is in.
+        const fs::path backup =
+            layout ? fs::canonical(dir / "dotfiles") / "tavrel.ini.bak" : dir / "config" / "settings.ini.bak";
+        if (layout) support::make_links(*layout, path, file, mine);
+        else support::write_file(path, mine);
+        const auto links_kept = [&] { return layout ? support::links_kept(*layout, path, file) : std::nullopt; };
+        EXPECT_EQ(settings::backup_path(path), backup);
 
-    s.volume = 50;
-    desktop::save_settings(file, s);
-    EXPECT_EQ(support::read_file(dir / "settings.ini.bak"), mine);
-    EXPECT_EQ(support::read_file(path), s.to_ini());
+        desktop::SettingsFile unread{path, true};
+        settings::Settings s;
+        s.volume = 40;
+        ::testing::internal::CaptureStderr();
+        desktop::save_settings(unread, s);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(unread.unreadable);
+        EXPECT_EQ(support::read_file(backup), mine);
+        EXPECT_EQ(support::read_file(file), s.to_ini());
+        EXPECT_EQ(links_kept(), std::nullopt);
 
-    // When the file cannot be kept, it is not replaced either.
-    support::write_file(path, mine);
-    std::filesystem::remove(dir / "settings.ini.bak");
-    std::filesystem::create_directories(dir / "settings.ini.bak" / "x");
-    desktop::SettingsFile stuck{path, true};
-    ::testing::internal::CaptureStderr();
-    desktop::save_settings(stuck, s);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(err.starts_with("settings: could not keep " + path.string() + " as " + path.string() + ".bak: "))
-        << err;
-    EXPECT_TRUE(err.ends_with("; settings not saved\n")) << err;
-    EXPECT_TRUE(stuck.unreadable);
-    EXPECT_EQ(support::read_file(path), mine);
+        s.volume = 50;
+        desktop::save_settings(unread, s);
+        EXPECT_EQ(support::read_file(backup), mine);
+        EXPECT_EQ(support::read_file(file), s.to_ini());
+        EXPECT_EQ(links_kept(), std::nullopt);
+        if (layout) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "config" / "settings.ini.bak")));
+        }
+
+        // When the file cannot be kept, it is not replaced either.
+        support::write_file(file, mine);
+        fs::remove(backup);
+        fs::create_directories(backup / "x");
+        desktop::SettingsFile stuck{path, true};
+        ::testing::internal::CaptureStderr();
+        desktop::save_settings(stuck, s);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(err.starts_with("settings: could not keep " + path.string() + " as " + backup.string() + ": "))
+            << err;
+        EXPECT_TRUE(err.ends_with("; settings not saved\n")) << err;
+        EXPECT_TRUE(stuck.unreadable);
+        EXPECT_EQ(support::read_file(file), mine);
+        EXPECT_EQ(links_kept(), std::nullopt);
+    }
 }
 
 // What is not a regular file where the settings belong (a FIFO, or a link to

@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/game.hpp"
 #include "game/modes.hpp"
 #include "game/profile/file.hpp"
+#include "support/common/fifo.hpp"
 #include "support/common/links.hpp"
 #include "support/common/process.hpp"
 #include "support/game/game_fixture.hpp"
@@ -344,6 +347,49 @@ TEST(ContinueFile, WhatIsNotARegularFileIsNeverDeletedThroughPlay) {
         EXPECT_EQ(m.progress().status, "Continue unavailable: " + refused);
         EXPECT_EQ(support::temporary_files(dir.path()), std::vector<std::filesystem::path>{});
     }
+}
+
+// Each failure of the continue file and of the profile beside it goes whole
+// to the report as it arises, in play: the read at the start, then at NEW
+// GAME the profile's save and the first checkpoint, each once however often
+// play meets it again.
+TEST(ContinueFile, EachFailureIsReportedInFullOnceAsItArises) {
+    const auto& image = support::game_image();
+    constexpr std::uint16_t START = 0x40;
+    const support::TempDir dir;
+    const auto path = dir / "continue.kqs";
+    const auto profile = dir / "profile.json";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const support::FifoReader reader(path);
+    std::vector<std::string> reports;
+    modes::Modes m(asks("Title", modes::ModeChange{modes::change::NewGame{front()}}));
+    m.enable_progress(path, image, [&](std::string_view message) { reports.emplace_back(message); });
+    const std::string unavailable = "Continue unavailable: " + path.string() + ": not a regular file";
+    EXPECT_EQ(reports, std::vector<std::string>{unavailable});
+
+    // The profile, read when there was none, can no longer be saved.
+    ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+    const support::FifoReader profile_reader(profile);
+    m.tick({});
+    ASSERT_EQ(m.name(), "RoundCard") << m.progress().status;
+    const std::vector<std::string> expected{
+        unavailable,
+        "PROFILE SAVE ERROR: " + profile.string() + ": not a regular file",
+        "Resume kept in memory; cannot save: " + path.string() + ": not a regular file",
+    };
+    EXPECT_EQ(reports, expected);
+
+    m.tick({START, START});
+    for (int t = 0; t < 60 && m.name() != "Game"; ++t) m.tick({});
+    ASSERT_EQ(m.name(), "Game");
+    advance(m, 2 * profile::SAVE_TICKS);
+    m.checkpoint();
+    m.checkpoint();
+    EXPECT_EQ(m.progress().status, expected[2]);
+    EXPECT_EQ(m.profile().status(), expected[1]);
+    EXPECT_EQ(reports, expected);
+    EXPECT_FALSE(reader.written());
+    EXPECT_FALSE(profile_reader.written());
 }
 
 // A FIFO in place of the continue file and a link to an endless device in

@@ -107,7 +107,7 @@ void Modes::apply(ModeChange change) {
                 auto audio = old->take_audio();
                 pending_audio_.insert(pending_audio_.end(), audio.begin(), audio.end());
                 if (mode_->name() == "Ending") {
-                    if (auto cleared = progress_.clear(); !cleared) progress_.status = cleared.error();
+                    if (auto cleared = progress_.clear(); !cleared) progress_.failed(cleared.error());
                 }
                 old.reset();
                 if (has_game) checkpoint();
@@ -153,7 +153,7 @@ void Modes::new_game(const front_end::Front& front) {
     g->high_score = front.high_score;
     g->attract_counter = front.demo_count;
     if (auto cleared = progress_.clear(); !cleared) {
-        progress_.status = "Cannot replace saved run: " + cleared.error();
+        progress_.failed("Cannot replace saved run: " + cleared.error());
         replace(screens::title_menu(front));
         return;
     }
@@ -177,7 +177,7 @@ void Modes::continue_run(const front_end::Front& front) {
     auto restored = progress_.restore(*front.rom);
     if (!restored) {
         progress_.saved.reset();
-        progress_.status = "Continue unavailable: " + restored.error();
+        progress_.failed("Continue unavailable: " + restored.error());
         replace(screens::title_menu(front));
         return;
     }
@@ -287,7 +287,7 @@ void Modes::checkpoint() {
     const game::Game* g = mode_->game();
     if (g && g->session) return;
     if (g && g->combat.status.game_over != 0 && g->continues == 0) {
-        if (auto cleared = progress_.clear(); !cleared) progress_.status = cleared.error();
+        if (auto cleared = progress_.clear(); !cleared) progress_.failed(cleared.error());
         return;
     }
     auto state = devtools::SaveState::capture(*this, 0, "Continue");
@@ -295,14 +295,15 @@ void Modes::checkpoint() {
     progress_.save(std::move(*state), g ? devtools::rom_key(*g->rom) : 0);
 }
 
-void Modes::enable_progress(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image) {
+void Modes::enable_progress(std::optional<std::filesystem::path> path, std::span<const std::uint8_t> image,
+                            const Report& report) {
     if (auto font = text::Font::load(image)) font_ = std::move(*font);
     else font_.reset();
     std::optional<std::filesystem::path> profile_path;
     if (path) profile_path = path->parent_path() / "profile.json";
-    profile_ = profile::Profile::load(profile_path);
+    profile_ = profile::Profile::load(profile_path, report);
     profile_.flush();
-    progress_ = progress::Progress::load(path, image);
+    progress_ = progress::Progress::load(path, image, report);
     game::Game* g = mode_->game_mut();
     if (mode_->name() == "Demo" || !g || g->run.id != 0) return;
     g->run.id = profile_.next_run_id();

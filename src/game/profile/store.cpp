@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "base/file_io.hpp"
 #include "game/profile/achievements.hpp"
 #include "game/profile/file.hpp"
@@ -19,6 +21,10 @@
 namespace profile {
 
 namespace {
+
+// The status of a profile kept unread; the report adds the file and why.
+constexpr std::string_view DAMAGED = "PROFILE DAMAGED - FILE PRESERVED";
+constexpr std::string_view NEWER = "NEWER PROFILE VERSION - READ ONLY";
 
 constexpr std::uint64_t MAX_U64 = std::numeric_limits<std::uint64_t>::max();
 
@@ -80,6 +86,7 @@ Profile::Profile(Profile&& other)
       status_(std::move(other.status_)),
       toasts_(std::move(other.toasts_)),
       path_(std::move(other.path_)),
+      report_(std::move(other.report_)),
       save_timer_(other.save_timer_),
       toast_timer_(other.toast_timer_),
       read_only_(other.read_only_),
@@ -94,6 +101,7 @@ Profile& Profile::operator=(Profile&& other) {
     status_ = std::move(other.status_);
     toasts_ = std::move(other.toasts_);
     path_ = std::move(other.path_);
+    report_ = std::move(other.report_);
     save_timer_ = other.save_timer_;
     toast_timer_ = other.toast_timer_;
     read_only_ = other.read_only_;
@@ -107,25 +115,27 @@ void Profile::detach() {
     dirty_ = false;
 }
 
-Profile Profile::load(std::optional<std::filesystem::path> path) {
+Profile Profile::load(std::optional<std::filesystem::path> path, Report report) {
     Profile store;
     store.path_ = std::move(path);
+    store.report_ = std::move(report);
     if (!store.path_) return store;
     // Saves write their temporary files beside the file a link names.
     if (auto target = file_io::link_target(*store.path_)) remove_abandoned_temporaries(*target);
     auto bytes = file_io::read_regular_if_exists(*store.path_, MAX_FILE_BYTES, file_io::exceeds(MAX_FILE_BYTES));
     if (!bytes) {
-        store.status_ = "PROFILE READ ERROR: " + file_io::named(*store.path_, bytes.error());
+        store.failed("PROFILE READ ERROR: " + file_io::named(*store.path_, bytes.error()));
         store.read_only_ = true;
         return store;
     }
     if (!*bytes) return store;  // no profile yet
     auto data = file::read(**bytes);
     if (!data) {
-        store.status_ = "PROFILE DAMAGED - FILE PRESERVED";
+        store.failed(std::string(DAMAGED), fmt::format("{}: {}", DAMAGED, file_io::named(*store.path_, data.error())));
         store.read_only_ = true;
     } else if (data->version > 1) {
-        store.status_ = "NEWER PROFILE VERSION - READ ONLY";
+        const std::string version = fmt::format("profile version {}", data->version);
+        store.failed(std::string(NEWER), fmt::format("{}: {}", NEWER, file_io::named(*store.path_, version)));
         store.read_only_ = true;
     } else {
         store.data_ = std::move(*data);
@@ -139,7 +149,7 @@ void Profile::flush() {
         dirty_ = false;
         status_.clear();
     } else {
-        status_ = "PROFILE SAVE ERROR: " + (path_->empty() ? saved.error() : file_io::named(*path_, saved.error()));
+        failed("PROFILE SAVE ERROR: " + (path_->empty() ? saved.error() : file_io::named(*path_, saved.error())));
     }
 }
 

@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "base/report.hpp"
 #include "cart/stage/id.hpp"
 #include "game/practice/record.hpp"
 #include "game/profile/data.hpp"
@@ -48,8 +50,10 @@ public:
     // read-only store saying so in status(); so does anything but a regular
     // file, told without reading it. Temporary files that saves of processes
     // no longer running left beside it (through a symbolic link, beside the
-    // file the link names) are removed.
-    static Profile load(std::optional<std::filesystem::path> path);
+    // file the link names) are removed. Each failure, of this read and of
+    // the store's saves, also goes to `report` in full (naming the file and
+    // why) once, as it arises.
+    static Profile load(std::optional<std::filesystem::path> path, Report report = {});
 
     // Saves when there are unsaved changes, the store is writable and has a
     // path; a symbolic link stays a link and the file it names is replaced.
@@ -92,6 +96,11 @@ public:
 
 private:
     Result<void> save();
+    // A failure: the status, and `full` (the status itself when empty)
+    // reported once.
+    void failed(std::string status, std::string full = {}) {
+        set_failure(status_, std::move(status), report_, std::move(full));
+    }
     void advance_toasts();
     // Leaves a moved-from store with nothing to save.
     void detach();
@@ -100,6 +109,7 @@ private:
     std::string status_;
     std::deque<unsigned> toasts_;
     std::optional<std::filesystem::path> path_;
+    Report report_;
     std::uint64_t save_timer_ = 0;
     std::uint16_t toast_timer_ = 0;
     bool read_only_ = false;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,71 @@ TEST_F(ProfileStore, TurnsReadOnlyWhenTheFileCannotBeRead) {
     EXPECT_TRUE(fs::is_directory(path()));
     EXPECT_TRUE(fs::is_empty(path()));
     EXPECT_EQ(listing(path().parent_path()), std::set<std::string>{"profile.json"});
+}
+
+// Each failure goes whole to the report as it arises, naming the file and
+// why (the screens show fixed texts or cut them): a read once at the load,
+// a save once however often the same failure comes again, and again after a
+// save went through.
+TEST_F(ProfileStore, EachFailureIsReportedInFullOnce) {
+    std::vector<std::string> reports;
+    const Report report = [&](std::string_view message) { reports.emplace_back(message); };
+    const std::string damaged = "{\"version\": 1, \"version\": 1}";
+    const auto why_damaged = profile::file::read(damaged);
+    ASSERT_FALSE(why_damaged.has_value());
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& path, const std::string& damaged);
+        std::string reported;
+    };
+    const Case cases[] = {
+        {"damaged", [](const fs::path& p, const std::string& text) { support::write_file(p, text); },
+         "PROFILE DAMAGED - FILE PRESERVED: " + path().string() + ": " + why_damaged.error()},
+        {"newer",
+         [](const fs::path& p, const std::string&) { support::write_file(p, "{\"version\": 2, \"next_run\": 9}"); },
+         "NEWER PROFILE VERSION - READ ONLY: " + path().string() + ": profile version 2"},
+        {"a folder", [](const fs::path& p, const std::string&) { fs::create_directories(p); },
+         "PROFILE READ ERROR: " + path().string() + ": Is a directory"},
+    };
+    fs::create_directories(path().parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path());
+        c.make(path(), damaged);
+        reports.clear();
+        {
+            Profile store = Profile::load(path(), report);
+            store.observe(clean_run(1));
+            for (std::uint64_t i = 0; i < 2 * profile::SAVE_TICKS; ++i) store.tick("Game");
+            store.flush();
+        }
+        EXPECT_EQ(reports, std::vector<std::string>{c.reported});
+    }
+
+    SCOPED_TRACE("saves");
+    fs::remove_all(path());
+    reports.clear();
+    Profile store = Profile::load(path(), report);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
+    const std::string refused = "PROFILE SAVE ERROR: " + path().string() + ": not a regular file";
+    store.observe(clean_run(1));
+    store.flush();
+    EXPECT_EQ(reports, std::vector<std::string>{refused});
+    store.observe(clean_run(2));
+    for (std::uint64_t i = 0; i < 2 * profile::SAVE_TICKS; ++i) store.tick("Game");
+    store.flush();
+    EXPECT_EQ(store.status(), refused);
+    EXPECT_EQ(reports, std::vector<std::string>{refused});
+    fs::remove(path());
+    store.flush();
+    EXPECT_EQ(store.status(), "");
+    fs::remove(path());
+    ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
+    store.observe(clean_run(3));
+    store.flush();
+    EXPECT_EQ(reports, (std::vector<std::string>{refused, refused}));
+    fs::remove(path());
 }
 
 // A file far longer than any profile the program writes (an endless device,
