@@ -119,8 +119,7 @@ stop() {
   echo "status $?"
 }
 quit() {
-  send "the window's focus" windowfocus --sync "$wid"
-  send Escape key Escape
+  send_closing Escape
   wait "$pid"
   echo "status $?"
 }

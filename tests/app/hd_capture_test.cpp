@@ -40,7 +40,7 @@ until grep -q "^Screenshot saved: " "$2/err.txt"; do
   [ "$(date +%s)" -ge "$end" ] && fail "the screenshot"
   sleep 0.05
 done
-send Escape key --window "$wid" Escape
+send_closing Escape
 wait "$pid"
 echo "status $?"
 )sh";

@@ -34,7 +34,7 @@ echo "name $sent"
 timeout 10 xwininfo -id "$wid" | grep -E 'Width|Height'
 send "the window's focus" windowfocus --sync "$wid"
 window_shows 10 10 300 40 || { echo "no heading drawn"; kill "$pid"; exit 1; }
-send Escape key --window "$wid" Escape
+send_closing Escape
 wait "$pid"
 echo "status $?"
 )sh";
@@ -198,8 +198,7 @@ wid=$(find_window --name 'Locate ROM') || { kill "$pid"; echo "no window"; exit 
 window_shows 10 0 120 300 255 140 122 12 || { echo "no message drawn"; kill "$pid"; exit 1; }
 mv "$2/shown.xwd" "$2/picker.xwd"
 echo "xwd done"
-send "the window's focus" windowfocus --sync "$wid"
-send Escape key --window "$wid" Escape
+send_closing Escape
 wait "$pid"
 echo "status $?"
 )sh";

@@ -61,12 +61,19 @@ find_window() {
 }
 )sh";
 
-// A shell function for test scripts: `send STEP ARGS...` runs `xdotool
+// Shell functions for test scripts: `send STEP ARGS...` runs `xdotool
 // ARGS...` with a ten-second limit and keeps what it printed (a window's
 // name, say) in "$sent". A send that fails or runs out of time says
 // "xdotool STEP failed: exit N", stops the program the script started
 // ("$pid", when set) and ends the script, so the step is named where it
 // failed rather than at a later wait for its effect.
+//
+// `send_closing KEY` presses a key that ends the program, such as Escape:
+// it focuses the window "$wid", then sends the key to whichever window has
+// the focus, each a step of `send`. A key sent to "$wid" by its id would be
+// released to that window after the press, which may have closed it
+// already; xdotool would then fail with BadWindow although the key did its
+// work. Sent to the focus, neither the press nor the release names a window.
 inline constexpr const char* SEND_SH = R"sh(
 send() {
   sd_step=$1; shift
@@ -75,6 +82,10 @@ send() {
   echo "xdotool $sd_step failed: exit $sd_status"
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   exit 1
+}
+send_closing() {
+  send "the window's focus for $1" windowfocus --sync "$wid"
+  send "$1" key "$1"
 }
 )sh";
 
